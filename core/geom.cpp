@@ -1,0 +1,205 @@
+#include "core/geom.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "core/num.h"
+
+namespace vm::geom {
+
+namespace {
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kDegToRad = kPi / 180.0;
+constexpr double kRadToDeg = 180.0 / kPi;
+}  // namespace
+
+double dist(Pt a, Pt b) { return std::hypot(b.x - a.x, b.y - a.y); }
+
+Path arc_points(double cx, double cy, double r, double a0, double a1) {
+    double sweep = num::fmod_floor(a1 - a0, 360.0);
+    if (sweep <= EPS) sweep = 360.0;
+    const int n = std::max(4, static_cast<int>(std::ceil(sweep / ARC_SEG_DEG)));
+    Path out;
+    out.reserve(static_cast<std::size_t>(n) + 1);
+    for (int i = 0; i <= n; ++i) {
+        const double a = (a0 + sweep * i / n) * kDegToRad;
+        out.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+    }
+    return out;
+}
+
+double arc_sweep(double a0, double a1) {
+    const double s = num::fmod_floor(a1 - a0, 360.0);
+    return s <= EPS ? 360.0 : s;
+}
+
+bool angle_in_arc(double a, double a0, double a1) {
+    return num::fmod_floor(a - a0, 360.0) <= arc_sweep(a0, a1) + 1e-7;
+}
+
+BulgeArc bulge_arc(Pt p1, Pt p2, double bulge) {
+    const double dx = p2.x - p1.x;
+    const double dy = p2.y - p1.y;
+    const double c = std::hypot(dx, dy);
+    const double theta = 4.0 * std::atan(bulge);
+    const double rho = c / (2.0 * std::sin(theta / 2.0));
+    const double h = rho * std::cos(theta / 2.0);
+    const double mx = (p1.x + p2.x) / 2.0;
+    const double my = (p1.y + p2.y) / 2.0;
+    BulgeArc a;
+    a.cx = mx + h * (-dy / c);
+    a.cy = my + h * (dx / c);
+    a.r = std::fabs(rho);
+    a.start = std::atan2(p1.y - a.cy, p1.x - a.cx);
+    a.sweep = theta;
+    return a;
+}
+
+bool bulge_is_straight(Pt p1, Pt p2, double bulge) {
+    return std::fabs(bulge) < BULGE_STRAIGHT || dist(p1, p2) < EPS;
+}
+
+Path bulge_points(Pt p1, Pt p2, double bulge) {
+    if (bulge_is_straight(p1, p2, bulge)) return {p1, p2};
+    const BulgeArc a = bulge_arc(p1, p2, bulge);
+    const int n = std::max(2, static_cast<int>(std::ceil(std::fabs(a.sweep * kRadToDeg) / ARC_SEG_DEG)));
+    Path out;
+    out.reserve(static_cast<std::size_t>(n) + 1);
+    for (int i = 0; i <= n; ++i) {
+        const double t = a.start + a.sweep * i / n;
+        out.push_back({a.cx + a.r * std::cos(t), a.cy + a.r * std::sin(t)});
+    }
+    out.front() = p1;
+    out.back() = p2;
+    return out;
+}
+
+Pt bulge_mid(Pt p1, Pt p2, double bulge) {
+    if (bulge_is_straight(p1, p2, bulge)) return {(p1.x + p2.x) / 2.0, (p1.y + p2.y) / 2.0};
+    const BulgeArc a = bulge_arc(p1, p2, bulge);
+    const double t = a.start + a.sweep / 2.0;
+    return {a.cx + a.r * std::cos(t), a.cy + a.r * std::sin(t)};
+}
+
+double bulge_length(Pt p1, Pt p2, double bulge) {
+    if (bulge_is_straight(p1, p2, bulge)) return dist(p1, p2);
+    const BulgeArc a = bulge_arc(p1, p2, bulge);
+    return a.r * std::fabs(a.sweep);
+}
+
+double point_seg_dist(Pt p, Pt a, Pt b) {
+    const double dx = b.x - a.x;
+    const double dy = b.y - a.y;
+    const double l2 = dx * dx + dy * dy;
+    if (l2 < EPS) return dist(p, a);
+    double t = ((p.x - a.x) * dx + (p.y - a.y) * dy) / l2;
+    t = std::clamp(t, 0.0, 1.0);
+    return dist(p, {a.x + t * dx, a.y + t * dy});
+}
+
+double path_dist(const Path& path, Pt p) {
+    if (path.size() == 1) return dist(p, path.front());
+    double best = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i + 1 < path.size(); ++i) best = std::min(best, point_seg_dist(p, path[i], path[i + 1]));
+    return best;
+}
+
+double path_length(const Path& path) {
+    double s = 0.0;
+    for (std::size_t i = 0; i + 1 < path.size(); ++i) s += dist(path[i], path[i + 1]);
+    return s;
+}
+
+Box bbox_of_paths(const Paths& paths) {
+    bool any = false;
+    Box b;
+    for (const Path& path : paths) {
+        for (const Pt& p : path) {
+            if (!any) {
+                b = {p.x, p.y, p.x, p.y};
+                any = true;
+            } else {
+                b.xmin = std::min(b.xmin, p.x);
+                b.ymin = std::min(b.ymin, p.y);
+                b.xmax = std::max(b.xmax, p.x);
+                b.ymax = std::max(b.ymax, p.y);
+            }
+        }
+    }
+    return any ? b : Box{};
+}
+
+std::optional<Box> bbox_union(const std::optional<Box>& a, const std::optional<Box>& b) {
+    if (!a) return b;
+    if (!b) return a;
+    return Box{std::min(a->xmin, b->xmin), std::min(a->ymin, b->ymin), std::max(a->xmax, b->xmax),
+               std::max(a->ymax, b->ymax)};
+}
+
+bool bbox_intersects(const Box& a, const Box& b) {
+    return !(a.xmax < b.xmin || b.xmax < a.xmin || a.ymax < b.ymin || b.ymax < a.ymin);
+}
+
+bool bbox_inside(const Box& inner, const Box& outer) {
+    return inner.xmin >= outer.xmin && inner.ymin >= outer.ymin && inner.xmax <= outer.xmax &&
+           inner.ymax <= outer.ymax;
+}
+
+double shoelace_area(const Path& path) {
+    double s = 0.0;
+    for (std::size_t i = 0; i + 1 < path.size(); ++i) s += path[i].x * path[i + 1].y - path[i + 1].x * path[i].y;
+    return std::fabs(s) / 2.0;
+}
+
+Arc3 arc_bulge3(Pt a, Pt m, Pt b) {
+    const double d = 2.0 * (a.x * (m.y - b.y) + m.x * (b.y - a.y) + b.x * (a.y - m.y));
+    if (std::fabs(d) < 1e-12) return {};
+    const double a2 = a.x * a.x + a.y * a.y;
+    const double m2 = m.x * m.x + m.y * m.y;
+    const double b2 = b.x * b.x + b.y * b.y;
+    const double cx = (a2 * (m.y - b.y) + m2 * (b.y - a.y) + b2 * (a.y - m.y)) / d;
+    const double cy = (a2 * (b.x - m.x) + m2 * (a.x - b.x) + b2 * (m.x - a.x)) / d;
+    const double r = std::hypot(a.x - cx, a.y - cy);
+    const double ang_a = std::atan2(a.y - cy, a.x - cx);
+    const double am = num::fmod_floor(std::atan2(m.y - cy, m.x - cx) - ang_a, 2.0 * kPi);
+    const double ab = num::fmod_floor(std::atan2(b.y - cy, b.x - cx) - ang_a, 2.0 * kPi);
+    const double sweep = am <= ab ? ab : -(2.0 * kPi - ab);
+    return {std::tan(sweep / 4.0), Pt{cx, cy}, r};
+}
+
+std::vector<Vertex> fit_arcs(const std::vector<Pt>& pts, bool closed, double tol) {
+    std::vector<Vertex> out;
+    if (pts.size() < 2) {
+        for (const Pt& p : pts) out.push_back({p.x, p.y, 0.0});
+        return out;
+    }
+    const std::size_t n = pts.size() - 1;
+    const double max_bulge = std::tan(kPi / 8.0);
+    std::size_t i = 0;
+    while (i < n) {
+        std::size_t j_ok = i + 1;
+        for (std::size_t j = i + 2; j <= n; ++j) {
+            const Pt a = pts[i];
+            const Pt b = pts[j];
+            const Arc3 arc = arc_bulge3(a, pts[(i + j) / 2], b);
+            if (std::fabs(arc.bulge) > max_bulge) break;
+            bool ok = true;
+            for (std::size_t k = i + 1; k < j && ok; ++k) {
+                const double err = arc.center ? std::fabs(dist(pts[k], *arc.center) - *arc.r)
+                                              : point_seg_dist(pts[k], a, b);
+                if (err > tol) ok = false;
+            }
+            if (!ok) break;
+            j_ok = j;
+        }
+        double bulge = 0.0;
+        if (j_ok != i + 1) bulge = arc_bulge3(pts[i], pts[(i + j_ok) / 2], pts[j_ok]).bulge;
+        out.push_back({pts[i].x, pts[i].y, bulge});
+        i = j_ok;
+    }
+    if (!closed) out.push_back({pts[n].x, pts[n].y, 0.0});
+    return out;
+}
+
+}  // namespace vm::geom

@@ -1,0 +1,78 @@
+// Plain two-dimensional geometry shared by the whole program: distances,
+// boxes, areas, arc flattening, bulge segments, the circle through three
+// points and arc fitting. Pure functions, no state, safe from any thread.
+//
+// Angles are degrees counter-clockwise from +X unless a name says radians.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "core/types.h"
+
+namespace vm::geom {
+
+inline constexpr double EPS = 1e-9;          // coincident angles, degenerate chords
+inline constexpr double ARC_SEG_DEG = 3.0;   // largest angular step when flattening
+inline constexpr double FIT_TOL = 0.002;     // default deviation of fit_arcs, mm
+inline constexpr double BULGE_STRAIGHT = 1e-12;
+
+double dist(Pt a, Pt b);
+
+// Counter-clockwise arc from a0 to a1; equal angles give the full circle.
+// One chord per started ARC_SEG_DEG, never fewer than 4.
+Path arc_points(double cx, double cy, double r, double a0, double a1);
+
+// Counter-clockwise sweep from a0 to a1 in (0, 360].
+double arc_sweep(double a0, double a1);
+
+// Whether angle a lies on the counter-clockwise arc a0 -> a1 (a tolerance of
+// 1e-7 degrees lies past the end angle only).
+bool angle_in_arc(double a, double a0, double a1);
+
+struct BulgeArc {
+    double cx = 0.0;
+    double cy = 0.0;
+    double r = 0.0;
+    double start = 0.0;  // direction centre -> p1, radians
+    double sweep = 0.0;  // signed, radians, positive counter-clockwise
+};
+
+// The arc of a bulge segment. Needs a non-zero bulge and a chord >= EPS.
+BulgeArc bulge_arc(Pt p1, Pt p2, double bulge);
+
+// Flattened segment with exact end points p1 and p2.
+Path bulge_points(Pt p1, Pt p2, double bulge);
+Pt bulge_mid(Pt p1, Pt p2, double bulge);
+double bulge_length(Pt p1, Pt p2, double bulge);
+
+// Whether a segment counts as straight for the bulge helpers.
+bool bulge_is_straight(Pt p1, Pt p2, double bulge);
+
+double point_seg_dist(Pt p, Pt a, Pt b);
+double path_dist(const Path& path, Pt p);  // path must not be empty
+double path_length(const Path& path);
+
+// Box of all points; (0, 0, 0, 0) when there is no point at all.
+Box bbox_of_paths(const Paths& paths);
+std::optional<Box> bbox_union(const std::optional<Box>& a, const std::optional<Box>& b);
+bool bbox_intersects(const Box& a, const Box& b);
+bool bbox_inside(const Box& inner, const Box& outer);
+
+// Unsigned area; the path must repeat its first point to count as closed.
+double shoelace_area(const Path& path);
+
+struct Arc3 {
+    double bulge = 0.0;
+    std::optional<Pt> center;
+    std::optional<double> r;
+};
+
+// Arc from A to B through M; bulge 0 and no centre for collinear points.
+Arc3 arc_bulge3(Pt a, Pt m, Pt b);
+
+// Greedy fitting of arcs (no sweep over 90 degrees) to a dense point run;
+// a closed run repeats its first point at the end.
+std::vector<Vertex> fit_arcs(const std::vector<Pt>& pts, bool closed, double tol = FIT_TOL);
+
+}  // namespace vm::geom

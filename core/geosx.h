@@ -1,0 +1,69 @@
+// Small RAII layer over the reentrant GEOS C API.
+//
+// Every thread gets its own GEOS context on first use (thread_local), so the
+// GUI thread and the thumbnail workers never share one. Geometries must be
+// destroyed on the thread that made them, which holds for all our uses:
+// documents and their caches belong to one thread.
+#pragma once
+
+#define GEOS_USE_ONLY_R_API
+#include <geos_c.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/types.h"
+
+namespace vm::geosx {
+
+// The calling thread's context.
+GEOSContextHandle_t ctx();
+
+// The last error GEOS reported on this thread (empty when none).
+std::string last_error();
+
+// A GEOS call failed: a platform fault, not a user error.
+class GeosError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct GeomDeleter {
+    void operator()(GEOSGeometry* g) const noexcept;
+};
+using Geom = std::unique_ptr<GEOSGeometry, GeomDeleter>;
+
+struct PreparedDeleter {
+    void operator()(const GEOSPreparedGeometry* g) const noexcept;
+};
+using Prepared = std::unique_ptr<const GEOSPreparedGeometry, PreparedDeleter>;
+
+// Takes ownership of a GEOS result; a null result throws GeosError.
+Geom checked(GEOSGeometry* g);
+Prepared prepare(const GEOSGeometry* g);
+
+Geom point(Pt p);
+Geom linestring(const Path& path);
+// A ring is closed by repeating its first point when the path does not.
+Geom linear_ring(const Path& path);
+Geom polygon(const Path& shell, const Paths& holes = {});
+// Takes ownership of the parts; `type` is GEOS_MULTIPOLYGON, GEOS_GEOMETRYCOLLECTION, ...
+Geom collection(int type, std::vector<Geom> parts);
+Geom empty_polygon();
+
+// Coordinates of a line string, linear ring or point.
+Path coords(const GEOSGeometry* g);
+
+// Rings of every polygon in a polygon, multi-polygon or collection.
+struct PolygonRings {
+    Path shell;
+    Paths holes;
+};
+std::vector<PolygonRings> polygons(const GEOSGeometry* g);
+
+double area(const GEOSGeometry* g);
+std::string wkt(const GEOSGeometry* g, int decimals = -1);
+
+}  // namespace vm::geosx

@@ -1,0 +1,32 @@
+// Runs a command line through the shell and captures what it printed.
+#pragma once
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+namespace vm::test {
+
+struct Ran {
+    int code = -1;
+    std::string out;
+};
+
+inline Ran run(const std::string& command) {
+    Ran r;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf{};
+    std::size_t n = 0;
+    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+    const int status = pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+// The probe binary built with the tests.
+inline std::string probe() { return VM_PROBE; }
+
+}  // namespace vm::test

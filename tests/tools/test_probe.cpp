@@ -1,0 +1,70 @@
+// The probe's contract as seen from outside: JSON on stdout, exit codes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "support/process.h"
+
+using nlohmann::json;
+using vm::test::probe;
+using vm::test::run;
+
+namespace {
+json probe_json(const std::string& args) {
+    auto r = run(probe() + " " + args);
+    EXPECT_EQ(r.code, 0) << args << "\n" << r.out;
+    return json::parse(r.out);
+}
+}  // namespace
+
+TEST(Probe, ArcPointsCrossingZero) {
+    json j = probe_json("geom arc_points 0 0 1 350 10");
+    EXPECT_EQ(j["count"], 8);
+    EXPECT_NEAR(j["points"][0][0].get<double>(), std::cos(-10 * M_PI / 180), 1e-12);
+}
+
+TEST(Probe, ArcBulge3HalfCircle) {
+    json j = probe_json("geom arc_bulge3 0 0 1 1 2 0");
+    EXPECT_NEAR(j["bulge"].get<double>(), -1, 1e-12);
+    EXPECT_NEAR(j["center"][0].get<double>(), 1, 1e-12);
+    EXPECT_NEAR(j["center"][1].get<double>(), 0, 1e-12);
+    json c = probe_json("geom arc_bulge3 0 0 1 1 2 2");
+    EXPECT_TRUE(c["center"].is_null());
+}
+
+TEST(Probe, FitArcsOfTheDenseCircleFromStdin) {
+    json pts = json::array();
+    for (int i = 0; i <= 2048; ++i) {
+        const double t = 2 * M_PI * i / 2048;
+        pts.push_back({50 * std::cos(t), 50 * std::sin(t)});
+    }
+    pts[2048] = pts[0];
+    const std::string path = std::string(VM_BINARY_DIR) + "/probe_circle_2049.json";
+    std::ofstream(path) << pts.dump();
+    json j = probe_json("geom fit_arcs " + path + " --closed");
+    EXPECT_LE(j["max_sweep_deg"].get<double>(), 90.0 + 1e-9);
+    EXPECT_GE(j["count"].get<int>(), 4);
+    json piped = json::parse(run("cat " + path + " | " + probe() + " geom fit_arcs - --closed").out);
+    EXPECT_EQ(piped, j);
+}
+
+TEST(Probe, ColoursAndLinetypes) {
+    EXPECT_EQ(probe_json("color label 29915176")["result"], "RGB #C87828");
+    EXPECT_EQ(probe_json("color label null")["result"], "DuWarstwy");
+    EXPECT_EQ(probe_json("color aci_rgb 7")["result"], json({255, 255, 255}));
+    EXPECT_EQ(probe_json("color dxf_attribs 29915176 AC1015")["result"].size(), 1u);
+    EXPECT_EQ(probe_json("linetype canonical dashdot2")["result"], "CENTER");
+    EXPECT_TRUE(probe_json("linetype canonical ByLayer")["result"].is_null());
+    EXPECT_EQ(probe_json("linetype dxf_pattern PHANTOM")["result"], json({13.5, 9, -1.5, 0, -1.5, 0, -1.5}));
+}
+
+TEST(Probe, UsageErrorsExitWithOne) {
+    EXPECT_EQ(run(probe() + " geom arc_points 0 0 1 2>/dev/null").code, 1);
+    EXPECT_EQ(run(probe() + " geom no_such_function 2>/dev/null").code, 1);
+    EXPECT_EQ(run(probe() + " no_such_command 2>/dev/null").code, 1);
+    EXPECT_EQ(run(probe() + " geom arc_points 0 0 x 1 2 2>/dev/null").code, 1);
+    EXPECT_EQ(run(probe() + " geom path_length /no/such/file.json 2>/dev/null").code, 2);
+}

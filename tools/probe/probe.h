@@ -1,0 +1,70 @@
+// vmprobe: a thin headless driver over the libraries for tests, benchmarks
+// and checks from outside. Every subcommand lives in its own source file and
+// registers itself with VM_PROBE_COMMAND; it calls library code and never
+// reimplements it. Output is JSON (nlohmann::ordered_json, fixed key order)
+// or one line of text; exit codes: 0 ok, 1 usage, 2 input/reader error.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace vm::probe {
+
+using Json = nlohmann::ordered_json;
+
+// Arguments after the subcommand's name.
+// "--name VALUE" for the options a command declares as taking a value,
+// "--name" alone for every other option (a flag).
+class Args {
+public:
+    Args(const std::vector<std::string>& items, const std::vector<std::string>& value_options);
+
+    std::size_t size() const { return positional_.size(); }
+    const std::vector<std::string>& positional() const { return positional_; }
+    const std::string& at(std::size_t i) const;
+    double number(std::size_t i) const;     // positional i as a finite double
+    long long integer(std::size_t i) const;  // positional i as an integer
+    bool flag(std::string_view name) const;  // --name present
+    std::optional<std::string> option(std::string_view name) const;  // --name VALUE
+
+private:
+    std::vector<std::string> positional_;
+    std::vector<std::string> flags_;
+    std::vector<std::pair<std::string, std::string>> options_;
+};
+
+// Bad arguments: printed with the usage, exit code 1.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct Command {
+    std::string name;
+    std::string usage;
+    std::function<int(Args&)> run;
+    std::vector<std::string> value_options = {};
+};
+
+bool register_command(Command c);
+const std::vector<Command>& commands();
+
+// Writes JSON on one line followed by a newline to stdout.
+void print_json(const Json& j);
+
+// Reads a whole file, or stdin for "-".
+std::string read_input(const std::string& path);
+
+}  // namespace vm::probe
+
+#define VM_PROBE_CONCAT2(a, b) a##b
+#define VM_PROBE_CONCAT(a, b) VM_PROBE_CONCAT2(a, b)
+#define VM_PROBE_COMMAND(...) \
+    static const bool VM_PROBE_CONCAT(vm_probe_registered_, __LINE__) = ::vm::probe::register_command(__VA_ARGS__)
