@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 
+#include "support/paths.h"
+
 namespace vm::test {
 
 struct Ran {
@@ -25,8 +27,5 @@ inline Ran run(const std::string& command) {
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
 }
-
-// The probe binary built with the tests.
-inline std::string probe() { return VM_PROBE; }
 
 }  // namespace vm::test

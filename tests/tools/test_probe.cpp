@@ -42,7 +42,7 @@ TEST(Probe, FitArcsOfTheDenseCircleFromStdin) {
         pts.push_back({50 * std::cos(t), 50 * std::sin(t)});
     }
     pts[2048] = pts[0];
-    const std::string path = std::string(VM_BINARY_DIR) + "/probe_circle_2049.json";
+    const std::string path = vm::test::binary_dir() + "/probe_circle_2049.json";
     std::ofstream(path) << pts.dump();
     json j = probe_json("geom fit_arcs " + path + " --closed");
     EXPECT_LE(j["max_sweep_deg"].get<double>(), 90.0 + 1e-9);
