@@ -15,11 +15,13 @@
 #include <type_traits>
 #include <utility>
 
+#include "fileio/dxf/bigmem.h"
+
 namespace vm::dxf {
 
 class Arena {
 public:
-    Arena() : res_(64 * 1024) {}
+    Arena() : res_(256 * 1024, big_resource()) {}
     Arena(const Arena&) = delete;
     Arena& operator=(const Arena&) = delete;
 

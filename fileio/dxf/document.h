@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "fileio/dxf/arena.h"
+#include "fileio/dxf/bigmem.h"
 #include "fileio/dxf/entities.h"
 #include "fileio/dxf/options.h"
 #include "fileio/dxf/tags.h"
@@ -61,11 +62,9 @@ struct Entity : Record {
     std::string_view linetype;      // 6; empty = BYLAYER
     int color = 256;                // 62: 0 by block, 256 by layer, negative as written
     std::int32_t true_color = -1;   // 420: 0xRRGGBB, -1 none
-    std::string_view color_name;    // 430
     int lineweight = -1;            // 370
     double ltscale = 1.0;           // 48
     std::int32_t transparency = -1; // 440 raw, -1 none
-    std::string_view layout;        // 410
     const void* data = nullptr;     // the typed data, see as<T>()
     // VERTEX records of a POLYLINE, ATTRIB records of an INSERT; a SEQEND
     // that closed them is the last child.
@@ -338,8 +337,8 @@ public:
 
 private:
     friend class Builder;
-    std::unique_ptr<char[]> buffer_;
-    std::vector<Tag> tags_;
+    BigBlock buffer_;
+    std::vector<Tag, BigAllocator<Tag>> tags_;
     std::unique_ptr<Arena> arena_;
     Limits limits_;
 

@@ -616,9 +616,7 @@ void parse_entity(Entity& e, Ctx& c) {
                 goto typed;
             }
             continue;
-        case 430: e.color_name = t.str(); continue;
         case 440: e.transparency = static_cast<std::int32_t>(t.num.i); continue;
-        case 410: e.layout = t.str(); continue;
         default:
             if (!in_group) late_common(e, t);
         }

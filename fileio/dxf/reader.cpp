@@ -50,13 +50,17 @@ public:
 
     bool eof_tag_ = false;
 
-    static Document build(std::unique_ptr<char[]> buf, std::size_t size, const ReadOptions& opt) {
+    static Document build(BigBlock buf, std::size_t size, const ReadOptions& opt) {
         Document doc;
         doc.buffer_ = std::move(buf);
         doc.limits_ = opt.limits;
         const std::string_view data(doc.buffer_.get(), size);
         const TokenizeResult tr = tokenize(data, opt, doc.audit, *doc.arena_, doc.tags_);
         doc.binary = tr.binary;
+        // Most records of a large file are entities: room for all of them
+        // up front keeps the list from moving while it grows.
+        doc.entities.reserve(tr.records);
+        advise_huge(doc.entities.data(), tr.records * sizeof(Entity));
         Builder b(doc, opt);
         b.eof_tag_ = tr.eof_tag;
         b.run();
@@ -372,7 +376,7 @@ private:
 namespace {
 
 // The whole file in memory, followed by the NUL padding the tokenizer needs.
-std::unique_ptr<char[]> load(const std::string& path, const Limits& limits, std::size_t& size) {
+BigBlock load(const std::string& path, const Limits& limits, std::size_t& size) {
     namespace fs = std::filesystem;
     const fs::path p(std::u8string(path.begin(), path.end()));
     const std::string shown = "„" + path + "”";
@@ -389,7 +393,7 @@ std::unique_ptr<char[]> load(const std::string& path, const Limits& limits, std:
         throw DxfError("Plik DXF jest zbyt duży (ponad " +
                        num::int_text(static_cast<long long>(limits.max_file_bytes >> 20)) + " MB).");
     size = static_cast<std::size_t>(len);
-    std::unique_ptr<char[]> buf(new char[size + PADDING]);
+    BigBlock buf(size + PADDING);
     if (size && !in.read(buf.get(), static_cast<std::streamsize>(size)))
         throw DxfError("Nie można odczytać pliku " + shown + ".");
     std::memset(buf.get() + size, 0, PADDING);
@@ -408,7 +412,7 @@ Document read_memory(std::string_view data, const ReadOptions& options) {
     if (data.size() > options.limits.max_file_bytes)
         throw DxfError("Plik DXF jest zbyt duży (ponad " +
                        num::int_text(static_cast<long long>(options.limits.max_file_bytes >> 20)) + " MB).");
-    std::unique_ptr<char[]> buf(new char[data.size() + PADDING]);
+    BigBlock buf(data.size() + PADDING);
     if (!data.empty()) std::memcpy(buf.get(), data.data(), data.size());
     std::memset(buf.get() + data.size(), 0, PADDING);
     return Builder::build(std::move(buf), data.size(), options);

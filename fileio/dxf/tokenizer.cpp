@@ -1,5 +1,6 @@
 #include "fileio/dxf/tokenizer.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -41,7 +42,7 @@ const char HEX[] = "0123456789ABCDEF";
 
 class TextTokenizer {
 public:
-    TextTokenizer(std::string_view data, const ReadOptions& opt, Audit& audit, std::vector<Tag>& out)
+    TextTokenizer(std::string_view data, const ReadOptions& opt, Audit& audit, TagVector& out)
         : begin_(data.data()), end_(data.data() + data.size()), opt_(opt), audit_(audit), out_(out) {}
 
     TokenizeResult run() {
@@ -79,9 +80,7 @@ public:
             }
             if (neg) code = -code;
             const char* v = q + 1;
-            const char* nl = v < end_ ? static_cast<const char*>(std::memchr(v, '\n', static_cast<std::size_t>(end_ - v)))
-                                      : nullptr;
-            if (!nl) nl = end_;
+            const char* nl = find_newline(v);
             const char* ve = nl;
             if (ve > v && ve[-1] == '\r') --ve;
             p = nl + 1;
@@ -89,6 +88,7 @@ public:
             if (out_.size() >= max_tags) too_many_tags(max_tags);
             Tag& t = out_.emplace_back();
             t.code = code;
+            res.records += code == 0;
             t.data = v;
             t.size = static_cast<std::uint32_t>(ve - v);
             switch (value_type(code)) {
@@ -152,7 +152,28 @@ private:
     const char* end_;
     const ReadOptions& opt_;
     Audit& audit_;
-    std::vector<Tag>& out_;
+    TagVector& out_;
+
+    // The next LF at or after p, or end_. Values are short, so eight bytes
+    // are tested at a time; the padding behind the data keeps the reads in
+    // bounds.
+    const char* find_newline(const char* p) const {
+        constexpr std::uint64_t ones = 0x0101010101010101ull;
+        constexpr std::uint64_t highs = 0x8080808080808080ull;
+        constexpr std::uint64_t lf = 0x0A0A0A0A0A0A0A0Aull;
+        while (p < end_) {
+            std::uint64_t w;
+            std::memcpy(&w, p, 8);
+            const std::uint64_t x = w ^ lf;
+            const std::uint64_t hit = (x - ones) & ~x & highs;
+            if (hit) {
+                const char* at = p + (std::countr_zero(hit) >> 3);
+                return at < end_ ? at : end_;
+            }
+            p += 8;
+        }
+        return end_;
+    }
 
     // Problems come in file order, so the line count goes on from the last one.
     const char* counted_to_ = nullptr;
@@ -233,7 +254,7 @@ private:
 
 class BinaryTokenizer {
 public:
-    BinaryTokenizer(std::string_view data, const ReadOptions& opt, Audit& audit, Arena& arena, std::vector<Tag>& out)
+    BinaryTokenizer(std::string_view data, const ReadOptions& opt, Audit& audit, Arena& arena, TagVector& out)
         : begin_(data.data()), end_(data.data() + data.size()), opt_(opt), audit_(audit), arena_(arena), out_(out) {}
 
     TokenizeResult run() {
@@ -265,6 +286,7 @@ public:
             if (out_.size() >= max_tags) too_many_tags(max_tags);
             Tag t;
             t.code = code;
+            res.records += code == 0;
             switch (value_type(code)) {
             case ValueType::Double:
                 if (end_ - p < 8) return truncated(p, res);
@@ -339,7 +361,7 @@ private:
     const ReadOptions& opt_;
     Audit& audit_;
     Arena& arena_;
-    std::vector<Tag>& out_;
+    TagVector& out_;
 
     template <class T>
     static T rd(const char* p) {
@@ -363,12 +385,16 @@ private:
 }  // namespace
 
 TokenizeResult tokenize(std::string_view data, const ReadOptions& opt, Audit& audit, Arena& arena,
-                        std::vector<Tag>& out) {
+                        TagVector& out) {
+    // Reserved once, so the tag list never moves while it grows: a binary
+    // tag takes at least 3 bytes, a text tag exactly two lines. Untouched
+    // reserve costs address space only.
     if (is_binary_dxf(data)) {
-        out.reserve(out.size() + data.size() / 9 + 16);
+        out.reserve(std::min(opt.limits.max_tags, data.size() / 3 + 16));
         return BinaryTokenizer(data, opt, audit, arena, out).run();
     }
-    out.reserve(out.size() + data.size() / 14 + 16);
+    const std::size_t lines = 1 + static_cast<std::size_t>(std::count(data.begin(), data.end(), '\n'));
+    out.reserve(std::min(opt.limits.max_tags, lines / 2 + 16));
     return TextTokenizer(data, opt, audit, out).run();
 }
 

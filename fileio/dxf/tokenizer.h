@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fileio/dxf/arena.h"
+#include "fileio/dxf/bigmem.h"
 #include "fileio/dxf/options.h"
 #include "fileio/dxf/tags.h"
 
@@ -24,8 +25,11 @@ inline constexpr std::string_view BINARY_SENTINEL{"AutoCAD Binary DXF\r\n\x1a\0"
 // True when the data starts with the binary sentinel's first 18 bytes.
 bool is_binary_dxf(std::string_view data);
 
+using TagVector = std::vector<Tag, BigAllocator<Tag>>;
+
 struct TokenizeResult {
     bool binary = false;
+    std::size_t records = 0;  // 0 tags: an upper bound of the records
     bool eof_tag = false;   // the file ended with 0/EOF (anything after it is ignored)
 };
 
@@ -34,7 +38,7 @@ struct TokenizeResult {
 // Throws DxfError when the data is not DXF, when a whole-file limit is
 // exceeded, and in strict mode at the first error.
 TokenizeResult tokenize(std::string_view data, const ReadOptions& opt, Audit& audit, Arena& arena,
-                        std::vector<Tag>& out);
+                        TagVector& out);
 
 // The message of a file that is neither text nor binary DXF.
 extern const char* const NOT_DXF_MESSAGE;
