@@ -80,11 +80,17 @@ std::optional<Tag> dim_override(const Entity& e, std::string_view name) {
 const Tag* DimStyle::get(std::string_view var) const {
     const int code = dimvar_code(var);
     if (!code) return nullptr;
-    // Group codes 2, 70 and 105 of the entry itself are not variables; 70
-    // is dimtfillclr only inside an override.
-    if (code == 70) return nullptr;
-    for (const Tag& t : body())
-        if (t.code == code) return &t;
+    // 70 is the entry's standard flags; dimtfillclr shares the code and is
+    // the second 70 when the entry has one.
+    bool skip = code == 70;
+    for (const Tag& t : body()) {
+        if (t.code != code) continue;
+        if (skip) {
+            skip = false;
+            continue;
+        }
+        return &t;
+    }
     return nullptr;
 }
 
