@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <ranges>
 #include <span>
 #include <string>
 #include <string_view>
@@ -266,6 +265,52 @@ struct RawSection {
     Tags tags;  // between the name tag and ENDSEC
 };
 
+// The entities of one space out of a list that holds both (a plain forward
+// range: for (const Entity& e : doc.modelspace())).
+class SpaceRange {
+public:
+    class iterator {
+    public:
+        using value_type = Entity;
+        using difference_type = std::ptrdiff_t;
+        iterator() = default;
+        iterator(const Entity* p, const Entity* end, bool paper) : p_(p), end_(end), paper_(paper) { skip(); }
+        const Entity& operator*() const { return *p_; }
+        const Entity* operator->() const { return p_; }
+        iterator& operator++() {
+            ++p_;
+            skip();
+            return *this;
+        }
+        iterator operator++(int) {
+            iterator t = *this;
+            ++*this;
+            return t;
+        }
+        bool operator==(const iterator& o) const { return p_ == o.p_; }
+
+    private:
+        const Entity* p_ = nullptr;
+        const Entity* end_ = nullptr;
+        bool paper_ = false;
+        void skip() {
+            while (p_ != end_ && p_->paperspace != paper_) ++p_;
+        }
+    };
+    SpaceRange(const std::vector<Entity>* v, bool paper) : v_(v), paper_(paper) {}
+    iterator begin() const { return {v_->data(), v_->data() + v_->size(), paper_}; }
+    iterator end() const { return {v_->data() + v_->size(), v_->data() + v_->size(), paper_}; }
+    std::size_t count() const {
+        std::size_t n = 0;
+        for (auto it = begin(); it != end(); ++it) ++n;
+        return n;
+    }
+
+private:
+    const std::vector<Entity>* v_;
+    bool paper_;
+};
+
 class Document {
 public:
     Document();
@@ -295,13 +340,9 @@ public:
 
     // The version as a number: "AC1015" -> 1015 (1009 when unreadable).
     int version_number() const;
-    // Entities of the ENTITIES section in model space / paper space.
-    auto modelspace() const {
-        return entities | std::views::filter([](const Entity& e) { return !e.paperspace; });
-    }
-    auto paperspace() const {
-        return entities | std::views::filter([](const Entity& e) { return e.paperspace; });
-    }
+    // Entities of the ENTITIES section in model space / paper space, in file order.
+    SpaceRange modelspace() const { return {&entities, false}; }
+    SpaceRange paperspace() const { return {&entities, true}; }
 
     // Lookups by name, case-insensitive as DXF names are; null when absent.
     const Layer* layer(std::string_view name) const;

@@ -77,7 +77,7 @@ private:
     std::size_t i_ = 0;
     std::size_t records_ = 0;
 
-    bool is0(std::string_view name) const { return t_[i_].code == 0 && t_[i_].str() == name; }
+    bool is0(std::string_view name) const { return i_ < n_ && t_[i_].code == 0 && t_[i_].str() == name; }
 
     bool section_end() const {
         if (i_ >= n_) return true;

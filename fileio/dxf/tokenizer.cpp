@@ -73,7 +73,7 @@ public:
                 p = bad_code_line(p);
                 continue;
             }
-            if (q >= end_) {
+            if (q >= end_ || q + 1 >= end_) {
                 // A code on the last line has no value.
                 problem(p, "brak wartości po ostatnim kodzie grupy");
                 break;
