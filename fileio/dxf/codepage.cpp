@@ -70,8 +70,22 @@ std::u32string platform_decode(int cp, std::string_view bytes) {
     else if (cp == 10000) name = "MACINTOSH";
     else if (cp == 1361) name = "JOHAB";
     else name = "CP" + std::to_string(cp);
-    iconv_t cd = iconv_open("UTF-32LE", name.c_str());
+    // One converter per code page and thread, reset before each use:
+    // opening one costs far more than a short conversion.
+    struct Converters {
+        std::map<int, iconv_t> open;
+        ~Converters() {
+            for (auto& [k, cd] : open)
+                if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+        }
+    };
+    thread_local Converters converters;
+    auto found = converters.open.find(cp);
+    if (found == converters.open.end())
+        found = converters.open.emplace(cp, iconv_open("UTF-32LE", name.c_str())).first;
+    iconv_t cd = found->second;
     if (cd == reinterpret_cast<iconv_t>(-1)) return U"\uFFFD";
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
     std::string in(bytes);
     char* inp = in.data();
     std::size_t inleft = in.size();
@@ -90,7 +104,6 @@ std::u32string platform_decode(int cp, std::string_view bytes) {
             --inleft;
         }
     }
-    iconv_close(cd);
     out.assign(buf.data(), (reinterpret_cast<char32_t*>(outp) - buf.data()));
 #endif
     return out;
@@ -250,9 +263,19 @@ bool Decoder::needs(std::string_view s) const {
 void Decoder::decode_into(std::string_view s, std::string& out) const {
     out.clear();
     out.reserve(s.size() + 8);
+    // Bytes of a double-byte code page go to the converter in runs, so that
+    // lead and trail bytes stay together and the converter is called once
+    // per run rather than once per character.
+    std::size_t run = std::string_view::npos;
+    auto flush = [&](std::size_t end) {
+        if (run == std::string_view::npos) return;
+        for (char32_t cp : platform_decode(codepage_, s.substr(run, end - run))) append_utf8(out, cp);
+        run = std::string_view::npos;
+    };
     std::size_t i = 0;
     while (i < s.size()) {
         const char c = s[i];
+        if (c == '\\' && i + 2 < s.size() && s[i + 2] == '+') flush(i);
         if (c == '\\' && i + 2 < s.size() && s[i + 2] == '+') {
             const char k = s[i + 1];
             if (k == 'U' || k == 'u') {
@@ -284,7 +307,14 @@ void Decoder::decode_into(std::string_view s, std::string& out) const {
             }
         }
         const auto u = static_cast<unsigned char>(c);
+        if (dbcs_ && !utf8_) {
+            // ASCII bytes may be trail bytes here: everything goes to the run.
+            if (run == std::string_view::npos) run = i;
+            ++i;
+            continue;
+        }
         if (u < 0x80) {
+            flush(i);
             out.push_back(c);
             ++i;
             continue;
@@ -293,27 +323,21 @@ void Decoder::decode_into(std::string_view s, std::string& out) const {
             char32_t cp;
             const std::size_t n = utf8_len(s, i, cp);
             if (n) {
+                flush(i);
                 out.append(s.substr(i, n));
                 i += n;
                 continue;
             }
         }
         if (dbcs_) {
-            // Lead byte and trail byte; a lone byte at the end stands alone.
-            const std::size_t n = (i + 1 < s.size()) ? 2 : 1;
-            auto u32 = platform_decode(codepage_, s.substr(i, n));
-            if (u32.size() == 1 || n == 1) {
-                for (char32_t cp : u32) append_utf8(out, cp);
-                i += n;
-            } else {
-                for (char32_t cp : platform_decode(codepage_, s.substr(i, 1))) append_utf8(out, cp);
-                ++i;
-            }
+            if (run == std::string_view::npos) run = i;
+            ++i;
             continue;
         }
         append_utf8(out, (*table_)[u - 0x80]);
         ++i;
     }
+    flush(s.size());
 }
 
 std::string Decoder::decode(std::string_view s) const {

@@ -160,6 +160,10 @@ private:
 
     void header() {
         auto& h = doc_.header;
+        // A second HEADER section adds its variables; only they are decoded
+        // below (decoding text twice would garble it and grow it each time).
+        if (!h.vars.empty()) problem("druga sekcja HEADER");
+        const std::size_t first = h.vars.size();
         while (!section_end()) {
             if (t_[i_].code == 9) {
                 HeaderVar v;
@@ -182,15 +186,16 @@ private:
         doc_.codepage = cp ? cp : 1252;
         decoder_ = Decoder(doc_.version_number() >= 1021, doc_.codepage);
         // Header values are decoded once the code page is known.
-        for (auto& v : h.vars) {
-            for (const Tag& c : v.tags) {
+        for (std::size_t k = first; k < h.vars.size(); ++k) {
+            for (const Tag& c : h.vars[k].tags) {
                 Tag& t = const_cast<Tag&>(c);
                 if (value_type(t.code) == ValueType::String && t.size) decode(t);
             }
         }
         std::string_view pending;
         bool has_tag = false;
-        for (const auto& v : h.vars) {
+        for (std::size_t k = first; k < h.vars.size(); ++k) {
+            const auto& v = h.vars[k];
             if (v.name == "$CUSTOMPROPERTYTAG") {
                 pending = v.string();
                 has_tag = true;
@@ -249,9 +254,8 @@ private:
             else if (type == "DIMSTYLE") {
                 DimStyle s;
                 if (take(s)) {
+                    // 5 is DIMBLK here; the entry's handle is 105.
                     detail::parse_record_common(s, 105);
-                    // R12 styles carry their handle in 5 only when 105 is absent.
-                    if (!s.handle && doc_.version_number() < 1012) detail::parse_record_common(s, 5);
                     detail::parse_table_entry(s);
                     doc_.dimstyles.push_back(s);
                 }

@@ -180,6 +180,20 @@ TEST(DxfStructure, SequencesAttachToTheirOwners) {
     EXPECT_EQ(doc.entity(0xFFFF), nullptr);
 }
 
+TEST(DxfStructure, RepeatedHeaderSectionsAreDecodedOnce) {
+    // Each section's values are decoded once: decoding text again would
+    // garble it and, section after section, grow it without bound.
+    std::string s;
+    for (int i = 0; i < 40; ++i)
+        s += text_dxf({{0, "SECTION"}, {2, "HEADER"}, {9, "$DWGCODEPAGE"}, {3, "ANSI_1250"}, {9, "$PROJECTNAME"},
+                       {1, "\xb3\xf3" "d\x9f"}, {0, "ENDSEC"}});
+    s += entities({{0, "LINE"}});
+    const auto doc = read(s);
+    EXPECT_EQ(doc.audit.repairs, 39);
+    EXPECT_EQ(doc.header.string("$PROJECTNAME"), "łódź");
+    EXPECT_EQ(doc.header.vars.back().string(), "łódź");
+}
+
 TEST(DxfStructure, UnknownTypesAreKeptByName) {
     const auto doc = read(entities({{0, "ACAD_PROXY_ENTITY"}, {8, "X"}, {90, "5"}, {0, "SUN"}, {0, "LINE"}}));
     ASSERT_EQ(doc.entities.size(), 3u);
@@ -353,6 +367,7 @@ TEST(DxfCodepage, LegacyCodePagesUtf8AndEscapes) {
         {"\\U+ in UTF-8 files too", "AC1032", "", "a\\U+0105", "aą"},
         {"surrogate pair", "AC1015", "", "\\U+D83D\\U+DE00", "😀"},
         {"\\M+ double-byte", "AC1015", "", "\\M+182A0", "あ"},
+        {"cp932 with ASCII trail bytes", "AC1015", "ANSI_932", "a\x82\xa0\x95\x5c" "b", "aあ表b"},
         {"broken escapes stay", "AC1015", "", "\\U+12 \\M+9ABCD \\U+", "\\U+12 \\M+9ABCD \\U+"},
     };
     for (const auto& c : cases) {
