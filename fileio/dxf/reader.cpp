@@ -1,6 +1,8 @@
 #include "fileio/dxf/reader.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <new>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -59,8 +61,9 @@ public:
         doc.binary = tr.binary;
         // Most records of a large file are entities: room for all of them
         // up front keeps the list from moving while it grows.
-        doc.entities.reserve(tr.records);
-        advise_huge(doc.entities.data(), tr.records * sizeof(Entity));
+        const std::size_t room = std::min(tr.records, opt.limits.max_records);
+        doc.entities.reserve(room);
+        advise_huge(doc.entities.data(), room * sizeof(Entity));
         Builder b(doc, opt);
         b.eof_tag_ = tr.eof_tag;
         b.run();
@@ -406,20 +409,30 @@ BigBlock load(const std::string& path, const Limits& limits, std::size_t& size) 
 
 }  // namespace
 
+const char* const NO_MEMORY = "Za mało pamięci, by wczytać ten plik DXF.";
+
 Document read_file(const std::string& path, const ReadOptions& options) {
-    std::size_t size = 0;
-    auto buf = load(path, options.limits, size);
-    return Builder::build(std::move(buf), size, options);
+    try {
+        std::size_t size = 0;
+        auto buf = load(path, options.limits, size);
+        return Builder::build(std::move(buf), size, options);
+    } catch (const std::bad_alloc&) {
+        throw DxfError(NO_MEMORY);
+    }
 }
 
 Document read_memory(std::string_view data, const ReadOptions& options) {
     if (data.size() > options.limits.max_file_bytes)
         throw DxfError("Plik DXF jest zbyt duży (ponad " +
                        num::int_text(static_cast<long long>(options.limits.max_file_bytes >> 20)) + " MB).");
-    BigBlock buf(data.size() + PADDING);
-    if (!data.empty()) std::memcpy(buf.get(), data.data(), data.size());
-    std::memset(buf.get() + data.size(), 0, PADDING);
-    return Builder::build(std::move(buf), data.size(), options);
+    try {
+        BigBlock buf(data.size() + PADDING);
+        if (!data.empty()) std::memcpy(buf.get(), data.data(), data.size());
+        std::memset(buf.get() + data.size(), 0, PADDING);
+        return Builder::build(std::move(buf), data.size(), options);
+    } catch (const std::bad_alloc&) {
+        throw DxfError(NO_MEMORY);
+    }
 }
 
 }  // namespace vm::dxf
