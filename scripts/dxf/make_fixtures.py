@@ -206,6 +206,21 @@ def xdata_of(e):
     return out
 
 
+def edge_view(edge):
+    k = edge.type.value
+    if k == 1:
+        return {"start": val(edge.start), "end": val(edge.end)}
+    if k == 2:
+        return {"center": val(edge.center), "radius": edge.radius, "start_angle": edge.start_angle,
+                "end_angle": edge.end_angle, "ccw": bool(edge.ccw)}
+    if k == 3:
+        return {"center": val(edge.center), "major_axis": val(edge.major_axis), "ratio": edge.ratio,
+                "start_angle": edge.start_angle, "end_angle": edge.end_angle, "ccw": bool(edge.ccw)}
+    return {"degree": edge.degree, "rational": bool(edge.rational), "periodic": bool(edge.periodic),
+            "knots": list(edge.knot_values), "control_points": [val(p) for p in edge.control_points],
+            "weights": list(edge.weights), "fit_points": [val(p) for p in edge.fit_points]}
+
+
 def typed(e):
     t = e.dxftype()
     d = e.dxf
@@ -236,16 +251,22 @@ def typed(e):
             if hasattr(p, "vertices"):
                 paths.append({"flags": p.path_type_flags, "vertices": [list(v) for v in p.vertices]})
             else:
-                paths.append({"flags": p.path_type_flags, "edges": [edge.type.value for edge in p.edges]})
+                paths.append({"flags": p.path_type_flags, "edges": [edge.type.value for edge in p.edges],
+                              "edge_data": [edge_view(edge) for edge in p.edges]})
         return {"pattern_name": d.pattern_name, "solid": g("solid_fill", 0), "paths": paths,
                 "pattern_lines": len(e.pattern.lines) if e.pattern else 0,
+                "pattern": [[ln.angle, val(ln.base_point), val(ln.offset), list(ln.dash_length_items)]
+                            for ln in e.pattern.lines] if e.pattern else [],
+                "style": g("hatch_style", 0), "scale": g("pattern_scale", 1.0), "angle": g("pattern_angle", 0.0),
+                "seeds": [val(p) for p in e.seeds] if hasattr(e, "seeds") else [],
                 "gradient": bool(e.gradient and e.gradient.kind)}
     if t in ("SOLID", "TRACE", "3DFACE"):
         return {"corners": [val(g("vtx%d" % i, (0, 0, 0))) for i in range(4)]}
     if t in ("TEXT", "ATTRIB", "ATTDEF"):
         r = {"text": decode(d.text), "insert": val(d.insert), "height": g("height", 0.0),
              "rotation": g("rotation", 0.0), "halign": g("halign", 0), "valign": g("valign", 0),
-             "style": decode(g("style", "Standard"))}
+             "style": decode(g("style", "Standard")), "width": g("width", 1.0), "oblique": g("oblique", 0.0),
+             "generation": g("text_generation_flag", 0)}
         if g("align_point") is not None:
             r["align"] = val(d.align_point)
         if t != "TEXT":
@@ -254,7 +275,8 @@ def typed(e):
         return r
     if t == "MTEXT":
         return {"text": decode(e.text), "insert": val(d.insert), "height": g("char_height", 0.0),
-                "attachment": g("attachment_point", 1), "rotation": g("rotation", 0.0)}
+                "attachment": g("attachment_point", 1), "rotation": g("rotation", 0.0),
+                "width": g("width", 0.0), "line_spacing": g("line_spacing_factor", 1.0)}
     if t == "INSERT":
         return {"name": decode(d.name), "insert": val(d.insert), "scale": [g("xscale", 1.0), g("yscale", 1.0),
                                                                        g("zscale", 1.0)],
@@ -284,8 +306,8 @@ def typed(e):
     if t == "TOLERANCE":
         return {"text": decode(d.content), "insert": val(d.insert)}
     if t == "IMAGE":
-        return {"insert": val(d.insert), "u": val(d.u_pixel), "size": val(d.image_size),
-                "image_def": handle(g("image_def_handle"))}
+        return {"insert": val(d.insert), "u": val(d.u_pixel), "v": val(d.v_pixel), "size": val(d.image_size),
+                "image_def": handle(g("image_def_handle")), "flags": g("flags", 0), "fade": g("fade", 0)}
     return {}
 
 
@@ -328,8 +350,12 @@ def view(doc, raw, auditor=None):
                                 if k.startswith("dim") and k != "dimtfillclr" and isinstance(x, (int, float))}}
                       for s in doc.dimstyles],
         "appids": [decode(a.dxf.name) for a in doc.appids],
-        "blocks": [{"name": decode(b.name), "entities": [[handle(e.dxf.handle), e.dxftype()] for e in b]}
-                   for b in doc.blocks],
+        "blocks": [{"name": decode(b.name), "entities": [[handle(e.dxf.handle), e.dxftype()] for e in b],
+                    "base": val(b.block.dxf.get("base_point", (0, 0, 0))), "flags": b.block.dxf.get("flags", 0),
+                    "handle": handle(b.block.dxf.handle)} for b in doc.blocks],
+        "block_records": [[decode(r.dxf.name), handle(r.dxf.handle)] for r in doc.block_records] if modern else [],
+        "classes": [[c.dxf.name, c.dxf.cpp_class_name, c.dxf.app_name, c.dxf.flags, c.dxf.instance_count]
+                    for c in doc.classes.classes.values()] if modern else [],
         "modelspace": [entity_view(e, modern) for e in doc.modelspace()],
         "paperspace": [handle(e.dxf.handle) for e in doc.layouts.active_layout()],
         "objects": [[handle(o.dxf.handle), o.dxftype()] for o in doc.objects] if modern else [],

@@ -13,6 +13,43 @@ namespace {
 std::string s(std::string_view v) { return std::string(v); }
 
 Json p3(const Vec3& p) { return Json::array({p.x, p.y, p.z}); }
+Json p2(const Vec2& p) { return Json::array({p.x, p.y}); }
+
+Json edge(const HatchEdge& g) {
+    Json j;
+    switch (g.kind) {
+    case EdgeKind::Line:
+        j["start"] = p2(g.start);
+        j["end"] = p2(g.end);
+        break;
+    case EdgeKind::Arc:
+    case EdgeKind::Ellipse:
+        j["center"] = p2(g.center);
+        if (g.kind == EdgeKind::Arc) j["radius"] = g.radius;
+        else {
+            j["major_axis"] = p2(g.end);
+            j["ratio"] = g.radius;
+        }
+        j["start_angle"] = g.start_angle;
+        j["end_angle"] = g.end_angle;
+        j["ccw"] = g.ccw;
+        break;
+    case EdgeKind::Spline: {
+        j["degree"] = g.degree;
+        j["rational"] = g.rational;
+        j["periodic"] = g.periodic;
+        j["knots"] = std::vector<double>(g.knots.begin(), g.knots.end());
+        Json cp = Json::array(), fp = Json::array();
+        for (const auto& q : g.control_points) cp.push_back(p2(q));
+        for (const auto& q : g.fit_points) fp.push_back(p2(q));
+        j["control_points"] = cp;
+        j["weights"] = std::vector<double>(g.weights.begin(), g.weights.end());
+        j["fit_points"] = fp;
+        break;
+    }
+    }
+    return j;
+}
 
 Json tag_value(const Tag& t) {
     switch (t.type()) {
@@ -90,14 +127,28 @@ Json typed(const Entity& e) {
                 for (const auto& v : path.vertices) vs.push_back({v.x, v.y, v.bulge});
                 jp["vertices"] = vs;
             } else {
-                Json es = Json::array();
-                for (const auto& g : path.edges) es.push_back(static_cast<int>(g.kind));
+                Json es = Json::array(), data = Json::array();
+                for (const auto& g : path.edges) {
+                    es.push_back(static_cast<int>(g.kind));
+                    data.push_back(edge(g));
+                }
                 jp["edges"] = es;
+                jp["edge_data"] = data;
             }
             paths.push_back(jp);
         }
         d["paths"] = paths;
         d["pattern_lines"] = h->pattern.size();
+        Json pattern = Json::array();
+        for (const auto& l : h->pattern)
+            pattern.push_back({l.angle, p2(l.base), p2(l.offset), std::vector<double>(l.dashes.begin(), l.dashes.end())});
+        d["pattern"] = pattern;
+        d["style"] = h->style;
+        d["scale"] = h->pattern_scale;
+        d["angle"] = h->pattern_angle;
+        Json seeds = Json::array();
+        for (const auto& q : h->seeds) seeds.push_back(p2(q));
+        d["seeds"] = seeds;
         d["gradient"] = h->gradient;
     } else if (auto* so = e.as<SolidData>()) {
         Json cs = Json::array();
@@ -111,6 +162,9 @@ Json typed(const Entity& e) {
         d["halign"] = t->halign;
         d["valign"] = t->valign;
         d["style"] = s(t->style);
+        d["width"] = t->width;
+        d["oblique"] = t->oblique;
+        d["generation"] = t->generation;
         if (t->has_align) d["align"] = p3(t->align);
         if (e.kind != EntityType::Text) {
             d["tag"] = s(t->tag);
@@ -122,6 +176,8 @@ Json typed(const Entity& e) {
         d["height"] = m->height;
         d["attachment"] = m->attachment;
         d["rotation"] = m->rotation;
+        d["width"] = m->width;
+        d["line_spacing"] = m->line_spacing;
     } else if (auto* in = e.as<InsertData>()) {
         d["name"] = s(in->name);
         d["insert"] = p3(in->insert);
@@ -167,8 +223,11 @@ Json typed(const Entity& e) {
     } else if (auto* im = e.as<ImageData>(); im && e.kind == EntityType::Image) {
         d["insert"] = p3(im->insert);
         d["u"] = p3(im->u);
+        d["v"] = p3(im->v);
         d["size"] = {im->size.x, im->size.y, 0.0};
         d["image_def"] = im->image_def;
+        d["flags"] = im->flags;
+        d["fade"] = im->fade;
     }
     return d;
 }
@@ -255,9 +314,18 @@ Json view(const Document& doc) {
         } else {
             for (const auto& e : b.entities) es.push_back({e.handle, s(e.type)});
         }
-        blocks.push_back({{"name", name}, {"entities", es}});
+        blocks.push_back({{"name", name}, {"entities", es}, {"base", p3(b.base)}, {"flags", b.flags}, {"handle", b.handle}});
     }
     v["blocks"] = blocks;
+    Json records = Json::array();
+    if (modern)
+        for (const auto& r : doc.block_records) records.push_back({s(r.name), r.handle});
+    v["block_records"] = records;
+    Json classes = Json::array();
+    if (modern)
+        for (const auto& c : doc.classes)
+            classes.push_back({s(c.dxf_name), s(c.cpp_name), s(c.app_name), c.flags, c.instances});
+    v["classes"] = classes;
     Json msp = Json::array();
     for (const auto& e : doc.modelspace()) msp.push_back(entity(e, modern));
     v["modelspace"] = msp;
