@@ -11,6 +11,7 @@
 #include "fileio/dxf/dimvars.h"
 #include "fileio/dxf/reader.h"
 #include "fileio/dxf/tokenizer.h"
+#include "fileio/dxf/versions.h"
 
 namespace {
 
@@ -569,6 +570,26 @@ TEST(DxfTyped, TypedAccessMatchesTheType) {
     EXPECT_EQ(sp->control_points.size(), 2u);
     EXPECT_EQ(sp->control_points[1], (dxf::Vec3{3, 4, 0}));
     EXPECT_EQ(sp->weights[1], 2.0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DxfVersions, ReleaseNamesBothWays) {
+    struct Case {
+        const char* code;
+        const char* name;
+    };
+    for (const Case& c : {Case{"AC1009", "R12"}, Case{"AC1012", "R13"}, Case{"AC1014", "R14"}, Case{"AC1015", "R2000"},
+                          Case{"AC1018", "R2004"}, Case{"AC1021", "R2007"}, Case{"AC1024", "R2010"},
+                          Case{"AC1027", "R2013"}, Case{"AC1032", "R2018"}}) {
+        EXPECT_EQ(vm::dxf::release_name(c.code), c.name);
+        EXPECT_EQ(vm::dxf::acad_version(c.name), c.code);
+    }
+    EXPECT_EQ(vm::dxf::release_name("AC1099"), "AC1099");
+    EXPECT_EQ(vm::dxf::acad_version("r2010"), "AC1024");
+    EXPECT_EQ(vm::dxf::acad_version("R99"), "");
 }
 
 }  // namespace
