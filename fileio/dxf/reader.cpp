@@ -15,6 +15,19 @@
 
 namespace vm::dxf {
 
+namespace {
+
+// Files with classic Mac line ends (CR alone) get LF instead, in place: a
+// text DXF whose first lines have CR but no LF is one of them.
+void mac_line_ends(char* data, std::size_t size) {
+    const std::string_view head(data, std::min<std::size_t>(size, 4096));
+    if (is_binary_dxf(head) || head.find('\n') != std::string_view::npos || head.find('\r') == std::string_view::npos)
+        return;
+    std::replace(data, data + size, '\r', '\n');
+}
+
+}  // namespace
+
 // Walks the tag list section by section and builds the model. Recovering
 // mode repairs missing section, table, block and sequence ends, stray and
 // orphaned records; strict mode fails at the first of them.
@@ -57,6 +70,7 @@ public:
         doc.buffer_ = std::move(buf);
         doc.limits_ = opt.limits;
         const std::string_view data(doc.buffer_.get(), size);
+        mac_line_ends(doc.buffer_.get(), size);
         const TokenizeResult tr = tokenize(data, opt, doc.audit, *doc.arena_, doc.tags_);
         doc.binary = tr.binary;
         // Most records of a large file are entities: room for all of them

@@ -68,7 +68,7 @@ public:
                 ++digits;
             }
             while (is_blank(*q)) ++q;
-            if (*q == '\r') ++q;
+            while (*q == '\r') ++q;
             if (digits == 0 || (*q != '\n' && q < end_)) {
                 p = bad_code_line(p);
                 continue;
@@ -82,7 +82,7 @@ public:
             const char* v = q + 1;
             const char* nl = find_newline(v);
             const char* ve = nl;
-            if (ve > v && ve[-1] == '\r') --ve;
+            while (ve > v && ve[-1] == '\r') --ve;
             p = nl + 1;
 
             if (out_.size() >= max_tags) too_many_tags(max_tags);

@@ -593,3 +593,29 @@ TEST(DxfVersions, ReleaseNamesBothWays) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DxfTokenizer, OddLineEndsAreLineEnds) {
+    // CR CR LF from faulty writers, and classic Mac CR alone.
+    const std::string lf = entities({{0, "LINE"}, {8, "A"}, {10, "2.5"}});
+    std::string crcrlf, cr;
+    for (char c : lf) {
+        if (c == '\n') {
+            crcrlf += "\r\r\n";
+            cr += '\r';
+        } else {
+            crcrlf += c;
+            cr += c;
+        }
+    }
+    for (const std::string& s : {crcrlf, cr}) {
+        const auto doc = vm::dxf::read_memory(s);
+        EXPECT_EQ(doc.audit.repairs, 0);
+        ASSERT_EQ(doc.entities.size(), 1u);
+        EXPECT_EQ(doc.entities[0].layer, "A");
+        EXPECT_EQ(doc.entities[0].as<vm::dxf::LineData>()->start.x, 2.5);
+    }
+}
+
+}  // namespace
