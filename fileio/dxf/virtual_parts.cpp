@@ -75,10 +75,10 @@ void add_line(Mem mem, const Entity& like, Vec3 a, Vec3 b, std::vector<const Ent
 }
 
 std::string upper_name(std::string_view s) {
-    std::string u(s);
-    for (char& c : u)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (!u.empty() && u.front() != '_') u.insert(u.begin(), '_');
+    std::string u;
+    u.reserve(s.size() + 1);
+    if (s.empty() || s.front() != '_') u.push_back('_');
+    for (char c : s) u.push_back((c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c);
     return u;
 }
 
@@ -93,7 +93,7 @@ double add_arrow(const Document& doc, Mem mem, const Entity& like, std::string_v
     const Vec3 back = tip - dir * size;
     const std::string u = upper_name(name);
     if (name.empty() || u == "_CLOSEDFILLED" || u == "_CLOSEDBLANK" || u == "_CLOSED") {
-        const Vec3 p1 = back - side * (size / 6.0), p2 = back + side * (size / 6.0);
+        const Vec3 p1 = back + side * (size / 6.0), p2 = back - side * (size / 6.0);
         if (u == "_CLOSEDBLANK" || u == "_CLOSED") {
             add_line(mem, like, tip, p1, out);
             add_line(mem, like, p1, p2, out);
