@@ -16,6 +16,7 @@ OcsKind ocs_kind(Vec3 e) {
 }
 
 Ocs::Ocs(Vec3 extrusion) {
+    if (extrusion.x == 0.0 && extrusion.y == 0.0 && extrusion.z > 0.0 && extrusion.z < 1e300) return;  // world, the usual case
     Vec3 n = extrusion;
     const double l = length(n);
     if (!(l > 1e-12) || !std::isfinite(l)) return;  // world

@@ -34,7 +34,7 @@
 
 namespace vm::dxf {
 
-inline constexpr std::size_t DEFAULT_EXPLODE_BUDGET = 2'000'000;
+inline constexpr std::size_t DEFAULT_EXPLODE_BUDGET = 1'000'000;
 
 // How many virtual entities one tree may still produce.
 class ExplodeBudget {

@@ -27,9 +27,7 @@ bool has_virtual_entities(EntityType t) {
 
 namespace {
 
-Affine cell_matrix(const Document& doc, const InsertData& ins, int row, int col) {
-    const Block* blk = doc.block(ins.name);
-    const Vec3 base = blk ? blk->base : Vec3{};
+Affine cell_matrix(const InsertData& ins, Vec3 base, int row, int col) {
     const Affine rot = Affine::rotation_z(ins.rotation);
     Vec3 at = ins.insert;
     if (row != 0 || col != 0) at = at + rot.vector(Vec3{col * ins.column_spacing, row * ins.row_spacing, 0.0});
@@ -80,9 +78,10 @@ void explode_insert(const Document& doc, const Entity& src, const Affine& placem
         out.missing_block = true;
     } else if (std::any_of(blk->entities.begin(), blk->entities.end(), in_block)) {
         const int rows = std::max(1, ins->rows), cols = std::max(1, ins->columns);
+        out.items.reserve(std::min<std::size_t>(blk->entities.size() * static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols), 4096));
         for (int r = 0; r < rows; ++r) {
             for (int c = 0; c < cols; ++c) {
-                const Affine m = placement * cell_matrix(doc, *ins, r, c);
+                const Affine m = placement * cell_matrix(*ins, blk->base, r, c);
                 for (const Entity& e : blk->entities) {
                     if (!in_block(e)) continue;
                     if (!add(out, e, m, budget, sag)) return;
@@ -90,6 +89,7 @@ void explode_insert(const Document& doc, const Entity& src, const Affine& placem
             }
         }
     }
+    if (src.children.empty()) return;
     for (const Entity* a : src.attribs())
         if (!add(out, *a, placement, budget, sag, true)) return;
 }
@@ -115,7 +115,10 @@ void explode_dimension(const Document& doc, const Entity& src, const Affine& pla
 
 }  // namespace
 
-Affine insert_matrix(const Document& doc, const InsertData& ins) { return cell_matrix(doc, ins, 0, 0); }
+Affine insert_matrix(const Document& doc, const InsertData& ins) {
+    const Block* blk = doc.block(ins.name);
+    return cell_matrix(ins, blk ? blk->base : Vec3{}, 0, 0);
+}
 
 VirtualEntities virtual_entities(const Document& doc, const VirtualEntity& ve, ExplodeBudget& budget, double sag) {
     VirtualEntities out;

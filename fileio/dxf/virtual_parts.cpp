@@ -22,7 +22,8 @@ std::optional<Tag> dim_var(const Document& doc, const Entity& e, std::string_vie
     if (auto t = dim_override(e, var)) return t;
     if (const DimStyle* ds = doc.dimstyle(style.empty() ? std::string_view("Standard") : style))
         if (const Tag* t = ds->get(var)) return *t;
-    const std::string name = "$" + std::string(var);
+    std::string name(1, '$');
+    name.append(var);
     if (const HeaderVar* h = doc.header.find(name))
         if (!h->tags.empty()) return h->tags.front();
     return std::nullopt;
