@@ -68,3 +68,31 @@ TEST(Probe, UsageErrorsExitWithOne) {
     EXPECT_EQ(run(probe() + " geom arc_points 0 0 x 1 2 2>/dev/null").code, 1);
     EXPECT_EQ(run(probe() + " geom path_length /no/such/file.json 2>/dev/null").code, 2);
 }
+
+TEST(Probe, EntityRows) {
+    json c = probe_json(R"(entity '{"cls":"Circle","st":{"radius":10.0}}' --at 0,0)");
+    EXPECT_EQ(c["paths"]["sizes"][0], 121);
+    EXPECT_EQ(c["paths"]["first"], json({10.0, 0.0}));
+    EXPECT_EQ(c["distance"], 10.0);
+
+    json a = probe_json(R"(entity '{"cls":"Arc","st":{"radius":10.0,"start":350.0,"end":10.0}}' --ref q90)");
+    std::vector<std::string> refs;
+    for (const auto& r : a["refs"]) refs.push_back(r["ref"]);
+    EXPECT_EQ(refs, (std::vector<std::string>{"s", "e", "mid", "c", "q0"}));
+    EXPECT_NEAR(a["ref_point"][1].get<double>(), 10.0, 1e-12);
+
+    auto line = run(probe() + R"( entity '{"cls":"Line"}')");
+    EXPECT_NE(line.out.find(
+                  R"("state":{"layer":"0","color":null,"linetype":null,"p1":{"__t":[0.0,0.0]},"p2":{"__t":[0.0,0.0]}})"),
+              std::string::npos);
+
+    json t = probe_json(R"(entity '{"cls":"Text","st":{"text":"AB","height":10.0}}')");
+    EXPECT_EQ(t["bbox"], json({0.0, 0.0, 15.0, 10.0}));
+    EXPECT_EQ(t["describe"][0], json({"Treść", "AB"}));
+}
+
+TEST(Probe, BadEntityRowsExitWithTwo) {
+    EXPECT_EQ(run(probe() + R"( entity '{"cls":"Nope"}' 2>/dev/null)").code, 2);
+    EXPECT_EQ(run(probe() + R"( entity '{"cls":"Line","st":{"p1":"x"}}' 2>/dev/null)").code, 2);
+    EXPECT_EQ(run(probe() + R"( entity '{"cls":' 2>/dev/null)").code, 2);
+}

@@ -17,12 +17,6 @@ Json path_json(const Path& path) {
     return a;
 }
 
-// A JSON value given inline ("[...]", "null", a number) or read from a file / stdin.
-Json json_arg(const std::string& arg) {
-    if (!arg.empty() && (arg.front() == '[' || arg.front() == '{' || arg == "null")) return Json::parse(arg);
-    return Json::parse(read_input(arg));
-}
-
 Path path_from(const Json& j) {
     Path out;
     for (const Json& p : j) {

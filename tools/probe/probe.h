@@ -62,6 +62,9 @@ void print_json(const Json& j);
 // Reads a whole file, or stdin for "-".
 std::string read_input(const std::string& path);
 
+// A JSON argument given inline ("[...]", "{...}", "null") or as a file / "-".
+Json json_arg(const std::string& arg);
+
 }  // namespace vm::probe
 
 #define VM_PROBE_CONCAT2(a, b) a##b
