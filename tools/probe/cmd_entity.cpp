@@ -8,9 +8,6 @@
 #include "tools/probe/probe.h"
 
 namespace vm::probe {
-namespace {
-
-Json pt(Pt p) { return Json::array({p.x, p.y}); }
 
 EntityPtr entity_from_row(const Json& row) {
     if (!row.is_object() || !row.contains("cls") || !row["cls"].is_string())
@@ -26,6 +23,10 @@ EntityPtr entity_from_row(const Json& row) {
     }
     return e;
 }
+
+namespace {
+
+Json pt(Pt p) { return Json::array({p.x, p.y}); }
 
 Json describe_entity(const Entity& e) {
     Json j;

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -14,6 +15,10 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+namespace vm {
+class Entity;
+}
 
 namespace vm::probe {
 
@@ -64,6 +69,10 @@ std::string read_input(const std::string& path);
 
 // A JSON argument given inline ("[...]", "{...}", "null") or as a file / "-".
 Json json_arg(const std::string& arg);
+
+// One entity from a clipboard row ({"cls": ..., "st": {...}}); a bad row is a
+// UserError (exit code 2).
+std::shared_ptr<Entity> entity_from_row(const Json& row);
 
 }  // namespace vm::probe
 
