@@ -32,6 +32,10 @@ namespace vm {
 // A binding of one defining point (or, under "circle", of the circle of a
 // radial dimension) to a reference of another entity.
 struct Binding {
+    Binding() = default;
+    Binding(int id_, std::string ref_, EntityPtr target_ = nullptr)
+        : id(id_), ref(std::move(ref_)), target(std::move(target_)) {}
+
     int id = -1;       // the bound entity's id in the document
     std::string ref;   // its reference name ("p1", "c", "v3", "bb:c,c", "circle", "a2", ...)
     // Set only while a freshly built dimension is bound to an entity object
