@@ -36,13 +36,6 @@ std::string replace_all(std::string_view s, std::string_view what, std::string_v
     return out;
 }
 
-std::string_view trim_blanks(std::string_view s) {
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-    return s;
-}
-
 // An [id, ref] pair of the stored state.
 Binding to_binding(const nlohmann::ordered_json& v) {
     if (!v.is_array() || v.size() != 2) throw StateFormatError{"assoc"};
@@ -220,7 +213,7 @@ LabelParts Dimension::label_parts() const {
         out.stack = LabelParts::Stack{ds::fmt_value(hi, dec, comma, true) + deg, ds::fmt_value(lo, dec, comma, true) + deg};
         const std::string prefix = kind == "diameter" ? "Ø" : kind == "radius" ? "R" : "";
         out.main = std::string(
-            trim_blanks(replace_all(text.empty() ? std::string_view("<>") : std::string_view(text), "<>", prefix)));
+            ds::trim(replace_all(text.empty() ? std::string_view("<>") : std::string_view(text), "<>", prefix)));
     } else if (tol == "ref") {
         out.main = "(" + out.main + ")";
     } else if (tol == "basic") {

@@ -41,20 +41,6 @@ Path arc_path(Pt c, double r, double a0, double sweep) {
     return out;
 }
 
-std::vector<std::string_view> split_lines(std::string_view s) {
-    std::vector<std::string_view> out;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t nl = s.find('\n', start);
-        if (nl == std::string_view::npos) {
-            out.push_back(s.substr(start));
-            return out;
-        }
-        out.push_back(s.substr(start, nl - start));
-        start = nl + 1;
-    }
-}
-
 // Width of a one-line text of the default family at a height.
 double measured_width(std::string_view s, double height) {
     Text t;
@@ -398,8 +384,9 @@ private:
         double tw = 0.0;
         if (!d_.text.empty() && d_.text != "<>") {
             mk_text({knee.x + hx * gap_, knee.y + gap_}, 0.0, d_.text, h_, hx > 0 ? 0 : 2, 1);
-            const Text& t = *out_.texts.back();
-            for (std::string_view l : split_lines(d_.text)) tw = std::max(tw, t._line_width(l));
+            // The unturned text's box is as wide as its widest line.
+            const Box b = out_.texts.back()->bbox();
+            tw = b.xmax - b.xmin;
         }
         line({knee, knee + Pt{hx * std::max(tw + 2.0 * gap_, 2.0 * A_), 0.0}});
         const double len = norm(tip - knee);

@@ -11,14 +11,6 @@
 namespace vm::probe {
 namespace {
 
-Json pt(Pt p) { return Json::array({p.x, p.y}); }
-
-Json path_json(const Path& p) {
-    Json a = Json::array();
-    for (const Pt& q : p) a.push_back(pt(q));
-    return a;
-}
-
 Json paths_json(const Paths& ps) {
     Json a = Json::array();
     for (const Path& p : ps) a.push_back(path_json(p));
@@ -31,7 +23,7 @@ Json primitives_json(const DimPrimitives& pr) {
     Json texts = Json::array();
     for (const auto& t : pr.texts)
         texts.push_back(Json{{"text", t->text},
-                             {"pos", pt(t->pos)},
+                             {"pos", pt_json(t->pos)},
                              {"height", t->height},
                              {"rotation", t->rotation},
                              {"halign", t->halign},
@@ -91,7 +83,7 @@ int run(Args& a) {
     const Box b = d->bbox();
     j["bbox"] = Json::array({b.xmin, b.ymin, b.xmax, b.ymax});
     Json grips = Json::array();
-    for (const Grip& g : d->grips()) grips.push_back(Json{{"key", g.key}, {"p", pt(g.p)}});
+    for (const Grip& g : d->grips()) grips.push_back(Json{{"key", g.key}, {"p", pt_json(g.p)}});
     j["grips"] = grips;
     Json rows = Json::array();
     for (const PropRow& r : d->describe()) rows.push_back(Json::array({r.label, r.value}));
