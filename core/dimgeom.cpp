@@ -28,9 +28,12 @@ double norm(Pt v) { return std::hypot(v.x, v.y); }
 // Counter-clockwise arc from a0 over `sweep` degrees, flattened like every
 // other arc (one chord per started 3 degrees, at least 4). The sweep is
 // given rather than an end angle so that a tiny or a full turn stays what
-// it is; more than a full turn is drawn as one.
+// it is; more than a full turn (outside marks at a tiny radius) is drawn as
+// one, and a sweep that is no number at all (scales gone to infinity) never
+// decides how many points are made.
 Path arc_path(Pt c, double r, double a0, double sweep) {
-    sweep = std::min(sweep, 360.0);
+    if (!(sweep <= 360.0)) sweep = 360.0;
+    if (!(sweep >= 0.0)) sweep = 0.0;
     const int n = std::max(4, static_cast<int>(std::ceil(sweep / 3.0)));
     Path out;
     out.reserve(static_cast<std::size_t>(n) + 1);

@@ -591,6 +591,12 @@ TEST(DimensionProbe, PrintsTextsAndPrimitives) {
     EXPECT_EQ(f["state"]["loc"]["__t"], nlohmann::json::parse("[25.0,0.0]"));
     EXPECT_EQ(f["state"]["k"], 2.0);
 
+    r = run(probe() + R"( dim '{"cls":"Dimension","st":{"p2":[100,0],"loc":[50,20]}}' --style '{"text_pos":"below"}')");
+    ASSERT_EQ(r.code, 0);
+    const auto b = nlohmann::json::parse(r.out)["primitives"]["texts"][0];
+    EXPECT_EQ(b["pos"], nlohmann::json::parse("[50.0,19.0]"));
+    EXPECT_EQ(b["valign"], 3);
+
     EXPECT_EQ(run(probe() + R"( dim '{"cls":"Line"}' 2>/dev/null)").code, 2);
     EXPECT_EQ(run(probe() + R"( dim '{"cls":"Dimension","st":{"assoc":[]}}' 2>/dev/null)").code, 2);
     EXPECT_EQ(run(probe() + R"( dim '{"cls":"Dimension"}' --k x 2>/dev/null)").code, 1);

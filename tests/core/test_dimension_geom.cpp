@@ -436,6 +436,13 @@ TEST(DimGeomAngular, DegenerateAndCrossedLegs) {
     EXPECT_TRUE(angular({10, 0}, {0, 10}, {0, 0})->primitives().lines.empty());
     EXPECT_TRUE(angular({10, 0}, {20, 0}, {5, 0})->primitives().shapes.empty());
 
+    // At a tiny radius the arc with its outside runs would pass a full
+    // turn: it is drawn as one full circle, never wrapped round to a stub.
+    auto tiny = angular({10, 0}, {0, 10}, polar(1, 45));
+    const Path& ring = tiny->primitives().lines[0];
+    ASSERT_EQ(ring.size(), 121u);
+    expect_path({ring.back()}, {ring.front()}, "closed ring");
+
     // The arc crosses the first leg itself: no extension line there.
     auto d = angular({30, 0}, {0, 10}, polar(20, 45));
     const DimPrimitives& pr = d->primitives();
