@@ -206,7 +206,9 @@ public:
     // The tolerance for the properties panel: "brak" or the kind's label.
     std::string tol_text() const;
 
-    // The drawing, built on first use after any change.
+    // The drawing, built on first use after any change. The reference is
+    // valid until the next invalidation (any change, attach, update_assoc
+    // that moved something).
     const DimPrimitives& primitives() const;
     const std::vector<std::size_t>& ext_line_indexes() const { return primitives().ext_lines; }
     PartColors part_colors() const;
