@@ -213,18 +213,6 @@ std::size_t leading_space(std::string_view s) {
     return 0;
 }
 
-std::string_view trim_unicode(std::string_view s) {
-    while (std::size_t n = leading_space(s)) s.remove_prefix(n);
-    while (!s.empty()) {
-        // Step back to the start of the last code point.
-        std::size_t start = s.size() - 1;
-        while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
-        if (leading_space(s.substr(start)) != s.size() - start) break;
-        s.remove_suffix(s.size() - start);
-    }
-    return s;
-}
-
 // Optional sign, digits with an optional fraction (or a fraction alone), an
 // optional exponent; nothing else.
 bool is_decimal_number(std::string_view s) {
@@ -250,6 +238,18 @@ bool is_decimal_number(std::string_view s) {
 }
 
 }  // namespace
+
+std::string_view trim(std::string_view s) {
+    while (std::size_t n = leading_space(s)) s.remove_prefix(n);
+    while (!s.empty()) {
+        // Step back to the start of the last code point.
+        std::size_t start = s.size() - 1;
+        while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
+        if (leading_space(s.substr(start)) != s.size() - start) break;
+        s.remove_suffix(s.size() - start);
+    }
+    return s;
+}
 
 std::string_view dxf_arrow(std::string_view arrow_kind) {
     for (const DxfArrow& a : DXF_ARROWS)
@@ -390,7 +390,7 @@ std::string fmt_signed(double v, int decimals, bool comma) {
 std::optional<double> parse_tol(std::string_view s) {
     constexpr std::string_view minus_sign = "\u2212";
     constexpr std::string_view en_dash = "\u2013";
-    const std::string_view in = trim_unicode(s);
+    const std::string_view in = trim(s);
     std::string t;
     t.reserve(in.size());
     for (std::size_t i = 0; i < in.size();) {

@@ -200,6 +200,10 @@ int needed_decimals(double v);
 // of the fourth decimal, else "+" or "-" and |v| with all `decimals` places.
 std::string fmt_signed(double v, int decimals, bool comma = true);
 
+// The text without the white space around it: ASCII blanks and the Unicode
+// spaces a pasted number or label may carry (U+00A0 and the like).
+std::string_view trim(std::string_view s);
+
 // A deviation typed by the user: minus sign and en dash read as "-", a comma
 // as a point, blanks and leading "±" dropped; empty gives 0. Nothing when the
 // rest is not a decimal number, not finite, or 1 000 000 or more in size.

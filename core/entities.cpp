@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/dimension.h"
 #include "core/geom.h"
 #include "core/num.h"
 #include "core/state_json.h"
@@ -391,6 +392,7 @@ EntityPtr make_entity(std::string_view class_name) {
     if (class_name == "Polyline") return make<Polyline>();
     if (class_name == "Text") return make<Text>();
     if (class_name == "LaserText") return make<LaserText>();
+    if (class_name == "Dimension") return make<Dimension>();
     return nullptr;
 }
 

@@ -8,9 +8,6 @@
 #include "tools/probe/probe.h"
 
 namespace vm::probe {
-namespace {
-
-Json pt(Pt p) { return Json::array({p.x, p.y}); }
 
 EntityPtr entity_from_row(const Json& row) {
     if (!row.is_object() || !row.contains("cls") || !row["cls"].is_string())
@@ -27,6 +24,8 @@ EntityPtr entity_from_row(const Json& row) {
     return e;
 }
 
+namespace {
+
 Json describe_entity(const Entity& e) {
     Json j;
     j["cls"] = std::string(e.class_name());
@@ -37,15 +36,15 @@ Json describe_entity(const Entity& e) {
     for (const Path& p : ps) sizes.push_back(p.size());
     j["paths"] = Json{{"count", ps.size()},
                       {"sizes", sizes},
-                      {"first", (!ps.empty() && !ps[0].empty()) ? pt(ps[0][0]) : Json(nullptr)}};
+                      {"first", (!ps.empty() && !ps[0].empty()) ? pt_json(ps[0][0]) : Json(nullptr)}};
     const Box b = e.bbox();
     j["bbox"] = Json::array({b.xmin, b.ymin, b.xmax, b.ymax});
     Json refs = Json::array();
     for (const SnapRef& r : e.snap_refs())
-        refs.push_back(Json{{"kind", std::string(snap_kind_name(r.kind))}, {"p", pt(r.p)}, {"ref", r.ref}});
+        refs.push_back(Json{{"kind", std::string(snap_kind_name(r.kind))}, {"p", pt_json(r.p)}, {"ref", r.ref}});
     j["refs"] = refs;
     Json grips = Json::array();
-    for (const Grip& g : e.grips()) grips.push_back(Json{{"key", g.key}, {"p", pt(g.p)}});
+    for (const Grip& g : e.grips()) grips.push_back(Json{{"key", g.key}, {"p", pt_json(g.p)}});
     j["grips"] = grips;
     Json rows = Json::array();
     for (const PropRow& r : e.describe()) rows.push_back(Json::array({r.label, r.value}));
@@ -66,9 +65,9 @@ int run(Args& a) {
     }
     if (auto ref = a.option("ref")) {
         auto p = e->ref_point(*ref);
-        j["ref_point"] = p ? pt(*p) : Json(nullptr);
+        j["ref_point"] = p ? pt_json(*p) : Json(nullptr);
         auto c = e->ref_circle(*ref);
-        j["ref_circle"] = c ? Json{{"center", pt(c->center)}, {"r", c->r}} : Json(nullptr);
+        j["ref_circle"] = c ? Json{{"center", pt_json(c->center)}, {"r", c->r}} : Json(nullptr);
     }
     print_json(j);
     return 0;

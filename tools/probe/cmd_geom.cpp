@@ -9,14 +9,6 @@
 namespace vm::probe {
 namespace {
 
-Json pt_json(Pt p) { return Json::array({p.x, p.y}); }
-
-Json path_json(const Path& path) {
-    Json a = Json::array();
-    for (const Pt& p : path) a.push_back(pt_json(p));
-    return a;
-}
-
 Path path_from(const Json& j) {
     Path out;
     for (const Json& p : j) {
