@@ -96,3 +96,15 @@ TEST(Probe, BadEntityRowsExitWithTwo) {
     EXPECT_EQ(run(probe() + R"( entity '{"cls":"Line","st":{"p1":"x"}}' 2>/dev/null)").code, 2);
     EXPECT_EQ(run(probe() + R"( entity '{"cls":' 2>/dev/null)").code, 2);
 }
+
+TEST(Probe, ClipboardDocument) {
+    const std::string path = vm::test::binary_dir() + "/probe_clip.json";
+    std::ofstream(path)
+        << R"({"format":"Vellomar-clip","version":1,"base":[100.0,0.0],"layers":{"K":{"color":3,"linetype":"DASHED"}},"dimscale":10.0,"ents":[{"cls":"Line","id":4,"st":{"layer":"K","p1":{"__t":[100.0,0.0]},"p2":{"__t":[110.0,0.0]}}},{"cls":"Dimension","id":5,"st":{"p1":{"__t":[100.0,0.0]},"p2":{"__t":[110.0,0.0]},"assoc":{"p1":[4,"p1"],"p2":[9,"p2"]}}}]})";
+    json j = probe_json("clip " + path);
+    EXPECT_EQ(j["dimscale"], 10.0);
+    EXPECT_EQ(j["layers"][1], json({{"name", "K"}, {"color", 3}, {"linetype", "HIDDEN"}, {"visible", true}}));
+    EXPECT_EQ(j["entities"][0]["st"]["p1"]["__t"], json({0.0, 0.0}));
+    EXPECT_EQ(j["entities"][1]["st"]["assoc"], json({{"p1", {1, "p1"}}}));
+    EXPECT_EQ(run(probe() + " clip /dev/null 2>/dev/null").code, 2);
+}

@@ -22,6 +22,10 @@ namespace vm {
 class Entity;
 }
 
+namespace vm {
+class Document;
+}
+
 namespace vm::probe {
 
 using Json = nlohmann::ordered_json;
@@ -83,6 +87,10 @@ inline Json path_json(const Path& path) {
 // One entity from a clipboard row ({"cls": ..., "st": {...}}); a bad row is a
 // UserError (exit code 2).
 std::shared_ptr<Entity> entity_from_row(const Json& row);
+
+// A document in the form of `vmprobe import --json`: summary, dxf_version,
+// source_units, dimscale, layers, entities (clipboard rows in drawing order).
+Json document_json(const Document& doc, const std::string& summary);
 
 }  // namespace vm::probe
 
