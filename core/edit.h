@@ -10,9 +10,12 @@
 
 namespace vm {
 
+// Entity states by id in a chosen order (the order in which they are applied).
+using StateMap = std::vector<std::pair<int, EntityPtr>>;
+
 struct Edit {
     // Entity id -> complete new state, in insertion order.
-    std::vector<std::pair<int, EntityPtr>> changes;
+    StateMap changes;
     std::vector<int> removes;
     std::vector<EntityPtr> adds;  // new entities without ids
     std::string msg;              // shown by the caller
