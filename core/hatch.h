@@ -1,4 +1,4 @@
-// Hatch patterns and the pattern lines of a hatched region.
+// The hatch entity, hatch patterns and the pattern lines of a hatched region.
 //
 // A region is a set of closed loops filled by the even-odd rule: a loop inside
 // a loop is a hole, a loop inside that an island. A pattern is either SOLID
@@ -8,7 +8,7 @@
 //
 // The functions of vm::hatch are pure, without state (the pattern table is
 // built once on first use), safe from any thread. The entity `Hatch` below
-// holds one region with its pattern and caches its box, area and lines.
+// holds one region with its pattern and caches its rings, box, area and lines.
 #pragma once
 
 #include <array>
