@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/geom.h"
 #include "core/lru_cache.h"
 #include "core/num.h"
 
@@ -132,15 +133,9 @@ std::vector<Geom> placed(const GEOSGeometry* shape, double h, double dx, double 
     return out;
 }
 
-double signed_area(const Path& p) {
-    double a = 0.0;
-    for (std::size_t i = 0; i + 1 < p.size(); ++i) a += p[i].x * p[i + 1].y - p[i + 1].x * p[i].y;
-    return a / 2.0;
-}
-
 // A ring oriented as asked, each coordinate rounded to 5 decimals.
 Path finished(Path ring, bool ccw) {
-    if ((signed_area(ring) > 0.0) != ccw) std::reverse(ring.begin(), ring.end());
+    if ((geom::signed_area(ring) > 0.0) != ccw) std::reverse(ring.begin(), ring.end());
     for (Pt& q : ring) {
         q.x = num::round_binary(q.x, 5) + 0.0;  // + 0.0 turns -0 into 0
         q.y = num::round_binary(q.y, 5) + 0.0;

@@ -49,7 +49,9 @@ extern Ready READY;
 // Baseline distance as a multiple of the cap height (as for plain text).
 inline constexpr double LINE_SPACING = Text::LINE_SPACING;
 
-// The modes are vm::LASER_MODES ("stencil", "outline") of the entities.
+// The modes with their Polish labels ("stencil", "outline"), in offering
+// order: the entities' table.
+inline const std::vector<LaserMode>& MODES = LASER_MODES;
 
 // Bridge directions with their Polish labels, in offering order.
 struct BridgeDir {

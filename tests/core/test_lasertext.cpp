@@ -102,11 +102,7 @@ protected:
     }
 };
 
-double signed_area(const Path& p) {
-    double a = 0.0;
-    for (std::size_t i = 0; i + 1 < p.size(); ++i) a += p[i].x * p[i + 1].y - p[i + 1].x * p[i].y;
-    return a / 2.0;
-}
+using geom::signed_area;
 
 // Polygons of a ring list: each counter-clockwise ring starts one, clockwise
 // rings are its holes.
@@ -181,6 +177,8 @@ TEST(LaserTextModule, AutoBridgeAndTables) {
     EXPECT_EQ(lt::DIRS[1].label, "Pion");
     EXPECT_EQ(lt::DIRS[2].label, "Poziom");
     EXPECT_DOUBLE_EQ(lt::LINE_SPACING, 5.0 / 3.0);
+    ASSERT_EQ(lt::MODES.size(), 2u);
+    EXPECT_EQ(lt::MODES[1].key, "outline");
 }
 
 // The letter O of height 10: outer 8 x 10, hole 4 x 6 (56 mm² of material);

@@ -37,11 +37,7 @@ Shape shape_of(const lt::Outline& o) {
     return s;
 }
 
-double signed_area(const Path& p) {
-    double a = 0.0;
-    for (std::size_t i = 0; i + 1 < p.size(); ++i) a += p[i].x * p[i + 1].y - p[i + 1].x * p[i].y;
-    return a / 2.0;
-}
+using geom::signed_area;
 
 struct Counted {
     int pieces = 0;

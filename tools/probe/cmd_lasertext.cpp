@@ -44,12 +44,6 @@ int int_option(const Args& a, std::string_view name, int fallback) {
     return static_cast<int>(*i);
 }
 
-double signed_area(const Path& p) {
-    double s = 0.0;
-    for (std::size_t i = 0; i + 1 < p.size(); ++i) s += p[i].x * p[i + 1].y - p[i + 1].x * p[i].y;
-    return s / 2.0;
-}
-
 int run(Args& a) {
     fonts::install();
     if (!a.flag("no-gui")) ensure_gui_app();
@@ -78,7 +72,7 @@ int run(Args& a) {
     double net = 0.0;
     Json areas = Json::array();
     for (const Path& r : rings) {
-        const double s = signed_area(r);
+        const double s = geom::signed_area(r);
         (s > 0 ? pieces : holes) += 1;
         net += s;
         areas.push_back(s);
