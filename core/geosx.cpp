@@ -149,6 +149,14 @@ std::vector<Geom> polygon_parts(const GEOSGeometry* g) {
 
 Geom clone(const GEOSGeometry* g) { return checked(GEOSGeom_clone_r(ctx(), g)); }
 
+Geom union_all(std::vector<Geom> polygons) {
+    if (polygons.empty()) return empty_polygon();
+    if (polygons.size() == 1) return repaired(std::move(polygons.front()));
+    Geom multi = collection(GEOS_MULTIPOLYGON, std::move(polygons));
+    if (GEOSisValid_r(ctx(), multi.get()) == 1) return multi;
+    return repaired(checked(GEOSUnaryUnion_r(ctx(), multi.get())));
+}
+
 Geom repaired(Geom g) {
     if (!g || GEOSisValid_r(ctx(), g.get()) == 1) return g;
     return checked(GEOSBuffer_r(ctx(), g.get(), 0.0, 8));

@@ -68,6 +68,10 @@ std::vector<PolygonRings> polygons(const GEOSGeometry* g);
 std::vector<Geom> polygon_parts(const GEOSGeometry* g);
 
 Geom clone(const GEOSGeometry* g);
+// The union of polygons (taken over); a set that already forms a valid
+// multi-polygon (no overlaps) is returned as that without the cost of an
+// overlay. The result is repaired when invalid.
+Geom union_all(std::vector<Geom> polygons);
 // The geometry itself when valid, else its repair by a zero-width buffer.
 Geom repaired(Geom g);
 // Bounds (xmin, ymin, xmax, ymax); (0, 0, 0, 0) for an empty geometry.

@@ -206,8 +206,7 @@ std::shared_ptr<const Contours> compute(const Request& r) {
     }
     if (parts.empty()) return nothing();
 
-    Geom all = geosx::collection(GEOS_GEOMETRYCOLLECTION, std::move(parts));
-    Geom merged = geosx::repaired(geosx::checked(GEOSUnaryUnion_r(ctx(), all.get())));
+    Geom merged = geosx::union_all(std::move(parts));
     const double tol = std::max(0.003, 0.0015 * h);
     Geom simple = geosx::repaired(geosx::checked(GEOSTopologyPreserveSimplify_r(ctx(), merged.get(), tol)));
     std::vector<Geom> polys = geosx::polygon_parts(simple.get());

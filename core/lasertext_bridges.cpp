@@ -107,8 +107,7 @@ Bridged cut_bridges(const GEOSGeometry* letter, double w, int bridges, std::stri
                 next.push_back(std::move(poly));
                 continue;
             }
-            Geom pieces = geosx::collection(GEOS_GEOMETRYCOLLECTION, std::move(collected));
-            Geom joined = geosx::checked(GEOSUnaryUnion_r(ctx(), pieces.get()));
+            Geom joined = geosx::union_all(std::move(collected));
             // Grown a hair so that no sliver of material survives along the cut.
             Geom grown = geosx::checked(GEOSBuffer_r(ctx(), joined.get(), 1e-9, 8));
             Geom rest = geosx::repaired(geosx::checked(GEOSDifference_r(ctx(), poly.get(), grown.get())));
