@@ -479,6 +479,10 @@ TEST(LaserTextRegion, NestingDecidesWhatIsSolid) {
     EXPECT_EQ(shape({outer, hole_lo, hole_hi}), std::make_tuple(true, V{2}, 100.0 - 36));
     // A shape inside a hole is solid again: a second polygon.
     EXPECT_EQ(shape({outer, hole_lo, rect(3, 2, 4, 3)}), std::make_tuple(true, V{0, 1}, 100.0 - 18 + 1));
+    // A hole touching the outline along an edge cuts a notch.
+    EXPECT_EQ(shape({outer, rect(0, 2, 2, 8)}), std::make_tuple(true, V{0}, 100.0 - 12));
+    // Two holes touching each other merge into one.
+    EXPECT_EQ(shape({outer, rect(2, 2, 5, 8), rect(5, 2, 8, 8)}), std::make_tuple(true, V{1}, 100.0 - 36));
     // Side by side: two solids.
     EXPECT_EQ(shape({rect(0, 0, 1, 1), rect(2, 0, 3, 1)}), std::make_tuple(true, V{0, 0}, 2.0));
     // A self-crossing ring is repaired by a zero buffer into a valid area.
