@@ -1,10 +1,10 @@
-#include <nlohmann/json.hpp>
-
 #include "core/dimstyle.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
+
+#include <nlohmann/json.hpp>
 
 #include "core/num.h"
 
