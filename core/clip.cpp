@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "core/colors.h"
 #include "core/dimension.h"
 #include "core/geom.h"
@@ -131,7 +133,7 @@ Unpacked unpack(std::string_view text) {
     }
     if (auto layers = j.find("layers"); layers != j.end() && !layers->is_null()) {
         if (!layers->is_object()) no_objects();
-        out.layers = *layers;
+        out.layers = std::make_shared<const Json>(*layers);
     }
     if (auto dl = j.find("dim_layer"); dl != j.end() && !dl->is_null()) {
         if (!dl->is_string()) no_objects();
@@ -172,8 +174,8 @@ std::vector<EntityPtr> to_local(const Unpacked& clip) {
 }
 
 void ensure_layers(Document& doc, const Unpacked& clip) {
-    if (!clip.layers.is_object()) return;
-    for (const auto& [name, entry] : clip.layers.items()) {
+    if (!clip.layers || !clip.layers->is_object()) return;
+    for (const auto& [name, entry] : clip.layers->items()) {
         if (doc.layers.contains(name)) continue;
         Layer l{name};
         if (entry.is_object()) {

@@ -6,12 +6,13 @@
 
 #include <array>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "core/document.h"
 #include "core/entities.h"
@@ -34,7 +35,7 @@ struct Unpacked {
     std::vector<EntityPtr> ents;  // new entities, id -1
     std::vector<int> ids;         // source ids, parallel to ents (-1 when unknown)
     Pt base;
-    nlohmann::ordered_json layers = nlohmann::ordered_json::object();  // as read
+    std::shared_ptr<const nlohmann::ordered_json> layers;  // as read (an object), null when missing
     std::optional<std::string> dim_layer;
     std::optional<double> dimscale;
     bool dimscale_auto = true;

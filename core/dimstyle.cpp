@@ -4,6 +4,8 @@
 #include <climits>
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "core/num.h"
 
 namespace vm::dimstyle {

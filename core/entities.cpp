@@ -7,6 +7,7 @@
 
 #include "core/dimension.h"
 #include "core/geom.h"
+#include "core/hatch.h"
 #include "core/num.h"
 #include "core/state_json.h"
 
@@ -393,6 +394,7 @@ EntityPtr make_entity(std::string_view class_name) {
     if (class_name == "Text") return make<Text>();
     if (class_name == "LaserText") return make<LaserText>();
     if (class_name == "Dimension") return make<Dimension>();
+    if (class_name == "Hatch") return make<Hatch>();
     return nullptr;
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/entities.h"
 #include "core/geom.h"
+#include "core/lasertext.h"
 #include "core/num.h"
 #include "core/state_json.h"
 #include "core/utf8.h"
@@ -180,7 +181,7 @@ int LaserText::islands_left() const {
 
 double LaserText::bridge_width() const {
     if (bridge > 0.0) return bridge;
-    return std::min(5.0, std::max(1.0, 0.08 * height));
+    return lasertext::auto_bridge(height);
 }
 
 Paths LaserText::_build_paths() const {

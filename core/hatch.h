@@ -1,4 +1,4 @@
-// Hatch patterns and the pattern lines of a hatched region.
+// The hatch entity, hatch patterns and the pattern lines of a hatched region.
 //
 // A region is a set of closed loops filled by the even-odd rule: a loop inside
 // a loop is a hole, a loop inside that an island. A pattern is either SOLID
@@ -6,19 +6,23 @@
 // a scale and an angle; a pattern read from a foreign file that the set lacks
 // carries its own line definition (`base`).
 //
-// Everything here is a pure function without state (the pattern table is
-// built once on first use), safe from any thread.
+// The functions of vm::hatch are pure, without state (the pattern table is
+// built once on first use), safe from any thread. The entity `Hatch` below
+// holds one region with its pattern and caches its rings, box, area and lines.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "core/entities.h"
 #include "core/geosx.h"
 #include "core/types.h"
 
@@ -169,3 +173,82 @@ HatchLines hatch_lines(const Paths& loops, std::string_view pattern, double scal
                        const std::optional<Pattern>& base = std::nullopt);
 
 }  // namespace vm::hatch
+
+namespace vm {
+
+// A hatched region: closed loops filled by the even-odd rule, drawn as a
+// plain fill (SOLID) or as pattern lines at a scale and an angle.
+//
+// A hatch is not cutting geometry: its paths are always empty, so it takes no
+// part in contours, snapping or cut lengths. Its box, area, closed rings and
+// pattern lines are cached until the next change.
+class Hatch : public Entity {
+public:
+    static constexpr std::string_view TYPE = "Kreskowanie";
+
+    // Closed boundary loops without a repeated first point; a loop of fewer
+    // than 3 points forms no ring and is left out of drawing, box and area.
+    Paths loops;
+    std::string pattern = "ANSI31";  // compared in upper case; "SOLID" is a fill
+    double scale = 1.0;              // 0 counts as 1
+    double angle = 0.0;              // degrees, counter-clockwise
+    // The pattern's own line definition at scale 1 and angle 0 (from a
+    // foreign file); when present and not empty it wins over the name.
+    std::optional<hatch::Pattern> base;
+
+    Hatch() = default;
+    explicit Hatch(Paths loops_, std::string pattern_ = "ANSI31", double scale_ = 1.0, double angle_ = 0.0,
+                   std::optional<hatch::Pattern> base_ = std::nullopt)
+        : loops(std::move(loops_)), pattern(std::move(pattern_)), scale(scale_), angle(angle_), base(std::move(base_)) {}
+    Kind kind() const override { return Kind::Hatch; }
+    std::string_view type() const override { return TYPE; }
+    std::string_view class_name() const override { return "Hatch"; }
+
+    bool is_solid() const { return hatch::is_solid_name(pattern); }
+    // The loops of at least 3 points, each closed by repeating its first
+    // point. Valid until the next change of the hatch.
+    const Paths& rings() const;
+    // Area of the region by the even-odd rule; 0 without rings.
+    double area() const;
+    // The pattern segments clipped to the region (a dot has a == b); none for
+    // a plain fill, without rings, or when the pattern is too dense. Valid
+    // until the next change of the hatch.
+    const std::vector<hatch::Segment>& hatch_lines() const;
+    // Whether the last generation of the pattern lines found the pattern too
+    // dense for the region (generates them first when they are not cached).
+    // False until the first generation; a plain fill, a hatch without rings
+    // and a failed generation leave it as it was.
+    bool is_too_dense() const;
+    // Every loop point becomes fn(point); invalidates.
+    void transform_points(const std::function<Pt(Pt)>& fn);
+    // "wypełnienie" for a plain fill, else "kreskowanie " and the pattern name.
+    std::string label() const;
+
+    // 0 inside the region (a click inside selects the hatch), else the
+    // distance to the nearest ring; infinite without rings.
+    double distance(double x, double y) const override;
+    std::vector<Grip> grips() const override;
+    std::vector<PropRow> describe() const override;
+
+protected:
+    Hatch(const Hatch&) = default;
+    std::optional<Box> _own_bbox() const override;
+    void _translate(double dx, double dy) override;
+    void _move_grip(std::string_view key, Pt p) override;
+    void _drop_caches() override;
+    EntityPtr _copy() const override { return EntityPtr(new Hatch(*this)); }
+    void _assign(const Entity& s) override;
+    void _write_state(nlohmann::ordered_json& st) const override;
+    void _read_state(const nlohmann::ordered_json& st) override;
+
+private:
+    mutable std::shared_ptr<const Paths> rings_;
+    mutable std::optional<Box> box_;
+    mutable std::optional<double> area_;
+    mutable std::shared_ptr<const std::vector<hatch::Segment>> lines_;
+    // Not a cache: it survives invalidation and is only set or cleared by a
+    // generation that reached a verdict.
+    mutable bool too_dense_ = false;
+};
+
+}  // namespace vm

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "core/clip.h"
 #include "core/dimension.h"
 #include "core/document.h"
@@ -85,7 +87,7 @@ TEST(Clip, EveryClassRoundTrips) {
     auto* dim = static_cast<Dimension*>(u.ents[8].get());
     EXPECT_NE(dim->style, doc.dim_style);  // a default style until added to a drawing
     EXPECT_EQ(*dim->assoc.find("circle"), (Binding{3, "circle"}));
-    EXPECT_TRUE(u.layers.contains("Grawer"));
+    EXPECT_TRUE(u.layers->contains("Grawer"));
 }
 
 TEST(Clip, RefusesForeignAndMalformedTexts) {

@@ -31,14 +31,14 @@ Path circle(double cx, double cy, double r) {
 
 double total_length(const HatchLines& h) {
     double s = 0;
-    for (const Segment& seg : h.segments) s += geom::dist(seg.a, seg.b);
+    for (const hatch::Segment& seg : h.segments) s += geom::dist(seg.a, seg.b);
     return s;
 }
 
 // Every point strictly inside a segment lies in the region: none in a hole,
 // none outside the outer loop.
 void expect_inside(const Paths& loops, const HatchLines& h) {
-    for (const Segment& s : h.segments) {
+    for (const hatch::Segment& s : h.segments) {
         for (double f : {0.5, 0.1, 0.9}) {
             const Pt m = s.a + (s.b - s.a) * f;
             ASSERT_TRUE(point_in_loops(loops, m.x, m.y)) << m.x << " " << m.y;
@@ -78,7 +78,7 @@ TEST(HatchLines, SquareInAnsi31) {
     EXPECT_EQ(h.outcome, LinesOutcome::done);
     EXPECT_EQ(h.segments.size(), 45u);
     EXPECT_NEAR(total_length(h), 10000.0 / 3.175, 2.0);
-    for (const Segment& s : h.segments) {
+    for (const hatch::Segment& s : h.segments) {
         // Ends on the outline, direction 45°.
         EXPECT_NEAR(geom::path_dist(rings_of(loops)[0], s.a), 0.0, 1e-9);
         EXPECT_NEAR(geom::path_dist(rings_of(loops)[0], s.b), 0.0, 1e-9);
@@ -95,7 +95,7 @@ TEST(HatchLines, HoleLeftEmptyIslandFilled) {
     ASSERT_EQ(h.outcome, LinesOutcome::done);
     expect_inside(loops, h);
     bool island_hatched = false;
-    for (const Segment& s : h.segments) {
+    for (const hatch::Segment& s : h.segments) {
         const Pt m = (s.a + s.b) * 0.5;
         if (m.x > 40 && m.x < 60 && m.y > 40 && m.y < 60) island_hatched = true;
     }
@@ -143,7 +143,7 @@ TEST(HatchLines, FirstDashStartsAtTheLineOrigin) {
     for (int k = -1; k <= 1; ++k) {
         const Pt origin = ORIGIN_SHIFT + Pt{2.5, 10} * k;
         bool found = false;
-        for (const Segment& s : h.segments) {
+        for (const hatch::Segment& s : h.segments) {
             if (std::fabs(s.a.y - origin.y) > 1e-9) continue;
             if (geom::dist(s.a, origin) < 1e-9) {
                 found = true;
@@ -166,7 +166,7 @@ TEST(HatchLines, DotsAreZeroLengthSegments) {
     ASSERT_EQ(h.outcome, LinesOutcome::done);
     ASSERT_GT(h.segments.size(), 900u);  // one dot per 1.5875² mm²
     EXPECT_LT(h.segments.size(), 1100u);
-    for (const Segment& s : h.segments) {
+    for (const hatch::Segment& s : h.segments) {
         EXPECT_EQ(s.a, s.b);
         EXPECT_TRUE(point_in_loops(loops, s.a.x, s.a.y));
     }

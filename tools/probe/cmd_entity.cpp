@@ -1,9 +1,11 @@
 // vmprobe entity ROW [--at X,Y] [--ref NAME]: one entity given as a clipboard
-// row ({"cls": ..., "st": {...}}) and what the model makes of it.
+// row ({"cls": ..., "st": {...}}) and what the model makes of it; a hatch
+// also gets its label, area and pattern-line count.
 #include <cmath>
 
 #include "core/entities.h"
 #include "core/errors.h"
+#include "core/hatch.h"
 #include "core/num.h"
 #include "tools/probe/probe.h"
 
@@ -49,6 +51,19 @@ Json describe_entity(const Entity& e) {
     Json rows = Json::array();
     for (const PropRow& r : e.describe()) rows.push_back(Json::array({r.label, r.value}));
     j["describe"] = rows;
+    if (e.kind() == Kind::Hatch) {
+        const auto& h = static_cast<const Hatch&>(e);
+        const auto& lines = h.hatch_lines();
+        std::size_t dots = 0;
+        for (const hatch::Segment& s : lines) dots += s.a == s.b ? 1 : 0;
+        j["hatch"] = Json{{"label", h.label()},
+                          {"solid", h.is_solid()},
+                          {"rings", h.rings().size()},
+                          {"area", h.area()},
+                          {"lines", lines.size()},
+                          {"dots", dots},
+                          {"too_dense", h.is_too_dense()}};
+    }
     return j;
 }
 
