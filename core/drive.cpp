@@ -29,107 +29,141 @@ bool is_contour_entity(const Entity& e) {
 // The points at which an entity joins others: a line's ends, an arc's start
 // and end, an open polyline's first and last vertex, a partial ellipse's
 // ends. Circles, closed polylines, full ellipses and points have none.
-std::vector<Pt> _endpoints(const Entity& e) {
+struct Ends {
+    Pt p[2];
+    std::size_t n = 0;
+};
+
+Ends _endpoints(const Entity& e) {
     switch (e.kind()) {
         case Kind::Line: {
             const auto& l = static_cast<const Line&>(e);
-            return {l.p1, l.p2};
+            return {{l.p1, l.p2}, 2};
         }
         case Kind::Arc: {
             const auto& a = static_cast<const Arc&>(e);
-            return {a._pt(a.start), a._pt(a.end)};
+            return {{a._pt(a.start), a._pt(a.end)}, 2};
         }
         case Kind::Polyline: {
             const auto& pl = static_cast<const Polyline&>(e);
             if (pl.closed || pl.vertices.empty()) return {};
             const Vertex& f = pl.vertices.front();
             const Vertex& l = pl.vertices.back();
-            return {{f.x, f.y}, {l.x, l.y}};
+            return {{{f.x, f.y}, {l.x, l.y}}, 2};
         }
         case Kind::Ellipse: {
             const auto& el = static_cast<const Ellipse&>(e);
             if (el.is_full()) return {};
-            return {el.point_at(el.start), el.point_at(el.end)};
+            return {{el.point_at(el.start), el.point_at(el.end)}, 2};
         }
         default: return {};
     }
 }
 
-// End points on a hash grid of cells 4 x TOL_JOIN wide: a point's partners
-// lie in the 3 x 3 cells around its own, so matching stays close to linear.
+// End points on a grid of cells 4 x TOL_JOIN wide: a point's partners lie in
+// the 3 x 3 cells around its own. The cells are kept sorted, so that a query
+// is three binary searches and matching stays close to linear also for
+// hundreds of thousands of ends.
 class EndGrid {
 public:
     struct End {
-        std::size_t ent;  // index into the contour entity list
-        std::size_t idx;  // which end of that entity
+        std::uint32_t ent;  // index into the contour entity list
+        std::uint32_t idx;  // which end of that entity
         Pt p;
     };
     static constexpr double CELL = 4.0 * TOL_JOIN;
 
     const std::vector<End>& ends() const { return ends_; }
 
+    void reserve(std::size_t n) {
+        ends_.reserve(n);
+        cells_.reserve(n);
+    }
+
+    void insert(End e) {
+        if (!std::isfinite(e.p.x) || !std::isfinite(e.p.y)) return;
+        cells_.push_back({cell(e.p.x), cell(e.p.y), static_cast<std::uint32_t>(ends_.size())});
+        ends_.push_back(e);
+    }
+
+    // Makes the inserted ends searchable.
+    void finish() { std::sort(cells_.begin(), cells_.end()); }
+
+    // Calls f(a, b) once for every pair of stored ends within TOL_JOIN of
+    // each other: one sweep over the sorted cells, looking at the rest of the
+    // own column and at the next column only.
+    template <class F>
+    void pairs(F&& f) const {
+        const std::size_t n = cells_.size();
+        std::size_t next = 0;  // first cell of the next column at or above cy - 1
+        for (std::size_t i = 0; i < n; ++i) {
+            const Cell& c = cells_[i];
+            const Pt p = ends_[c.k].p;
+            for (std::size_t j = i + 1; j < n && cells_[j].cx == c.cx && cells_[j].cy <= c.cy + 1; ++j)
+                if (geom::dist(ends_[cells_[j].k].p, p) <= TOL_JOIN) f(c.k, cells_[j].k);
+            const Cell lo{c.cx + 1, c.cy - 1, 0};
+            while (next < n && cells_[next] < lo) ++next;
+            for (std::size_t j = next; j < n && cells_[j].cx == c.cx + 1 && cells_[j].cy <= c.cy + 1; ++j)
+                if (geom::dist(ends_[cells_[j].k].p, p) <= TOL_JOIN) f(c.k, cells_[j].k);
+        }
+    }
+
     // Calls f(index of end) for every stored end within TOL_JOIN of p.
     template <class F>
     void near(Pt p, F&& f) const {
         if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
         const std::int64_t cx = cell(p.x), cy = cell(p.y);
-        for (std::int64_t dy = -1; dy <= 1; ++dy)
-            for (std::int64_t dx = -1; dx <= 1; ++dx) {
-                auto it = cells_.find(key(cx + dx, cy + dy));
-                if (it == cells_.end()) continue;
-                for (std::size_t k : it->second)
-                    if (geom::dist(ends_[k].p, p) <= TOL_JOIN) f(k);
-            }
-    }
-
-    void insert(End e) {
-        if (!std::isfinite(e.p.x) || !std::isfinite(e.p.y)) return;
-        cells_[key(cell(e.p.x), cell(e.p.y))].push_back(ends_.size());
-        ends_.push_back(e);
+        for (std::int64_t dx = -1; dx <= 1; ++dx) {
+            const Cell lo{cx + dx, cy - 1, 0};
+            for (auto it = std::lower_bound(cells_.begin(), cells_.end(), lo);
+                 it != cells_.end() && it->cx == cx + dx && it->cy <= cy + 1; ++it)
+                if (geom::dist(ends_[it->k].p, p) <= TOL_JOIN) f(it->k);
+        }
     }
 
 private:
+    struct Cell {
+        std::int64_t cx;
+        std::int64_t cy;
+        std::uint32_t k;
+        friend bool operator<(const Cell& a, const Cell& b) {
+            return a.cx != b.cx ? a.cx < b.cx : a.cy != b.cy ? a.cy < b.cy : a.k < b.k;
+        }
+    };
     static std::int64_t cell(double v) {
         // Far-away coordinates share the outermost cells instead of overflowing.
-        const double c = std::clamp(std::floor(v / CELL), -4e18, 4e18);
-        return static_cast<std::int64_t>(c);
-    }
-    static std::uint64_t key(std::int64_t x, std::int64_t y) {
-        // Mixing both coordinates into one word; collisions only cost a distance test.
-        return static_cast<std::uint64_t>(x) * 0x9E3779B97F4A7C15ULL ^
-               (static_cast<std::uint64_t>(y) + 0x632BE59BD9B4E019ULL + (static_cast<std::uint64_t>(x) << 6));
+        return static_cast<std::int64_t>(std::clamp(std::floor(v / CELL), -4e18, 4e18));
     }
 
     std::vector<End> ends_;
-    std::unordered_map<std::uint64_t, std::vector<std::size_t>> cells_;
+    std::vector<Cell> cells_;
 };
 
 // The contour entities of a drawing in drawing order (`_geo`), their end
 // points as they were before any change, and the contours (union-find).
 struct Contours {
     std::vector<Entity*> geo;
-    std::unordered_map<const Entity*, std::size_t> index;
     EndGrid grid;
     std::vector<std::size_t> parent;
 
     explicit Contours(const Document& doc) {
-        for (const EntityPtr& e : doc.entities)
-            if (is_contour_entity(*e)) {
-                index.emplace(e.get(), geo.size());
-                geo.push_back(e.get());
-            }
+        geo.reserve(doc.entities.size());
+        grid.reserve(2 * doc.entities.size());
+        for (const EntityPtr& e : doc.entities) {
+            if (!is_contour_entity(*e)) continue;
+            const Ends ends = _endpoints(*e);
+            const auto i = static_cast<std::uint32_t>(geo.size());
+            for (std::uint32_t j = 0; j < ends.n; ++j) grid.insert({i, j, ends.p[j]});
+            geo.push_back(e.get());
+        }
         parent.resize(geo.size());
         for (std::size_t i = 0; i < geo.size(); ++i) parent[i] = i;
-        for (std::size_t i = 0; i < geo.size(); ++i) {
-            const std::vector<Pt> ends = _endpoints(*geo[i]);
-            for (std::size_t j = 0; j < ends.size(); ++j) {
-                grid.near(ends[j], [&](std::size_t k) {
-                    const std::size_t a = root(i), b = root(grid.ends()[k].ent);
-                    if (a != b) parent[a] = b;  // this entity's set hangs under the other's
-                });
-                grid.insert({i, j, ends[j]});
-            }
-        }
+        grid.finish();
+        // Every pair of ends within TOL_JOIN joins the two entities' sets.
+        grid.pairs([&](std::size_t u, std::size_t v) {
+            const std::size_t a = root(grid.ends()[u].ent), b = root(grid.ends()[v].ent);
+            if (a != b) parent[a] = b;
+        });
     }
 
     std::size_t root(std::size_t x) {
@@ -141,9 +175,9 @@ struct Contours {
     }
 
     std::optional<std::size_t> contour_of(const Entity* e) {
-        auto it = index.find(e);
-        if (it == index.end()) return std::nullopt;
-        return root(it->second);
+        for (std::size_t i = 0; i < geo.size(); ++i)
+            if (geo[i] == e) return root(i);
+        return std::nullopt;
     }
 
     std::vector<std::size_t> members(std::size_t c) {
@@ -304,8 +338,9 @@ public:
             if (e->kind() != Kind::Dimension) continue;
             auto& d = static_cast<Dimension&>(*e);
             if (d.assoc.empty()) continue;
-            const bool bound = std::any_of(d.assoc.begin(), d.assoc.end(),
-                                           [&](const auto& kv) { return !kv.second.target && moved.count(kv.second.id); });
+            const bool bound = std::any_of(d.assoc.begin(), d.assoc.end(), [&](const auto& kv) {
+                return !kv.second.target && moved.count(kv.second.id) != 0;
+            });
             if (!bound) continue;
             if (!is_touched(d) && follower_ids_.insert(d.id).second) followers_.emplace_back(&d, d.state());
             if (d.update_assoc(lookup)) moved.insert(d.id);
@@ -327,15 +362,13 @@ public:
 
     // True when a joint of end points that held before the change came apart.
     bool torn(const Contours& c) const {
-        std::unordered_map<std::size_t, std::vector<Pt>> now;
-        for (Entity* e : objects_) {
-            auto it = c.index.find(e);
-            if (it != c.index.end()) now.emplace(it->second, _endpoints(*e));
-        }
+        std::unordered_map<std::size_t, Ends> now;
+        for (std::size_t i = 0; i < c.geo.size(); ++i)
+            if (is_touched(*c.geo[i])) now.emplace(i, _endpoints(*c.geo[i]));
         auto current = [&](const EndGrid::End& end) {
             auto it = now.find(end.ent);
-            if (it == now.end() || end.idx >= it->second.size()) return end.p;
-            return it->second[end.idx];
+            if (it == now.end() || end.idx >= it->second.n) return end.p;
+            return it->second.p[end.idx];
         };
         const auto& ends = c.grid.ends();
         for (std::size_t k = 0; k < ends.size(); ++k) {
@@ -373,7 +406,7 @@ std::optional<DriveResult> drive_radial(Document& doc, Dimension& dim, double va
     // The ends before the change, to see whether re-radiusing an arc would
     // pull its ends away from its neighbours.
     std::optional<Contours> c;
-    if (!_endpoints(*e).empty()) c.emplace(doc);
+    if (_endpoints(*e).n != 0) c.emplace(doc);
     s.touch(*e);
     if (!_set_arc_radius(*e, b->ref, r)) return s.refuse(MSG_RADIUS_REFUSED);
     if (c && s.torn(*c)) return s.refuse(MSG_TORN);

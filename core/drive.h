@@ -33,7 +33,8 @@ inline constexpr std::string_view MSG_NOT_POSITIVE = "Wartość musi być dodatn
 inline constexpr std::string_view MSG_ALREADY = "Wymiar już ma tę wartość.";
 inline constexpr std::string_view MSG_NO_CIRCLE_BINDING = "Wymiar nie jest przypięty do okręgu/łuku.";
 inline constexpr std::string_view MSG_CIRCLE_GONE = "Brak okręgu, do którego przypięto wymiar.";
-inline constexpr std::string_view MSG_RADIUS_REFUSED = "Tego łuku nie da się ustawić na taki promień (za mała cięciwa).";
+inline constexpr std::string_view MSG_RADIUS_REFUSED =
+    "Tego łuku nie da się ustawić na taki promień (za mała cięciwa).";
 inline constexpr std::string_view MSG_UNBOUND = "Wymiar nie jest związany z geometrią — zmieniono tylko tekst.";
 inline constexpr std::string_view MSG_ZERO = "Wymiar zerowy — nie wiadomo, w którą stronę przesunąć.";
 inline constexpr std::string_view MSG_ANGULAR = "Wymiar kątowy steruje tylko tekstem.";

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include <QString>
+#include <nlohmann/json.hpp>
 
 #include "core/clip.h"
 #include "core/geom.h"
@@ -147,6 +148,39 @@ void MultiStateCmd::redo() {
 }
 
 void MultiStateCmd::undo() {
+    apply_states(doc_, before_);
+    doc_.notify();
+}
+
+// --- TransformCmd ---------------------------------------------------------------
+
+TransformCmd::TransformCmd(Document& doc, const std::vector<int>& ids, const transform::Xf& xf, std::string_view text)
+    : doc_(doc), xf_(xf) {
+    const std::vector<int> given = unique_ids(ids);
+    for (int id : given)
+        if (const Entity* e = doc.entities.get(id)) {
+            ids_.push_back(id);
+            before_.emplace_back(id, e->state());
+        }
+    setText(counted(text, given.size()));
+}
+
+void TransformCmd::redo() {
+    if (!after_) {
+        StateMap after;
+        for (int id : ids_)
+            if (Entity* e = doc_.entities.get(id)) {
+                transform::apply(*e, xf_);
+                after.emplace_back(id, e->state());
+            }
+        after_ = std::move(after);
+    } else {
+        apply_states(doc_, *after_);
+    }
+    doc_.notify();
+}
+
+void TransformCmd::undo() {
     apply_states(doc_, before_);
     doc_.notify();
 }
@@ -327,6 +361,8 @@ UnderlaysCmd::UnderlaysCmd(Document& doc, std::vector<nlohmann::ordered_json> be
     setText(qtext(text));
 }
 
+UnderlaysCmd::~UnderlaysCmd() = default;
+
 void UnderlaysCmd::apply(const std::vector<nlohmann::ordered_json>& states) {
     std::vector<Underlay> list;
     list.reserve(states.size());
@@ -373,17 +409,17 @@ void LayerLinetypeCmd::undo() { apply(before_.value_or(after_)); }
 
 DimStyleCmd::DimStyleCmd(Document& doc, const dimstyle::Json& style, double dimscale, bool dimscale_auto)
     : doc_(doc),
-      old_style_(doc.dim_style->to_dict()),
+      old_style_(std::make_shared<const dimstyle::Json>(doc.dim_style->to_dict())),
       old_scale_(doc.dimscale),
       old_auto_(doc.dimscale_auto),
-      new_style_(style),
+      new_style_(std::make_shared<const dimstyle::Json>(style)),
       new_scale_(dimscale),
       new_auto_(dimscale_auto) {
     setText(qtext("Styl wymiarowania"));
 }
 
 void DimStyleCmd::redo() {
-    doc_.dim_style->update(new_style_);
+    doc_.dim_style->update(*new_style_);
     doc_.dimscale_auto = new_auto_;
     if (new_auto_) {
         // Re-attaching every dimension also when the scale stays shows the new style.
@@ -395,7 +431,7 @@ void DimStyleCmd::redo() {
 }
 
 void DimStyleCmd::undo() {
-    doc_.dim_style->update(old_style_);
+    doc_.dim_style->update(*old_style_);
     doc_.dimscale_auto = old_auto_;
     doc_.set_dimscale(old_scale_, false);
     doc_.notify();

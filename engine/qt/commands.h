@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,11 +22,12 @@
 
 #include <QUndoCommand>
 #include <QUndoStack>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "core/dimension.h"
 #include "core/document.h"
 #include "core/edit.h"
+#include "core/transform.h"
 
 namespace vm {
 
@@ -95,6 +97,23 @@ private:
     EntityPtr after_;
 };
 
+// Rotates, scales or mirrors entities in place. The first redo applies the
+// transform and records the states after; later redos set those states.
+class TransformCmd : public QUndoCommand {
+public:
+    TransformCmd(Document& doc, const std::vector<int>& ids, const transform::Xf& xf,
+                 std::string_view text = "Przekształć");
+    void redo() override;
+    void undo() override;
+
+private:
+    Document& doc_;
+    std::vector<int> ids_;  // present when made
+    transform::Xf xf_;
+    StateMap before_;
+    std::optional<StateMap> after_;
+};
+
 // Sets the states of several entities in one step, in the maps' order.
 class MultiStateCmd : public QUndoCommand {
 public:
@@ -155,6 +174,7 @@ class UnderlaysCmd : public QUndoCommand {
 public:
     UnderlaysCmd(Document& doc, std::vector<nlohmann::ordered_json> before, std::vector<nlohmann::ordered_json> after,
                  std::string_view text = "Podkład");
+    ~UnderlaysCmd() override;
     void redo() override;
     void undo() override;
 
@@ -206,10 +226,10 @@ public:
 
 private:
     Document& doc_;
-    dimstyle::Json old_style_;
+    std::shared_ptr<const dimstyle::Json> old_style_;
     double old_scale_;
     bool old_auto_;
-    dimstyle::Json new_style_;
+    std::shared_ptr<const dimstyle::Json> new_style_;
     double new_scale_;
     bool new_auto_;
 };

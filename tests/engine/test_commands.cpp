@@ -144,6 +144,40 @@ TEST(Commands, MoveCountsAllIdsGiven) {
     EXPECT_EQ(a->p2, (Pt{1, 0}));
 }
 
+TEST(Commands, TransformAppliesOnceThenSetsStates) {
+    Document doc;
+    doc.dimscale = 2.0;
+    auto l = make<Line>(Pt{1, 0}, Pt{2, 0});
+    const int lid = doc.add(l);
+    auto c = make<Circle>(Pt{3, 0}, 1.0);
+    const int cid = doc.add(c);
+    auto d = linear({1, 0}, {2, 0});
+    d->assoc.set("p1", Binding{lid, "p1"});
+    d->assoc.set("p2", Binding{lid, "p2"});
+    doc.add(d);  // bound, not transformed itself: it follows its line
+    QUndoStack stack;
+    auto* cmd = new TransformCmd(doc, {lid, cid, 404}, transform::rotation({0, 0}, 90.0));
+    EXPECT_EQ(text_of(*cmd), "Przekształć (3)");
+    stack.push(cmd);
+    EXPECT_EQ(l->p1, (Pt{0, 1}));
+    EXPECT_EQ(l->p2, (Pt{0, 2}));
+    EXPECT_EQ(c->center, (Pt{0, 3}));
+    EXPECT_EQ(d->p2, (Pt{0, 2}));
+    const auto after = test::doc_dump(doc);
+    stack.undo();
+    EXPECT_EQ(l->p1, (Pt{1, 0}));
+    EXPECT_EQ(c->center, (Pt{3, 0}));
+    EXPECT_EQ(d->p2, (Pt{2, 0}));
+    stack.redo();
+    EXPECT_EQ(test::doc_dump(doc), after);
+    EXPECT_EQ(doc.entities.get(lid), l.get());
+
+    auto* scaled = new TransformCmd(doc, {cid}, transform::scaling({0, 0}, 2.0), "Skaluj");
+    EXPECT_EQ(text_of(*scaled), "Skaluj (1)");
+    stack.push(scaled);
+    EXPECT_EQ(c->radius, 2.0);
+}
+
 TEST(Commands, ChangeStateReattachesDimensions) {
     Document doc;
     doc.dimscale = 2.0;

@@ -137,7 +137,7 @@ private:
     }
 
     QUndoCommand* random_command() {
-        switch (pick(11)) {
+        switch (pick(12)) {
             case 0: {
                 std::vector<EntityPtr> ents{random_line()};
                 if (pick(2)) ents.push_back(make<Circle>(Pt{coord(), coord()}, double(1 + pick(9))));
@@ -188,6 +188,15 @@ private:
             }
             case 7: return new LayerColorCmd(doc_, pick(2) ? "A" : "0", pick(255) + 1);
             case 8: return new LayerLinetypeCmd(doc_, "A", pick(2) ? "DASHED" : "CENTER");
+            case 10: {
+                // Quarter turns, mirrors in axis-parallel lines and doubling keep whole millimetres exact.
+                const Pt c{coord(), coord()};
+                const int k = pick(3);
+                const transform::Xf xf = k == 0   ? transform::rotation(c, 90.0 * (1 + pick(3)))
+                                         : k == 1 ? transform::mirror(c, c + (pick(2) ? Pt{0, 1} : Pt{1, 0}))
+                                                  : transform::scaling(c, 2.0);
+                return new TransformCmd(doc_, some_ids(1 + pick(3)), xf);
+            }
             case 9: {
                 dimstyle::Json st = doc_.dim_style->to_dict();
                 st["text_h"] = double(1 + pick(6));

@@ -21,7 +21,8 @@ inline nlohmann::ordered_json doc_dump(const Document& doc, bool by_id = false) 
     if (by_id) std::sort(ents.begin(), ents.end(), [](const Entity* a, const Entity* b) { return a->id < b->id; });
     Json j;
     Json rows = Json::array();
-    for (const Entity* e : ents) rows.push_back(Json{{"cls", std::string(e->class_name())}, {"id", e->id}, {"st", e->state_json()}});
+    for (const Entity* e : ents)
+        rows.push_back(Json{{"cls", std::string(e->class_name())}, {"id", e->id}, {"st", e->state_json()}});
     j["entities"] = std::move(rows);
     Json layers = Json::array();
     for (const Layer& l : doc.layers)
