@@ -154,9 +154,7 @@ void Document::set_dimscale(double k, bool notify_after) {
     if (notify_after) notify();
 }
 
-namespace {
-
-int snap_rank(SnapKind k) {
+int bind_rank(SnapKind k) {
     switch (k) {
         case SnapKind::End: return 0;
         case SnapKind::Cen: return 1;
@@ -166,6 +164,8 @@ int snap_rank(SnapKind k) {
         default: return 9;
     }
 }
+
+namespace {
 
 // Candidate geometry for binding dimensions, with a coarse grid over the
 // candidates' boxes so that a drawing of many entities and many dimensions
@@ -232,7 +232,7 @@ public:
             const Entity* e = cands_[i];
             for (const SnapRef& r : e->snap_refs()) {
                 if (r.ref.empty() || geom::dist(r.p, p) > tol_) continue;
-                const int rank = snap_rank(r.kind);
+                const int rank = bind_rank(r.kind);
                 if (rank < best_rank) {
                     best_rank = rank;
                     best = Binding{e->id, r.ref};

@@ -25,6 +25,10 @@ struct PartGroup;  // a recognised position of identical parts (part analysis)
 
 inline constexpr const char* AXIS_LAYER = "OSIE";
 
+// Preference of a reference when a dimension point is bound to geometry
+// lying under it (lower wins): end 0, cen 1, mid 2, qua 3, ins 4, others 9.
+int bind_rank(SnapKind k);
+
 struct Layer {
     std::string name;
     std::int64_t color = 7;  // ACI 1..255 or a true colour

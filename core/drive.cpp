@@ -188,16 +188,6 @@ struct Contours {
     }
 };
 
-int snap_rank(SnapKind k) {
-    switch (k) {
-        case SnapKind::End: return 0;
-        case SnapKind::Cen: return 1;
-        case SnapKind::Mid: return 2;
-        case SnapKind::Qua: return 3;
-        default: return 9;
-    }
-}
-
 // The best ref of a contour entity lying under p: ends before centres,
 // middles and quadrants; the first found among equals.
 std::optional<Binding> _find_ref(const Contours& c, Pt p) {
@@ -209,7 +199,7 @@ std::optional<Binding> _find_ref(const Contours& c, Pt p) {
             continue;
         for (const SnapRef& r : e->snap_refs()) {
             if (r.ref.empty() || !(geom::dist(r.p, p) <= TOL_REF)) continue;
-            const int rank = snap_rank(r.kind);
+            const int rank = bind_rank(r.kind);  // contour entities have no "ins" refs
             if (rank < best_rank) {
                 best_rank = rank;
                 best = Binding{e->id, r.ref};
@@ -240,6 +230,17 @@ bool _inside(const Box& a, const Box& b) {
            area(a) < area(b);
 }
 
+// The point that decides whether a curve or point moves: centre or position.
+Pt anchor(const Entity& e) {
+    switch (e.kind()) {
+        case Kind::Circle: return static_cast<const Circle&>(e).center;
+        case Kind::Arc: return static_cast<const Arc&>(e).center;
+        case Kind::Ellipse: return static_cast<const Ellipse&>(e).center;
+        case Kind::PointEnt: return static_cast<const PointEnt&>(e).pos;
+        default: return {};
+    }
+}
+
 template <class Side>
 void _stretch_entity(Entity& e, const Side& side, double dx, double dy) {
     const Pt d{dx, dy};
@@ -258,17 +259,11 @@ void _stretch_entity(Entity& e, const Side& side, double dx, double dy) {
                 }
             break;
         case Kind::Circle:
-            if (side(static_cast<Circle&>(e).center)) e.translate(dx, dy);
-            break;
         case Kind::Arc:
-            // An arc is never reshaped: it moves whole or stays.
-            if (side(static_cast<Arc&>(e).center)) e.translate(dx, dy);
-            break;
         case Kind::Ellipse:
-            if (side(static_cast<Ellipse&>(e).center)) e.translate(dx, dy);
-            break;
         case Kind::PointEnt:
-            if (side(static_cast<PointEnt&>(e).pos)) e.translate(dx, dy);
+            // Curves are never reshaped: they move whole or stay.
+            if (side(anchor(e))) e.translate(dx, dy);
             break;
         default: break;
     }

@@ -206,6 +206,14 @@ void EditCmd::remove_removed() {
         if (present(*e)) doc_.remove(e->id);
 }
 
+void EditCmd::set_relinked(bool before) {
+    for (const DimRecord& r : dims_)
+        if (r.relinked && present(*r.dim)) {
+            r.dim->set_state(before ? *r.before : *r.after);
+            doc_.attach_dimension(*r.dim);
+        }
+}
+
 void EditCmd::redo() {
     if (first_) {
         first_redo();
@@ -215,11 +223,7 @@ void EditCmd::redo() {
     apply_changes();
     remove_removed();
     for (const EntityPtr& e : edit_.adds) doc_.restore(e);
-    for (const DimRecord& r : dims_)
-        if (r.relinked && present(*r.dim)) {
-            r.dim->set_state(*r.after);
-            doc_.attach_dimension(*r.dim);
-        }
+    set_relinked(false);
     doc_.notify();
 }
 
@@ -228,11 +232,7 @@ void EditCmd::undo() {
         if (present(*e)) doc_.remove(e->id);
     for (const EntityPtr& e : removed_) doc_.restore(e);
     apply_states(doc_, before_);
-    for (const DimRecord& r : dims_)
-        if (r.relinked && present(*r.dim)) {
-            r.dim->set_state(*r.before);
-            doc_.attach_dimension(*r.dim);
-        }
+    set_relinked(true);
     doc_.notify();
 }
 

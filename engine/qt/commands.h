@@ -158,6 +158,8 @@ private:
     std::optional<Binding> search(const LinkPos& pos, int pointed, const std::vector<Entity*>& cands) const;
     void apply_changes();
     void remove_removed();
+    // Sets the relinked dimensions still present to their states before or after.
+    void set_relinked(bool before);
     bool present(const Entity& e) const { return doc_.entities.get(e.id) == &e; }
 
     Document& doc_;
