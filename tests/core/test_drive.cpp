@@ -20,6 +20,14 @@ std::shared_ptr<Dimension> linear(Pt a, Pt b, double angle = 0.0) {
     return d;
 }
 
+// The same with its two points bound.
+std::shared_ptr<Dimension> linear(Pt a, Pt b, Binding p1, Binding p2) {
+    auto d = linear(a, b);
+    d->assoc.set("p1", std::move(p1));
+    d->assoc.set("p2", std::move(p2));
+    return d;
+}
+
 // The states as the undo step applies them: set, re-attach, notify.
 void apply_states(Document& doc, const StateMap& states) {
     for (const auto& [id, st] : states)
@@ -107,9 +115,7 @@ TEST(Drive, ComponentsOfAChainOfManyLines) {
 
 TEST(Drive, RectangleOfLinesStretchesAndStaysClosed) {
     Rect r;
-    auto d = linear({0, 0}, {100, 0});
-    d->assoc.set("p1", Binding{r.bottom, "p1"});
-    d->assoc.set("p2", Binding{r.bottom, "p2"});
+    auto d = linear({0, 0}, {100, 0}, {r.bottom, "p1"}, {r.bottom, "p2"});
     const int did = r.doc.add(d);
     // A second dimension on the right-hand line follows when the step is applied.
     auto h = linear({100, 0}, {100, 50}, 90.0);
@@ -145,9 +151,7 @@ TEST(Drive, ClosedPolylineMovesItsRightVertices) {
     Document doc;
     auto pl = make<Polyline>(std::vector<Vertex>{{0, 0}, {100, 0}, {100, 50}, {0, 50}}, true);
     const int id = doc.add(pl);
-    auto d = linear({0, 0}, {100, 0});
-    d->assoc.set("p1", Binding{id, "v0"});
-    d->assoc.set("p2", Binding{id, "v1"});
+    auto d = linear({0, 0}, {100, 0}, {id, "v0"}, {id, "v1"});
     doc.add(d);
     const drive::DriveResult res = drive::drive(doc, *d, 80.0);
     ASSERT_TRUE(res.ok) << res.msg;
@@ -184,9 +188,7 @@ TEST(Drive, SecondPlateMovesWithWhatLiesInsideIt) {
     const int hole = doc.add(make<Circle>(Pt{125, 25}, 5.0));
     const int mark = doc.add(make<PointEnt>(Pt{110, 10}));
     const int other = doc.add(make<Circle>(Pt{25, 25}, 5.0));  // inside the first plate: stays
-    auto d = linear({50, 0}, {100, 0});
-    d->assoc.set("p1", Binding{a, "v1"});
-    d->assoc.set("p2", Binding{b, "v0"});
+    auto d = linear({50, 0}, {100, 0}, {a, "v1"}, {b, "v0"});
     doc.add(d);
     const drive::DriveResult res = drive::drive(doc, *d, 70.0);
     ASSERT_TRUE(res.ok) << res.msg;
@@ -267,9 +269,7 @@ TEST(Drive, TextOverrideShowsTheValueAgain) {
 
 TEST(Drive, CurrentValueChangesNothing) {
     Rect r;
-    auto d = linear({0, 0}, {100, 0});
-    d->assoc.set("p1", Binding{r.bottom, "p1"});
-    d->assoc.set("p2", Binding{r.bottom, "p2"});
+    auto d = linear({0, 0}, {100, 0}, {r.bottom, "p1"}, {r.bottom, "p2"});
     r.doc.add(d);
     const drive::DriveResult res = drive::drive(r.doc, *d, 100.0000001);
     EXPECT_TRUE(res.ok);
@@ -287,9 +287,7 @@ TEST(Drive, RefusalsChangeNothing) {
         std::string_view msg;
     };
     auto bound_bottom = [](Document& doc, Rect& r) {
-        auto d = linear({0, 0}, {100, 0});
-        d->assoc.set("p1", Binding{r.bottom, "p1"});
-        d->assoc.set("p2", Binding{r.bottom, "p2"});
+        auto d = linear({0, 0}, {100, 0}, {r.bottom, "p1"}, {r.bottom, "p2"});
         doc.add(d);
         return d;
     };
@@ -345,9 +343,7 @@ TEST(Drive, RefusalsChangeNothing) {
          70.0, drive::MSG_UNBOUND},
         {"bound to a deleted entity only",
          [](Document& doc, Rect&) {
-             auto d = linear({0, 0}, {100, 0});
-             d->assoc.set("p1", Binding{999, "p1"});
-             d->assoc.set("p2", Binding{998, "p2"});
+             auto d = linear({0, 0}, {100, 0}, {999, "p1"}, {998, "p2"});
              doc.add(d);
              return d;
          },
@@ -359,9 +355,7 @@ TEST(Drive, RefusalsChangeNothing) {
              auto t2 = make<Text>();
              t2->pos = {340, 0};
              const int a = doc.add(t1), b = doc.add(t2);
-             auto d = linear({300, 0}, {340, 0});
-             d->assoc.set("p1", Binding{a, "ins"});
-             d->assoc.set("p2", Binding{b, "ins"});
+             auto d = linear({300, 0}, {340, 0}, {a, "ins"}, {b, "ins"});
              doc.add(d);
              return d;
          },
@@ -395,9 +389,7 @@ TEST(Drive, RefusalsChangeNothing) {
         {"not exact (an arc whose centre lies on the middle stays)",
          [](Document& doc, Rect&) {
              const int a = doc.add(make<Arc>(Pt{300, 0}, 10.0, 0.0, 180.0));
-             auto d = linear({290, 0}, {310, 0});
-             d->assoc.set("p1", Binding{a, "e"});
-             d->assoc.set("p2", Binding{a, "s"});
+             auto d = linear({290, 0}, {310, 0}, {a, "e"}, {a, "s"});
              doc.add(d);
              return d;
          },
@@ -426,9 +418,7 @@ TEST(Drive, ArcAcrossTheMiddleIsNotTornOpen) {
     const int bottom = doc.add(make<Line>(Pt{0, 0}, Pt{50, 0}));
     doc.add(make<Arc>(Pt{0, 0}, 50.0, 0.0, 90.0));
     doc.add(make<Line>(Pt{0, 50}, Pt{0, 0}));
-    auto d = linear({0, 0}, {50, 0});
-    d->assoc.set("p1", Binding{bottom, "p1"});
-    d->assoc.set("p2", Binding{bottom, "p2"});
+    auto d = linear({0, 0}, {50, 0}, {bottom, "p1"}, {bottom, "p2"});
     doc.add(d);
     doc.notify();
     const auto dump = test::doc_dump(doc);
@@ -446,9 +436,7 @@ TEST(Drive, ArcMovingWholeKeepsTheContourClosed) {
     const int arc = doc.add(make<Arc>(Pt{60, 20}, 20.0, 270.0, 90.0));
     const int top = doc.add(make<Line>(Pt{60, 40}, Pt{0, 40}));
     const int left = doc.add(make<Line>(Pt{0, 40}, Pt{0, 0}));
-    auto d = linear({0, 0}, {80, 20});
-    d->assoc.set("p1", Binding{left, "p2"});
-    d->assoc.set("p2", Binding{arc, "q0"});
+    auto d = linear({0, 0}, {80, 20}, {left, "p2"}, {arc, "q0"});
     doc.add(d);
     const drive::DriveResult res = drive::drive(doc, *d, 100.0);
     ASSERT_TRUE(res.ok) << res.msg;

@@ -22,6 +22,14 @@ std::shared_ptr<Dimension> linear(Pt a, Pt b) {
     return d;
 }
 
+// The same with its two points bound.
+std::shared_ptr<Dimension> linear(Pt a, Pt b, Binding p1, Binding p2) {
+    auto d = linear(a, b);
+    d->assoc.set("p1", std::move(p1));
+    d->assoc.set("p2", std::move(p2));
+    return d;
+}
+
 // Counts the document's notifications.
 struct Counter {
     int n = 0;
@@ -75,9 +83,7 @@ TEST(Commands, RemapOfCopiedDimensions) {
     const int lid = doc.add(line);
     const int other = doc.add(make<Circle>(Pt{50, 0}, 3.0));
     auto make_dim = [&] {
-        auto d = linear({0, 0}, {10, 0});
-        d->assoc.set("p1", Binding{lid, "p1"});
-        d->assoc.set("p2", Binding{lid, "p2"});
+        auto d = linear({0, 0}, {10, 0}, {lid, "p1"}, {lid, "p2"});
         return d;
     };
     QUndoStack stack;
@@ -151,9 +157,7 @@ TEST(Commands, TransformAppliesOnceThenSetsStates) {
     const int lid = doc.add(l);
     auto c = make<Circle>(Pt{3, 0}, 1.0);
     const int cid = doc.add(c);
-    auto d = linear({1, 0}, {2, 0});
-    d->assoc.set("p1", Binding{lid, "p1"});
-    d->assoc.set("p2", Binding{lid, "p2"});
+    auto d = linear({1, 0}, {2, 0}, {lid, "p1"}, {lid, "p2"});
     doc.add(d);  // bound, not transformed itself: it follows its line
     QUndoStack stack;
     auto* cmd = new TransformCmd(doc, {lid, cid, 404}, transform::rotation({0, 0}, 90.0));
@@ -313,9 +317,7 @@ TEST(EditCommand, ExtendedLineKeepsItsLink) {
     Document doc;
     auto l = make<Line>(Pt{0, 0}, Pt{10, 0});
     const int lid = doc.add(l);
-    auto d = linear({0, 0}, {10, 0});
-    d->assoc.set("p1", Binding{lid, "p1"});
-    d->assoc.set("p2", Binding{lid, "p2"});
+    auto d = linear({0, 0}, {10, 0}, {lid, "p1"}, {lid, "p2"});
     doc.add(d);
     Edit e;
     auto st = l->state();
@@ -420,9 +422,7 @@ TEST(EditCommand, RemovedGeometryWithoutReplacementDropsTheLink) {
     Document doc;
     auto l = make<Line>(Pt{0, 0}, Pt{10, 0});
     const int lid = doc.add(l);
-    auto d = linear({0, 0}, {10, 0});
-    d->assoc.set("p1", Binding{lid, "p1"});
-    d->assoc.set("p2", Binding{lid, "p2"});
+    auto d = linear({0, 0}, {10, 0}, {lid, "p1"}, {lid, "p2"});
     doc.add(d);
     const auto dump = test::doc_dump(doc, true);
     Edit e;
@@ -441,9 +441,7 @@ TEST(EditCommand, RemapOfCopiesMadeByTheEdit) {
     Document doc;
     auto l = make<Line>(Pt{0, 0}, Pt{10, 0});
     const int lid = doc.add(l);
-    auto d = linear({0, 0}, {10, 0});
-    d->assoc.set("p1", Binding{lid, "p1"});
-    d->assoc.set("p2", Binding{lid, "p2"});
+    auto d = linear({0, 0}, {10, 0}, {lid, "p1"}, {lid, "p2"});
     const int did = doc.add(d);
     // An array: copies of the line and its dimension, one map per copy.
     Edit e;
