@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <QList>
+#include <QPaintDevice>
 #include <QPainter>
 
 #include "core/dimension.h"
@@ -32,7 +33,11 @@ QColor aci_color(const colors::Color& aci, bool dark_bg) {
 }
 
 QPen make_pen(const QColor& color, double width, const std::optional<std::string>& linetype, double dash_px) {
-    const std::vector<double> pattern = linetypes::pattern(linetype);
+    return pattern_pen(color, width, linetypes::pattern(linetype), dash_px);
+}
+
+QPen render_detail::pattern_pen(const QColor& color, double width, const std::vector<double>& pattern,
+                                double dash_px) {
     if (pattern.empty()) {
         QPen pen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
         pen.setCosmetic(false);
@@ -78,6 +83,55 @@ void simplify_path(const Path& path, double t, std::vector<QPointF>& out) {
     out.emplace_back(path[last].x, path[last].y);
 }
 
+
+// --- colours and linetypes of one pass ------------------------------------------------
+
+Resolver::Resolver(const Document* doc, const RenderStyle& style) : doc_(doc), style_(style) {}
+
+const Resolver::LayerInfo& Resolver::layer(const std::string& name) {
+    if (last_layer_ < layers_.size() && layers_[last_layer_].name == name) return layers_[last_layer_];
+    for (std::size_t i = 0; i < layers_.size(); ++i)
+        if (layers_[i].name == name) {
+            last_layer_ = i;
+            return layers_[i];
+        }
+    LayerInfo info;
+    info.name = name;
+    const Layer* l = doc_ ? doc_->layers.find(name) : nullptr;
+    if (l) {
+        info.visible = l->visible;
+        if (const auto key = linetypes::canonical(l->linetype)) info.linetype = linetypes::find(*key);
+    }
+    info.color = style_.monochrome ? style_.mono_color : aci_color(doc_ ? doc_->layer_color(name) : 7, style_.dark_bg);
+    layers_.push_back(std::move(info));
+    last_layer_ = layers_.size() - 1;
+    return layers_.back();
+}
+
+QColor Resolver::color(const Entity& e) {
+    if (style_.monochrome) return style_.mono_color;
+    if (!e.color) return layer(e.layer).color;
+    if (!have_own_color_ || own_color_ != e.color) {
+        own_color_ = e.color;
+        own_qcolor_ = aci_color(e.color, style_.dark_bg);
+        have_own_color_ = true;
+    }
+    return own_qcolor_;
+}
+
+const linetypes::Linetype* Resolver::linetype(const Entity& e) {
+    if (e.linetype && !e.linetype->empty()) {
+        if (!have_own_linetype_ || own_linetype_ != *e.linetype) {
+            own_linetype_ = *e.linetype;
+            const auto key = linetypes::canonical(own_linetype_);
+            own_entry_ = key ? linetypes::find(*key) : nullptr;
+            have_own_linetype_ = true;
+        }
+        return own_entry_;
+    }
+    return layer(e.layer).linetype;
+}
+
 // --- the renderer ------------------------------------------------------------------
 
 namespace {
@@ -88,57 +142,74 @@ struct PenKey {
     QRgb rgba = 0;
     Qt::PenStyle style = Qt::SolidLine;
     double width = 0.0;
-    std::optional<std::string_view> linetype;  // canonical name, for custom dashes only
+    const linetypes::Linetype* linetype = nullptr;  // for custom dashes only
     friend bool operator==(const PenKey&, const PenKey&) = default;
 };
 
 bool is_hatch(const Entity* e) { return e->kind() == Kind::Hatch; }
 
+// Texts and dimensions may ink outside their boxes (glyph overhangs, mitred
+// corners); everything else stays within its box plus the pen.
+bool stays_in_box(Kind k) { return k != Kind::Text && k != Kind::Dimension; }
+
+// The world box that can still reach the pixels of a raster device (its
+// whole surface, widened by `margin` device units), or none when the device
+// is not a raster image. Entities outside it would draw nothing at all, so
+// leaving them out changes no pixel.
+std::optional<Box> device_box(QPainter& painter, const QTransform& xf, double margin) {
+    const QPaintDevice* dev = painter.device();
+    if (!dev || (dev->devType() != QInternal::Image && dev->devType() != QInternal::Pixmap)) return std::nullopt;
+    bool ok = false;
+    const QTransform to_logical = painter.deviceTransform().inverted(&ok);
+    if (!ok) return std::nullopt;
+    const QTransform to_world = xf.inverted(&ok);
+    if (!ok) return std::nullopt;
+    const QRectF logical =
+        to_logical.mapRect(QRectF(0.0, 0.0, dev->width(), dev->height())).adjusted(-margin, -margin, margin, margin);
+    const QRectF world = to_world.mapRect(logical);
+    return Box{world.left(), world.top(), world.right(), world.bottom()};
+}
+
 }  // namespace
 
 struct Renderer::Impl {
-    std::unordered_map<const Entity*, PolyEntry> polys;
-    std::unordered_map<const Entity*, LodEntry> lod;
+    Caches cache;
     std::vector<const Entity*> list;  // scratch: the entities of one call
-
-    const PolyEntry& polygons_of(const Entity& e) {
-        const PathsPtr& src = e.paths();
-        PolyEntry& entry = polys[&e];
-        if (entry.src != src) {
-            entry.polys.clear();
-            for (const Path& path : *src) {
-                if (path.empty()) continue;
-                QPolygonF poly;
-                poly.reserve(static_cast<qsizetype>(path.size()));
-                for (const Pt& q : path) poly.append(QPointF(q.x, q.y));
-                entry.polys.push_back(std::move(poly));
-            }
-            entry.src = src;
-        }
-        return entry;
-    }
 
     const LodEntry& lod_of(const Entity& e, int level, double tol) {
         const PathsPtr& src = e.paths();
-        LodEntry& entry = lod[&e];
+        LodEntry& entry = cache.lod.at(&e);
         if (entry.src != src || entry.level != level) {
-            entry.polys.clear();
-            std::vector<QPointF> pts;
+            entry.pts.clear();
+            entry.ends.clear();
             for (const Path& path : *src) {
                 if (path.empty()) continue;
-                pts.clear();
-                simplify_path(path, tol, pts);
-                entry.polys.emplace_back(QPolygonF(pts.begin(), pts.end()));
+                if (!entry.pts.empty()) entry.ends.push_back(static_cast<std::uint32_t>(entry.pts.size()));
+                simplify_path(path, tol, entry.pts);
             }
+            if (!entry.ends.empty()) entry.ends.push_back(static_cast<std::uint32_t>(entry.pts.size()));
+            entry.pts.shrink_to_fit();
             entry.src = src;
             entry.level = level;
         }
         return entry;
     }
 
-    void draw_list(QPainter& painter, const Document* doc, const QTransform& xf, const RenderStyle& style,
-                   const DrawOverrides& ov, const Renderer& self);
+    // Draws `list`. With `filtered` the list is already culled by the
+    // viewport and the device.
+    void draw_list(QPainter& painter, Resolver& res, const QTransform& xf, const RenderStyle& style,
+                   const DrawOverrides& ov, bool filtered);
 };
+
+namespace {
+
+// Widest reach of a drawn mark beyond an entity's box, in device units: half
+// a pen (round caps), a point's marker, and antialiasing.
+double ink_margin(const RenderStyle& style, double w) {
+    return std::max(3.0, 3.5 * style.pen_px) + std::max(2.2 * w, 2.0) + w + 2.0;
+}
+
+}  // namespace
 
 Renderer::Renderer() : d_(std::make_unique<Impl>()) {}
 Renderer::~Renderer() = default;
@@ -148,7 +219,8 @@ void Renderer::draw(QPainter& painter, const Document* doc, std::span<const Enti
     d_->list.clear();
     for (const EntityPtr& e : entities)
         if (e) d_->list.push_back(e.get());
-    d_->draw_list(painter, doc, xf, style, overrides, *this);
+    Resolver res(doc, style);
+    d_->draw_list(painter, res, xf, style, overrides, false);
 }
 
 void Renderer::draw(QPainter& painter, const Document* doc, std::span<const Entity* const> entities,
@@ -156,35 +228,49 @@ void Renderer::draw(QPainter& painter, const Document* doc, std::span<const Enti
     d_->list.clear();
     for (const Entity* e : entities)
         if (e) d_->list.push_back(e);
-    d_->draw_list(painter, doc, xf, style, overrides, *this);
+    Resolver res(doc, style);
+    d_->draw_list(painter, res, xf, style, overrides, false);
 }
 
 void Renderer::render_document(QPainter& painter, const Document& doc, const QTransform& xf,
                                const RenderStyle& style, const std::optional<Box>& viewport,
                                const std::unordered_set<int>* exclude) {
-    d_->list.clear();
+    Resolver res(&doc, style);
+    const std::optional<Box> device = device_box(painter, xf, ink_margin(style, style.pen_px));
+    const bool any_excluded = exclude && !exclude->empty();
+    std::vector<const Entity*>& list = d_->list;
+    list.clear();
     for (const EntityPtr& e : doc.entities) {
-        if (!doc.is_visible(*e)) continue;
-        if (exclude && exclude->count(e->id)) continue;
-        d_->list.push_back(e.get());
+        if (!res.layer(e->layer).visible) continue;
+        if (any_excluded && exclude->count(e->id)) continue;
+        if (viewport || device) {
+            const Box b = e->bbox();
+            if (viewport && !geom::bbox_intersects(b, *viewport)) continue;
+            if (device && stays_in_box(e->kind()) && !geom::bbox_intersects(b, *device)) continue;
+        }
+        list.push_back(e.get());
     }
     DrawOverrides ov;
     ov.viewport = viewport;
-    d_->draw_list(painter, &doc, xf, style, ov, *this);
+    d_->draw_list(painter, res, xf, style, ov, true);
 }
 
-void Renderer::Impl::draw_list(QPainter& painter, const Document* doc, const QTransform& xf, const RenderStyle& style,
-                               const DrawOverrides& ov, const Renderer& self) {
+void Renderer::Impl::draw_list(QPainter& painter, Resolver& res, const QTransform& xf, const RenderStyle& style,
+                               const DrawOverrides& ov, bool filtered) {
     Pass pass;
     pass.painter = &painter;
-    pass.doc = doc;
     pass.xf = xf;
+    pass.map = Mapper(xf);
     pass.scale = transform_scale(xf);
     pass.style = &style;
     pass.ov = &ov;
     pass.w = ov.width_px.value_or(style.pen_px);
+    pass.cache = &cache;
 
     if (std::any_of(list.begin(), list.end(), is_hatch)) std::stable_partition(list.begin(), list.end(), is_hatch);
+
+    std::optional<Box> device;
+    if (!filtered) device = device_box(painter, xf, ink_margin(style, pass.w));
 
     const bool fast = style.fast && pass.scale > 0.0;
     int level = 0;
@@ -201,31 +287,33 @@ void Renderer::Impl::draw_list(QPainter& painter, const Document* doc, const QTr
         world = xf * base;
     }
 
+    std::vector<QPointF>& pts = cache.pts;
     PenKey last_key;
     bool have_key = false;
     for (const Entity* e : list) {
-        if (ov.viewport && !geom::bbox_intersects(e->bbox(), *ov.viewport)) continue;
-        const QColor c = ov.color ? *ov.color : self.entity_color(*e, doc, style);
-        std::optional<std::string> lt;
-        std::optional<std::string_view> lt_key;
+        const Kind kind = e->kind();
+        if (!filtered && (ov.viewport || device)) {
+            const Box b = e->bbox();
+            if (ov.viewport && !geom::bbox_intersects(b, *ov.viewport)) continue;
+            if (device && stays_in_box(kind) && !geom::bbox_intersects(b, *device)) continue;
+        }
+        const QColor c = ov.color ? *ov.color : res.color(*e);
+        const linetypes::Linetype* lt = nullptr;
         Qt::PenStyle pen_style = Qt::SolidLine;
         if (ov.pen_style) {
             pen_style = *ov.pen_style;
         } else {
-            lt = entity_linetype(*e, doc);
-            lt_key = linetypes::canonical(lt);
-            if (!linetypes::pattern(lt).empty()) pen_style = Qt::CustomDashLine;
+            lt = res.linetype(*e);
+            if (lt && !lt->pattern.empty()) pen_style = Qt::CustomDashLine;
         }
-        const Kind kind = e->kind();
         const bool geometry =
             kind != Kind::Dimension && kind != Kind::PointEnt && kind != Kind::Hatch && kind != Kind::Text;
 
         if (fast && geometry) {
-            const PenKey key{c.rgba(), pen_style, w_line,
-                             pen_style == Qt::CustomDashLine ? lt_key : std::optional<std::string_view>()};
+            const PenKey key{c.rgba(), pen_style, w_line, pen_style == Qt::CustomDashLine ? lt : nullptr};
             if (!have_key || !(last_key == key)) {
                 QPen pen = ov.pen_style ? QPen(c, w_line, *ov.pen_style, Qt::FlatCap, Qt::MiterJoin)
-                                        : make_pen(c, w_line, lt, style.dash_px);
+                                        : pattern_pen(c, w_line, lt ? lt->pattern : std::vector<double>(), style.dash_px);
                 pen.setCosmetic(true);
                 painter.setPen(pen);
                 last_key = key;
@@ -235,11 +323,17 @@ void Renderer::Impl::draw_list(QPainter& painter, const Document* doc, const QTr
                 painter.setWorldTransform(world);
                 in_world = true;
             }
-            for (const QPolygonF& poly : lod_of(*e, level, tol).polys) {
-                if (poly.size() == 1)
-                    painter.drawPoint(poly.front());
+            const LodEntry& entry = lod_of(*e, level, tol);
+            std::uint32_t from = 0;
+            const std::size_t parts = entry.ends.empty() ? (entry.pts.empty() ? 0 : 1) : entry.ends.size();
+            for (std::size_t i = 0; i < parts; ++i) {
+                const std::uint32_t to =
+                    entry.ends.empty() ? static_cast<std::uint32_t>(entry.pts.size()) : entry.ends[i];
+                if (to - from == 1)
+                    painter.drawPoint(entry.pts[from]);
                 else
-                    painter.drawPolyline(poly);
+                    painter.drawPolyline(entry.pts.data() + from, static_cast<int>(to - from));
+                from = to;
             }
             continue;
         }
@@ -269,21 +363,22 @@ void Renderer::Impl::draw_list(QPainter& painter, const Document* doc, const QTr
                 break;
         }
 
-        const PenKey key{c.rgba(), pen_style, pass.w,
-                         pen_style == Qt::CustomDashLine ? lt_key : std::optional<std::string_view>()};
+        const PenKey key{c.rgba(), pen_style, pass.w, pen_style == Qt::CustomDashLine ? lt : nullptr};
         if (!have_key || !(last_key == key)) {
             const QPen pen = ov.pen_style ? QPen(c, pass.w, *ov.pen_style, Qt::RoundCap, Qt::RoundJoin)
-                                          : make_pen(c, pass.w, lt, style.dash_px);
+                                          : pattern_pen(c, pass.w, lt ? lt->pattern : std::vector<double>(), style.dash_px);
             painter.setPen(pen);
             last_key = key;
             have_key = true;
         }
-        for (const QPolygonF& poly : polygons_of(*e).polys) {
-            const QPolygonF mapped = xf.map(poly);
-            if (mapped.size() == 1)
-                painter.drawPoint(mapped.front());
-            else
-                painter.drawPolyline(mapped);
+        for (const Path& path : *e->paths()) {
+            if (path.empty()) continue;
+            if (path.size() == 1) {
+                painter.drawPoint(pass.map(path.front()));
+                continue;
+            }
+            pass.map.path(path, pts);
+            painter.drawPolyline(pts.data(), static_cast<int>(pts.size()));
         }
     }
     if (fast && in_world) painter.setWorldTransform(base);
@@ -305,18 +400,17 @@ std::optional<std::string> Renderer::entity_linetype(const Entity& e, const Docu
 
 void Renderer::prune(std::size_t live) {
     const std::size_t limit = 2 * live + 2000;
-    if (d_->polys.size() > limit || d_->lod.size() > limit) clear_cache();
+    const Caches& c = d_->cache;
+    if (c.lod.size() > limit || c.texts.size() > limit || c.hatches.size() > limit) clear_cache();
 }
 
-void Renderer::clear_cache() {
-    d_->polys.clear();
-    d_->lod.clear();
-}
+void Renderer::clear_cache() { d_->cache.clear(); }
 
 Renderer::CacheSizes Renderer::cache_sizes() const {
     CacheSizes s;
-    s.polygons = d_->polys.size();
-    s.lod = d_->lod.size();
+    s.lod = d_->cache.lod.size();
+    s.texts = d_->cache.texts.size();
+    s.hatches = d_->cache.hatches.size();
     return s;
 }
 

@@ -129,16 +129,18 @@ public:
     static std::optional<std::string> entity_linetype(const Entity& e, const Document* doc);
 
     // Clears every cache when one of them holds more than 2 * live + 2000
-    // entries (the canvas calls it after each scene render). The flat point
-    // arrays that feed the simplification are the entities' own paths, so the
-    // level-of-detail cache stands for them in fast drawing.
+    // entries (the canvas calls it after each scene render).
     void prune(std::size_t live);
     void clear_cache();
 
+    // Entries per cache: simplified polygons (fast drawing), text layouts
+    // (texts and dimension labels), hatch outlines. Full drawing maps the
+    // entities' own cached paths straight to the device: they already are
+    // flat point arrays, so a converted copy would only double the memory.
     struct CacheSizes {
-        std::size_t polygons = 0;  // entities drawn as geometry
-        std::size_t lod = 0;       // entities drawn simplified
+        std::size_t lod = 0;
         std::size_t texts = 0;
+        std::size_t hatches = 0;
     };
     CacheSizes cache_sizes() const;
 

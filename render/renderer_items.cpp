@@ -2,7 +2,6 @@
 // that are drawn from their own description rather than from their paths.
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -22,13 +21,6 @@ namespace {
 // Font pixel sizes beyond this gain nothing visible and only risk overflow.
 constexpr double MAX_FONT_PX = 1.0e6;
 
-QPolygonF mapped_polygon(const QTransform& xf, const Path& path) {
-    QPolygonF poly;
-    poly.reserve(static_cast<qsizetype>(path.size()));
-    for (const Pt& q : path) poly.append(xf.map(QPointF(q.x, q.y)));
-    return poly;
-}
-
 std::vector<std::string_view> split_lines(std::string_view text) {
     std::vector<std::string_view> lines;
     std::size_t start = 0;
@@ -43,6 +35,35 @@ std::vector<std::string_view> split_lines(std::string_view text) {
     }
 }
 
+// Draws a path as a polyline through the pass's transform.
+void polyline(const Pass& p, const Path& path) {
+    std::vector<QPointF>& pts = p.cache->pts;
+    p.map.path(path, pts);
+    p.painter->drawPolyline(pts.data(), static_cast<int>(pts.size()));
+}
+
+// The text's font and lines for a font pixel size, made once per change of
+// the text, its family or the size.
+const TextEntry& layout(const Pass& p, const Text& t, const std::string& family, int px) {
+    const PathsPtr& src = t.paths();
+    TextEntry& e = p.cache->texts.at(&t);
+    if (e.src == src && e.px == px && e.family == family) return e;
+    e.src = src;
+    e.family = family;
+    e.px = px;
+    e.font = fonts::make_font(family, t.bold, t.italic);
+    e.font.setPixelSize(px);
+    e.lines.clear();
+    e.advances.clear();
+    for (std::string_view line : split_lines(t.text))
+        e.lines.push_back(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
+    if (t.halign == 1 || t.halign == 2) {
+        const QFontMetricsF fm(e.font);
+        for (const QString& line : e.lines) e.advances.push_back(fm.horizontalAdvance(line));
+    }
+    return e;
+}
+
 }  // namespace
 
 void draw_text(const Pass& p, const Text& t, const QColor& color) {
@@ -50,14 +71,11 @@ void draw_text(const Pass& p, const Text& t, const QColor& color) {
     if (!(cap >= p.style->min_text_px)) return;
     const std::string& family = t.font.empty() ? p.style->font_family : t.font;
     const double ratio = fonts::cap_ratio(family, t.bold, t.italic);
-    const double px = std::clamp(std::nearbyint(cap / ratio), 1.0, MAX_FONT_PX);
-    QFont font = fonts::make_font(family, t.bold, t.italic);
-    font.setPixelSize(static_cast<int>(px));
-    const QFontMetricsF fm(font);
+    const int px = static_cast<int>(std::clamp(std::nearbyint(cap / ratio), 1.0, MAX_FONT_PX));
+    const TextEntry& lay = layout(p, t, family, px);
 
-    const std::vector<std::string_view> lines = split_lines(t.text);
     const double line_h = cap * Text::LINE_SPACING;
-    const double block = cap + static_cast<double>(lines.size() - 1) * line_h;
+    const double block = cap + static_cast<double>(lay.lines.size() - 1) * line_h;
     double top = -block;
     if (t.valign == 3)
         top = 0.0;
@@ -66,18 +84,17 @@ void draw_text(const Pass& p, const Text& t, const QColor& color) {
 
     QPainter& painter = *p.painter;
     painter.save();
-    painter.translate(p.xf.map(QPointF(t.pos.x, t.pos.y)));
+    painter.translate(p.map(t.pos));
     painter.rotate(-t.rotation);
-    painter.setFont(font);
+    painter.setFont(lay.font);
     painter.setPen(QPen(color));
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const QString line = QString::fromUtf8(lines[i].data(), static_cast<qsizetype>(lines[i].size()));
+    for (std::size_t i = 0; i < lay.lines.size(); ++i) {
         double x = 0.0;
-        if (t.halign == 1 || t.halign == 2) {
-            const double advance = fm.horizontalAdvance(line);
-            x = t.halign == 1 ? -advance / 2.0 : -advance;
-        }
-        painter.drawText(QPointF(x, top + cap + static_cast<double>(i) * line_h), line);
+        if (t.halign == 1)
+            x = -lay.advances[i] / 2.0;
+        else if (t.halign == 2)
+            x = -lay.advances[i];
+        painter.drawText(QPointF(x, top + cap + static_cast<double>(i) * line_h), lay.lines[i]);
     }
     painter.restore();
 }
@@ -104,12 +121,16 @@ void draw_dimension(const Pass& p, const Dimension& d, const QColor& color) {
     const QPen ext_pen(ext_c, w, style, Qt::FlatCap, Qt::MiterJoin);
     for (std::size_t i = 0; i < pr.lines.size(); ++i) {
         painter.setPen(parts && pr.is_ext_line(i) ? ext_pen : dim_pen);
-        painter.drawPolyline(mapped_polygon(p.xf, pr.lines[i]));
+        polyline(p, pr.lines[i]);
     }
     if (!pr.shapes.empty()) {
         painter.setBrush(dim_c);
         painter.setPen(QPen(dim_c, w / 2.0));
-        for (const Path& s : pr.shapes) painter.drawPolygon(mapped_polygon(p.xf, s));
+        std::vector<QPointF>& pts = p.cache->pts;
+        for (const Path& s : pr.shapes) {
+            p.map.path(s, pts);
+            painter.drawPolygon(pts.data(), static_cast<int>(pts.size()));
+        }
     }
     for (const auto& t : pr.texts) draw_text(p, *t, text_c);
     painter.setBrush(Qt::NoBrush);
@@ -117,7 +138,7 @@ void draw_dimension(const Pass& p, const Dimension& d, const QColor& color) {
 
 void draw_point(const Pass& p, const PointEnt& e, const QColor& color) {
     QPainter& painter = *p.painter;
-    const QPointF m = p.xf.map(QPointF(e.pos.x, e.pos.y));
+    const QPointF m = p.map(e.pos);
     const double h = std::max(3.0, 3.5 * p.style->pen_px);
     QPen pen(color, p.w, Qt::SolidLine, Qt::RoundCap);
     painter.setPen(pen);
@@ -134,14 +155,20 @@ void draw_hatch(const Pass& p, const Hatch& h, const QColor& color, bool highlig
     QPainter& painter = *p.painter;
     const QPen dashed(color, p.w, Qt::DashLine);
     if (h.is_solid()) {
-        QPainterPath path;
-        path.setFillRule(Qt::OddEvenFill);
-        for (const Path& r : rings) {
-            path.moveTo(r.front().x, r.front().y);
-            for (std::size_t i = 1; i < r.size(); ++i) path.lineTo(r[i].x, r[i].y);
-            path.closeSubpath();
+        const PathsPtr& src = h.paths();
+        HatchEntry& entry = p.cache->hatches.at(&h);
+        if (entry.src != src) {
+            QPainterPath path;
+            path.setFillRule(Qt::OddEvenFill);
+            for (const Path& r : rings) {
+                path.moveTo(r.front().x, r.front().y);
+                for (std::size_t i = 1; i < r.size(); ++i) path.lineTo(r[i].x, r[i].y);
+                path.closeSubpath();
+            }
+            entry.rings = std::move(path);
+            entry.src = src;
         }
-        const QPainterPath mapped = p.xf.map(path);
+        const QPainterPath mapped = p.xf.map(entry.rings);
         painter.save();
         QColor fill = color;
         if (highlighted) fill.setAlpha(110);
@@ -153,22 +180,21 @@ void draw_hatch(const Pass& p, const Hatch& h, const QColor& color, bool highlig
     const std::vector<hatch::Segment>& segs = h.hatch_lines();
     if (segs.empty()) {
         painter.setPen(dashed);
-        for (const Path& r : rings) painter.drawPolyline(mapped_polygon(p.xf, r));
+        for (const Path& r : rings) polyline(p, r);
         return;
     }
     QPen pen(color, p.w, Qt::SolidLine, Qt::RoundCap);
     pen.setCosmetic(false);
     painter.setPen(pen);
     for (const hatch::Segment& s : segs) {
-        const QPointF a = p.xf.map(QPointF(s.a.x, s.a.y));
         if (std::abs(s.a.x - s.b.x) <= 1e-12 && std::abs(s.a.y - s.b.y) <= 1e-12)
-            painter.drawPoint(a);
+            painter.drawPoint(p.map(s.a));
         else
-            painter.drawLine(a, p.xf.map(QPointF(s.b.x, s.b.y)));
+            painter.drawLine(QLineF(p.map(s.a), p.map(s.b)));
     }
     if (highlighted) {
         painter.setPen(dashed);
-        for (const Path& r : rings) painter.drawPolyline(mapped_polygon(p.xf, r));
+        for (const Path& r : rings) polyline(p, r);
     }
 }
 

@@ -455,8 +455,7 @@ TEST_F(RendererTest, ChangedEntitiesAreConvertedAgainUnchangedOnesKeepTheirPolyg
         const PathsPtr kept = c->paths();
         img = render(fast);
         EXPECT_EQ(c->paths(), kept);
-        const Renderer::CacheSizes s = r.cache_sizes();
-        EXPECT_EQ(fast ? s.lod : s.polygons, 2u);
+        EXPECT_EQ(r.cache_sizes().lod, fast ? 2u : 0u);
         // Moving the line gives it a new paths list: drawn where it is now.
         l->translate(0, 10);
         img = render(fast);
@@ -471,14 +470,16 @@ TEST_F(RendererTest, PruneClearsOnlyPastTheLimit) {
     std::vector<EntityPtr> ents;
     for (int i = 0; i < 4001; ++i) ents.push_back(make<Line>(Pt{i * 0.01, 0}, Pt{i * 0.01, 1}));
     Renderer r;
-    QImage img(10, 10, QImage::Format_ARGB32_Premultiplied);
+    RenderStyle st = style_for(DARK);
+    st.fast = true;
+    QImage img(50, 10, QImage::Format_ARGB32_Premultiplied);
     QPainter p(&img);
-    r.draw(p, &doc, std::span<const EntityPtr>(ents.data(), 4000), view(1, 0, 5), style_for(DARK));
+    r.draw(p, &doc, std::span<const EntityPtr>(ents.data(), 4000), view(1, 0, 5), st);
     r.prune(1000);
-    EXPECT_EQ(r.cache_sizes().polygons, 4000u);
-    r.draw(p, &doc, ents, view(1, 0, 5), style_for(DARK));
+    EXPECT_EQ(r.cache_sizes().lod, 4000u);
+    r.draw(p, &doc, ents, view(1, 0, 5), st);
     r.prune(1000);
-    EXPECT_EQ(r.cache_sizes().polygons, 0u);
+    EXPECT_EQ(r.cache_sizes().lod, 0u);
 }
 
 TEST_F(RendererTest, LaserTextIsDrawnAsItsContours) {
