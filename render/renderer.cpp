@@ -63,6 +63,18 @@ int lod_level(double scale) { return static_cast<int>(std::floor(std::log2(scale
 
 double lod_tolerance(int level) { return LOD_TOL_PX / std::pow(2.0, static_cast<double>(level) / LOD_STEPS); }
 
+namespace {
+
+// floor() without the library call (the baseline instruction set has no
+// rounding instruction); the same value for every finite input.
+inline double floor_of(double v) {
+    if (!(std::abs(v) < 4.0e18)) return std::floor(v);
+    const double t = static_cast<double>(static_cast<long long>(v));
+    return t > v ? t - 1.0 : t;
+}
+
+}  // namespace
+
 void simplify_path(const Path& path, double t, std::vector<QPointF>& out) {
     if (path.size() <= 3) {
         for (const Pt& q : path) out.emplace_back(q.x, q.y);
@@ -70,19 +82,18 @@ void simplify_path(const Path& path, double t, std::vector<QPointF>& out) {
     }
     const double inv = 1.0 / t;
     out.emplace_back(path.front().x, path.front().y);
-    double cx = std::floor(path.front().x * inv);
-    double cy = std::floor(path.front().y * inv);
+    double cx = floor_of(path.front().x * inv);
+    double cy = floor_of(path.front().y * inv);
     const std::size_t last = path.size() - 1;
     for (std::size_t i = 1; i < last; ++i) {
-        const double nx = std::floor(path[i].x * inv);
-        const double ny = std::floor(path[i].y * inv);
+        const double nx = floor_of(path[i].x * inv);
+        const double ny = floor_of(path[i].y * inv);
         if (nx != cx || ny != cy) out.emplace_back(path[i].x, path[i].y);
         cx = nx;
         cy = ny;
     }
     out.emplace_back(path[last].x, path[last].y);
 }
-
 
 // --- colours and linetypes of one pass ------------------------------------------------
 
@@ -180,15 +191,17 @@ struct Renderer::Impl {
         const PathsPtr& src = e.paths();
         LodEntry& entry = cache.lod.at(&e);
         if (entry.src != src || entry.level != level) {
-            entry.pts.clear();
+            // Built in the scratch array, then copied at its exact size.
+            std::vector<QPointF>& pts = cache.pts;
+            pts.clear();
             entry.ends.clear();
             for (const Path& path : *src) {
                 if (path.empty()) continue;
-                if (!entry.pts.empty()) entry.ends.push_back(static_cast<std::uint32_t>(entry.pts.size()));
-                simplify_path(path, tol, entry.pts);
+                if (!pts.empty()) entry.ends.push_back(static_cast<std::uint32_t>(pts.size()));
+                simplify_path(path, tol, pts);
             }
-            if (!entry.ends.empty()) entry.ends.push_back(static_cast<std::uint32_t>(entry.pts.size()));
-            entry.pts.shrink_to_fit();
+            if (!entry.ends.empty()) entry.ends.push_back(static_cast<std::uint32_t>(pts.size()));
+            entry.pts = std::vector<QPointF>(pts.begin(), pts.end());
             entry.src = src;
             entry.level = level;
         }
