@@ -45,7 +45,9 @@ struct Rendered {
 };
 
 Rendered render(const std::string& bg, const std::string& extra = "", const std::string& command = "render") {
-    const std::string out = test::binary_dir() + "/render_sample_" + bg + ".png";
+    // One file per test and background: the tests run in parallel.
+    const std::string out = test::binary_dir() + "/render_sample_" +
+                            ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + bg + ".png";
     const test::Ran r = test::run(test::probe() + " " + command + " " + sample() + " " + out +
                                   " --size 960x600 --no-aa --bg " + bg + " " + extra + " 2>/dev/null");
     EXPECT_EQ(r.code, 0) << r.out;
