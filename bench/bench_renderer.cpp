@@ -7,12 +7,14 @@
 // the canvas uses, antialiased as the canvas draws, culled by the view's
 // world box as the canvas culls. The caches are warm except in the `cold`
 // runs, which clear them before every picture (the first paint after a file
-// is loaded).
+// is loaded); the `aliased` runs draw without antialiasing (the canvas's
+// switch).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include <QGuiApplication>
 #include <QImage>
@@ -21,6 +23,7 @@
 #include <QtGlobal>
 
 #include "core/document.h"
+#include "core/geom.h"
 #include "render/renderer.h"
 
 namespace {
@@ -114,7 +117,7 @@ View view_of(double frac) {
     return v;
 }
 
-void BM_render(benchmark::State& state, double frac, bool fast, bool cold) {
+void BM_render(benchmark::State& state, double frac, bool fast, bool cold, bool antialias = true) {
     ensure_app();
     const Document& doc = the_drawing();
     const View v = view_of(frac);
@@ -125,7 +128,7 @@ void BM_render(benchmark::State& state, double frac, bool fast, bool cold) {
     auto picture = [&] {
         img.fill(style.bg);
         QPainter p(&img);
-        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::Antialiasing, antialias);
         r.render_document(p, doc, v.xf, style, v.box);
     };
     picture();  // warm the caches
@@ -134,7 +137,25 @@ void BM_render(benchmark::State& state, double frac, bool fast, bool cold) {
         picture();
         benchmark::ClobberMemory();
     }
-    state.counters["entities"] = static_cast<double>(doc.entities.size());
+    // What the picture holds: entities in sight and the segments drawn.
+    std::size_t shown = 0;
+    std::size_t segments = 0;
+    std::vector<QPointF> pts;
+    const double tol = lod_tolerance(lod_level(transform_scale(v.xf)));
+    for (const EntityPtr& e : doc.entities) {
+        if (!geom::bbox_intersects(e->bbox(), v.box)) continue;
+        ++shown;
+        for (const Path& path : *e->paths()) {
+            pts.clear();
+            if (fast)
+                simplify_path(path, tol, pts);
+            else
+                pts.resize(path.size());
+            if (!pts.empty()) segments += pts.size() - 1;
+        }
+    }
+    state.counters["shown"] = static_cast<double>(shown);
+    state.counters["segments"] = static_cast<double>(segments);
 }
 
 BENCHMARK_CAPTURE(BM_render, full, 1.0, false, false)->Unit(benchmark::kMillisecond);
@@ -143,6 +164,9 @@ BENCHMARK_CAPTURE(BM_render, area_tenth, 1.0 / std::sqrt(10.0), false, false)->U
 BENCHMARK_CAPTURE(BM_render, area_tenth_fast, 1.0 / std::sqrt(10.0), true, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_render, zoom10, 0.1, false, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_render, zoom10_fast, 0.1, true, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_render, full_fast_aliased, 1.0, true, false, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_render, area_tenth_fast_aliased, 1.0 / std::sqrt(10.0), true, false, false)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_render, full_cold, 1.0, false, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_render, full_fast_cold, 1.0, true, true)->Unit(benchmark::kMillisecond);
 

@@ -285,7 +285,7 @@ void Renderer::Impl::draw_list(QPainter& painter, Resolver& res, const QTransfor
     std::optional<Box> device;
     if (!filtered) device = device_box(painter, xf, ink_margin(style, pass.w));
 
-    const bool fast = style.fast && pass.scale > 0.0;
+    const bool fast = style.fast && pass.scale > 0.0 && std::isfinite(pass.scale);
     int level = 0;
     double tol = 0.0;
     double w_line = pass.w;

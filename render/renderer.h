@@ -7,11 +7,18 @@
 // Pen widths are in those device units. What differs between outputs is
 // carried by a RenderStyle made by the caller for each pass.
 //
-// A Renderer keeps per-entity caches keyed by the entity object and checked
-// against the identity of the entity's paths list (which changes on every
-// invalidation); each entry holds on to the list it was built from, so a
-// changed or a new entity at a recycled address is never taken for a cached
-// one. The caches grow with the entities drawn until prune() or clear_cache().
+// A Renderer keeps per-entity caches (the simplified polygons of fast
+// drawing, text layouts, hatch outlines) keyed by the entity object and
+// checked against the identity of the entity's paths list (which changes on
+// every invalidation); each entry holds on to the list it was built from, so
+// a changed or a new entity at a recycled address is never taken for a
+// cached one. Full drawing maps the entities' own cached paths straight to
+// the device. The caches grow with the entities drawn until prune() or
+// clear_cache().
+//
+// On a raster image (QImage, QPixmap) entities that cannot reach its pixels
+// are left out even without a viewport; on other devices (PDF, printer, SVG)
+// everything that meets the viewport is drawn.
 //
 // Threads: a renderer and the document it draws belong to one thread at a
 // time (the GUI thread, or a thumbnail worker with a renderer and document of
@@ -20,12 +27,10 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
-#include <string_view>
 #include <unordered_set>
 #include <vector>
 

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include <QImage>
@@ -575,4 +576,36 @@ TEST_F(RendererTest, EntityColourAndLinetypeByLayer) {
     mono.monochrome = true;
     e.color = 3;
     EXPECT_TRUE(same(r.entity_color(e, &doc, mono), mono.mono_color));
+}
+
+TEST_F(RendererTest, NonFiniteAndHugeValuesDrawWithoutHarm) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    Document doc;
+    added<Line>(doc, Pt{nan, 0}, Pt{10, 10});
+    added<Circle>(doc, Pt{1e300, -1e300}, 1e300);
+    added<Arc>(doc, Pt{0, 0}, inf, 0.0, 90.0);
+    added<PointEnt>(doc, Pt{nan, nan});
+    auto t = make<Text>();
+    t->text = "H";
+    t->height = 1e200;
+    doc.add(t);
+    auto tiny = make<Text>();
+    tiny->text = "H";
+    tiny->height = nan;
+    doc.add(tiny);
+    added<Hatch>(doc, Paths{{{0, 0}, {1e300, 0}, {0, 1e300}}}, "SOLID");
+    auto good = added<Line>(doc, Pt{0, 0}, Pt{50, 0});
+    good->color = 3;
+    Renderer r;
+    for (const QTransform& xf : {view(2.0, 50.0, 150.5), view(1e300, 0, 0), view(inf, 0, 0), view(0.0, 0, 0)}) {
+        for (bool fast : {false, true}) {
+            RenderStyle st = style_for(DARK);
+            st.fast = fast;
+            const QImage img = paint([&](QPainter& p) { r.render_document(p, doc, xf, st); });
+            if (xf.m11() == 2.0) {
+                EXPECT_TRUE(same(at(img, 100, 150), QColor(0, 255, 0))) << fast;
+            }
+        }
+    }
 }
