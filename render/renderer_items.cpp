@@ -11,6 +11,7 @@
 
 #include "core/dimension.h"
 #include "core/hatch.h"
+#include "core/utf8.h"
 #include "render/fonts.h"
 #include "render/renderer_impl.h"
 
@@ -21,19 +22,6 @@ namespace {
 // Font pixel sizes beyond this gain nothing visible and only risk overflow.
 constexpr double MAX_FONT_PX = 1.0e6;
 
-std::vector<std::string_view> split_lines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t nl = text.find('\n', start);
-        if (nl == std::string_view::npos) {
-            lines.push_back(text.substr(start));
-            return lines;
-        }
-        lines.push_back(text.substr(start, nl - start));
-        start = nl + 1;
-    }
-}
 
 // Draws a path as a polyline through the pass's transform.
 void polyline(const Pass& p, const Path& path) {
@@ -55,7 +43,7 @@ const TextEntry& layout(const Pass& p, const Text& t, const std::string& family,
     e.font.setPixelSize(px);
     e.lines.clear();
     e.advances.clear();
-    for (std::string_view line : split_lines(t.text))
+    for (std::string_view line : utf8::lines(t.text))
         e.lines.push_back(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
     if (t.halign == 1 || t.halign == 2) {
         const QFontMetricsF fm(e.font);

@@ -67,6 +67,18 @@ std::shared_ptr<T> added(Document& doc, A&&... a) {
     return e;
 }
 
+// A linear dimension of (0, 0)-(40, 0) with its line at y = 10.
+std::shared_ptr<Dimension> linear_dimension(Document& doc, const std::string& layer, colors::Color color = {}) {
+    auto d = make<Dimension>("linear");
+    d->layer = layer;
+    d->color = color;
+    d->p1 = {0, 0};
+    d->p2 = {40, 0};
+    d->loc = {20, 10};
+    doc.add(d);
+    return d;
+}
+
 class RendererTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { fonts::install(); }
@@ -258,12 +270,7 @@ TEST_F(RendererTest, HiddenLineIsDashedInPaperMillimetres) {
 TEST_F(RendererTest, DimensionWithArrowheadsAndText) {
     Document doc;
     doc.ensure_layer("WYMIARY", 4);
-    auto d = make<Dimension>("linear");
-    d->layer = "WYMIARY";
-    d->p1 = {0, 0};
-    d->p2 = {40, 0};
-    d->loc = {20, 10};
-    doc.add(d);
+    linear_dimension(doc, "WYMIARY");
     Renderer r;
     // 4 px per mm: dimension line on row 60, tips at x = 20 and 180.
     const QImage img = paint([&](QPainter& p) { r.render_document(p, doc, view(4.0, 20.5, 100.5), style_for(DARK)); });
@@ -289,12 +296,7 @@ TEST_F(RendererTest, DimensionPartColoursAndMonochrome) {
     Document doc;
     doc.dim_style->color_ext = 1;
     doc.dim_style->color_text = 2;
-    auto d = make<Dimension>("linear");
-    d->color = 3;
-    d->p1 = {0, 0};
-    d->p2 = {40, 0};
-    d->loc = {20, 10};
-    doc.add(d);
+    linear_dimension(doc, "0", 3);
     Renderer r;
     const QImage img = paint([&](QPainter& p) { r.render_document(p, doc, view(4.0, 20.5, 100.5), style_for(DARK)); });
     EXPECT_TRUE(same(at(img, 100, 60), QColor(0, 255, 0)));  // dimension line: own colour
