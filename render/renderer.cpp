@@ -12,6 +12,7 @@
 #include "core/geom.h"
 #include "core/hatch.h"
 #include "core/linetypes.h"
+#include "render/fonts.h"
 #include "render/renderer_impl.h"
 
 namespace vm {
@@ -224,8 +225,12 @@ double ink_margin(const RenderStyle& style, double w) {
 
 }  // namespace
 
-Renderer::Renderer() : d_(std::make_unique<Impl>()) {}
+// The font services come with the renderer: the first one made (the
+// canvas's, at start-up, before any worker thread) fills the model's hooks.
+Renderer::Renderer() : d_(std::make_unique<Impl>()) { fonts::install(); }
 Renderer::~Renderer() = default;
+Renderer::Renderer(Renderer&&) noexcept = default;
+Renderer& Renderer::operator=(Renderer&&) noexcept = default;
 
 void Renderer::draw(QPainter& painter, const Document* doc, std::span<const EntityPtr> entities,
                     const QTransform& xf, const RenderStyle& style, const DrawOverrides& overrides) {

@@ -105,10 +105,14 @@ struct DrawOverrides {
 
 class Renderer {
 public:
+    // Installs the font services' hooks into the model on first use (see
+    // fonts::install): make the first renderer before any worker thread.
     Renderer();
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
+    Renderer(Renderer&&) noexcept;
+    Renderer& operator=(Renderer&&) noexcept;
 
     // Draws the entities in the given order, hatches first (fills and hatch
     // lines lie under everything else). The document is read only for

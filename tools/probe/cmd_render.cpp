@@ -119,6 +119,8 @@ Json write_png(const Document& doc, const std::string& out, Args& a) {
                        std::max(c0.y(), c1.y())};
 
     QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        throw UserError("Za mało pamięci na obraz " + num::int_text(w) + " × " + num::int_text(h) + " pikseli.");
     image.fill(style.bg);
     Renderer renderer;
     const auto t0 = std::chrono::steady_clock::now();
