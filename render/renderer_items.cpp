@@ -22,7 +22,6 @@ namespace {
 // Font pixel sizes beyond this gain nothing visible and only risk overflow.
 constexpr double MAX_FONT_PX = 1.0e6;
 
-
 // Draws a path as a polyline through the pass's transform.
 void polyline(const Pass& p, const Path& path) {
     std::vector<QPointF>& pts = p.cache->pts;
