@@ -14,20 +14,6 @@ namespace vm {
 namespace {
 constexpr double kPi = 3.14159265358979323846;
 
-std::vector<std::string_view> split_lines(std::string_view s) {
-    std::vector<std::string_view> out;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t nl = s.find('\n', start);
-        if (nl == std::string_view::npos) {
-            out.push_back(s.substr(start));
-            return out;
-        }
-        out.push_back(s.substr(start, nl - start));
-        start = nl + 1;
-    }
-}
-
 // Inside the axis-parallel box: 0; otherwise the distance to the nearest path.
 double box_or_path_distance(const Entity& e, double x, double y) {
     const Box b = e.bbox();
@@ -54,7 +40,7 @@ Pt Text::_local_xy(double x, double y) const {
 }
 
 Paths Text::_text_box() const {
-    const auto lines = split_lines(text);
+    const auto lines = utf8::lines(text);
     double w = 0.0;
     for (std::string_view l : lines) w = std::max(w, _line_width(l));
     const double h = height;

@@ -11,6 +11,7 @@
 #include "core/geom.h"
 #include "core/lru_cache.h"
 #include "core/num.h"
+#include "core/utf8.h"
 
 namespace vm::lasertext {
 
@@ -61,17 +62,6 @@ Memo& memo() {
 const std::shared_ptr<const Contours>& nothing() {
     static const std::shared_ptr<const Contours> empty = std::make_shared<const Contours>();
     return empty;
-}
-
-// Lines at line feeds; an empty text is one empty line.
-std::vector<std::string_view> lines_of(std::string_view text) {
-    std::vector<std::string_view> out;
-    for (std::size_t start = 0;;) {
-        const std::size_t nl = text.find('\n', start);
-        out.push_back(text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start));
-        if (nl == std::string_view::npos) return out;
-        start = nl + 1;
-    }
 }
 
 bool is_space(char32_t c) {
@@ -174,7 +164,7 @@ Paths ordered_rings(const std::vector<Geom>& polys) {
 std::shared_ptr<const Contours> compute(const Request& r) {
     const double h = r.height;
     const double spacing = std::isfinite(r.spacing) ? r.spacing : 0.0;
-    const auto lines = lines_of(r.text);
+    const auto lines = utf8::lines(r.text);
     const auto n = static_cast<double>(lines.size());
     const double L = h * LINE_SPACING;
     const double H = h + (n - 1.0) * L;

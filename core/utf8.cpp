@@ -33,4 +33,14 @@ std::string_view prefix(std::string_view s, std::size_t n) {
     return s.substr(0, i);
 }
 
+std::vector<std::string_view> lines(std::string_view text) {
+    std::vector<std::string_view> out;
+    for (std::size_t start = 0;;) {
+        const std::size_t nl = text.find('\n', start);
+        out.push_back(text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start));
+        if (nl == std::string_view::npos) return out;
+        start = nl + 1;
+    }
+}
+
 }  // namespace vm::utf8

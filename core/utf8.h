@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vm::utf8 {
 
@@ -12,5 +13,8 @@ std::size_t length(std::string_view s);
 
 // The first n code points.
 std::string_view prefix(std::string_view s, std::size_t n);
+
+// The lines of a text, split at line feeds; an empty text is one empty line.
+std::vector<std::string_view> lines(std::string_view text);
 
 }  // namespace vm::utf8

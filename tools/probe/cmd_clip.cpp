@@ -1,9 +1,9 @@
 // vmprobe clip FILE|-: a drawing built from clipboard JSON, pasted into an
 // empty document as the canvas pastes (layers, links, dimension scale), and
 // printed in the form of `vmprobe import --json`.
-#include "core/clip.h"
 #include "core/document.h"
 #include "core/num.h"
+#include "tools/probe/convert.h"
 #include "tools/probe/probe.h"
 
 namespace vm::probe {
@@ -28,19 +28,9 @@ Json document_json(const Document& doc, const std::string& summary) {
 namespace {
 
 int run(Args& a) {
-    const clip::Unpacked u = clip::unpack(read_input(a.at(0)));
-    Document doc;
-    clip::ensure_layers(doc, u);
-    std::vector<EntityPtr> pasted;
-    for (const EntityPtr& e : u.ents) pasted.push_back(e->clone());
-    if (!a.flag("at-source")) {
-        pasted = clip::to_local(u);
-    }
-    for (const EntityPtr& e : pasted) doc.add(e);
-    clip::remap_links(pasted, clip::paste_remap(u, pasted));
-    clip::apply_scale(doc, u, true);
-    doc.notify();
-    print_json(document_json(doc, "Wklejono " + num::int_text(static_cast<long long>(pasted.size())) + " obiektów"));
+    const std::unique_ptr<Document> doc = document_from_clip(read_input(a.at(0)), a.flag("at-source"));
+    print_json(document_json(*doc, "Wklejono " + num::int_text(static_cast<long long>(doc->entities.size())) +
+                                       " obiektów"));
     return 0;
 }
 
