@@ -1,0 +1,81 @@
+#include "fileio/dxf/bigmem.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace vm::dxf {
+namespace {
+
+#if defined(__linux__)
+constexpr std::size_t HUGE = 2u << 20;
+
+std::size_t mapped_size(std::size_t bytes) { return (bytes + HUGE - 1) & ~(HUGE - 1); }
+#endif
+
+class BigResource : public std::pmr::memory_resource {
+    void* do_allocate(std::size_t bytes, std::size_t align) override {
+        if (align > alignof(std::max_align_t)) return ::operator new(bytes, std::align_val_t(align));
+        return big_alloc(bytes);
+    }
+    void do_deallocate(void* p, std::size_t bytes, std::size_t align) override {
+        if (align > alignof(std::max_align_t)) return ::operator delete(p, std::align_val_t(align));
+        big_free(p, bytes);
+    }
+    bool do_is_equal(const memory_resource& o) const noexcept override { return this == &o; }
+};
+
+}  // namespace
+
+void* big_alloc(std::size_t bytes) {
+#if defined(__linux__)
+    if (bytes >= BIG_MIN) {
+        // Map one huge page more than needed and trim to a 2 MiB boundary,
+        // so that every part of the block can be a huge page.
+        const std::size_t size = mapped_size(bytes);
+        void* raw = mmap(nullptr, size + HUGE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (raw == MAP_FAILED) throw std::bad_alloc();
+        auto start = reinterpret_cast<std::uintptr_t>(raw);
+        const std::uintptr_t aligned = (start + HUGE - 1) & ~(HUGE - 1);
+        if (aligned > start) munmap(raw, aligned - start);
+        const std::uintptr_t end = start + size + HUGE;
+        if (end > aligned + size) munmap(reinterpret_cast<void*>(aligned + size), end - (aligned + size));
+        madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
+        return reinterpret_cast<void*>(aligned);
+    }
+#endif
+    return ::operator new(bytes);
+}
+
+void big_free(void* p, std::size_t bytes) noexcept {
+    if (!p) return;
+#if defined(__linux__)
+    if (bytes >= BIG_MIN) {
+        munmap(p, mapped_size(bytes));
+        return;
+    }
+#endif
+    ::operator delete(p);
+}
+
+void advise_huge(void* p, std::size_t bytes) noexcept {
+#if defined(__linux__)
+    const auto a = reinterpret_cast<std::uintptr_t>(p);
+    const std::uintptr_t from = (a + HUGE - 1) & ~(HUGE - 1);
+    const std::uintptr_t to = (a + bytes) & ~(HUGE - 1);
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+    (void)p;
+    (void)bytes;
+#endif
+}
+
+std::pmr::memory_resource* big_resource() {
+    static BigResource r;
+    return &r;
+}
+
+}  // namespace vm::dxf

@@ -1,0 +1,401 @@
+#include "fileio/dxf/tokenizer.h"
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "core/num.h"
+
+namespace vm::dxf {
+
+const char* const NOT_DXF_MESSAGE = "Plik nie jest prawidłowym plikiem DXF.";
+
+bool is_binary_dxf(std::string_view data) { return data.substr(0, 18) == BINARY_SENTINEL.substr(0, 18); }
+
+namespace {
+
+static_assert(std::endian::native == std::endian::little, "binary DXF values are read as little-endian");
+
+std::string line_note(std::size_t line, const std::string& what) {
+    return "wiersz " + num::int_text(static_cast<long long>(line)) + ": " + what;
+}
+
+[[noreturn]] void too_many_tags(std::size_t n) {
+    throw DxfError("Plik DXF zawiera zbyt wiele wartości (ponad " + num::int_text(static_cast<long long>(n)) +
+                   ").");
+}
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (is_blank(s.front()) || s.front() == '\r')) s.remove_prefix(1);
+    while (!s.empty() && (is_blank(s.back()) || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+const char HEX[] = "0123456789ABCDEF";
+
+// ---------------------------------------------------------------- text DXF
+
+class TextTokenizer {
+public:
+    TextTokenizer(std::string_view data, const ReadOptions& opt, Audit& audit, TagVector& out)
+        : begin_(data.data()), end_(data.data() + data.size()), opt_(opt), audit_(audit), out_(out) {}
+
+    TokenizeResult run() {
+        TokenizeResult res;
+        const char* p = begin_;
+        if (end_ - p >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0) p += 3;
+        check_first_line(p);
+        const std::size_t max_tags = opt_.limits.max_tags;
+        while (p < end_) {
+            // Group code line: blanks, an optional sign, digits, blanks, CR, LF.
+            const char* q = p;
+            while (is_blank(*q)) ++q;
+            bool neg = false;
+            if (*q == '-') {
+                neg = true;
+                ++q;
+            }
+            int code = 0;
+            int digits = 0;
+            while (static_cast<unsigned>(*q - '0') < 10u && digits < 7) {
+                code = code * 10 + (*q - '0');
+                ++q;
+                ++digits;
+            }
+            while (is_blank(*q)) ++q;
+            while (*q == '\r') ++q;
+            if (digits == 0 || (*q != '\n' && q < end_)) {
+                p = bad_code_line(p);
+                continue;
+            }
+            if (q >= end_ || q + 1 >= end_) {
+                // A code on the last line has no value.
+                problem(p, "brak wartości po ostatnim kodzie grupy");
+                break;
+            }
+            if (neg) code = -code;
+            const char* v = q + 1;
+            const char* nl = find_newline(v);
+            const char* ve = nl;
+            while (ve > v && ve[-1] == '\r') --ve;
+            p = nl + 1;
+
+            if (out_.size() >= max_tags) too_many_tags(max_tags);
+            Tag& t = out_.emplace_back();
+            t.code = code;
+            res.records += code == 0;
+            t.data = v;
+            t.size = static_cast<std::uint32_t>(ve - v);
+            switch (value_type(code)) {
+            case ValueType::Double: {
+                auto r = std::from_chars(v, ve, t.num.f);
+                if (r.ec != std::errc() || r.ptr != ve || !std::isfinite(t.num.f)) slow_double(t);
+                break;
+            }
+            case ValueType::Int16:
+            case ValueType::Int32:
+            case ValueType::Int64:
+            case ValueType::Bool: {
+                const char* s = v;
+                bool minus = false;
+                if (*s == '-') {
+                    minus = true;
+                    ++s;
+                }
+                std::int64_t n = 0;
+                const char* ds = s;
+                while (s < ve && static_cast<unsigned>(*s - '0') < 10u && s - ds < 18) n = n * 10 + (*s++ - '0');
+                if (s != ve || s == ds) slow_int(t);
+                else t.num.i = minus ? -n : n;
+                break;
+            }
+            case ValueType::Handle:
+                t.num.i = static_cast<std::int64_t>(parse_handle(t.str()));
+                break;
+            case ValueType::Binary:
+                if (t.size > 2 * opt_.limits.max_binary_chunk) {
+                    problem(v, "zbyt długi blok danych binarnych (obcięty)");
+                    t.size = static_cast<std::uint32_t>(2 * opt_.limits.max_binary_chunk);
+                }
+                t.num.i = 0;
+                break;
+            case ValueType::String:
+                t.num.i = 0;
+                if (code == 0) {
+                    if (t.size && (is_blank(v[0]) || is_blank(ve[-1]))) {
+                        auto s = trim(t.str());
+                        t.data = s.data();
+                        t.size = static_cast<std::uint32_t>(s.size());
+                    }
+                    if (t.size == 3 && std::memcmp(t.data, "EOF", 3) == 0) {
+                        res.eof_tag = true;
+                        return res;
+                    }
+                }
+                if (t.size > opt_.limits.max_string_bytes) {
+                    problem(v, "zbyt długi tekst (obcięty)");
+                    t.size = static_cast<std::uint32_t>(opt_.limits.max_string_bytes);
+                }
+                break;
+            }
+        }
+        return res;
+    }
+
+private:
+    const char* begin_;
+    const char* end_;
+    const ReadOptions& opt_;
+    Audit& audit_;
+    TagVector& out_;
+
+    // The next LF at or after p, or end_. Values are short, so eight bytes
+    // are tested at a time; the padding behind the data keeps the reads in
+    // bounds.
+    const char* find_newline(const char* p) const {
+        constexpr std::uint64_t ones = 0x0101010101010101ull;
+        constexpr std::uint64_t highs = 0x8080808080808080ull;
+        constexpr std::uint64_t lf = 0x0A0A0A0A0A0A0A0Aull;
+        while (p < end_) {
+            std::uint64_t w;
+            std::memcpy(&w, p, 8);
+            const std::uint64_t x = w ^ lf;
+            const std::uint64_t hit = (x - ones) & ~x & highs;
+            if (hit) {
+                const char* at = p + (std::countr_zero(hit) >> 3);
+                return at < end_ ? at : end_;
+            }
+            p += 8;
+        }
+        return end_;
+    }
+
+    // Problems come in file order, so the line count goes on from the last one.
+    const char* counted_to_ = nullptr;
+    std::size_t counted_lines_ = 1;
+    std::size_t line_of(const char* at) {
+        if (!counted_to_ || at < counted_to_) {
+            counted_to_ = begin_;
+            counted_lines_ = 1;
+        }
+        for (; counted_to_ < at && counted_to_ < end_; ++counted_to_)
+            if (*counted_to_ == '\n') ++counted_lines_;
+        return counted_lines_;
+    }
+
+    void problem(const char* at, const std::string& what) {
+        if (!opt_.recover) throw DxfError("Błąd w pliku DXF (wiersz " + num::int_text(static_cast<long long>(line_of(at))) + "): " + what + ".");
+        // Line numbers cost a scan: only the first notes carry them.
+        if (audit_.notes.size() < Audit::NOTES_MAX) audit_.repair(line_note(line_of(at), what));
+        else ++audit_.repairs;
+    }
+
+    // The file must open with a group code, or it is not DXF at all.
+    void check_first_line(const char* p) const {
+        while (p < end_ && (*p == '\n' || *p == '\r' || is_blank(*p))) ++p;
+        if (p >= end_) throw DxfError(NOT_DXF_MESSAGE);
+        const char* e = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end_ - p)));
+        if (!e) e = end_;
+        if (!num::parse_int(trim(std::string_view(p, static_cast<std::size_t>(e - p))))) throw DxfError(NOT_DXF_MESSAGE);
+    }
+
+    // A line where a group code belongs but that is not one: an empty line or
+    // one too many. Dropping it lets the pairs fall in step again.
+    const char* bad_code_line(const char* p) {
+        const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end_ - p)));
+        if (!nl) nl = end_;
+        std::string_view line = trim(std::string_view(p, static_cast<std::size_t>(nl - p)));
+        if (line.empty()) problem(p, "pusty wiersz w miejscu kodu grupy (pominięty)");
+        else problem(p, "nieprawidłowy kod grupy (wiersz pominięty)");
+        return nl + 1;
+    }
+
+    void slow_double(Tag& t) {
+        std::string_view s = trim(t.str());
+        if (auto v = num::parse_finite(s)) {
+            t.num.f = *v;
+            return;
+        }
+        // A decimal comma, as some localised writers produce.
+        std::string fixed(s);
+        for (char& c : fixed)
+            if (c == ',') c = '.';
+        if (auto v = num::parse_finite(fixed)) {
+            t.num.f = *v;
+            problem(t.data, "przecinek dziesiętny w liczbie");
+            return;
+        }
+        t.num.f = 0.0;
+        problem(t.data, "nieprawidłowa liczba (przyjęto 0)");
+    }
+
+    void slow_int(Tag& t) {
+        std::string_view s = trim(t.str());
+        if (auto v = num::parse_int(s)) {
+            t.num.i = *v;
+            return;
+        }
+        // Some writers put reals where integers belong: the whole part counts.
+        if (auto d = num::parse_finite(s); d && std::fabs(*d) < 9.2e18) {
+            t.num.i = static_cast<std::int64_t>(*d);
+            return;
+        }
+        t.num.i = 0;
+        problem(t.data, "nieprawidłowa liczba całkowita (przyjęto 0)");
+    }
+};
+
+// ---------------------------------------------------------------- binary DXF
+
+class BinaryTokenizer {
+public:
+    BinaryTokenizer(std::string_view data, const ReadOptions& opt, Audit& audit, Arena& arena, TagVector& out)
+        : begin_(data.data()), end_(data.data() + data.size()), opt_(opt), audit_(audit), arena_(arena), out_(out) {}
+
+    TokenizeResult run() {
+        TokenizeResult res;
+        res.binary = true;
+        const char* p = begin_ + BINARY_SENTINEL.size();
+        if (p > end_) {
+            problem(end_, "plik kończy się po nagłówku");
+            return res;
+        }
+        // R12 writes one byte per group code, later versions two: the first
+        // code is always 0 and the first value "SECTION".
+        const bool wide = (end_ - p >= 2 && p[0] == 0 && p[1] == 0);
+        const std::size_t max_tags = opt_.limits.max_tags;
+        while (p < end_) {
+            int code;
+            if (wide) {
+                if (end_ - p < 2) return truncated(p, res);
+                code = static_cast<std::int16_t>(rd<std::uint16_t>(p));
+                p += 2;
+            } else {
+                code = static_cast<unsigned char>(*p++);
+                if (code == 255) {
+                    if (end_ - p < 2) return truncated(p, res);
+                    code = static_cast<std::int16_t>(rd<std::uint16_t>(p));
+                    p += 2;
+                }
+            }
+            if (out_.size() >= max_tags) too_many_tags(max_tags);
+            Tag t;
+            t.code = code;
+            res.records += code == 0;
+            switch (value_type(code)) {
+            case ValueType::Double:
+                if (end_ - p < 8) return truncated(p, res);
+                t.num.f = rd<double>(p);
+                if (!std::isfinite(t.num.f)) {
+                    problem(p, "nieprawidłowa liczba (przyjęto 0)");
+                    t.num.f = 0.0;
+                }
+                p += 8;
+                break;
+            case ValueType::Int16:
+                if (end_ - p < 2) return truncated(p, res);
+                t.num.i = rd<std::int16_t>(p);
+                p += 2;
+                break;
+            case ValueType::Int32:
+                if (end_ - p < 4) return truncated(p, res);
+                t.num.i = rd<std::int32_t>(p);
+                p += 4;
+                break;
+            case ValueType::Int64:
+                if (end_ - p < 8) return truncated(p, res);
+                t.num.i = rd<std::int64_t>(p);
+                p += 8;
+                break;
+            case ValueType::Bool:
+                if (end_ - p < 1) return truncated(p, res);
+                t.num.i = static_cast<unsigned char>(*p++);
+                break;
+            case ValueType::Binary: {
+                if (end_ - p < 1) return truncated(p, res);
+                const std::size_t n = static_cast<unsigned char>(*p++);
+                if (static_cast<std::size_t>(end_ - p) < n) return truncated(p, res);
+                const std::size_t keep = std::min(n, opt_.limits.max_binary_chunk);
+                char* hex = arena_.bytes(2 * keep);
+                for (std::size_t i = 0; i < keep; ++i) {
+                    const auto b = static_cast<unsigned char>(p[i]);
+                    hex[2 * i] = HEX[b >> 4];
+                    hex[2 * i + 1] = HEX[b & 15];
+                }
+                t.data = hex;
+                t.size = static_cast<std::uint32_t>(2 * keep);
+                p += n;
+                break;
+            }
+            case ValueType::String:
+            case ValueType::Handle: {
+                const char* z = static_cast<const char*>(std::memchr(p, 0, static_cast<std::size_t>(end_ - p)));
+                if (!z) return truncated(p, res);
+                t.data = p;
+                t.size = static_cast<std::uint32_t>(std::min<std::size_t>(static_cast<std::size_t>(z - p),
+                                                                          opt_.limits.max_string_bytes));
+                if (t.size < static_cast<std::size_t>(z - p)) problem(p, "zbyt długi tekst (obcięty)");
+                p = z + 1;
+                if (value_type(code) == ValueType::Handle) t.num.i = static_cast<std::int64_t>(parse_handle(t.str()));
+                out_.push_back(t);
+                if (code == 0 && t.str() == "EOF") {
+                    res.eof_tag = true;
+                    return res;
+                }
+                continue;
+            }
+            }
+            out_.push_back(t);
+        }
+        return res;
+    }
+
+private:
+    const char* begin_;
+    const char* end_;
+    const ReadOptions& opt_;
+    Audit& audit_;
+    Arena& arena_;
+    TagVector& out_;
+
+    template <class T>
+    static T rd(const char* p) {
+        T v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+
+    void problem(const char* at, const std::string& what) {
+        const std::string where = "bajt " + num::int_text(static_cast<long long>(at - begin_));
+        if (!opt_.recover) throw DxfError("Plik binarny DXF jest uszkodzony (" + where + "): " + what + ".");
+        audit_.repair(where + ": " + what);
+    }
+
+    TokenizeResult truncated(const char* at, TokenizeResult res) {
+        problem(at, "dane urwane w połowie wartości");
+        return res;
+    }
+};
+
+}  // namespace
+
+TokenizeResult tokenize(std::string_view data, const ReadOptions& opt, Audit& audit, Arena& arena,
+                        TagVector& out) {
+    // Reserved once, so the tag list never moves while it grows: a binary
+    // tag takes at least 3 bytes, a text tag exactly two lines. Untouched
+    // reserve costs address space only.
+    if (is_binary_dxf(data)) {
+        out.reserve(std::min(opt.limits.max_tags, data.size() / 3 + 16));
+        return BinaryTokenizer(data, opt, audit, arena, out).run();
+    }
+    const std::size_t lines = 1 + static_cast<std::size_t>(std::count(data.begin(), data.end(), '\n'));
+    out.reserve(std::min(opt.limits.max_tags, lines / 2 + 16));
+    return TextTokenizer(data, opt, audit, out).run();
+}
+
+}  // namespace vm::dxf

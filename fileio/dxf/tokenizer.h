@@ -1,0 +1,46 @@
+// Turns the bytes of a DXF file into tags: text DXF (CR LF or LF, blanks
+// around codes, missing or damaged lines repaired in recovering mode) and
+// binary DXF (1-byte group codes in R12, 2-byte from R13 on).
+//
+// The input must be followed by at least PADDING readable NUL bytes: the
+// scanners rely on them instead of checking the end at every byte.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "fileio/dxf/arena.h"
+#include "fileio/dxf/bigmem.h"
+#include "fileio/dxf/options.h"
+#include "fileio/dxf/tags.h"
+
+namespace vm::dxf {
+
+inline constexpr std::size_t PADDING = 64;
+
+// "AutoCAD Binary DXF" CR LF SUB NUL.
+inline constexpr std::string_view BINARY_SENTINEL{"AutoCAD Binary DXF\r\n\x1a\0", 22};
+
+// True when the data starts with the binary sentinel's first 18 bytes.
+bool is_binary_dxf(std::string_view data);
+
+using TagVector = std::vector<Tag, BigAllocator<Tag>>;
+
+struct TokenizeResult {
+    bool binary = false;
+    std::size_t records = 0;  // 0 tags: an upper bound of the records
+    bool eof_tag = false;   // the file ended with 0/EOF (anything after it is ignored)
+};
+
+// Appends the tags of `data` to `out`. Strings are views into `data` (binary
+// chunks of binary files are turned into hexadecimal text in `arena`).
+// Throws DxfError when the data is not DXF, when a whole-file limit is
+// exceeded, and in strict mode at the first error.
+TokenizeResult tokenize(std::string_view data, const ReadOptions& opt, Audit& audit, Arena& arena,
+                        TagVector& out);
+
+// The message of a file that is neither text nor binary DXF.
+extern const char* const NOT_DXF_MESSAGE;
+
+}  // namespace vm::dxf
