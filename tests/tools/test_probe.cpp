@@ -6,19 +6,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/probe_json.h"
 #include "support/process.h"
 
 using nlohmann::json;
 using vm::test::probe;
 using vm::test::run;
 
-namespace {
-json probe_json(const std::string& args) {
-    auto r = run(probe() + " " + args);
-    EXPECT_EQ(r.code, 0) << args << "\n" << r.out;
-    return json::parse(r.out);
-}
-}  // namespace
+using vm::test::probe_json;
 
 TEST(Probe, ArcPointsCrossingZero) {
     json j = probe_json("geom arc_points 0 0 1 350 10");

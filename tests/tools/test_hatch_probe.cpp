@@ -3,18 +3,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "support/process.h"
+#include "support/probe_json.h"
 
 using nlohmann::json;
 using vm::test::probe;
 using vm::test::run;
 
 namespace {
-json hatch_probe(const std::string& args) {
-    auto r = run(probe() + " hatch " + args);
-    EXPECT_EQ(r.code, 0) << args << "\n" << r.out;
-    return json::parse(r.out);
-}
+json hatch_probe(const std::string& args) { return vm::test::probe_json("hatch " + args); }
 const std::string SQUARE = "'[[[0,0],[100,0],[100,100],[0,100]]]'";
 }  // namespace
 
