@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/num.h"
+#include "core/utf8.h"
 #include "fileio/dxf/dimvars.h"
 #include "fileio/dxf/plaintext.h"
 #include "fileio/dxf/virtual_impl.h"
@@ -73,6 +74,21 @@ void add_line(Mem mem, const Entity& like, Vec3 a, Vec3 b, std::vector<const Ent
     d->start = a;
     d->end = b;
     out.push_back(part(mem, EntityType::Line, d, like));
+}
+
+// A leader's path: straight segments, or the curve through its points.
+void add_leader_path(Mem mem, const Entity& like, std::span<const Vec3> pts, bool curved, Vec3 n,
+                     std::vector<const Entity*>& out) {
+    if (curved && pts.size() >= 3) {
+        auto* s = make<SplineData>(mem);
+        s->degree = 3;
+        s->fit_points = copy(mem, pts);
+        s->flags = 8;
+        s->normal = n;
+        out.push_back(part(mem, EntityType::Spline, s, like));
+        return;
+    }
+    for (std::size_t i = 0; i + 1 < pts.size(); ++i) add_line(mem, like, pts[i], pts[i + 1], out);
 }
 
 std::string upper_name(std::string_view s) {
@@ -157,16 +173,7 @@ void leader_parts(const Document& doc, const Entity& e, Mem mem, std::vector<con
     if (clrd && clrd->as_int() > 0 && clrd->as_int() < 257) like.color = static_cast<int>(clrd->as_int());
     const Vec3 n = length(ld->extrusion) > 0.0 ? normalized(ld->extrusion) : Z_AXIS;
     const auto& v = ld->vertices;
-    if (ld->path_type == 1 && v.size() >= 3) {
-        auto* s = make<SplineData>(mem);
-        s->degree = 3;
-        s->fit_points = v;
-        s->flags = 8;
-        s->normal = n;
-        out.push_back(part(mem, EntityType::Spline, s, like));
-    } else {
-        for (std::size_t i = 0; i + 1 < v.size(); ++i) add_line(mem, like, v[i], v[i + 1], out);
-    }
+    add_leader_path(mem, like, v, ld->path_type == 1, n, out);
     if (!ld->arrowhead) return;
     // The tip is the first vertex; the arrow points along the first segment.
     std::size_t k = 1;
@@ -202,18 +209,7 @@ void mleader_parts(const Document& doc, const Entity& e, Mem mem, std::vector<co
                     keep_back = add_arrow(doc, mem, like, arrow, pts[0], normalized(pts[0] - pts[k]), arrow_size, n, out);
                 if (keep_back > 0.0 && length(pts[k] - pts[0]) > keep_back)
                     pts[0] = pts[0] + normalized(pts[k] - pts[0]) * keep_back;
-                if (ml->leader_type == 2 && pts.size() >= 3) {
-                    auto* s = make<SplineData>(mem);
-                    auto fit = array<Vec3>(mem, pts.size());
-                    std::copy(pts.begin(), pts.end(), fit.begin());
-                    s->degree = 3;
-                    s->fit_points = fit;
-                    s->flags = 8;
-                    s->normal = n;
-                    out.push_back(part(mem, EntityType::Spline, s, like));
-                } else {
-                    for (std::size_t i = 0; i + 1 < pts.size(); ++i) add_line(mem, like, pts[i], pts[i + 1], out);
-                }
+                add_leader_path(mem, like, pts, ml->leader_type == 2, n, out);
             }
             // The landing (dogleg) from where the leader ends towards the content.
             if (ml->dogleg && l.has_last_point && l.has_dogleg && l.dogleg_length > 0.0 &&
@@ -317,13 +313,6 @@ std::vector<std::string_view> split(std::string_view s, std::string_view sep) {
     return out;
 }
 
-std::size_t code_points(std::string_view s) {
-    std::size_t n = 0;
-    for (unsigned char c : s)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
-}
-
 }  // namespace
 
 void tolerance_parts(const Document& doc, const Entity& e, Mem mem, std::vector<const Entity*>& out) {
@@ -357,7 +346,7 @@ void tolerance_parts(const Document& doc, const Entity& e, Mem mem, std::vector<
             const std::string txt = tolerance_field(f);
             std::string trimmed = txt;
             while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
-            const std::size_t chars = code_points(trimmed);
+            const std::size_t chars = utf8::length(trimmed);
             const double w = chars <= 1 ? row_h : chars * 0.8 * h + 2.0 * gap;
             if (trimmed.empty()) continue;
             const Vec3 p0 = tol->insert + x * xl + y * (yc - row_h / 2.0);
