@@ -22,6 +22,7 @@
 #include "fileio/dxf/reader.h"
 #include "fileio/dxf/virtual.h"
 #include "support/paths.h"
+#include "support/process.h"
 
 namespace {
 
@@ -311,6 +312,19 @@ TEST(DxfGeomFixtures, BlockBombEndsAtTheBudget) {
     EXPECT_EQ(budget.used(), 100'000u);
     EXPECT_EQ(st.visited, lines);
     EXPECT_GT(lines, 45'000u);  // the rest went into the references of the lowest level
+}
+
+TEST(DxfGeomFixtures, ProbeExplodesEveryTree) {
+    const auto r = vm::test::run(vm::test::probe() + " dxf-explode " + dir() + "/bomb.dxf --budget 5000");
+    ASSERT_EQ(r.code, 0) << r.out;
+    const Json j = Json::parse(r.out);
+    EXPECT_EQ(j["trees"], 1);
+    EXPECT_EQ(j["truncated"], 1);
+    EXPECT_GT(j["entities"].get<int>(), 2000);
+    const auto g = vm::test::run(vm::test::probe() + " dxf-explode " + dir() + "/geom.dxf");
+    ASSERT_EQ(g.code, 0) << g.out;
+    EXPECT_EQ(Json::parse(g.out)["truncated"], 0);
+    EXPECT_EQ(vm::test::run(vm::test::probe() + " dxf-explode " + dir() + "/nie_ma.dxf 2>/dev/null").code, 2);
 }
 
 }  // namespace
