@@ -212,7 +212,7 @@ def build(out_dir):
     f.dxf.start_tangent = (1, 1, 0)
     f.dxf.end_tangent = (1, -1, 0)
     cases.append({"name": "spline_fit", "kind": "fit", "handle": int(f.dxf.handle, 16),
-                  "fit": [[p[0], p[1]] for p in f.fit_points]})
+                  "fit": [[p[0], p[1]] for p in f.fit_points], "ref": curve_ref(f)})
 
     # Hatches: an edge path with every kind of edge, in a tilted system at an
     # elevation; a polyline path with bulges in a mirrored system.

@@ -168,6 +168,8 @@ TEST(DxfGeomFixtures, SplineThroughFitPoints) {
         std::vector<Poly> fit;
         for (const auto& p : c["fit"]) fit.push_back({{p[0].get<double>(), p[1].get<double>()}});
         EXPECT_LE(worst(fit, ours, 1.0), 1e-6) << "every fit point is on the curve";
+        // The same cubic as ezdxf's (end derivatives, chord-length knots).
+        expect_same(ours, polys_of(c["ref"]), "spline_fit");
         // The given start tangent (1, 1): the first chord leaves at 45 degrees.
         const double a = std::atan2(pts[1].y - pts[0].y, pts[1].x - pts[0].x) * 180.0 / M_PI;
         EXPECT_NEAR(a, 45.0, 2.0);
