@@ -24,6 +24,17 @@ void check_count(std::size_t n) {
     if (n > MAX_FLATTEN_POINTS) fail("zbyt wiele punktów");
 }
 
+// Curves far larger than the sagitta would need millions of points: refused
+// before any work (1e11 sagittas is 1000 km at 0.01 mm).
+void check_size(double size, double sag) {
+    if (!(size <= 1e11 * sag)) fail("krzywa zbyt duża względem dokładności");
+}
+
+// The same for a count still held as a real (it may be far beyond any integer).
+void check_count(std::size_t have, double more) {
+    if (!(more <= static_cast<double>(MAX_FLATTEN_POINTS - std::min(have, MAX_FLATTEN_POINTS)))) fail("zbyt wiele punktów");
+}
+
 // Distance of p from the segment a-b.
 double seg_dist(Vec3 p, Vec3 a, Vec3 b) {
     const Vec3 d = b - a;
@@ -182,12 +193,13 @@ std::vector<Vec3> flatten_arc(const Ocs& ocs, Vec3 c, double r, double a0, doubl
     if (!is_finite(c) || !std::isfinite(r) || !std::isfinite(a0) || !std::isfinite(a1)) fail("liczby spoza zakresu");
     r = std::abs(r);
     if (r == 0.0) return {ocs.to_wcs(c)};
+    check_size(r, sag_of(sagitta));
     double sweep = num::fmod_floor(a1 - a0, 360.0);
     const bool full = sweep < 1e-10 || sweep > 360.0 - 1e-10;
     if (full) sweep = 360.0;
     const double sw = sweep * PI / 180.0;
     const double n = std::ceil(sw / arc_step(r, sagitta) - 1e-9);
-    check_count(static_cast<std::size_t>(n));
+    check_count(0, n);
     const int count = std::max(1, static_cast<int>(n));
     std::vector<Vec3> out;
     out.reserve(static_cast<std::size_t>(count) + 1);
@@ -204,6 +216,7 @@ std::vector<Vec3> flatten_ellipse(Vec3 c, Vec3 u, Vec3 v, double t0, double t1, 
     if (!is_finite(c) || !is_finite(u) || !is_finite(v) || !std::isfinite(t0) || !std::isfinite(t1))
         fail("liczby spoza zakresu");
     const double s = sag_of(sagitta);
+    check_size(std::max(length(u), length(v)), s);
     double span = t1 - t0;
     bool full = std::abs(span) < 1e-12;
     if (!full) {
@@ -247,9 +260,10 @@ void append_bulge(std::vector<Vec2>& out, Vec2 p1, Vec2 p2, double bulge, double
         out.push_back(p2);
         return;
     }
+    check_size(std::hypot(p2.x - p1.x, p2.y - p1.y) * std::max(1.0, std::abs(bulge)), sag_of(sagitta));
     const geom::BulgeArc arc = geom::bulge_arc(a, b, bulge);
     const double n = std::ceil(std::abs(arc.sweep) / arc_step(arc.r, sagitta) - 1e-9);
-    check_count(out.size() + static_cast<std::size_t>(std::max(0.0, n)));
+    check_count(out.size(), n);
     const int count = std::max(1, static_cast<int>(n));
     for (int i = 1; i < count; ++i) {
         const double t = arc.start + arc.sweep * i / count;
@@ -430,6 +444,12 @@ std::vector<Vec3> Nurbs::flatten(double sagitta) const {
     validate();
     const double s = sag_of(sagitta);
     const std::size_t n = control.size();
+    Vec3 lo = control[0], hi = control[0];
+    for (const Vec3& p : control) {
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+    }
+    check_size(length(hi - lo), s);
     const std::vector<H> cp = homogeneous(*this);
     const int p = degree;
     std::vector<Vec3> out;

@@ -118,6 +118,7 @@ Affine insert_matrix(const Document& doc, const InsertData& ins);
 
 // Places a copy of an entity by a transform (the placement of virtual
 // entities); false when the transform collapses it (its plane to a line).
+// Throws DxfError when a curve it has to flatten cannot be flattened.
 // Exposed for readers that place entities themselves.
 bool place_entity(const Entity& src, const Affine& m, VirtualEntity& out, std::pmr::memory_resource* mem,
                   double sagitta = DEFAULT_SAGITTA);

@@ -56,7 +56,13 @@ bool add(VirtualEntities& out, const Entity& src, const Affine& m, ExplodeBudget
         return false;
     }
     VirtualEntity ve;
-    if (!place_entity(src, m, ve, out.memory(), sag)) {
+    bool placed = false;
+    try {
+        placed = place_entity(src, m, ve, out.memory(), sag);
+    } catch (const DxfError&) {
+        placed = false;  // a curve that cannot be flattened for its placement
+    }
+    if (!placed) {
         ++out.dropped;
         return true;
     }

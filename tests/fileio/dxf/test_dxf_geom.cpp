@@ -123,6 +123,20 @@ TEST(DxfFlatten, ArcsHonourTheSagittaNotAStepCount) {
     EXPECT_GT(big.size(), 10 * small.size());
 }
 
+TEST(DxfFlatten, HugeCurvesFailInsteadOfExhaustingMemory) {
+    const dxf::Ocs world;
+    EXPECT_THROW(dxf::flatten_arc(world, {0, 0, 0}, 1e300, 0.0, 360.0, 0.01), dxf::DxfError);
+    EXPECT_THROW(dxf::flatten_ellipse({0, 0, 0}, {1e200, 0, 0}, {0, 1e199, 0}, 0.0, 1.0, 0.01), dxf::DxfError);
+    std::vector<dxf::Vec2> out;
+    EXPECT_THROW(dxf::append_bulge(out, {0, 0}, {1e300, 0}, 1.0, 0.01), dxf::DxfError);
+    EXPECT_THROW(dxf::flatten_arc(world, {0, 0, 0}, std::nan(""), 0.0, 360.0, 0.01), dxf::DxfError);
+    dxf::Nurbs n;
+    n.degree = 1;
+    n.control = {{0, 0, 0}, {1e300, 1, 0}};
+    n.knots = {0, 0, 1, 1};
+    EXPECT_THROW(n.flatten(0.01), dxf::DxfError);
+}
+
 TEST(DxfFlatten, ArcAnglesAndEnds) {
     const dxf::Ocs world;
     const auto a = dxf::flatten_arc(world, {5, 0, 0}, 2.0, 350.0, 10.0, 0.01);  // through 0
