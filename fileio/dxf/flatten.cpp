@@ -25,9 +25,9 @@ void check_count(std::size_t n) {
 }
 
 // Curves far larger than the sagitta would need millions of points: refused
-// before any work (1e11 sagittas is 1000 km at 0.01 mm).
+// before any work (1e10 sagittas is 100 km at 0.01 mm).
 void check_size(double size, double sag) {
-    if (!(size <= 1e11 * sag)) fail("krzywa zbyt duża względem dokładności");
+    if (!(size <= 1e10 * sag)) fail("krzywa zbyt duża względem dokładności");
 }
 
 // The same for a count still held as a real (it may be far beyond any integer).
@@ -60,10 +60,9 @@ H lerp(const H& a, const H& b, double t) {
 // sagitta of the chord. The curve lies in the convex hull of its control
 // points (weights are positive), so the chord then stays within the sagitta
 // of the curve.
-void flatten_bezier(std::vector<H>& cp, double sag, std::vector<Vec3>& out, int depth) {
-    const std::size_t n = cp.size();
-    const Vec3 a = cp.front().point();
-    const Vec3 b = cp.back().point();
+void flatten_bezier(const H* cp, std::size_t n, double sag, std::vector<Vec3>& out, int depth) {
+    const Vec3 a = cp[0].point();
+    const Vec3 b = cp[n - 1].point();
     bool flat = true;
     if (depth < 40) {
         for (std::size_t i = 1; i + 1 < n && flat; ++i)
@@ -76,15 +75,15 @@ void flatten_bezier(std::vector<H>& cp, double sag, std::vector<Vec3>& out, int 
     }
     // de Casteljau at one half: the left piece collects the first points of
     // each level, the right piece the last ones.
-    std::vector<H> left(n), right(n);
-    std::vector<H> work = cp;
+    std::array<H, MAX_DEGREE + 1> left, right, work;
+    std::copy(cp, cp + n, work.begin());
     for (std::size_t level = 0; level < n; ++level) {
         left[level] = work[0];
         right[n - 1 - level] = work[n - 1 - level];
         for (std::size_t i = 0; i + 1 < n - level; ++i) work[i] = lerp(work[i], work[i + 1], 0.5);
     }
-    flatten_bezier(left, sag, out, depth + 1);
-    flatten_bezier(right, sag, out, depth + 1);
+    flatten_bezier(left.data(), n, sag, out, depth + 1);
+    flatten_bezier(right.data(), n, sag, out, depth + 1);
 }
 
 // The blossom of span i (U[i] <= t < U[i+1]) at the arguments args
@@ -469,7 +468,7 @@ std::vector<Vec3> Nurbs::flatten(double sagitta) const {
             out.push_back(bez[0].point());
             first = false;
         }
-        flatten_bezier(bez, s, out, 0);
+        flatten_bezier(bez.data(), bez.size(), s, out, 0);
     }
     return out;
 }

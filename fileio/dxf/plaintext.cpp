@@ -237,6 +237,34 @@ std::string mtext_plain(std::string_view s) {
     return out;
 }
 
+namespace {
+
+double world_angle(Vec3 d) {
+    double a = std::atan2(d.y, d.x) * 180.0 / std::numbers::pi;
+    const double r = std::round(a * 1e9) / 1e9;
+    if (std::abs(r - a) < 1e-9) a = r;
+    a = num::fmod_floor(a, 360.0);
+    return a >= 360.0 ? 0.0 : a;
+}
+
+}  // namespace
+
+TextPlacement text_placement(const TextData& t) {
+    const Ocs ocs(t.extrusion);
+    TextPlacement p;
+    p.insert = ocs.to_wcs(t.insert);
+    p.align = ocs.to_wcs(t.align);
+    const double r = std::isfinite(t.rotation) ? t.rotation : 0.0;
+    switch (ocs_kind(t.extrusion)) {
+    case OcsKind::Normal: p.rotation = num::fmod_floor(r, 360.0); break;
+    case OcsKind::Mirror: p.rotation = num::fmod_floor(180.0 - r, 360.0); break;
+    case OcsKind::Other: p.rotation = world_angle(ocs.direction(r)); break;
+    }
+    if (p.rotation >= 360.0) p.rotation = 0.0;
+    p.from_behind = ocs.uz.z < 0.0;
+    return p;
+}
+
 Vec3 mtext_direction(const MTextData& m) {
     if (m.has_direction && length(m.direction) > 1e-12 && is_finite(m.direction)) return normalized(m.direction);
     const double r = std::isfinite(m.rotation) ? m.rotation : 0.0;

@@ -23,6 +23,18 @@ std::string text_plain(std::string_view text);
 // the %% codes of TEXT as above. An unknown \x stays as written.
 std::string mtext_plain(std::string_view text);
 
+// Where a TEXT, ATTRIB or ATTDEF stands in the world: its insertion and
+// alignment points converted from its own system, the world direction of
+// its base line (degrees in [0, 360)) and whether it is seen from behind
+// (its system's z axis points down, as in a mirrored block: it reads
+// backwards from above).
+struct TextPlacement {
+    Vec3 insert, align;
+    double rotation = 0.0;
+    bool from_behind = false;
+};
+TextPlacement text_placement(const TextData& t);
+
 // The direction of an MTEXT's x axis in world coordinates: its direction
 // vector (11) when given, else its angle (50) in its own plane.
 Vec3 mtext_direction(const MTextData& m);

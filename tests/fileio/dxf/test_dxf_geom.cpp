@@ -325,6 +325,23 @@ TEST(DxfPlainText, MTextRotation) {
     EXPECT_EQ(dxf::mtext_rotation(m), 45.0);
 }
 
+TEST(DxfPlainText, TextPlacementInItsSystem) {
+    dxf::TextData t;
+    t.insert = {5, 2, 0};
+    t.align = {7, 2, 0};
+    t.rotation = 30;
+    auto p = dxf::text_placement(t);
+    EXPECT_EQ(p.insert, (dxf::Vec3{5, 2, 0}));
+    EXPECT_EQ(p.rotation, 30.0);
+    EXPECT_FALSE(p.from_behind);
+    t.extrusion = {0, 0, -1};  // a text of a mirrored block
+    p = dxf::text_placement(t);
+    EXPECT_EQ(p.insert, (dxf::Vec3{-5, 2, 0}));
+    EXPECT_EQ(p.align, (dxf::Vec3{-7, 2, 0}));
+    EXPECT_EQ(p.rotation, 150.0);
+    EXPECT_TRUE(p.from_behind);
+}
+
 TEST(DxfFontData, TrueTypeFamilyBoldItalic) {
     const std::string tables =
         text_dxf({{0, "TABLE"}, {2, "STYLE"}, {0, "STYLE"}, {2, "Opis"}, {70, "0"}, {3, "arialbi.ttf"},
