@@ -146,11 +146,13 @@ bool bbox_inside(const Box& inner, const Box& outer) {
            inner.ymax <= outer.ymax;
 }
 
-double shoelace_area(const Path& path) {
+double signed_area(const Path& path) {
     double s = 0.0;
     for (std::size_t i = 0; i + 1 < path.size(); ++i) s += path[i].x * path[i + 1].y - path[i + 1].x * path[i].y;
-    return std::fabs(s) / 2.0;
+    return s / 2.0;
 }
+
+double shoelace_area(const Path& path) { return std::fabs(signed_area(path)); }
 
 Arc3 arc_bulge3(Pt a, Pt m, Pt b) {
     const double d = 2.0 * (a.x * (m.y - b.y) + m.x * (b.y - a.y) + b.x * (a.y - m.y));

@@ -61,6 +61,8 @@ bool bbox_inside(const Box& inner, const Box& outer);
 
 // Unsigned area; the path must repeat its first point to count as closed.
 double shoelace_area(const Path& path);
+// Signed area: positive for a counter-clockwise path (same closing rule).
+double signed_area(const Path& path);
 
 struct Arc3 {
     double bulge = 0.0;

@@ -131,6 +131,61 @@ std::vector<PolygonRings> polygons(const GEOSGeometry* g) {
     return out;
 }
 
+std::vector<Geom> polygon_parts(const GEOSGeometry* g) {
+    std::vector<Geom> out;
+    if (!g) return out;
+    const int type = GEOSGeomTypeId_r(ctx(), g);
+    if (type == GEOS_POLYGON) {
+        if (!GEOSisEmpty_r(ctx(), g)) out.push_back(clone(g));
+    } else if (type == GEOS_MULTIPOLYGON || type == GEOS_GEOMETRYCOLLECTION) {
+        const int n = GEOSGetNumGeometries_r(ctx(), g);
+        for (int i = 0; i < n; ++i) {
+            auto part = polygon_parts(GEOSGetGeometryN_r(ctx(), g, i));
+            for (auto& p : part) out.push_back(std::move(p));
+        }
+    }
+    return out;
+}
+
+Geom clone(const GEOSGeometry* g) { return checked(GEOSGeom_clone_r(ctx(), g)); }
+
+Geom union_all(std::vector<Geom> polygons) {
+    if (polygons.empty()) return empty_polygon();
+    if (polygons.size() == 1) return repaired(std::move(polygons.front()));
+    Geom multi = collection(GEOS_MULTIPOLYGON, std::move(polygons));
+    if (GEOSisValid_r(ctx(), multi.get()) == 1) return multi;
+    return repaired(checked(GEOSUnaryUnion_r(ctx(), multi.get())));
+}
+
+Geom repaired(Geom g) {
+    if (!g || GEOSisValid_r(ctx(), g.get()) == 1) return g;
+    return checked(GEOSBuffer_r(ctx(), g.get(), 0.0, 8));
+}
+
+Box bounds(const GEOSGeometry* g) {
+    Box b;
+    if (!g || GEOSisEmpty_r(ctx(), g)) return b;
+    GEOSGeom_getXMin_r(ctx(), g, &b.xmin);
+    GEOSGeom_getYMin_r(ctx(), g, &b.ymin);
+    GEOSGeom_getXMax_r(ctx(), g, &b.xmax);
+    GEOSGeom_getYMax_r(ctx(), g, &b.ymax);
+    return b;
+}
+
+namespace {
+Pt xy_of(const Geom& p) {
+    Pt out;
+    if (GEOSisEmpty_r(ctx(), p.get())) return out;
+    GEOSGeomGetX_r(ctx(), p.get(), &out.x);
+    GEOSGeomGetY_r(ctx(), p.get(), &out.y);
+    return out;
+}
+}  // namespace
+
+Pt centroid(const GEOSGeometry* g) { return xy_of(checked(GEOSGetCentroid_r(ctx(), g))); }
+
+Pt interior_point(const GEOSGeometry* g) { return xy_of(checked(GEOSPointOnSurface_r(ctx(), g))); }
+
 double area(const GEOSGeometry* g) {
     double a = 0.0;
     if (g) GEOSArea_r(ctx(), g, &a);

@@ -63,6 +63,23 @@ struct PolygonRings {
 };
 std::vector<PolygonRings> polygons(const GEOSGeometry* g);
 
+// Deep copies of every polygon in a polygon, multi-polygon or collection
+// (empty polygons left out).
+std::vector<Geom> polygon_parts(const GEOSGeometry* g);
+
+Geom clone(const GEOSGeometry* g);
+// The union of polygons (taken over); a set that already forms a valid
+// multi-polygon (no overlaps) is returned as that without the cost of an
+// overlay. The result is repaired when invalid.
+Geom union_all(std::vector<Geom> polygons);
+// The geometry itself when valid, else its repair by a zero-width buffer.
+Geom repaired(Geom g);
+// Bounds (xmin, ymin, xmax, ymax); (0, 0, 0, 0) for an empty geometry.
+Box bounds(const GEOSGeometry* g);
+Pt centroid(const GEOSGeometry* g);
+// A point that lies inside a non-empty area (GEOS point on surface).
+Pt interior_point(const GEOSGeometry* g);
+
 double area(const GEOSGeometry* g);
 std::string wkt(const GEOSGeometry* g, int decimals = -1);
 

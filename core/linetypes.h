@@ -31,8 +31,14 @@ std::optional<std::string_view> canonical(const std::optional<std::string>& name
 inline std::optional<std::string_view> canonical(const std::string& name) { return canonical(std::string_view(name)); }
 inline std::optional<std::string_view> canonical(const char* name) { return canonical(std::string_view(name)); }
 
-// Whether an entity's own linetype marks it as an axis or phantom line.
+// Whether an entity's own linetype marks it as an axis or phantom line. Only
+// the entity's own field counts: by layer is never an axis, whatever the
+// layer's linetype.
 bool is_axis_name(const std::optional<std::string>& own_linetype);
+template <class E>
+bool is_axis(const E& entity) {
+    return is_axis_name(entity.linetype);
+}
 
 // A fresh copy of the pattern; empty for by layer and Continuous.
 std::vector<double> pattern(const std::optional<std::string>& name);

@@ -6,19 +6,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/probe_json.h"
 #include "support/process.h"
 
 using nlohmann::json;
 using vm::test::probe;
 using vm::test::run;
 
-namespace {
-json probe_json(const std::string& args) {
-    auto r = run(probe() + " " + args);
-    EXPECT_EQ(r.code, 0) << args << "\n" << r.out;
-    return json::parse(r.out);
-}
-}  // namespace
+using vm::test::probe_json;
 
 TEST(Probe, ArcPointsCrossingZero) {
     json j = probe_json("geom arc_points 0 0 1 350 10");
@@ -67,4 +62,44 @@ TEST(Probe, UsageErrorsExitWithOne) {
     EXPECT_EQ(run(probe() + " no_such_command 2>/dev/null").code, 1);
     EXPECT_EQ(run(probe() + " geom arc_points 0 0 x 1 2 2>/dev/null").code, 1);
     EXPECT_EQ(run(probe() + " geom path_length /no/such/file.json 2>/dev/null").code, 2);
+}
+
+TEST(Probe, EntityRows) {
+    json c = probe_json(R"(entity '{"cls":"Circle","st":{"radius":10.0}}' --at 0,0)");
+    EXPECT_EQ(c["paths"]["sizes"][0], 121);
+    EXPECT_EQ(c["paths"]["first"], json({10.0, 0.0}));
+    EXPECT_EQ(c["distance"], 10.0);
+
+    json a = probe_json(R"(entity '{"cls":"Arc","st":{"radius":10.0,"start":350.0,"end":10.0}}' --ref q90)");
+    std::vector<std::string> refs;
+    for (const auto& r : a["refs"]) refs.push_back(r["ref"]);
+    EXPECT_EQ(refs, (std::vector<std::string>{"s", "e", "mid", "c", "q0"}));
+    EXPECT_NEAR(a["ref_point"][1].get<double>(), 10.0, 1e-12);
+
+    auto line = run(probe() + R"( entity '{"cls":"Line"}')");
+    EXPECT_NE(line.out.find(
+                  R"("state":{"layer":"0","color":null,"linetype":null,"p1":{"__t":[0.0,0.0]},"p2":{"__t":[0.0,0.0]}})"),
+              std::string::npos);
+
+    json t = probe_json(R"(entity '{"cls":"Text","st":{"text":"AB","height":10.0}}')");
+    EXPECT_EQ(t["bbox"], json({0.0, 0.0, 15.0, 10.0}));
+    EXPECT_EQ(t["describe"][0], json({"Treść", "AB"}));
+}
+
+TEST(Probe, BadEntityRowsExitWithTwo) {
+    EXPECT_EQ(run(probe() + R"( entity '{"cls":"Nope"}' 2>/dev/null)").code, 2);
+    EXPECT_EQ(run(probe() + R"( entity '{"cls":"Line","st":{"p1":"x"}}' 2>/dev/null)").code, 2);
+    EXPECT_EQ(run(probe() + R"( entity '{"cls":' 2>/dev/null)").code, 2);
+}
+
+TEST(Probe, ClipboardDocument) {
+    const std::string path = vm::test::binary_dir() + "/probe_clip.json";
+    std::ofstream(path)
+        << R"({"format":"Vellomar-clip","version":1,"base":[100.0,0.0],"layers":{"K":{"color":3,"linetype":"DASHED"}},"dimscale":10.0,"ents":[{"cls":"Line","id":4,"st":{"layer":"K","p1":{"__t":[100.0,0.0]},"p2":{"__t":[110.0,0.0]}}},{"cls":"Dimension","id":5,"st":{"p1":{"__t":[100.0,0.0]},"p2":{"__t":[110.0,0.0]},"assoc":{"p1":[4,"p1"],"p2":[9,"p2"]}}}]})";
+    json j = probe_json("clip " + path);
+    EXPECT_EQ(j["dimscale"], 10.0);
+    EXPECT_EQ(j["layers"][1], json({{"name", "K"}, {"color", 3}, {"linetype", "HIDDEN"}, {"visible", true}}));
+    EXPECT_EQ(j["entities"][0]["st"]["p1"]["__t"], json({0.0, 0.0}));
+    EXPECT_EQ(j["entities"][1]["st"]["assoc"], json({{"p1", {1, "p1"}}}));
+    EXPECT_EQ(run(probe() + " clip /dev/null 2>/dev/null").code, 2);
 }

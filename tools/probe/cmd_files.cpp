@@ -1,6 +1,12 @@
-// vmprobe import / convert: drawing files in and out.
+// vmprobe import / convert: drawing files in and out. convert reads IN by its
+// extension and writes OUT by its extension through the readers and writers
+// that the file kinds register (tools/probe/convert.h).
 #include <cstdio>
 
+#include "core/document.h"
+#include "render/fonts.h"
+#include "tools/probe/convert.h"
+#include "tools/probe/gui_app.h"
 #include "tools/probe/probe.h"
 
 namespace vm::probe {
@@ -11,10 +17,28 @@ int not_yet(const char* what) {
     return 1;
 }
 
+int convert(Args& a) {
+    const std::string& in = a.at(0);
+    const std::string& out = a.at(1);
+    const DocWriter* write = find_writer(out);
+    if (!write) throw UsageError("writing " + extension_of(out) + " files is not available in this build");
+    // Texts are measured and laser texts outlined with the system's fonts, as
+    // in the program.
+    fonts::install();
+    ensure_gui_app();
+    const std::unique_ptr<Document> doc = read_document(in);
+    print_json((*write)(*doc, out, a));
+    return 0;
+}
+
 VM_PROBE_COMMAND(Command{"import", "FILE [--json]", [](Args&) { return not_yet("import"); }});
-VM_PROBE_COMMAND(Command{"convert", "IN OUT [--version R12|2000|2004|2007|2010|2013|2018]",
-                         [](Args&) { return not_yet("convert"); },
-                         {"version"}});
+// The value options of every writer are listed here (options are parsed
+// before the writer is known).
+VM_PROBE_COMMAND(Command{"convert",
+                         "IN OUT [--version R12|2000|2004|2007|2010|2013|2018] [writer options, see render]   "
+                         "(IN: clipboard JSON; OUT: .png)",
+                         convert,
+                         {"version", "size", "bg", "pen", "dim-pen", "dash-px", "min-text", "font", "view"}});
 
 }  // namespace
 }  // namespace vm::probe

@@ -9,20 +9,6 @@
 namespace vm::probe {
 namespace {
 
-Json pt_json(Pt p) { return Json::array({p.x, p.y}); }
-
-Json path_json(const Path& path) {
-    Json a = Json::array();
-    for (const Pt& p : path) a.push_back(pt_json(p));
-    return a;
-}
-
-// A JSON value given inline ("[...]", "null", a number) or read from a file / stdin.
-Json json_arg(const std::string& arg) {
-    if (!arg.empty() && (arg.front() == '[' || arg.front() == '{' || arg == "null")) return Json::parse(arg);
-    return Json::parse(read_input(arg));
-}
-
 Path path_from(const Json& j) {
     Path out;
     for (const Json& p : j) {

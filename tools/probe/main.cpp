@@ -92,6 +92,11 @@ std::string read_input(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
+Json json_arg(const std::string& arg) {
+    if (!arg.empty() && (arg.front() == '[' || arg.front() == '{' || arg == "null")) return Json::parse(arg);
+    return Json::parse(read_input(arg));
+}
+
 }  // namespace vm::probe
 
 namespace {

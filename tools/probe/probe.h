@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -14,6 +15,16 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "core/types.h"
+
+namespace vm {
+class Entity;
+}
+
+namespace vm {
+class Document;
+}
 
 namespace vm::probe {
 
@@ -61,6 +72,25 @@ void print_json(const Json& j);
 
 // Reads a whole file, or stdin for "-".
 std::string read_input(const std::string& path);
+
+// A JSON argument given inline ("[...]", "{...}", "null") or as a file / "-".
+Json json_arg(const std::string& arg);
+
+// A point as [x, y] and a path as a list of points.
+inline Json pt_json(Pt p) { return Json::array({p.x, p.y}); }
+inline Json path_json(const Path& path) {
+    Json a = Json::array();
+    for (const Pt& p : path) a.push_back(pt_json(p));
+    return a;
+}
+
+// One entity from a clipboard row ({"cls": ..., "st": {...}}); a bad row is a
+// UserError (exit code 2).
+std::shared_ptr<Entity> entity_from_row(const Json& row);
+
+// A document in the form of `vmprobe import --json`: summary, dxf_version,
+// source_units, dimscale, layers, entities (clipboard rows in drawing order).
+Json document_json(const Document& doc, const std::string& summary);
 
 }  // namespace vm::probe
 

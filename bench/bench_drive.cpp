@@ -1,0 +1,55 @@
+// Driving dimensions on a large drawing: the contour grouping over every
+// entity, and one whole drive (grouping, stretch, check, restore).
+#include <benchmark/benchmark.h>
+
+#include "core/dimension.h"
+#include "core/document.h"
+#include "core/drive.h"
+
+namespace {
+
+// n plates of four lines 100 x 50 with a round hole each, on a grid; plate 0
+// carries a horizontal dimension bound to its bottom line.
+struct Plates {
+    vm::Document doc;
+    std::shared_ptr<vm::Dimension> dim;
+    explicit Plates(int n) {
+        for (int i = 0; i < n; ++i) {
+            const double x = (i % 200) * 150.0, y = (i / 200) * 100.0;
+            using vm::Pt;
+            doc.add(vm::make<vm::Line>(Pt{x, y}, Pt{x + 100, y}));
+            doc.add(vm::make<vm::Line>(Pt{x + 100, y}, Pt{x + 100, y + 50}));
+            doc.add(vm::make<vm::Line>(Pt{x + 100, y + 50}, Pt{x, y + 50}));
+            doc.add(vm::make<vm::Line>(Pt{x, y + 50}, Pt{x, y}));
+            doc.add(vm::make<vm::Circle>(Pt{x + 30, y + 25}, 5.0));
+        }
+        dim = vm::make<vm::Dimension>("linear");
+        dim->p2 = {100, 0};
+        dim->loc = {50, -10};
+        dim->assoc.set("p1", vm::Binding{1, "p1"});
+        dim->assoc.set("p2", vm::Binding{1, "p2"});
+        doc.add(dim);
+        doc.notify();
+        for (const vm::EntityPtr& e : doc.entities) e->bbox();  // boxes cached as after a first paint
+    }
+};
+
+void BM_drive_components(benchmark::State& state) {
+    Plates p(static_cast<int>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(vm::drive::components(p.doc).size());
+    state.SetLabel(std::to_string(p.doc.entities.size()) + " entities");
+}
+BENCHMARK(BM_drive_components)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+void BM_drive_stretch(benchmark::State& state) {
+    Plates p(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        const vm::drive::DriveResult r = vm::drive::drive(p.doc, *p.dim, 120.0);
+        if (!r.ok) state.SkipWithError(r.msg.c_str());
+        benchmark::DoNotOptimize(r.after.size());
+    }
+    state.SetLabel(std::to_string(p.doc.entities.size()) + " entities");
+}
+BENCHMARK(BM_drive_stretch)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+}  // namespace

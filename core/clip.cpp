@@ -1,0 +1,216 @@
+#include "core/clip.h"
+
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "core/colors.h"
+#include "core/dimension.h"
+#include "core/geom.h"
+#include "core/linetypes.h"
+
+namespace vm::clip {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+const char* const kNoObjects = "W schowku nie ma obiektów Vellomar.";
+
+bool copyable(std::string_view cls) {
+    for (std::string_view c : CLASSES)
+        if (c == cls) return true;
+    return false;
+}
+
+[[noreturn]] void no_objects() { throw ClipError(kNoObjects); }
+
+// A whole number read from clipboard JSON: integers, or reals without a fraction.
+std::optional<long long> whole(const Json& v) {
+    if (v.is_number_integer()) {
+        if (v.is_number_unsigned() && v.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX)) return std::nullopt;
+        return v.get<long long>();
+    }
+    if (v.is_number_float()) {
+        const double d = v.get<double>();
+        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9e15) return static_cast<long long>(d);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+Box selection_bbox(const std::vector<EntityPtr>& ents) {
+    std::optional<Box> b;
+    for (const EntityPtr& e : ents) b = geom::bbox_union(b, e->bbox());
+    return b.value_or(Box{});
+}
+
+std::string pack(const Document& doc, const std::vector<int>& ids, std::optional<Pt> base) {
+    std::vector<EntityPtr> ents;
+    for (int id : ids) {
+        EntityPtr e = doc.entities.get_ptr(id);
+        if (e && copyable(e->class_name())) ents.push_back(std::move(e));
+    }
+    if (ents.empty()) throw ClipError("Nic do skopiowania — zaznacz obiekty (klik albo okno), potem Ctrl+C.");
+    if (!base) {
+        const Box b = selection_bbox(ents);
+        base = Pt{b.xmin, b.ymin};
+    }
+    Json layers = Json::object();
+    for (const EntityPtr& e : ents) {
+        if (layers.contains(e->layer)) continue;
+        if (const Layer* l = doc.layers.find(e->layer))
+            layers[e->layer] = Json{{"color", l->color}, {"linetype", l->linetype}};
+    }
+    Json rows = Json::array();
+    for (const EntityPtr& e : ents)
+        rows.push_back(Json{{"cls", std::string(e->class_name())}, {"id", e->id}, {"st", e->state_json()}});
+    Json out;
+    out["format"] = std::string(FORMAT);
+    out["version"] = VERSION;
+    out["base"] = Json::array({base->x, base->y});
+    out["layers"] = std::move(layers);
+    out["dim_layer"] = doc.dim_layer;
+    out["dimscale"] = doc.dimscale;
+    out["dimscale_auto"] = doc.dimscale_auto;
+    out["ents"] = std::move(rows);
+    // Texts from foreign files may hold broken UTF-8: replace, never fail.
+    return out.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+Unpacked unpack(std::string_view text) {
+    const Json j = Json::parse(text.begin(), text.end(), nullptr, false);
+    if (j.is_discarded() || !j.is_object()) no_objects();
+    auto fmt = j.find("format");
+    if (fmt == j.end() || !fmt->is_string() || fmt->get<std::string>() != FORMAT) no_objects();
+
+    long long version = 0;
+    if (auto v = j.find("version"); v != j.end()) {
+        auto w = whole(*v);
+        if (!w) no_objects();
+        version = *w;
+    }
+    if (version > VERSION) throw ClipError("Obiekty skopiowano w nowszej wersji Vellomar — zaktualizuj program.");
+
+    Unpacked out;
+    if (auto ents = j.find("ents"); ents != j.end()) {
+        if (!ents->is_array()) no_objects();
+        for (const Json& row : *ents) {
+            if (!row.is_object()) no_objects();
+            auto cls = row.find("cls");
+            if (cls == row.end() || !cls->is_string() || !copyable(cls->get<std::string>())) continue;
+            EntityPtr e = make_entity(cls->get<std::string>());
+            if (!e) continue;
+            if (auto st = row.find("st"); st != row.end()) {
+                if (!st->is_object()) no_objects();
+                try {
+                    e->set_state_json(*st);
+                } catch (const StateFormatError&) {
+                    no_objects();
+                }
+            }
+            e->id = -1;
+            int src = -1;
+            if (auto id = row.find("id"); id != row.end() && !id->is_null()) {
+                auto w = whole(*id);
+                if (!w) no_objects();
+                if (*w >= 0 && *w <= INT32_MAX) src = static_cast<int>(*w);
+            }
+            out.ents.push_back(std::move(e));
+            out.ids.push_back(src);
+        }
+    }
+    if (out.ents.empty()) no_objects();
+
+    if (auto base = j.find("base"); base != j.end() && !base->is_null()) {
+        if (!base->is_array()) no_objects();
+        if (!base->empty()) {
+            if (base->size() != 2 || !(*base)[0].is_number() || !(*base)[1].is_number()) no_objects();
+            out.base = {(*base)[0].get<double>(), (*base)[1].get<double>()};
+            if (!std::isfinite(out.base.x) || !std::isfinite(out.base.y)) no_objects();
+        }
+    }
+    if (auto layers = j.find("layers"); layers != j.end() && !layers->is_null()) {
+        if (!layers->is_object()) no_objects();
+        out.layers = std::make_shared<const Json>(*layers);
+    }
+    if (auto dl = j.find("dim_layer"); dl != j.end() && !dl->is_null()) {
+        if (!dl->is_string()) no_objects();
+        out.dim_layer = dl->get<std::string>();
+    }
+    if (auto ds = j.find("dimscale"); ds != j.end() && !ds->is_null()) {
+        if (!ds->is_number() || !std::isfinite(ds->get<double>())) no_objects();
+        out.dimscale = ds->get<double>();
+    }
+    if (auto da = j.find("dimscale_auto"); da != j.end() && !da->is_null()) {
+        if (!da->is_boolean()) no_objects();
+        out.dimscale_auto = da->get<bool>();
+    }
+    return out;
+}
+
+bool apply_scale(Document& doc, const Unpacked& clip, bool was_empty) {
+    if (was_empty && doc.dimscale_auto && clip.dimscale && *clip.dimscale > 0.0) {
+        doc.dimscale_auto = clip.dimscale_auto;
+        if (std::fabs(*clip.dimscale - doc.dimscale) > 1e-9) {
+            doc.set_dimscale(*clip.dimscale, false);
+            return true;
+        }
+        return false;
+    }
+    return doc.auto_dimscale();
+}
+
+std::vector<EntityPtr> to_local(const Unpacked& clip) {
+    std::vector<EntityPtr> out;
+    out.reserve(clip.ents.size());
+    for (const EntityPtr& e : clip.ents) {
+        EntityPtr c = e->clone();
+        c->translate(-clip.base.x, -clip.base.y);
+        out.push_back(std::move(c));
+    }
+    return out;
+}
+
+void ensure_layers(Document& doc, const Unpacked& clip) {
+    if (!clip.layers || !clip.layers->is_object()) return;
+    for (const auto& [name, entry] : clip.layers->items()) {
+        if (doc.layers.contains(name)) continue;
+        Layer l{name};
+        if (entry.is_object()) {
+            if (auto c = entry.find("color"); c != entry.end()) {
+                auto w = whole(*c);
+                if (w && *w != 0 && colors::is_valid(*w)) l.color = *w;
+            }
+            if (auto lt = entry.find("linetype"); lt != entry.end() && lt->is_string()) {
+                if (auto key = linetypes::canonical(lt->get<std::string>())) l.linetype = std::string(*key);
+            }
+        }
+        doc.layers.put(std::move(l));
+    }
+}
+
+std::map<int, EntityPtr> paste_remap(const Unpacked& clip, const std::vector<EntityPtr>& pasted) {
+    std::map<int, EntityPtr> remap;
+    for (std::size_t i = 0; i < clip.ids.size() && i < pasted.size(); ++i)
+        if (clip.ids[i] >= 0) remap[clip.ids[i]] = pasted[i];
+    return remap;
+}
+
+void remap_links(const std::vector<EntityPtr>& added, const std::map<int, EntityPtr>& remap) {
+    for (const EntityPtr& e : added) {
+        if (e->kind() != Kind::Dimension) continue;
+        auto& d = static_cast<Dimension&>(*e);
+        if (d.assoc.empty()) continue;
+        AssocMap kept;
+        for (const auto& [key, b] : d.assoc) {
+            auto it = remap.find(b.id);
+            if (it != remap.end()) kept.set(key, Binding{it->second->id, b.ref});
+        }
+        d.assoc = std::move(kept);
+        d.invalidate();
+    }
+}
+
+}  // namespace vm::clip

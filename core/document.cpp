@@ -1,0 +1,344 @@
+#include "core/document.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/dimension.h"
+#include "core/geom.h"
+#include "core/num.h"
+#include "core/sheets.h"
+
+namespace vm {
+
+// --- LayerTable ---------------------------------------------------------------
+
+Layer* LayerTable::find(const std::string& name) {
+    auto it = index_.find(name);
+    return it == index_.end() ? nullptr : &items_[it->second];
+}
+
+const Layer* LayerTable::find(const std::string& name) const {
+    auto it = index_.find(name);
+    return it == index_.end() ? nullptr : &items_[it->second];
+}
+
+Layer& LayerTable::put(Layer l) {
+    if (Layer* have = find(l.name)) {
+        *have = std::move(l);
+        return *have;
+    }
+    index_.emplace(l.name, items_.size());
+    items_.push_back(std::move(l));
+    return items_.back();
+}
+
+bool LayerTable::erase(const std::string& name) {
+    auto it = index_.find(name);
+    if (it == index_.end()) return false;
+    items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(it->second));
+    reindex();
+    return true;
+}
+
+void LayerTable::clear() {
+    items_.clear();
+    index_.clear();
+}
+
+std::vector<std::string> LayerTable::names() const {
+    std::vector<std::string> out;
+    out.reserve(items_.size());
+    for (const Layer& l : items_) out.push_back(l.name);
+    return out;
+}
+
+void LayerTable::reindex() {
+    index_.clear();
+    for (std::size_t i = 0; i < items_.size(); ++i) index_.emplace(items_[i].name, i);
+}
+
+// --- Document -----------------------------------------------------------------
+
+Document::Document() : dim_style(std::make_shared<dimstyle::DimStyle>()) { layers.put(Layer{"0"}); }
+
+Document::ListenerId Document::subscribe(Listener fn) {
+    const ListenerId id = next_listener_++;
+    listeners_.emplace_back(id, std::move(fn));
+    return id;
+}
+
+void Document::unsubscribe(ListenerId id) {
+    listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(), [id](const auto& l) { return l.first == id; }),
+                     listeners_.end());
+}
+
+void Document::notify() {
+    update_assoc();
+    // Iterate over a copy: listeners may subscribe or unsubscribe meanwhile.
+    const auto snapshot = listeners_;
+    for (const auto& [id, fn] : snapshot) {
+        const bool still = std::any_of(listeners_.begin(), listeners_.end(), [id = id](const auto& l) { return l.first == id; });
+        if (still) fn();
+    }
+}
+
+Layer& Document::ensure_layer(const std::string& name, std::int64_t color) {
+    if (Layer* l = layers.find(name)) return *l;
+    return layers.put(Layer{name, color});
+}
+
+std::int64_t Document::layer_color(const std::string& name) const {
+    if (name == AXIS_LAYER && dim_style && dim_style->color_center) return *dim_style->color_center;
+    const Layer* l = layers.find(name);
+    return l ? l->color : 7;
+}
+
+bool Document::is_visible(const Entity& e) const {
+    const Layer* l = layers.find(e.layer);
+    return !l || l->visible;
+}
+
+int Document::add(const EntityPtr& e) {
+    e->id = _next_id++;
+    attach_dimension(*e);
+    ensure_layer(e->layer, e->layer == dim_layer ? 4 : 7);
+    entities.put(e);
+    return e->id;
+}
+
+void Document::restore(const EntityPtr& e) {
+    attach_dimension(*e);
+    entities.put(e);
+    _next_id = std::max(_next_id, e->id + 1);
+}
+
+EntityPtr Document::remove(int id) { return entities.take(id); }
+
+std::vector<EntityPtr> Document::visible_entities() const {
+    std::vector<EntityPtr> out;
+    for_each_visible([&](const EntityPtr& e) { out.push_back(e); });
+    return out;
+}
+
+std::optional<Box> Document::bounds(bool visible_only) const {
+    std::optional<Box> b;
+    for (const EntityPtr& e : entities)
+        if (!visible_only || is_visible(*e)) b = geom::bbox_union(b, e->bbox());
+    return b;
+}
+
+std::optional<Box> Document::underlay_bounds() const {
+    std::optional<Box> b;
+    for (const Underlay& u : underlays)
+        if (u.visible) b = geom::bbox_union(b, u.bbox());
+    return b;
+}
+
+void Document::attach_dimension(Entity& e) const {
+    if (e.kind() == Kind::Dimension) static_cast<Dimension&>(e).attach(dim_style, dimscale);
+}
+
+void Document::update_assoc() {
+    const EntityLookup lookup = [this](int id) -> const Entity* { return entities.get(id); };
+    for (const EntityPtr& e : entities) {
+        if (e->kind() != Kind::Dimension) continue;
+        auto& d = static_cast<Dimension&>(*e);
+        if (d.is_associative()) d.update_assoc(lookup);
+    }
+}
+
+void Document::set_dimscale(double k, bool notify_after) {
+    dimscale = k;
+    for (const EntityPtr& e : entities)
+        if (e->kind() == Kind::Dimension) static_cast<Dimension&>(*e).attach(dim_style, k);
+    if (notify_after) notify();
+}
+
+int bind_rank(SnapKind k) {
+    switch (k) {
+        case SnapKind::End: return 0;
+        case SnapKind::Cen: return 1;
+        case SnapKind::Mid: return 2;
+        case SnapKind::Qua: return 3;
+        case SnapKind::Ins: return 4;
+        default: return 9;
+    }
+}
+
+namespace {
+
+// Candidate geometry for binding dimensions, with a coarse grid over the
+// candidates' boxes so that a drawing of many entities and many dimensions
+// does not test every pair. Queries return candidates in document order.
+class BindIndex {
+public:
+    BindIndex(std::vector<const Entity*> cands, double tol) : cands_(std::move(cands)), tol_(tol) {
+        boxes_.reserve(cands_.size());
+        std::optional<Box> all;
+        for (const Entity* e : cands_) {
+            Box b = e->bbox();
+            b = {b.xmin - tol, b.ymin - tol, b.xmax + tol, b.ymax + tol};
+            boxes_.push_back(b);
+            all = geom::bbox_union(all, b);
+        }
+        if (!all || cands_.size() < 64) return;
+        origin_ = {all->xmin, all->ymin};
+        const double w = std::max(all->xmax - all->xmin, 1e-9), h = std::max(all->ymax - all->ymin, 1e-9);
+        const double per_cell = std::sqrt(w * h / static_cast<double>(cands_.size())) * 2.0;
+        cell_ = std::max(per_cell, 1e-6);
+        nx_ = std::min<long>(4096, static_cast<long>(w / cell_) + 1);
+        ny_ = std::min<long>(4096, static_cast<long>(h / cell_) + 1);
+        cell_ = std::max(w / static_cast<double>(nx_), h / static_cast<double>(ny_)) * (1.0 + 1e-12);
+        cells_.resize(static_cast<std::size_t>(nx_ * ny_));
+        for (std::size_t i = 0; i < cands_.size(); ++i) {
+            const Box& b = boxes_[i];
+            const long x0 = cx(b.xmin), x1 = cx(b.xmax), y0 = cy(b.ymin), y1 = cy(b.ymax);
+            if ((x1 - x0 + 1) * (y1 - y0 + 1) > 256) {
+                large_.push_back(i);
+                continue;
+            }
+            for (long y = y0; y <= y1; ++y)
+                for (long x = x0; x <= x1; ++x) cells_[static_cast<std::size_t>(y * nx_ + x)].push_back(i);
+        }
+    }
+
+    // Candidate indexes whose grown box contains p, ascending.
+    std::vector<std::size_t> at(Pt p) const {
+        std::vector<std::size_t> out;
+        auto test = [&](std::size_t i) {
+            const Box& b = boxes_[i];
+            if (p.x >= b.xmin && p.x <= b.xmax && p.y >= b.ymin && p.y <= b.ymax) out.push_back(i);
+        };
+        if (cells_.empty()) {
+            for (std::size_t i = 0; i < cands_.size(); ++i) test(i);
+            return out;
+        }
+        const long x = cx(p.x), y = cy(p.y);
+        if (x >= 0 && y >= 0 && x < nx_ && y < ny_ && p.x >= origin_.x && p.y >= origin_.y)
+            for (std::size_t i : cells_[static_cast<std::size_t>(y * nx_ + x)]) test(i);
+        for (std::size_t i : large_) test(i);
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    const Entity* cand(std::size_t i) const { return cands_[i]; }
+    const std::vector<const Entity*>& all() const { return cands_; }
+
+    // The best reference lying within tol of p: [entity id, ref].
+    std::optional<Binding> lookup(Pt p) const {
+        std::optional<Binding> best;
+        int best_rank = 100;
+        for (std::size_t i : at(p)) {
+            const Entity* e = cands_[i];
+            for (const SnapRef& r : e->snap_refs()) {
+                if (r.ref.empty() || geom::dist(r.p, p) > tol_) continue;
+                const int rank = bind_rank(r.kind);
+                if (rank < best_rank) {
+                    best_rank = rank;
+                    best = Binding{e->id, r.ref};
+                }
+            }
+        }
+        return best;
+    }
+
+private:
+    long cx(double x) const { return std::clamp<long>(static_cast<long>((x - origin_.x) / cell_), 0, nx_ - 1); }
+    long cy(double y) const { return std::clamp<long>(static_cast<long>((y - origin_.y) / cell_), 0, ny_ - 1); }
+
+    std::vector<const Entity*> cands_;
+    std::vector<Box> boxes_;
+    double tol_;
+    Pt origin_;
+    double cell_ = 1.0;
+    long nx_ = 0, ny_ = 0;
+    std::vector<std::vector<std::size_t>> cells_;
+    std::vector<std::size_t> large_;
+};
+
+// The circle references of a candidate for radial binding.
+std::vector<std::pair<std::string, RefCircle>> circle_refs(const Entity& e) {
+    std::vector<std::pair<std::string, RefCircle>> out;
+    if (e.kind() == Kind::Circle || e.kind() == Kind::Arc) {
+        if (auto c = e.ref_circle("circle")) out.emplace_back("circle", *c);
+    } else if (e.kind() == Kind::Polyline) {
+        const auto& pl = static_cast<const Polyline&>(e);
+        for (std::size_t i = 0, n = pl.segment_count(); i < n; ++i) {
+            const std::string name = "a" + num::int_text(static_cast<long long>(i));
+            if (auto c = pl.ref_circle(name)) out.emplace_back(name, *c);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+int Document::reassociate(double tol) {
+    std::vector<const Entity*> cands;
+    std::vector<Dimension*> dims;
+    for (const EntityPtr& e : entities) {
+        if (e->kind() == Kind::Dimension) {
+            auto* d = static_cast<Dimension*>(e.get());
+            if (d->assoc.empty()) dims.push_back(d);
+        } else if (e->kind() != Kind::Text) {
+            cands.push_back(e.get());
+        }
+    }
+    if (dims.empty()) return 0;
+    const BindIndex index(std::move(cands), tol);
+    int bound = 0;
+    for (Dimension* d : dims) {
+        const std::string& kind = d->kind;
+        if (kind == "linear" || kind == "aligned") {
+            if (auto b = index.lookup(d->p1)) d->assoc.set("p1", *b);
+            if (auto b = index.lookup(d->p2)) d->assoc.set("p2", *b);
+        } else if (kind == "leader") {
+            if (auto b = index.lookup(d->p1)) d->assoc.set("p1", *b);
+        } else if (kind == "diameter" || kind == "radius") {
+            for (const Entity* e : index.all()) {
+                bool found = false;
+                for (const auto& [ref, c] : circle_refs(*e)) {
+                    if (geom::dist(c.center, d->p1) <= tol && std::fabs(c.r - d->radius) <= tol) {
+                        d->assoc.set("circle", Binding{e->id, ref});
+                        found = true;
+                        break;
+                    }
+                }
+                if (found) break;
+            }
+        }
+        if (!d->assoc.empty()) ++bound;
+    }
+    return bound;
+}
+
+bool Document::auto_dimscale() {
+    if (!dimscale_auto) return false;
+    const auto b = bounds(true);
+    if (!b) return false;
+    if (b->xmax - b->xmin < 1e-9 && b->ymax - b->ymin < 1e-9) return false;
+    const sheets::SheetPlan plan = sheets::plan_sheet(*b, sheets::SheetSettings{});
+    const double k = 1.0 / plan.scale;
+    if (std::fabs(k - dimscale) < 1e-9) return false;
+    set_dimscale(k, false);
+    return true;
+}
+
+void Document::replace_contents(Document& other) {
+    entities = std::move(other.entities);
+    layers = std::move(other.layers);
+    file_path = other.file_path;
+    source_units = other.source_units;
+    dxf_version = other.dxf_version;
+    dim_style = other.dim_style;
+    dimscale = other.dimscale;
+    _next_id = other._next_id;
+    underlays = other.underlays;
+    dimscale_auto = other.dimscale_from_file ? false : other.dimscale_auto;
+    part_groups.clear();
+    print_overrides.clear();
+    current_layer = "0";
+    notify();
+}
+
+}  // namespace vm

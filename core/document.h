@@ -1,0 +1,172 @@
+// One drawing in memory: entities by id, layers, the dimension style and
+// scale, underlays and the per-drawing settings. Every change goes through it;
+// `notify` lets bound dimensions follow their geometry and then tells the
+// listeners. Toolkit-free; a document belongs to the thread that made it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/colors.h"
+#include "core/dimstyle.h"
+#include "core/entities.h"
+#include "core/entity_map.h"
+#include "core/underlay.h"
+
+namespace vm {
+
+struct PartGroup;  // a recognised position of identical parts (part analysis)
+
+inline constexpr const char* AXIS_LAYER = "OSIE";
+
+// Preference of a reference when a dimension point is bound to geometry
+// lying under it (lower wins): end 0, cen 1, mid 2, qua 3, ins 4, others 9.
+int bind_rank(SnapKind k);
+
+struct Layer {
+    std::string name;
+    std::int64_t color = 7;  // ACI 1..255 or a true colour
+    bool visible = true;
+    std::string linetype = "Continuous";
+    friend bool operator==(const Layer&, const Layer&) = default;
+};
+
+// Layers by name in insertion order.
+class LayerTable {
+public:
+    std::size_t size() const { return items_.size(); }
+    bool contains(const std::string& name) const { return index_.count(name) != 0; }
+    Layer* find(const std::string& name);
+    const Layer* find(const std::string& name) const;
+    // Adds a layer at the end, or replaces the one of the same name in place.
+    Layer& put(Layer l);
+    bool erase(const std::string& name);
+    void clear();
+    std::vector<Layer>::const_iterator begin() const { return items_.begin(); }
+    std::vector<Layer>::const_iterator end() const { return items_.end(); }
+    std::vector<Layer>::iterator begin() { return items_.begin(); }
+    std::vector<Layer>::iterator end() { return items_.end(); }
+    std::vector<std::string> names() const;
+
+private:
+    void reindex();
+    std::vector<Layer> items_;
+    std::unordered_map<std::string, std::size_t> index_;
+};
+
+// Per-sheet print choices kept with the drawing, keyed by sheet key
+// ("ALL", "ASM" or a detail layer name).
+struct PrintOverride {
+    std::string fmt = "AUTO";          // "AUTO" or a paper name
+    std::string orientation = "AUTO";  // "AUTO", "P", "L"
+    std::optional<double> scale;       // paper/world ratio; none = automatic
+    bool enabled = true;
+    std::string nazwa;                 // a detail sheet's name
+    friend bool operator==(const PrintOverride&, const PrintOverride&) = default;
+};
+
+class Document {
+public:
+    using Listener = std::function<void()>;
+    using ListenerId = std::uint64_t;
+
+    EntityMap entities;
+    LayerTable layers;
+    std::optional<std::string> file_path;
+    int source_units = 0;
+    std::optional<std::string> dxf_version;
+    std::shared_ptr<dimstyle::DimStyle> dim_style;
+    double dimscale = 1.0;
+    bool dimscale_auto = true;
+    std::string dim_layer = "WYMIARY";
+    std::vector<std::shared_ptr<PartGroup>> part_groups;
+    std::string current_layer = "0";
+    std::map<std::string, PrintOverride> print_overrides;
+    std::vector<Underlay> underlays;
+    int _next_id = 1;
+
+    // Importer flags.
+    bool style_from_file = false;
+    bool dims_in_file = false;
+    bool dimscale_from_file = false;
+
+    Document();
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+
+    // Listeners: the returned id removes the listener again (a closed canvas
+    // must not be called back). A listener added during notify is first
+    // called at the next notify; one removed during notify is not called.
+    ListenerId subscribe(Listener fn);
+    void unsubscribe(ListenerId id);
+    void notify();
+
+    Layer& ensure_layer(const std::string& name, std::int64_t color = 7);
+    std::int64_t layer_color(const std::string& name) const;
+    bool is_visible(const Entity& e) const;
+
+    int add(const EntityPtr& e);
+    void restore(const EntityPtr& e);
+    EntityPtr remove(int id);
+
+    void update_assoc();
+    int reassociate(double tol = 1e-4);
+    bool auto_dimscale();
+    void set_dimscale(double k, bool notify_after = true);
+
+    std::vector<EntityPtr> visible_entities() const;
+    template <class F>
+    void for_each_visible(F&& f) const {
+        for (const EntityPtr& e : entities)
+            if (is_visible(*e)) f(e);
+    }
+    std::optional<Box> bounds(bool visible_only = true) const;
+    std::optional<Box> underlay_bounds() const;
+
+    // Adopts another document's drawing in place, then notifies.
+    void replace_contents(Document& other);
+
+    // The dimension entity hooks: attaching a dimension to this drawing's
+    // style and scale.
+    void attach_dimension(Entity& e) const;
+
+private:
+    std::vector<std::pair<ListenerId, Listener>> listeners_;
+    ListenerId next_listener_ = 1;
+};
+
+// RAII subscription: unsubscribes when destroyed.
+class Subscription {
+public:
+    Subscription() = default;
+    Subscription(Document& doc, Document::Listener fn) : doc_(&doc), id_(doc.subscribe(std::move(fn))) {}
+    Subscription(const Subscription&) = delete;
+    Subscription& operator=(const Subscription&) = delete;
+    Subscription(Subscription&& o) noexcept : doc_(o.doc_), id_(o.id_) { o.doc_ = nullptr; }
+    Subscription& operator=(Subscription&& o) noexcept {
+        if (this != &o) {
+            reset();
+            doc_ = o.doc_;
+            id_ = o.id_;
+            o.doc_ = nullptr;
+        }
+        return *this;
+    }
+    ~Subscription() { reset(); }
+    void reset() {
+        if (doc_) doc_->unsubscribe(id_);
+        doc_ = nullptr;
+    }
+
+private:
+    Document* doc_ = nullptr;
+    Document::ListenerId id_ = 0;
+};
+
+}  // namespace vm

@@ -1,0 +1,401 @@
+// Entity base and the simple entities: line, point, circle, arc.
+#include "core/entities.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "core/dimension.h"
+#include "core/geom.h"
+#include "core/hatch.h"
+#include "core/num.h"
+#include "core/state_json.h"
+
+namespace vm {
+
+namespace {
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kDeg = kPi / 180.0;
+
+double degrees(double rad) { return rad * (180.0 / kPi); }
+}  // namespace
+
+std::atomic<std::uint64_t> Entity::GEN{0};
+
+std::string_view snap_kind_name(SnapKind k) {
+    switch (k) {
+        case SnapKind::End: return "end";
+        case SnapKind::Mid: return "mid";
+        case SnapKind::Cen: return "cen";
+        case SnapKind::Qua: return "qua";
+        case SnapKind::Node: return "node";
+        case SnapKind::Ins: return "ins";
+    }
+    return "end";
+}
+
+std::string _fmt(double v) {
+    if (std::fabs(v) < 1e9) return num::fixed_trim(v, 2);
+    return num::general(v, 3);
+}
+
+// --- Entity -----------------------------------------------------------------
+
+void Entity::invalidate() {
+    paths_.reset();
+    bbox_.reset();
+    _drop_caches();
+    GEN.fetch_add(1, std::memory_order_relaxed);
+}
+
+const PathsPtr& Entity::paths() const {
+    if (!paths_) paths_ = std::make_shared<const Paths>(_build_paths());
+    return paths_;
+}
+
+Box Entity::bbox() const {
+    // A point's box is its field itself, worked out on every call.
+    if (auto own = _own_bbox()) return *own;
+    if (!bbox_) bbox_ = geom::bbox_of_paths(*paths());
+    return *bbox_;
+}
+
+double Entity::distance(double x, double y) const {
+    double best = std::numeric_limits<double>::infinity();
+    for (const Path& p : *paths())
+        if (!p.empty()) best = std::min(best, geom::path_dist(p, {x, y}));
+    return best;
+}
+
+std::vector<SnapPoint> Entity::snap_points() const {
+    std::vector<SnapPoint> out;
+    for (const SnapRef& r : snap_refs()) out.push_back({r.kind, r.p});
+    return out;
+}
+
+std::optional<Pt> Entity::ref_point(std::string_view name) const {
+    if (name.substr(0, 3) == "bb:") {
+        const std::string_view rest = name.substr(3);
+        if (rest.size() != 3 || rest[1] != ',') return std::nullopt;
+        const Box b = bbox();
+        double x = 0, y = 0;
+        switch (rest[0]) {
+            case 'l': x = b.xmin; break;
+            case 'c': x = (b.xmin + b.xmax) / 2.0; break;
+            case 'r': x = b.xmax; break;
+            default: return std::nullopt;
+        }
+        switch (rest[2]) {
+            case 'b': y = b.ymin; break;
+            case 'c': y = (b.ymin + b.ymax) / 2.0; break;
+            case 't': y = b.ymax; break;
+            default: return std::nullopt;
+        }
+        return Pt{x, y};
+    }
+    for (const SnapRef& r : snap_refs())
+        if (r.ref == name) return r.p;
+    return std::nullopt;
+}
+
+void Entity::translate(double dx, double dy) {
+    _translate(dx, dy);
+    invalidate();
+}
+
+void Entity::_translate(double, double) {
+    // Every concrete entity moves its own coordinates; reaching the base is a bug.
+    throw std::logic_error("translate is not implemented for this entity");
+}
+
+EntityPtr Entity::clone() const {
+    EntityPtr c = _copy();
+    c->id = -1;
+    c->invalidate();
+    return c;
+}
+
+void Entity::move_grip(std::string_view key, Pt p) {
+    _move_grip(key, Pt{static_cast<double>(p.x), static_cast<double>(p.y)});
+    invalidate();
+}
+
+void Entity::set_state(const Entity& s) {
+    if (s.kind() != kind()) return;
+    _assign(s);
+    invalidate();
+}
+
+nlohmann::ordered_json Entity::state_json() const {
+    nlohmann::ordered_json st = nlohmann::ordered_json::object();
+    _write_state(st);
+    return st;
+}
+
+void Entity::set_state_json(const nlohmann::ordered_json& st) {
+    if (!st.is_object()) throw StateFormatError{"st"};
+    // Read into a copy first so a bad value leaves this entity untouched.
+    EntityPtr tmp = _copy();
+    tmp->_read_state(st);
+    _assign(*tmp);
+    invalidate();
+}
+
+void Entity::_write_state(nlohmann::ordered_json& st) const {
+    st["layer"] = layer;
+    st["color"] = sj::color(color);
+    st["linetype"] = sj::opt_str(linetype);
+}
+
+void Entity::_read_state(const nlohmann::ordered_json& st) {
+    sj::read_if(st, "layer", layer, sj::to_string);
+    sj::read_if(st, "color", color, sj::to_color);
+    sj::read_if(st, "linetype", linetype, sj::to_opt_string);
+}
+
+// --- Line -------------------------------------------------------------------
+
+double Line::length() const { return geom::dist(p1, p2); }
+
+Paths Line::_build_paths() const { return {{p1, p2}}; }
+
+std::vector<SnapRef> Line::snap_refs() const {
+    return {{SnapKind::End, p1, "p1"},
+            {SnapKind::End, p2, "p2"},
+            {SnapKind::Mid, {(p1.x + p2.x) / 2.0, (p1.y + p2.y) / 2.0}, "mid"}};
+}
+
+void Line::_translate(double dx, double dy) {
+    p1 = {p1.x + dx, p1.y + dy};
+    p2 = {p2.x + dx, p2.y + dy};
+}
+
+std::vector<Grip> Line::grips() const {
+    return {{"p1", p1}, {"p2", p2}, {"mid", {(p1.x + p2.x) / 2.0, (p1.y + p2.y) / 2.0}}};
+}
+
+void Line::_move_grip(std::string_view key, Pt p) {
+    if (key == "p1") {
+        p1 = p;
+    } else if (key == "p2") {
+        p2 = p;
+    } else if (key == "mid") {
+        const double dx = p.x - (p1.x + p2.x) / 2.0;
+        const double dy = p.y - (p1.y + p2.y) / 2.0;
+        _translate(dx, dy);
+    }
+}
+
+std::vector<PropRow> Line::describe() const {
+    const double ang = num::fmod_floor(degrees(std::atan2(p2.y - p1.y, p2.x - p1.x)), 360.0);
+    return {{"Długość", _fmt(length())},
+            {"Kąt", _fmt(ang) + "°"},
+            {"ΔX", _fmt(p2.x - p1.x)},
+            {"ΔY", _fmt(p2.y - p1.y)}};
+}
+
+void Line::_assign(const Entity& s) {
+    const auto& o = static_cast<const Line&>(s);
+    _assign_base(o);
+    p1 = o.p1;
+    p2 = o.p2;
+}
+
+void Line::_write_state(nlohmann::ordered_json& st) const {
+    Entity::_write_state(st);
+    st["p1"] = sj::pt(p1);
+    st["p2"] = sj::pt(p2);
+}
+
+void Line::_read_state(const nlohmann::ordered_json& st) {
+    Entity::_read_state(st);
+    sj::read_if(st, "p1", p1, sj::to_pt);
+    sj::read_if(st, "p2", p2, sj::to_pt);
+}
+
+// --- PointEnt ---------------------------------------------------------------
+
+double PointEnt::distance(double x, double y) const { return geom::dist(pos, {x, y}); }
+
+std::vector<SnapRef> PointEnt::snap_refs() const { return {{SnapKind::Node, pos, "p"}}; }
+
+void PointEnt::_translate(double dx, double dy) { pos = {pos.x + dx, pos.y + dy}; }
+
+std::vector<Grip> PointEnt::grips() const { return {{"p", pos}}; }
+
+void PointEnt::_move_grip(std::string_view, Pt p) { pos = p; }
+
+std::vector<PropRow> PointEnt::describe() const { return {{"X", _fmt(pos.x)}, {"Y", _fmt(pos.y)}}; }
+
+void PointEnt::_assign(const Entity& s) {
+    const auto& o = static_cast<const PointEnt&>(s);
+    _assign_base(o);
+    pos = o.pos;
+}
+
+void PointEnt::_write_state(nlohmann::ordered_json& st) const {
+    Entity::_write_state(st);
+    st["pos"] = sj::pt(pos);
+}
+
+void PointEnt::_read_state(const nlohmann::ordered_json& st) {
+    Entity::_read_state(st);
+    sj::read_if(st, "pos", pos, sj::to_pt);
+}
+
+// --- Circle -----------------------------------------------------------------
+
+Paths Circle::_build_paths() const { return {geom::arc_points(center.x, center.y, radius, 0.0, 360.0)}; }
+
+double Circle::distance(double x, double y) const { return std::fabs(geom::dist(center, {x, y}) - radius); }
+
+std::vector<SnapRef> Circle::snap_refs() const {
+    const double cx = center.x, cy = center.y, r = radius;
+    return {{SnapKind::Cen, center, "c"},
+            {SnapKind::Qua, {cx + r, cy}, "q0"},
+            {SnapKind::Qua, {cx, cy + r}, "q90"},
+            {SnapKind::Qua, {cx - r, cy}, "q180"},
+            {SnapKind::Qua, {cx, cy - r}, "q270"}};
+}
+
+std::optional<RefCircle> Circle::ref_circle(std::string_view name) const {
+    if (name == "circle") return RefCircle{center, radius};
+    return std::nullopt;
+}
+
+void Circle::_translate(double dx, double dy) { center = {center.x + dx, center.y + dy}; }
+
+std::vector<Grip> Circle::grips() const {
+    const double cx = center.x, cy = center.y, r = radius;
+    return {{"c", center}, {"r", {cx + r, cy}}, {"r", {cx, cy + r}}, {"r", {cx - r, cy}}, {"r", {cx, cy - r}}};
+}
+
+void Circle::_move_grip(std::string_view key, Pt p) {
+    if (key == "c") center = p;
+    else if (key == "r") radius = std::max(geom::dist(center, p), 1e-6);
+}
+
+std::vector<PropRow> Circle::describe() const {
+    return {{"Średnica", "Ø" + _fmt(radius * 2.0)},
+            {"Promień", _fmt(radius)},
+            {"Środek", _fmt(center.x) + "; " + _fmt(center.y)}};
+}
+
+void Circle::_assign(const Entity& s) {
+    const auto& o = static_cast<const Circle&>(s);
+    _assign_base(o);
+    center = o.center;
+    radius = o.radius;
+}
+
+void Circle::_write_state(nlohmann::ordered_json& st) const {
+    Entity::_write_state(st);
+    st["center"] = sj::pt(center);
+    st["radius"] = radius;
+}
+
+void Circle::_read_state(const nlohmann::ordered_json& st) {
+    Entity::_read_state(st);
+    sj::read_if(st, "center", center, sj::to_pt);
+    sj::read_if(st, "radius", radius, sj::to_double);
+}
+
+// --- Arc --------------------------------------------------------------------
+
+Pt Arc::_pt(double angle_deg) const {
+    const double a = angle_deg * kDeg;
+    return {center.x + radius * std::cos(a), center.y + radius * std::sin(a)};
+}
+
+Paths Arc::_build_paths() const { return {geom::arc_points(center.x, center.y, radius, start, end)}; }
+
+double Arc::distance(double x, double y) const {
+    const double a = degrees(std::atan2(y - center.y, x - center.x));
+    if (geom::angle_in_arc(a, start, end)) return std::fabs(geom::dist(center, {x, y}) - radius);
+    return std::min(geom::dist(_pt(start), {x, y}), geom::dist(_pt(end), {x, y}));
+}
+
+std::vector<SnapRef> Arc::snap_refs() const {
+    const double sweep = geom::arc_sweep(start, end);
+    std::vector<SnapRef> out = {{SnapKind::End, _pt(start), "s"},
+                                {SnapKind::End, _pt(end), "e"},
+                                {SnapKind::Mid, _pt(start + sweep / 2.0), "mid"},
+                                {SnapKind::Cen, center, "c"}};
+    static constexpr std::pair<int, const char*> quads[] = {{0, "q0"}, {90, "q90"}, {180, "q180"}, {270, "q270"}};
+    for (const auto& [q, name] : quads)
+        if (geom::angle_in_arc(q, start, end)) out.push_back({SnapKind::Qua, _pt(q), name});
+    return out;
+}
+
+std::optional<Pt> Arc::ref_point(std::string_view name) const {
+    if (name.size() > 1 && name[0] == 'q') {
+        if (auto deg = num::parse_finite(name.substr(1))) return _pt(*deg);
+    }
+    return Entity::ref_point(name);
+}
+
+std::optional<RefCircle> Arc::ref_circle(std::string_view name) const {
+    if (name == "circle") return RefCircle{center, radius};
+    return std::nullopt;
+}
+
+void Arc::_translate(double dx, double dy) { center = {center.x + dx, center.y + dy}; }
+
+std::vector<Grip> Arc::grips() const {
+    return {{"c", center}, {"r", _pt(start + geom::arc_sweep(start, end) / 2.0)}};
+}
+
+void Arc::_move_grip(std::string_view key, Pt p) {
+    if (key == "c") center = p;
+    else if (key == "r") radius = std::max(geom::dist(center, p), 1e-6);
+}
+
+std::vector<PropRow> Arc::describe() const {
+    const double sweep = geom::arc_sweep(start, end);
+    return {{"Promień", "R" + _fmt(radius)},
+            {"Kąt łuku", _fmt(sweep) + "°"},
+            {"Długość", _fmt(sweep * kDeg * radius)}};
+}
+
+void Arc::_assign(const Entity& s) {
+    const auto& o = static_cast<const Arc&>(s);
+    _assign_base(o);
+    center = o.center;
+    radius = o.radius;
+    start = o.start;
+    end = o.end;
+}
+
+void Arc::_write_state(nlohmann::ordered_json& st) const {
+    Entity::_write_state(st);
+    st["center"] = sj::pt(center);
+    st["radius"] = radius;
+    st["start"] = start;
+    st["end"] = end;
+}
+
+void Arc::_read_state(const nlohmann::ordered_json& st) {
+    Entity::_read_state(st);
+    sj::read_if(st, "center", center, sj::to_pt);
+    sj::read_if(st, "radius", radius, sj::to_double);
+    sj::read_if(st, "start", start, sj::to_double);
+    sj::read_if(st, "end", end, sj::to_double);
+}
+
+// --- factory ----------------------------------------------------------------
+
+EntityPtr make_entity(std::string_view class_name) {
+    if (class_name == "Line") return make<Line>();
+    if (class_name == "PointEnt") return make<PointEnt>();
+    if (class_name == "Circle") return make<Circle>();
+    if (class_name == "Arc") return make<Arc>();
+    if (class_name == "Ellipse") return make<Ellipse>();
+    if (class_name == "Polyline") return make<Polyline>();
+    if (class_name == "Text") return make<Text>();
+    if (class_name == "LaserText") return make<LaserText>();
+    if (class_name == "Dimension") return make<Dimension>();
+    if (class_name == "Hatch") return make<Hatch>();
+    return nullptr;
+}
+
+}  // namespace vm

@@ -1,0 +1,477 @@
+// The drawing model's entities: the one source of truth of a drawing.
+//
+// Entities are objects with identity (held by EntityPtr, compared by
+// address). Every entity caches its flattened paths and box; the paths list
+// keeps its identity until the entity is invalidated, because the renderer
+// and other caches key on it. Any field change made from outside must be
+// followed by invalidate(); translate, move_grip, set_state, clone and the
+// similarity transforms do it themselves.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "core/colors.h"
+#include "core/types.h"
+
+namespace vm {
+
+class Entity;
+using EntityPtr = std::shared_ptr<Entity>;
+using ConstEntityPtr = std::shared_ptr<const Entity>;
+using PathsPtr = std::shared_ptr<const Paths>;
+
+// Exact kind of an entity (a laser text is LaserText, never Text).
+enum class Kind { Entity, Line, PointEnt, Circle, Arc, Ellipse, Polyline, Text, LaserText, Hatch, Dimension };
+
+// What sort of characteristic point a snap reference is.
+enum class SnapKind { End, Mid, Cen, Qua, Node, Ins };
+std::string_view snap_kind_name(SnapKind k);  // "end", "mid", "cen", "qua", "node", "ins"
+
+struct SnapRef {
+    SnapKind kind;
+    Pt p;
+    std::string ref;
+};
+
+struct SnapPoint {
+    SnapKind kind;
+    Pt p;
+};
+
+struct RefCircle {
+    Pt center;
+    double r = 0.0;
+};
+
+struct Grip {
+    std::string key;
+    Pt p;
+};
+
+// A property row: label and value text.
+struct PropRow {
+    std::string label;
+    std::string value;
+    friend bool operator==(const PropRow&, const PropRow&) = default;
+};
+
+// Number text of property rows: two decimals with trailing zeros cut below
+// 1e9 ("2.35", "-0"), three significant digits with exponent above ("1e+09").
+std::string _fmt(double v);
+
+class Entity {
+public:
+    static constexpr std::string_view TYPE = "Encja";
+
+    // Grows by one on every invalidation of any entity, on any thread.
+    static std::atomic<std::uint64_t> GEN;
+
+    std::string layer = "0";
+    colors::Color color;                  // null = the layer's colour
+    std::optional<std::string> linetype;  // null or empty = the layer's linetype
+    int id = -1;                          // key in the document; -1 until added
+
+    Entity() = default;
+    virtual ~Entity() = default;
+
+    virtual Kind kind() const { return Kind::Entity; }
+    // The Polish type name ("Linia", ... "Wymiar" or "Odnośnik").
+    virtual std::string_view type() const { return TYPE; }
+    // The class name used by the clipboard rows ("Line", "LaserText", ...).
+    virtual std::string_view class_name() const { return "Entity"; }
+
+    void invalidate();
+    // The flattened geometry; the same list object until the next invalidation.
+    const PathsPtr& paths() const;
+    Box bbox() const;
+    virtual double distance(double x, double y) const;
+    std::vector<SnapPoint> snap_points() const;
+    virtual std::vector<SnapRef> snap_refs() const { return {}; }
+    virtual std::optional<Pt> ref_point(std::string_view name) const;
+    virtual std::optional<RefCircle> ref_circle(std::string_view name) const { return std::nullopt; }
+    void translate(double dx, double dy);
+    EntityPtr clone() const;
+    virtual std::vector<PropRow> describe() const { return {}; }
+    virtual std::vector<Grip> grips() const { return {}; }
+    void move_grip(std::string_view key, Pt p);
+
+    // The state: a snapshot of every public field but id (a clone, id -1).
+    EntityPtr state() const { return clone(); }
+    // Takes every state field of `s`, which must be of the same kind; ignored otherwise.
+    void set_state(const Entity& s);
+
+    // The state in its JSON form (keys in field order, points as {"__t": [x, y]}).
+    nlohmann::ordered_json state_json() const;
+    // Applies the keys of a JSON state that are fields of this kind; other keys
+    // are ignored, missing ones keep their values. A value of the wrong type
+    // throws StateFormatError and leaves the entity unchanged.
+    void set_state_json(const nlohmann::ordered_json& st);
+
+protected:
+    Entity(const Entity&) = default;
+    Entity& operator=(const Entity&) = default;
+
+    virtual Paths _build_paths() const { return {}; }
+    virtual std::optional<Box> _own_bbox() const { return std::nullopt; }  // when not from paths
+    virtual void _translate(double dx, double dy);
+    virtual void _move_grip(std::string_view key, Pt p) {}
+    virtual void _drop_caches() {}  // subclasses drop their own caches
+    virtual EntityPtr _copy() const = 0;
+    virtual void _assign(const Entity& s) = 0;  // copies every state field of the same kind
+    virtual void _write_state(nlohmann::ordered_json& st) const;
+    virtual void _read_state(const nlohmann::ordered_json& st);
+
+    void _assign_base(const Entity& s) {
+        layer = s.layer;
+        color = s.color;
+        linetype = s.linetype;
+    }
+
+private:
+    mutable PathsPtr paths_;
+    mutable std::optional<Box> bbox_;
+};
+
+// A JSON state value of the wrong type (clipboard data from other programs).
+struct StateFormatError {
+    std::string key;
+};
+
+// A new entity of a clipboard class name with its defaults, or null.
+EntityPtr make_entity(std::string_view class_name);
+
+// ---------------------------------------------------------------------------
+
+class Line : public Entity {
+public:
+    static constexpr std::string_view TYPE = "Linia";
+    Pt p1;
+    Pt p2;
+
+    Line() = default;
+    Line(Pt a, Pt b) : p1(a), p2(b) {}
+    Kind kind() const override { return Kind::Line; }
+    std::string_view type() const override { return TYPE; }
+    std::string_view class_name() const override { return "Line"; }
+
+    double length() const;
+    std::vector<SnapRef> snap_refs() const override;
+    std::vector<Grip> grips() const override;
+    std::vector<PropRow> describe() const override;
+
+protected:
+    Line(const Line&) = default;
+    Paths _build_paths() const override;
+    void _translate(double dx, double dy) override;
+    void _move_grip(std::string_view key, Pt p) override;
+    EntityPtr _copy() const override { return EntityPtr(new Line(*this)); }
+    void _assign(const Entity& s) override;
+    void _write_state(nlohmann::ordered_json& st) const override;
+    void _read_state(const nlohmann::ordered_json& st) override;
+};
+
+class PointEnt : public Entity {
+public:
+    static constexpr std::string_view TYPE = "Punkt";
+    Pt pos;
+
+    PointEnt() = default;
+    explicit PointEnt(Pt p) : pos(p) {}
+    Kind kind() const override { return Kind::PointEnt; }
+    std::string_view type() const override { return TYPE; }
+    std::string_view class_name() const override { return "PointEnt"; }
+
+    double distance(double x, double y) const override;
+    std::vector<SnapRef> snap_refs() const override;
+    std::vector<Grip> grips() const override;
+    std::vector<PropRow> describe() const override;
+
+protected:
+    PointEnt(const PointEnt&) = default;
+    std::optional<Box> _own_bbox() const override { return Box{pos.x, pos.y, pos.x, pos.y}; }
+    void _translate(double dx, double dy) override;
+    void _move_grip(std::string_view key, Pt p) override;
+    EntityPtr _copy() const override { return EntityPtr(new PointEnt(*this)); }
+    void _assign(const Entity& s) override;
+    void _write_state(nlohmann::ordered_json& st) const override;
+    void _read_state(const nlohmann::ordered_json& st) override;
+};
+
+class Circle : public Entity {
+public:
+    static constexpr std::string_view TYPE = "Okrąg";
+    Pt center;
+    double radius = 1.0;
+
+    Circle() = default;
+    Circle(Pt c, double r) : center(c), radius(r) {}
+    Kind kind() const override { return Kind::Circle; }
+    std::string_view type() const override { return TYPE; }
+    std::string_view class_name() const override { return "Circle"; }
+
+    double distance(double x, double y) const override;
+    std::vector<SnapRef> snap_refs() const override;
+    std::optional<RefCircle> ref_circle(std::string_view name) const override;
+    std::vector<Grip> grips() const override;
+    std::vector<PropRow> describe() const override;
+
+protected:
+    Circle(const Circle&) = default;
+    Paths _build_paths() const override;
+    void _translate(double dx, double dy) override;
+    void _move_grip(std::string_view key, Pt p) override;
+    EntityPtr _copy() const override { return EntityPtr(new Circle(*this)); }
+    void _assign(const Entity& s) override;
+    void _write_state(nlohmann::ordered_json& st) const override;
+    void _read_state(const nlohmann::ordered_json& st) override;
+};
+
+class Arc : public Entity {
+public:
+    static constexpr std::string_view TYPE = "Łuk";
+    Pt center;
+    double radius = 1.0;
+    double start = 0.0;  // degrees, counter-clockwise to `end`
+    double end = 90.0;
+
+    Arc() = default;
+    Arc(Pt c, double r, double a0, double a1) : center(c), radius(r), start(a0), end(a1) {}
+    Kind kind() const override { return Kind::Arc; }
+    std::string_view type() const override { return TYPE; }
+    std::string_view class_name() const override { return "Arc"; }
+
+    // The point at an angle (degrees) on the arc's circle, on the arc or not.
+    Pt _pt(double angle_deg) const;
+    double distance(double x, double y) const override;
+    std::vector<SnapRef> snap_refs() const override;
+    std::optional<Pt> ref_point(std::string_view name) const override;
+    std::optional<RefCircle> ref_circle(std::string_view name) const override;
+    std::vector<Grip> grips() const override;
+    std::vector<PropRow> describe() const override;
+
+protected:
+    Arc(const Arc&) = default;
+    Paths _build_paths() const override;
+    void _translate(double dx, double dy) override;
+    void _move_grip(std::string_view key, Pt p) override;
+    EntityPtr _copy() const override { return EntityPtr(new Arc(*this)); }
+    void _assign(const Entity& s) override;
+    void _write_state(nlohmann::ordered_json& st) const override;
+    void _read_state(const nlohmann::ordered_json& st) override;
+};
+
+class Ellipse : public Entity {
+public:
+    static constexpr std::string_view TYPE = "Elipsa";
+    Pt center;
+    Pt major{10.0, 0.0};  // vector to the end of the semi-major axis
+    double ratio = 0.5;   // minor / major, kept <= 1 by normalize
+    double start = 0.0;   // parameters, radians
+    double end = 6.283185307179586;
+
+    Ellipse() = default;
+    Ellipse(Pt c, Pt maj, double r, double t0 = 0.0, double t1 = 6.283185307179586)
+        : center(c), major(maj), ratio(r), start(t0), end(t1) {}
+    Kind kind() const override { return Kind::Ellipse; }
+    std::string_view type() const override { return TYPE; }
+    std::string_view class_name() const override { return "Ellipse"; }
+
+    double a() const;
+    double b() const;
+    double angle() const;  // direction of major, degrees in [0, 360)
+    double sweep() const;  // radians in (0, 2pi]
+    bool is_full() const;
+    Pt minor() const;      // major turned by +90 degrees times ratio
+    Pt point_at(double t) const;
+    bool _in_range(double t) const;
+    void normalize();
+
+    std::vector<SnapRef> snap_refs() const override;
+    std::vector<Grip> grips() const override;
+    std::vector<PropRow> describe() const override;
+
+protected:
+    Ellipse(const Ellipse&) = default;
+    Paths _build_paths() const override;
+    void _translate(double dx, double dy) override;
+    void _move_grip(std::string_view key, Pt p) override;
+    EntityPtr _copy() const override { return EntityPtr(new Ellipse(*this)); }
+    void _assign(const Entity& s) override;
+    void _write_state(nlohmann::ordered_json& st) const override;
+    void _read_state(const nlohmann::ordered_json& st) override;
+};
+
+struct Segment {
+    Pt p1;
+    Pt p2;
+    double bulge = 0.0;
+};
+
+class Polyline : public Entity {
+public:
+    static constexpr std::string_view TYPE = "Polilinia";
+    std::vector<Vertex> vertices;
+    bool closed = false;
+
+    Polyline() = default;
+    Polyline(std::vector<Vertex> v, bool c) : vertices(std::move(v)), closed(c) {}
+    Kind kind() const override { return Kind::Polyline; }
+    std::string_view type() const override { return TYPE; }
+    std::string_view class_name() const override { return "Polyline"; }
+
+    std::size_t segment_count() const;
+    Segment segment(std::size_t i) const;  // i < segment_count()
+    std::vector<Segment> segments() const;
+    double length() const;
+
+    std::vector<SnapRef> snap_refs() const override;
+    std::optional<Pt> ref_point(std::string_view name) const override;
+    std::optional<RefCircle> ref_circle(std::string_view name) const override;
+    std::vector<Grip> grips() const override;
+    std::vector<PropRow> describe() const override;
+
+protected:
+    Polyline(const Polyline&) = default;
+    Paths _build_paths() const override;
+    void _translate(double dx, double dy) override;
+    void _move_grip(std::string_view key, Pt p) override;
+    EntityPtr _copy() const override { return EntityPtr(new Polyline(*this)); }
+    void _assign(const Entity& s) override;
+    void _write_state(nlohmann::ordered_json& st) const override;
+    void _read_state(const nlohmann::ordered_json& st) override;
+};
+
+class Text : public Entity {
+public:
+    static constexpr std::string_view TYPE = "Tekst";
+    static constexpr double CHAR_W = 0.75;            // approximate character width / height
+    static constexpr double LINE_SPACING = 5.0 / 3.0;  // baseline distance / height
+
+    // Text-width hook, installed once by the font services before any worker
+    // thread exists: (line, family, bold, italic) -> advance width in cap-height
+    // units, or no value when no font engine is ready.
+    using MeasureFn =
+        std::function<std::optional<double>(std::string_view line, std::string_view family, bool bold, bool italic)>;
+    static MeasureFn MEASURE;
+
+    Pt pos;
+    double height = 3.5;  // cap height, mm
+    std::string text;     // lines separated by '\n'
+    double rotation = 0.0;
+    int halign = 0;  // 0 left, 1 centre, 2 right
+    int valign = 0;  // 0 baseline, 1 bottom, 2 middle, 3 top
+    std::string font;
+    bool bold = false;
+    bool italic = false;
+
+    Text() = default;
+    Kind kind() const override { return Kind::Text; }
+    std::string_view type() const override { return TYPE; }
+    std::string_view class_name() const override { return "Text"; }
+
+    // Width of one line in mm (the hook, or characters x height x CHAR_W).
+    double _line_width(std::string_view line) const;
+    // A point of the text's own frame (origin pos, x along the baseline) in the drawing.
+    Pt _local_xy(double x, double y) const;
+
+    double distance(double x, double y) const override;
+    std::vector<SnapRef> snap_refs() const override;
+    std::vector<Grip> grips() const override;
+    std::vector<PropRow> describe() const override;
+
+protected:
+    Text(const Text&) = default;
+    // The text box: one closed path of five points around all lines.
+    Paths _text_box() const;
+    Paths _build_paths() const override { return _text_box(); }
+    void _translate(double dx, double dy) override;
+    void _move_grip(std::string_view key, Pt p) override;
+    EntityPtr _copy() const override { return EntityPtr(new Text(*this)); }
+    void _assign(const Entity& s) override;
+    void _write_state(nlohmann::ordered_json& st) const override;
+    void _read_state(const nlohmann::ordered_json& st) override;
+};
+
+// The two laser-text modes with their Polish labels, in offering order.
+struct LaserMode {
+    std::string_view key;
+    std::string_view label;
+};
+extern const std::vector<LaserMode> LASER_MODES;
+
+class LaserText : public Text {
+public:
+    static constexpr std::string_view TYPE = "Tekst laserowy";
+
+    // What the contour build is asked for; values already in the build's types.
+    struct Request {
+        std::string text;
+        double height = 0.0;
+        std::string font;
+        bool bold = false;
+        bool italic = false;
+        int halign = 0;
+        int valign = 0;
+        std::string mode;
+        double bridge = 0.0;
+        int bridges = 2;
+        std::string bridge_dir;
+        double spacing = 0.0;
+        double bar = 0.0;
+    };
+    // Rings in the text's own frame and the islands left without a bridge.
+    struct Contours {
+        Paths rings;
+        int islands_left = 0;
+    };
+    // The contour build, installed by the laser-text module; absent or
+    // returning null means no contours can be built.
+    using BuildFn = std::function<std::shared_ptr<const Contours>(const Request&)>;
+    static BuildFn BUILD;
+
+    std::string mode = "stencil";    // "stencil" or "outline"
+    double bridge = 0.0;             // mm; <= 0 = automatic
+    int bridges = 2;                 // strips per island, 1 or 2
+    std::string bridge_dir = "auto"; // "auto", "v", "h"
+    double spacing = 0.0;            // extra letter spacing, percent
+    double bar = 0.0;                // outline mode: joining bar height, mm
+
+    LaserText();
+    Kind kind() const override { return Kind::LaserText; }
+    std::string_view type() const override { return TYPE; }
+    std::string_view class_name() const override { return "LaserText"; }
+
+    Request request() const;
+    Paths contours() const;  // in drawing coordinates; empty when none can be built
+    int islands_left() const;
+    double bridge_width() const;
+    std::vector<std::shared_ptr<Polyline>> explode() const;
+
+    std::vector<PropRow> describe() const override;
+
+protected:
+    LaserText(const LaserText&) = default;
+    std::shared_ptr<const Contours> _build() const;
+    Paths _build_paths() const override;
+    EntityPtr _copy() const override { return EntityPtr(new LaserText(*this)); }
+    void _assign(const Entity& s) override;
+    void _write_state(nlohmann::ordered_json& st) const override;
+    void _read_state(const nlohmann::ordered_json& st) override;
+};
+
+// Shared-pointer makers: make<Line>(...) etc.
+template <class T, class... A>
+std::shared_ptr<T> make(A&&... a) {
+    return std::make_shared<T>(std::forward<A>(a)...);
+}
+
+}  // namespace vm

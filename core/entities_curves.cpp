@@ -1,0 +1,289 @@
+// Ellipse and polyline entities.
+#include <algorithm>
+#include <cmath>
+
+#include "core/entities.h"
+#include "core/geom.h"
+#include "core/num.h"
+#include "core/state_json.h"
+
+namespace vm {
+
+namespace {
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kTwoPi = 2.0 * kPi;
+
+double degrees(double rad) { return rad * (180.0 / kPi); }
+
+// The index of a name made of a prefix letter and digits only ("v12").
+std::optional<std::size_t> indexed_name(std::string_view name, char prefix) {
+    if (name.size() < 2 || name[0] != prefix) return std::nullopt;
+    std::size_t v = 0;
+    for (std::size_t i = 1; i < name.size(); ++i) {
+        const char c = name[i];
+        if (c < '0' || c > '9') return std::nullopt;
+        if (v > (SIZE_MAX - 9) / 10) return std::nullopt;
+        v = v * 10 + static_cast<std::size_t>(c - '0');
+    }
+    return v;
+}
+}  // namespace
+
+// --- Ellipse ----------------------------------------------------------------
+
+double Ellipse::a() const { return std::hypot(major.x, major.y); }
+
+double Ellipse::b() const { return a() * ratio; }
+
+double Ellipse::angle() const { return num::fmod_floor(degrees(std::atan2(major.y, major.x)), 360.0); }
+
+double Ellipse::sweep() const {
+    const double s = num::fmod_floor(end - start, kTwoPi);
+    return s < 1e-12 ? kTwoPi : s;
+}
+
+bool Ellipse::is_full() const { return std::fabs(sweep() - kTwoPi) < 1e-9; }
+
+Pt Ellipse::minor() const { return {-major.y * ratio, major.x * ratio}; }
+
+Pt Ellipse::point_at(double t) const {
+    const Pt mi = minor();
+    const double c = std::cos(t), s = std::sin(t);
+    return {center.x + c * major.x + s * mi.x, center.y + c * major.y + s * mi.y};
+}
+
+bool Ellipse::_in_range(double t) const {
+    if (is_full()) return true;
+    return num::fmod_floor(t - start, kTwoPi) <= sweep() + 1e-12;
+}
+
+void Ellipse::normalize() {
+    if (ratio <= 1.0) return;
+    const bool full = is_full();
+    major = minor();
+    ratio = 1.0 / ratio;
+    if (!full) {
+        start = num::fmod_floor(start - kPi / 2.0, kTwoPi);
+        end = num::fmod_floor(end - kPi / 2.0, kTwoPi);
+    }
+}
+
+Paths Ellipse::_build_paths() const {
+    const double sw = sweep();
+    const int n = std::max(12, static_cast<int>(std::ceil(128.0 * sw / kTwoPi)));
+    Path p;
+    p.reserve(static_cast<std::size_t>(n) + 1);
+    for (int i = 0; i <= n; ++i) p.push_back(point_at(start + sw * i / n));
+    if (is_full()) p.back() = p.front();
+    return {std::move(p)};
+}
+
+std::vector<SnapRef> Ellipse::snap_refs() const {
+    std::vector<SnapRef> out = {{SnapKind::Cen, center, "c"}};
+    static constexpr const char* names[] = {"q0", "q1", "q2", "q3"};
+    for (int i = 0; i < 4; ++i) {
+        const double t = i * kPi / 2.0;
+        if (_in_range(t)) out.push_back({SnapKind::Qua, point_at(t), names[i]});
+    }
+    if (!is_full()) {
+        out.push_back({SnapKind::End, point_at(start), "s"});
+        out.push_back({SnapKind::End, point_at(end), "e"});
+        out.push_back({SnapKind::Mid, point_at(start + sweep() / 2.0), "mid"});
+    }
+    return out;
+}
+
+void Ellipse::_translate(double dx, double dy) { center = {center.x + dx, center.y + dy}; }
+
+std::vector<Grip> Ellipse::grips() const {
+    return {{"c", center}, {"a", point_at(0.0)}, {"b", point_at(kPi / 2.0)}};
+}
+
+void Ellipse::_move_grip(std::string_view key, Pt p) {
+    if (key == "c") {
+        center = p;
+        return;
+    }
+    const Pt v{p.x - center.x, p.y - center.y};
+    const double len = std::hypot(v.x, v.y);
+    if (key == "a") {
+        if (len < 1e-9) return;
+        const double old_b = b();
+        major = v;
+        ratio = old_b / len;
+        normalize();
+    } else if (key == "b") {
+        if (len < 1e-9) return;
+        const double la = a();
+        if (la <= 0.0) return;
+        // Distance of p from the line of the major axis.
+        const double d = std::fabs(major.x * v.y - major.y * v.x) / la;
+        ratio = std::max(1e-6, d) / la;
+        normalize();
+    }
+}
+
+std::vector<PropRow> Ellipse::describe() const {
+    std::vector<PropRow> rows = {{"Oś wielka", _fmt(2.0 * a())}, {"Oś mała", _fmt(2.0 * b())}, {"Kąt osi", _fmt(angle()) + "°"}};
+    if (!is_full()) rows.push_back({"Łuk elipsy", _fmt(degrees(sweep())) + "°"});
+    return rows;
+}
+
+void Ellipse::_assign(const Entity& s) {
+    const auto& o = static_cast<const Ellipse&>(s);
+    _assign_base(o);
+    center = o.center;
+    major = o.major;
+    ratio = o.ratio;
+    start = o.start;
+    end = o.end;
+}
+
+void Ellipse::_write_state(nlohmann::ordered_json& st) const {
+    Entity::_write_state(st);
+    st["center"] = sj::pt(center);
+    st["major"] = sj::pt(major);
+    st["ratio"] = ratio;
+    st["start"] = start;
+    st["end"] = end;
+}
+
+void Ellipse::_read_state(const nlohmann::ordered_json& st) {
+    Entity::_read_state(st);
+    sj::read_if(st, "center", center, sj::to_pt);
+    sj::read_if(st, "major", major, sj::to_pt);
+    sj::read_if(st, "ratio", ratio, sj::to_double);
+    sj::read_if(st, "start", start, sj::to_double);
+    sj::read_if(st, "end", end, sj::to_double);
+}
+
+// --- Polyline ---------------------------------------------------------------
+
+std::size_t Polyline::segment_count() const {
+    const std::size_t n = vertices.size();
+    if (n < 2) return 0;
+    return closed ? n : n - 1;
+}
+
+Segment Polyline::segment(std::size_t i) const {
+    const Vertex& a = vertices[i];
+    const Vertex& b = vertices[(i + 1) % vertices.size()];
+    return {{a.x, a.y}, {b.x, b.y}, a.bulge};
+}
+
+std::vector<Segment> Polyline::segments() const {
+    std::vector<Segment> out;
+    const std::size_t n = segment_count();
+    out.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) out.push_back(segment(i));
+    return out;
+}
+
+double Polyline::length() const {
+    double s = 0.0;
+    for (std::size_t i = 0, n = segment_count(); i < n; ++i) {
+        const Segment g = segment(i);
+        s += geom::bulge_length(g.p1, g.p2, g.bulge);
+    }
+    return s;
+}
+
+Paths Polyline::_build_paths() const {
+    if (vertices.empty()) return {};
+    if (vertices.size() == 1) return {{{vertices[0].x, vertices[0].y}}};
+    Path p;
+    const std::size_t n = segment_count();
+    for (std::size_t i = 0; i < n; ++i) {
+        const Segment g = segment(i);
+        const Path part = geom::bulge_points(g.p1, g.p2, g.bulge);
+        p.insert(p.end(), part.begin() + (i == 0 ? 0 : 1), part.end());
+    }
+    return {std::move(p)};
+}
+
+std::vector<SnapRef> Polyline::snap_refs() const {
+    std::vector<SnapRef> out;
+    for (std::size_t i = 0; i < vertices.size(); ++i)
+        out.push_back({SnapKind::End, {vertices[i].x, vertices[i].y}, "v" + num::int_text(static_cast<long long>(i))});
+    for (std::size_t i = 0, n = segment_count(); i < n; ++i) {
+        const Segment g = segment(i);
+        if (geom::dist(g.p1, g.p2) < 1e-9) continue;
+        const std::string idx = num::int_text(static_cast<long long>(i));
+        out.push_back({SnapKind::Mid, geom::bulge_mid(g.p1, g.p2, g.bulge), "m" + idx});
+        if (std::fabs(g.bulge) > 1e-12) {
+            const geom::BulgeArc a = geom::bulge_arc(g.p1, g.p2, g.bulge);
+            out.push_back({SnapKind::Cen, {a.cx, a.cy}, "c" + idx});
+        }
+    }
+    return out;
+}
+
+std::optional<Pt> Polyline::ref_point(std::string_view name) const {
+    if (auto i = indexed_name(name, 'v')) {
+        if (*i < vertices.size()) return Pt{vertices[*i].x, vertices[*i].y};
+        return std::nullopt;
+    }
+    return Entity::ref_point(name);
+}
+
+std::optional<RefCircle> Polyline::ref_circle(std::string_view name) const {
+    auto i = indexed_name(name, 'a');
+    if (!i || *i >= segment_count()) return std::nullopt;
+    const Segment g = segment(*i);
+    if (std::fabs(g.bulge) <= 1e-12 || geom::dist(g.p1, g.p2) < 1e-9) return std::nullopt;
+    const geom::BulgeArc a = geom::bulge_arc(g.p1, g.p2, g.bulge);
+    return RefCircle{{a.cx, a.cy}, a.r};
+}
+
+void Polyline::_translate(double dx, double dy) {
+    for (Vertex& v : vertices) {
+        v.x += dx;
+        v.y += dy;
+    }
+}
+
+std::vector<Grip> Polyline::grips() const {
+    std::vector<Grip> out;
+    for (std::size_t i = 0; i < vertices.size(); ++i)
+        out.push_back({"v" + num::int_text(static_cast<long long>(i)), {vertices[i].x, vertices[i].y}});
+    return out;
+}
+
+void Polyline::_move_grip(std::string_view key, Pt p) {
+    auto i = indexed_name(key, 'v');
+    if (!i || *i >= vertices.size()) return;
+    vertices[*i].x = p.x;
+    vertices[*i].y = p.y;
+}
+
+std::vector<PropRow> Polyline::describe() const {
+    std::vector<PropRow> rows = {{"Wierzchołki", num::int_text(static_cast<long long>(vertices.size()))},
+                                 {"Zamknięta", closed ? "tak" : "nie"},
+                                 {"Długość", _fmt(length())}};
+    if (closed) {
+        const PathsPtr& ps = paths();
+        if (!ps->empty()) rows.push_back({"Pole", _fmt(geom::shoelace_area(ps->front())) + " mm²"});
+    }
+    return rows;
+}
+
+void Polyline::_assign(const Entity& s) {
+    const auto& o = static_cast<const Polyline&>(s);
+    _assign_base(o);
+    vertices = o.vertices;
+    closed = o.closed;
+}
+
+void Polyline::_write_state(nlohmann::ordered_json& st) const {
+    Entity::_write_state(st);
+    st["vertices"] = sj::vertices(vertices);
+    st["closed"] = closed;
+}
+
+void Polyline::_read_state(const nlohmann::ordered_json& st) {
+    Entity::_read_state(st);
+    sj::read_if(st, "vertices", vertices, sj::to_vertices);
+    sj::read_if(st, "closed", closed, sj::to_bool);
+}
+
+}  // namespace vm

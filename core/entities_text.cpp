@@ -1,0 +1,239 @@
+// Text and laser-text entities.
+#include <algorithm>
+#include <cmath>
+
+#include "core/entities.h"
+#include "core/geom.h"
+#include "core/lasertext.h"
+#include "core/num.h"
+#include "core/state_json.h"
+#include "core/utf8.h"
+
+namespace vm {
+
+namespace {
+constexpr double kPi = 3.14159265358979323846;
+
+// Inside the axis-parallel box: 0; otherwise the distance to the nearest path.
+double box_or_path_distance(const Entity& e, double x, double y) {
+    const Box b = e.bbox();
+    if (x >= b.xmin && x <= b.xmax && y >= b.ymin && y <= b.ymax && !e.paths()->empty()) return 0.0;
+    return e.Entity::distance(x, y);
+}
+}  // namespace
+
+Text::MeasureFn Text::MEASURE;
+
+// --- Text -------------------------------------------------------------------
+
+double Text::_line_width(std::string_view line) const {
+    if (MEASURE) {
+        if (auto w = MEASURE(line, font, bold, italic)) return *w * height;
+    }
+    return static_cast<double>(utf8::length(line)) * height * CHAR_W;
+}
+
+Pt Text::_local_xy(double x, double y) const {
+    const double r = rotation * kPi / 180.0;
+    const double c = std::cos(r), s = std::sin(r);
+    return {pos.x + x * c - y * s, pos.y + x * s + y * c};
+}
+
+Paths Text::_text_box() const {
+    const auto lines = utf8::lines(text);
+    double w = 0.0;
+    for (std::string_view l : lines) w = std::max(w, _line_width(l));
+    const double h = height;
+    const double H = h + static_cast<double>(lines.size() - 1) * h * LINE_SPACING;
+    const double x0 = halign == 1 ? -w / 2.0 : halign == 2 ? -w : 0.0;
+    const double y0 = valign == 3 ? -H : valign == 2 ? -H / 2.0 : 0.0;
+    return {{_local_xy(x0, y0), _local_xy(x0 + w, y0), _local_xy(x0 + w, y0 + H), _local_xy(x0, y0 + H),
+             _local_xy(x0, y0)}};
+}
+
+double Text::distance(double x, double y) const { return box_or_path_distance(*this, x, y); }
+
+std::vector<SnapRef> Text::snap_refs() const { return {{SnapKind::Ins, pos, "ins"}}; }
+
+void Text::_translate(double dx, double dy) { pos = {pos.x + dx, pos.y + dy}; }
+
+std::vector<Grip> Text::grips() const { return {{"pos", pos}}; }
+
+void Text::_move_grip(std::string_view, Pt p) { pos = p; }
+
+std::vector<PropRow> Text::describe() const {
+    return {{"Treść", std::string(utf8::prefix(text, 40))},
+            {"Wysokość", _fmt(height)},
+            {"Obrót", _fmt(rotation) + "°"}};
+}
+
+void Text::_assign(const Entity& s) {
+    const auto& o = static_cast<const Text&>(s);
+    _assign_base(o);
+    pos = o.pos;
+    height = o.height;
+    text = o.text;
+    rotation = o.rotation;
+    halign = o.halign;
+    valign = o.valign;
+    font = o.font;
+    bold = o.bold;
+    italic = o.italic;
+}
+
+void Text::_write_state(nlohmann::ordered_json& st) const {
+    Entity::_write_state(st);
+    st["pos"] = sj::pt(pos);
+    st["height"] = height;
+    st["text"] = text;
+    st["rotation"] = rotation;
+    st["halign"] = halign;
+    st["valign"] = valign;
+    st["font"] = font;
+    st["bold"] = bold;
+    st["italic"] = italic;
+}
+
+void Text::_read_state(const nlohmann::ordered_json& st) {
+    Entity::_read_state(st);
+    sj::read_if(st, "pos", pos, sj::to_pt);
+    sj::read_if(st, "height", height, sj::to_double);
+    sj::read_if(st, "text", text, sj::to_string);
+    sj::read_if(st, "rotation", rotation, sj::to_double);
+    sj::read_if(st, "halign", halign, sj::to_int);
+    sj::read_if(st, "valign", valign, sj::to_int);
+    sj::read_if(st, "font", font, sj::to_string);
+    sj::read_if(st, "bold", bold, sj::to_bool);
+    sj::read_if(st, "italic", italic, sj::to_bool);
+}
+
+// --- LaserText --------------------------------------------------------------
+
+const std::vector<LaserMode> LASER_MODES = {
+    {"stencil", "Napis wycinany w blasze (mostki)"},
+    {"outline", "Litery jako detale (bez mostków)"},
+};
+
+LaserText::BuildFn LaserText::BUILD;
+
+LaserText::LaserText() {
+    height = 20.0;
+    font = "Arial";
+    bold = true;
+}
+
+LaserText::Request LaserText::request() const {
+    Request r;
+    r.text = text;
+    r.height = height;
+    r.font = font;
+    r.bold = bold;
+    r.italic = italic;
+    r.halign = halign;
+    r.valign = valign;
+    r.mode = mode;
+    r.bridge = bridge;
+    r.bridges = bridges;
+    r.bridge_dir = bridge_dir;
+    r.spacing = spacing;
+    r.bar = bar;
+    return r;
+}
+
+std::shared_ptr<const LaserText::Contours> LaserText::_build() const {
+    if (!BUILD) return nullptr;
+    return BUILD(request());
+}
+
+Paths LaserText::contours() const {
+    Paths out;
+    auto built = _build();
+    if (!built) return out;
+    out.reserve(built->rings.size());
+    for (const Path& ring : built->rings) {
+        Path p;
+        p.reserve(ring.size());
+        for (const Pt& q : ring) p.push_back(_local_xy(q.x, q.y));
+        out.push_back(std::move(p));
+    }
+    return out;
+}
+
+int LaserText::islands_left() const {
+    if (mode != "stencil") return 0;
+    auto built = _build();
+    return built ? built->islands_left : 0;
+}
+
+double LaserText::bridge_width() const {
+    if (bridge > 0.0) return bridge;
+    return lasertext::auto_bridge(height);
+}
+
+Paths LaserText::_build_paths() const {
+    Paths c = contours();
+    if (c.empty()) return _text_box();
+    return c;
+}
+
+std::vector<std::shared_ptr<Polyline>> LaserText::explode() const {
+    std::vector<std::shared_ptr<Polyline>> out;
+    for (Path c : contours()) {
+        if (c.size() >= 2 && geom::dist(c.front(), c.back()) <= 1e-9) c.pop_back();
+        if (c.size() < 3) continue;
+        auto pl = make<Polyline>();
+        pl->layer = layer;
+        pl->color = color;
+        pl->linetype = linetype;
+        pl->closed = true;
+        pl->vertices.reserve(c.size());
+        for (const Pt& p : c) pl->vertices.push_back({p.x, p.y, 0.0});
+        out.push_back(std::move(pl));
+    }
+    return out;
+}
+
+std::vector<PropRow> LaserText::describe() const {
+    std::string mode_label = mode;
+    for (const LaserMode& m : LASER_MODES)
+        if (m.key == mode) mode_label = std::string(m.label);
+    std::vector<PropRow> rows = {{"Treść", std::string(utf8::prefix(text, 40))},
+                                 {"Wysokość", _fmt(height)},
+                                 {"Rodzaj", mode_label},
+                                 {"Konturów", num::int_text(static_cast<long long>(contours().size()))}};
+    if (mode == "stencil") rows.push_back({"Mostek", _fmt(bridge_width()) + (bridge <= 0.0 ? " (auto)" : "")});
+    return rows;
+}
+
+void LaserText::_assign(const Entity& s) {
+    const auto& o = static_cast<const LaserText&>(s);
+    Text::_assign(o);
+    mode = o.mode;
+    bridge = o.bridge;
+    bridges = o.bridges;
+    bridge_dir = o.bridge_dir;
+    spacing = o.spacing;
+    bar = o.bar;
+}
+
+void LaserText::_write_state(nlohmann::ordered_json& st) const {
+    Text::_write_state(st);
+    st["mode"] = mode;
+    st["bridge"] = bridge;
+    st["bridges"] = bridges;
+    st["bridge_dir"] = bridge_dir;
+    st["spacing"] = spacing;
+    st["bar"] = bar;
+}
+
+void LaserText::_read_state(const nlohmann::ordered_json& st) {
+    Text::_read_state(st);
+    sj::read_if(st, "mode", mode, sj::to_string);
+    sj::read_if(st, "bridge", bridge, sj::to_double);
+    sj::read_if(st, "bridges", bridges, sj::to_int);
+    sj::read_if(st, "bridge_dir", bridge_dir, sj::to_string);
+    sj::read_if(st, "spacing", spacing, sj::to_double);
+    sj::read_if(st, "bar", bar, sj::to_double);
+}
+
+}  // namespace vm

@@ -1,0 +1,106 @@
+// Laser-text contours: the letter outlines of a laser text turned into
+// closed cutting contours, either cut into the sheet with stencil bridges
+// that keep the letters' islands attached ("stencil"), or as separate letter
+// parts whose holes stay holes, optionally joined by a bar under each line
+// ("outline").
+//
+// The module uses no GUI toolkit. The letter outlines come from PROVIDER,
+// which the font services install once a toolkit is loaded (install());
+// without it a laser text has no contours and is drawn as its text box.
+//
+// Threads: PROVIDER and READY are set at start-up, before any worker thread
+// exists, and only read afterwards. build() may run on any thread; its memo
+// is shared and locked, and its results are immutable.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "core/entities.h"
+#include "core/geosx.h"
+#include "core/types.h"
+
+namespace vm::lasertext {
+
+// The letters of one line: `shape` is a polygon or multi-polygon (in a
+// collection only the polygons count) in cap-height units, baseline on y = 0,
+// the line starting at x = 0, y up, letter holes as interior rings; null or
+// empty for a line without visible letters. `advance` is the advance width
+// of the whole line in the same units.
+struct Outline {
+    geosx::Geom shape;
+    double advance = 0.0;
+};
+
+// (line, family, bold, italic, letter spacing in percent added to the
+// normal spacing) -> the line's outline. Runs on the calling thread and
+// returns a geometry of that thread's GEOS context.
+using Provider =
+    std::function<Outline(std::string_view line, std::string_view family, bool bold, bool italic, double spacing)>;
+// Whether the provider can be used now.
+using Ready = std::function<bool()>;
+
+extern Provider PROVIDER;
+extern Ready READY;
+
+// Baseline distance as a multiple of the cap height (as for plain text).
+inline constexpr double LINE_SPACING = Text::LINE_SPACING;
+
+// The modes with their Polish labels ("stencil", "outline"), in offering
+// order: the entities' table.
+inline const std::vector<LaserMode>& MODES = LASER_MODES;
+
+// Bridge directions with their Polish labels, in offering order.
+struct BridgeDir {
+    std::string_view key;
+    std::string_view label;
+};
+extern const std::vector<BridgeDir> DIRS;
+
+// Number of build results kept (least recently used dropped).
+inline constexpr std::size_t MEMO_SIZE = 256;
+
+using Request = LaserText::Request;
+using Contours = LaserText::Contours;
+
+// Sets PROVIDER and READY, connects the laser-text entity to build() and
+// forgets every memoised result. Called once at start-up (tests may call it
+// again to swap providers).
+void install(Provider provider, Ready ready = nullptr);
+
+// PROVIDER installed and READY absent or answering true.
+bool available();
+
+// The automatic bridge width for cap height h: 8 % of h, within 1 ... 5 mm.
+double auto_bridge(double h);
+
+// The contours of a laser text: rings closed (first point repeated) in the
+// text's own frame (origin at the insertion point, no rotation, mm), rounded
+// to 5 decimals; each polygon's outer ring (counter-clockwise) followed by
+// its holes (clockwise); polygons by top edge, highest first, then by left
+// edge. Never null; empty when nothing can be built. Memoised.
+std::shared_ptr<const Contours> build(const Request& request);
+
+// Drops every memoised result.
+void clear_memo();
+
+// The letter polygons of a stencil: `letter` with bridges cut through the
+// material next to each hole (width w, `bridges` strips per hole, clamped to
+// 1 ... 2, direction "auto", "v" or "h"), in up to three passes.
+struct Bridged {
+    std::vector<geosx::Geom> pieces;
+    int islands_left = 0;  // holes that no bridge reached
+};
+Bridged cut_bridges(const GEOSGeometry* letter, double w, int bridges, std::string_view dir);
+
+// The area enclosed by glyph rings by their nesting: a ring inside an even
+// number of others is solid, inside an odd number a hole (so O has one hole,
+// B two, and a shape inside a hole is solid again). Rings are closed point
+// lists; rings of fewer than 4 points are skipped. Null when no ring gives
+// an area.
+geosx::Geom region_from_rings(const Paths& rings);
+
+}  // namespace vm::lasertext

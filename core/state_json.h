@@ -1,0 +1,42 @@
+// JSON form of entity states (clipboard rows, probe output): points as
+// {"__t": [x, y]}, keys in field order. Readers check every value's type and
+// throw StateFormatError naming the key; nothing here trusts its input.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/colors.h"
+#include "core/entities.h"
+#include "core/types.h"
+
+namespace vm::sj {
+
+using Json = nlohmann::ordered_json;
+
+Json pt(Pt p);
+Json color(const colors::Color& c);
+Json opt_str(const std::optional<std::string>& s);
+Json vertices(const std::vector<Vertex>& v);
+
+// A point given as {"__t": [x, y]} (or a plain [x, y] list).
+Pt to_pt(const Json& v, const char* key);
+double to_double(const Json& v, const char* key);  // finite; integers accepted
+int to_int(const Json& v, const char* key);        // whole numbers only
+bool to_bool(const Json& v, const char* key);
+std::string to_string(const Json& v, const char* key);
+std::optional<std::string> to_opt_string(const Json& v, const char* key);
+colors::Color to_color(const Json& v, const char* key);  // invalid colours read as by layer
+std::vector<Vertex> to_vertices(const Json& v, const char* key);
+
+// Reads st[key] into out when the key is present.
+template <class T, class F>
+void read_if(const Json& st, const char* key, T& out, F convert) {
+    auto it = st.find(key);
+    if (it != st.end()) out = convert(*it, key);
+}
+
+}  // namespace vm::sj

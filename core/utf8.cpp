@@ -1,0 +1,46 @@
+#include "core/utf8.h"
+
+namespace vm::utf8 {
+
+namespace {
+// Bytes of the sequence that starts with lead byte c (1 for malformed leads).
+std::size_t seq_len(unsigned char c) {
+    if (c < 0x80) return 1;
+    if ((c & 0xE0) == 0xC0) return 2;
+    if ((c & 0xF0) == 0xE0) return 3;
+    if ((c & 0xF8) == 0xF0) return 4;
+    return 1;
+}
+
+std::size_t advance(std::string_view s, std::size_t i) {
+    const std::size_t n = seq_len(static_cast<unsigned char>(s[i]));
+    std::size_t j = i + 1;
+    // Only continuation bytes belong to the sequence.
+    while (j < s.size() && j < i + n && (static_cast<unsigned char>(s[j]) & 0xC0) == 0x80) ++j;
+    return j;
+}
+}  // namespace
+
+std::size_t length(std::string_view s) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < s.size(); i = advance(s, i)) ++count;
+    return count;
+}
+
+std::string_view prefix(std::string_view s, std::size_t n) {
+    std::size_t i = 0;
+    for (std::size_t k = 0; k < n && i < s.size(); ++k) i = advance(s, i);
+    return s.substr(0, i);
+}
+
+std::vector<std::string_view> lines(std::string_view text) {
+    std::vector<std::string_view> out;
+    for (std::size_t start = 0;;) {
+        const std::size_t nl = text.find('\n', start);
+        out.push_back(text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start));
+        if (nl == std::string_view::npos) return out;
+        start = nl + 1;
+    }
+}
+
+}  // namespace vm::utf8

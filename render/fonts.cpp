@@ -1,0 +1,246 @@
+// Font services over Qt: fonts at the reference size, cap heights, line
+// widths and letter outlines, with their caches, and the hooks that hand
+// them to the model.
+#include "render/fonts.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include <QCoreApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QPainterPath>
+#include <QPolygonF>
+#include <QRectF>
+
+#include "core/entities.h"
+#include "core/lru_cache.h"
+
+namespace vm::fonts {
+
+const std::vector<std::string_view> STENCIL_HINTS = {
+    "Stencil",        "Allerta Stencil",   "Stardos Stencil",
+    "Gunplay",        "Capture it",        "Octin Stencil",
+    "Saira Stencil One", "Big Shoulders Stencil Text", "Emblema One",
+};
+
+const std::vector<std::string_view> SYMBOL_CANDIDATES = {
+    "Segoe UI Symbol",
+    "DejaVu Sans",
+    "Noto Sans Symbols2",
+    "Arial Unicode MS",
+};
+
+namespace {
+
+QString qstr(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+std::string_view family_or_default(std::string_view family) { return family.empty() ? DEFAULT_FAMILY : family; }
+
+// Cache keys: the parts joined so that no two argument sets give the same
+// text (the line's length leads, the fixed-size flags and spacing end it).
+std::string key_of(std::string_view line, std::string_view family, bool bold, bool italic, double spacing = 0.0) {
+    std::string k;
+    const std::uint64_t n = line.size();
+    const auto s = std::bit_cast<std::uint64_t>(spacing);
+    k.reserve(line.size() + family.size() + 17);
+    k.append(reinterpret_cast<const char*>(&n), sizeof n);
+    k.append(line);
+    k.append(family_or_default(family));
+    k.push_back(static_cast<char>((bold ? 1 : 0) | (italic ? 2 : 0)));
+    k.append(reinterpret_cast<const char*>(&s), sizeof s);
+    return k;
+}
+
+// An outline as plain rings: geometries belong to one thread's GEOS
+// context, the cache to all threads.
+struct StoredOutline {
+    std::vector<geosx::PolygonRings> polys;
+    double advance = 0.0;
+};
+
+LruCache<std::string, double>& cap_cache() {
+    static LruCache<std::string, double> c(CAP_CACHE_SIZE);
+    return c;
+}
+
+LruCache<std::string, double>& width_cache() {
+    static LruCache<std::string, double> c(WIDTH_CACHE_SIZE);
+    return c;
+}
+
+LruCache<std::string, std::shared_ptr<const StoredOutline>>& outline_cache() {
+    static LruCache<std::string, std::shared_ptr<const StoredOutline>> c(OUTLINE_CACHE_SIZE);
+    return c;
+}
+
+// The family the platform actually uses for a name: an installed family is
+// itself, another name goes through the system's substitution (Arial becomes
+// Liberation Sans where only that is installed). Resolved before the symbol
+// fallback joins the family list, since Qt takes the first installed name
+// of a list over any substitute of an earlier one.
+LruCache<std::string, std::string>& family_cache() {
+    static LruCache<std::string, std::string> c(CAP_CACHE_SIZE);
+    return c;
+}
+
+QString resolved_family(std::string_view family) {
+    const QString name = qstr(family);
+    if (!gui_ready()) return name;
+    return qstr(family_cache().get_or(std::string(family), [&] {
+        const QString actual = QFontInfo(QFont(name)).family();
+        return (actual.isEmpty() ? name : actual).toStdString();
+    }));
+}
+
+struct SymbolMemory {
+    std::mutex mutex;
+    std::string family;
+};
+
+SymbolMemory& symbol_memory() {
+    static SymbolMemory m;
+    return m;
+}
+
+std::shared_ptr<const StoredOutline> make_outline(std::string_view line, std::string_view family, bool bold,
+                                                  bool italic, double spacing) {
+    const QFont font = make_font(family, bold, italic, spacing);
+    const QString text = qstr(line);
+    QPainterPath path;
+    path.addText(0.0, 0.0, font, text);
+    // Merges overlapping contours (accents, joined script letters) and
+    // leaves no crossing edges; ring directions are lost, the nesting
+    // below decides what is solid.
+    path = path.simplified();
+    const double cap = cap_height_px(family, bold, italic);
+
+    Paths rings;
+    for (const QPolygonF& poly : path.toSubpathPolygons()) {
+        Path ring;
+        ring.reserve(static_cast<std::size_t>(poly.size()) + 1);
+        for (const QPointF& q : poly) ring.push_back({q.x() / cap, -q.y() / cap});
+        if (ring.size() < 3) continue;
+        if (!(ring.front() == ring.back())) ring.push_back(ring.front());
+        rings.push_back(std::move(ring));
+    }
+    auto out = std::make_shared<StoredOutline>();
+    try {
+        if (geosx::Geom region = lasertext::region_from_rings(rings)) out->polys = geosx::polygons(region.get());
+    } catch (const geosx::GeosError&) {
+        out->polys.clear();  // letters GEOS cannot handle: no outline, the text box stands in
+    }
+    out->advance = QFontMetricsF(font).horizontalAdvance(text) / cap;
+    return out;
+}
+
+}  // namespace
+
+bool gui_ready() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
+
+std::string symbol_family() {
+    if (!gui_ready()) return {};
+    SymbolMemory& m = symbol_memory();
+    {
+        std::lock_guard lock(m.mutex);
+        if (!m.family.empty()) return m.family;
+    }
+    const QStringList installed = QFontDatabase::families();
+    for (std::string_view candidate : SYMBOL_CANDIDATES) {
+        if (!installed.contains(qstr(candidate))) continue;
+        std::lock_guard lock(m.mutex);
+        m.family = std::string(candidate);
+        return m.family;
+    }
+    return {};
+}
+
+QFont make_font(std::string_view family, bool bold, bool italic, double spacing) {
+    QFont font;
+    const QString main = resolved_family(family_or_default(family));
+    QStringList families{main};
+    const std::string symbol = symbol_family();
+    if (!symbol.empty() && qstr(symbol) != main) families << qstr(symbol);
+    font.setFamilies(families);
+    font.setPixelSize(REFERENCE_PX);
+    font.setBold(bold);
+    font.setItalic(italic);
+    font.setKerning(true);
+    if (spacing != 0.0) font.setLetterSpacing(QFont::PercentageSpacing, 100.0 + spacing);
+    return font;
+}
+
+double cap_height_px(std::string_view family, bool bold, bool italic) {
+    if (!gui_ready()) return FALLBACK_CAP_RATIO * REFERENCE_PX;
+    return cap_cache().get_or(key_of({}, family, bold, italic), [&] {
+        const QFont font = make_font(family, bold, italic);
+        QPainterPath path;
+        path.addText(0.0, 0.0, font, QStringLiteral("H"));
+        double cap = -path.boundingRect().top();
+        if (!(cap > 1e-6)) cap = QFontMetricsF(font).capHeight();
+        if (!(cap > 0.0)) cap = FALLBACK_CAP_RATIO * REFERENCE_PX;
+        return cap;
+    });
+}
+
+double cap_ratio(std::string_view family, bool bold, bool italic) {
+    if (!gui_ready()) return FALLBACK_CAP_RATIO;
+    return cap_height_px(family, bold, italic) / REFERENCE_PX;
+}
+
+std::optional<double> text_width(std::string_view line, std::string_view family, bool bold, bool italic) {
+    if (!gui_ready()) return std::nullopt;
+    return width_cache().get_or(key_of(line, family, bold, italic), [&] {
+        const QFont font = make_font(family, bold, italic);
+        return QFontMetricsF(font).horizontalAdvance(qstr(line)) / cap_height_px(family, bold, italic);
+    });
+}
+
+lasertext::Outline glyph_outline(std::string_view line, std::string_view family, bool bold, bool italic,
+                                 double spacing) {
+    lasertext::Outline out;
+    if (!gui_ready()) return out;
+    const auto stored = outline_cache().get_or(key_of(line, family, bold, italic, spacing),
+                                               [&] { return make_outline(line, family, bold, italic, spacing); });
+    out.advance = stored->advance;
+    if (stored->polys.empty()) return out;
+    std::vector<geosx::Geom> parts;
+    parts.reserve(stored->polys.size());
+    for (const geosx::PolygonRings& pr : stored->polys) parts.push_back(geosx::polygon(pr.shell, pr.holes));
+    out.shape = parts.size() == 1 ? std::move(parts.front())
+                                  : geosx::collection(GEOS_MULTIPOLYGON, std::move(parts));
+    return out;
+}
+
+QStringList stencil_families(const QStringList& names) {
+    QStringList out;
+    QStringList hints;
+    for (std::string_view h : STENCIL_HINTS) hints << qstr(h);
+    for (const QString& h : hints)
+        if (names.contains(h)) out << h;
+    QStringList others;
+    for (const QString& n : names)
+        if (!hints.contains(n) && n.contains(QStringLiteral("stencil"), Qt::CaseInsensitive)) others << n;
+    // By character codes (code points, not UTF-16 units).
+    std::sort(others.begin(), others.end(),
+              [](const QString& a, const QString& b) { return a.toUcs4() < b.toUcs4(); });
+    out << others;
+    return out;
+}
+
+void install() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Text::MEASURE = [](std::string_view line, std::string_view family, bool bold, bool italic) {
+            return text_width(line, family, bold, italic);
+        };
+        lasertext::install(&glyph_outline, &gui_ready);
+    });
+}
+
+}  // namespace vm::fonts

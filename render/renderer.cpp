@@ -1,0 +1,435 @@
+#include "render/renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QList>
+#include <QPaintDevice>
+#include <QPainter>
+
+#include "core/dimension.h"
+#include "core/document.h"
+#include "core/geom.h"
+#include "core/hatch.h"
+#include "core/linetypes.h"
+#include "render/fonts.h"
+#include "render/renderer_impl.h"
+
+namespace vm {
+
+using namespace render_detail;
+
+// --- colours and pens ----------------------------------------------------------
+
+QColor aci_color(const colors::Color& aci, bool dark_bg) {
+    const QColor fg = dark_bg ? QColor(255, 255, 255) : QColor(0, 0, 0);
+    if (!aci || *aci == 7 || *aci == 0 || *aci == 256) return fg;
+    const std::optional<colors::Rgb> rgb = colors::rgb(aci);
+    if (!rgb) return fg;
+    const QColor c(rgb->r, rgb->g, rgb->b);
+    const int l = c.lightness();
+    if (!dark_bg && l > 200) return c.darker(170);
+    if (dark_bg && l < 40) return c.lighter(250);
+    return c;
+}
+
+QPen make_pen(const QColor& color, double width, const std::optional<std::string>& linetype, double dash_px) {
+    return pattern_pen(color, width, linetypes::pattern(linetype), dash_px);
+}
+
+QPen render_detail::pattern_pen(const QColor& color, double width, const std::vector<double>& pattern,
+                                double dash_px) {
+    if (pattern.empty()) {
+        QPen pen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        pen.setCosmetic(false);
+        return pen;
+    }
+    const double w = std::max(width, 1e-6);
+    QList<qreal> dashes;
+    dashes.reserve(static_cast<qsizetype>(pattern.size()));
+    for (double x : pattern) dashes.push_back(std::max(std::abs(x) * dash_px / w, x == 0.0 ? 0.6 : 0.01));
+    QPen pen(color, width, Qt::CustomDashLine, Qt::FlatCap, Qt::RoundJoin);
+    pen.setDashPattern(dashes);
+    pen.setCosmetic(false);
+    return pen;
+}
+
+double transform_scale(const QTransform& xf) {
+    return xf.m11() != 0.0 ? std::abs(xf.m11()) : std::abs(xf.m12());
+}
+
+// --- level of detail -------------------------------------------------------------
+
+int lod_level(double scale) { return static_cast<int>(std::floor(std::log2(scale) * LOD_STEPS)); }
+
+double lod_tolerance(int level) { return LOD_TOL_PX / std::pow(2.0, static_cast<double>(level) / LOD_STEPS); }
+
+namespace {
+
+// floor() without the library call (the baseline instruction set has no
+// rounding instruction); the same value for every finite input.
+inline double floor_of(double v) {
+    if (!(std::abs(v) < 4.0e18)) return std::floor(v);
+    const double t = static_cast<double>(static_cast<long long>(v));
+    return t > v ? t - 1.0 : t;
+}
+
+}  // namespace
+
+void simplify_path(const Path& path, double t, std::vector<QPointF>& out) {
+    if (path.size() <= 3) {
+        for (const Pt& q : path) out.emplace_back(q.x, q.y);
+        return;
+    }
+    const double inv = 1.0 / t;
+    out.emplace_back(path.front().x, path.front().y);
+    double cx = floor_of(path.front().x * inv);
+    double cy = floor_of(path.front().y * inv);
+    const std::size_t last = path.size() - 1;
+    for (std::size_t i = 1; i < last; ++i) {
+        const double nx = floor_of(path[i].x * inv);
+        const double ny = floor_of(path[i].y * inv);
+        if (nx != cx || ny != cy) out.emplace_back(path[i].x, path[i].y);
+        cx = nx;
+        cy = ny;
+    }
+    out.emplace_back(path[last].x, path[last].y);
+}
+
+// --- colours and linetypes of one pass ------------------------------------------------
+
+Resolver::Resolver(const Document* doc, const RenderStyle& style) : doc_(doc), style_(style) {}
+
+const Resolver::LayerInfo& Resolver::layer(const std::string& name) {
+    if (last_layer_ < layers_.size() && layers_[last_layer_].name == name) return layers_[last_layer_];
+    for (std::size_t i = 0; i < layers_.size(); ++i)
+        if (layers_[i].name == name) {
+            last_layer_ = i;
+            return layers_[i];
+        }
+    LayerInfo info;
+    info.name = name;
+    const Layer* l = doc_ ? doc_->layers.find(name) : nullptr;
+    if (l) {
+        info.visible = l->visible;
+        if (const auto key = linetypes::canonical(l->linetype)) info.linetype = linetypes::find(*key);
+    }
+    info.color = style_.monochrome ? style_.mono_color : aci_color(doc_ ? doc_->layer_color(name) : 7, style_.dark_bg);
+    layers_.push_back(std::move(info));
+    last_layer_ = layers_.size() - 1;
+    return layers_.back();
+}
+
+QColor Resolver::color(const Entity& e) {
+    if (style_.monochrome) return style_.mono_color;
+    if (!e.color) return layer(e.layer).color;
+    if (!have_own_color_ || own_color_ != e.color) {
+        own_color_ = e.color;
+        own_qcolor_ = aci_color(e.color, style_.dark_bg);
+        have_own_color_ = true;
+    }
+    return own_qcolor_;
+}
+
+const linetypes::Linetype* Resolver::linetype(const Entity& e) {
+    if (e.linetype && !e.linetype->empty()) {
+        if (!have_own_linetype_ || own_linetype_ != *e.linetype) {
+            own_linetype_ = *e.linetype;
+            const auto key = linetypes::canonical(own_linetype_);
+            own_entry_ = key ? linetypes::find(*key) : nullptr;
+            have_own_linetype_ = true;
+        }
+        return own_entry_;
+    }
+    return layer(e.layer).linetype;
+}
+
+// --- the renderer ------------------------------------------------------------------
+
+namespace {
+
+// What decides a pen of ordinary geometry; a new pen is made only when it
+// changes from one entity to the next.
+struct PenKey {
+    QRgb rgba = 0;
+    Qt::PenStyle style = Qt::SolidLine;
+    double width = 0.0;
+    const linetypes::Linetype* linetype = nullptr;  // for custom dashes only
+    friend bool operator==(const PenKey&, const PenKey&) = default;
+};
+
+bool is_hatch(const Entity* e) { return e->kind() == Kind::Hatch; }
+
+// Texts and dimensions may ink outside their boxes (glyph overhangs, mitred
+// corners); everything else stays within its box plus the pen.
+bool stays_in_box(Kind k) { return k != Kind::Text && k != Kind::Dimension; }
+
+// The world box that can still reach the pixels of a raster device (its
+// whole surface, widened by `margin` device units), or none when the device
+// is not a raster image. Entities outside it would draw nothing at all, so
+// leaving them out changes no pixel.
+std::optional<Box> device_box(QPainter& painter, const QTransform& xf, double margin) {
+    const QPaintDevice* dev = painter.device();
+    if (!dev || (dev->devType() != QInternal::Image && dev->devType() != QInternal::Pixmap)) return std::nullopt;
+    bool ok = false;
+    const QTransform to_logical = painter.deviceTransform().inverted(&ok);
+    if (!ok) return std::nullopt;
+    const QTransform to_world = xf.inverted(&ok);
+    if (!ok) return std::nullopt;
+    const QRectF logical =
+        to_logical.mapRect(QRectF(0.0, 0.0, dev->width(), dev->height())).adjusted(-margin, -margin, margin, margin);
+    const QRectF world = to_world.mapRect(logical);
+    return Box{world.left(), world.top(), world.right(), world.bottom()};
+}
+
+}  // namespace
+
+struct Renderer::Impl {
+    Caches cache;
+    std::vector<const Entity*> list;  // scratch: the entities of one call
+
+    const LodEntry& lod_of(const Entity& e, int level, double tol) {
+        const PathsPtr& src = e.paths();
+        LodEntry& entry = cache.lod.at(&e);
+        if (entry.src != src || entry.level != level) {
+            // Built in the scratch array, then copied at its exact size.
+            std::vector<QPointF>& pts = cache.pts;
+            pts.clear();
+            entry.ends.clear();
+            for (const Path& path : *src) {
+                if (path.empty()) continue;
+                if (!pts.empty()) entry.ends.push_back(static_cast<std::uint32_t>(pts.size()));
+                simplify_path(path, tol, pts);
+            }
+            if (!entry.ends.empty()) entry.ends.push_back(static_cast<std::uint32_t>(pts.size()));
+            entry.pts = std::vector<QPointF>(pts.begin(), pts.end());
+            entry.src = src;
+            entry.level = level;
+        }
+        return entry;
+    }
+
+    // Draws `list`. With `filtered` the list is already culled by the
+    // viewport and the device.
+    void draw_list(QPainter& painter, Resolver& res, const QTransform& xf, const RenderStyle& style,
+                   const DrawOverrides& ov, bool filtered);
+};
+
+namespace {
+
+// Widest reach of a drawn mark beyond an entity's box, in device units: half
+// a pen (round caps), a point's marker, and antialiasing.
+double ink_margin(const RenderStyle& style, double w) {
+    return std::max(3.0, 3.5 * style.pen_px) + std::max(2.2 * w, 2.0) + w + 2.0;
+}
+
+}  // namespace
+
+// The font services come with the renderer: the first one made (the
+// canvas's, at start-up, before any worker thread) fills the model's hooks.
+Renderer::Renderer() : d_(std::make_unique<Impl>()) { fonts::install(); }
+Renderer::~Renderer() = default;
+Renderer::Renderer(Renderer&&) noexcept = default;
+Renderer& Renderer::operator=(Renderer&&) noexcept = default;
+
+void Renderer::draw(QPainter& painter, const Document* doc, std::span<const EntityPtr> entities,
+                    const QTransform& xf, const RenderStyle& style, const DrawOverrides& overrides) {
+    d_->list.clear();
+    for (const EntityPtr& e : entities)
+        if (e) d_->list.push_back(e.get());
+    Resolver res(doc, style);
+    d_->draw_list(painter, res, xf, style, overrides, false);
+}
+
+void Renderer::draw(QPainter& painter, const Document* doc, std::span<const Entity* const> entities,
+                    const QTransform& xf, const RenderStyle& style, const DrawOverrides& overrides) {
+    d_->list.clear();
+    for (const Entity* e : entities)
+        if (e) d_->list.push_back(e);
+    Resolver res(doc, style);
+    d_->draw_list(painter, res, xf, style, overrides, false);
+}
+
+void Renderer::render_document(QPainter& painter, const Document& doc, const QTransform& xf,
+                               const RenderStyle& style, const std::optional<Box>& viewport,
+                               const std::unordered_set<int>* exclude) {
+    Resolver res(&doc, style);
+    const std::optional<Box> device = device_box(painter, xf, ink_margin(style, style.pen_px));
+    const bool any_excluded = exclude && !exclude->empty();
+    std::vector<const Entity*>& list = d_->list;
+    list.clear();
+    for (const EntityPtr& e : doc.entities) {
+        if (!res.layer(e->layer).visible) continue;
+        if (any_excluded && exclude->count(e->id)) continue;
+        if (viewport || device) {
+            const Box b = e->bbox();
+            if (viewport && !geom::bbox_intersects(b, *viewport)) continue;
+            if (device && stays_in_box(e->kind()) && !geom::bbox_intersects(b, *device)) continue;
+        }
+        list.push_back(e.get());
+    }
+    DrawOverrides ov;
+    ov.viewport = viewport;
+    d_->draw_list(painter, res, xf, style, ov, true);
+}
+
+void Renderer::Impl::draw_list(QPainter& painter, Resolver& res, const QTransform& xf, const RenderStyle& style,
+                               const DrawOverrides& ov, bool filtered) {
+    Pass pass;
+    pass.painter = &painter;
+    pass.xf = xf;
+    pass.map = Mapper(xf);
+    pass.scale = transform_scale(xf);
+    pass.style = &style;
+    pass.ov = &ov;
+    pass.w = ov.width_px.value_or(style.pen_px);
+    pass.cache = &cache;
+
+    if (std::any_of(list.begin(), list.end(), is_hatch)) std::stable_partition(list.begin(), list.end(), is_hatch);
+
+    std::optional<Box> device;
+    if (!filtered) device = device_box(painter, xf, ink_margin(style, pass.w));
+
+    const bool fast = style.fast && pass.scale > 0.0 && std::isfinite(pass.scale);
+    int level = 0;
+    double tol = 0.0;
+    double w_line = pass.w;
+    QTransform base;
+    QTransform world;
+    bool in_world = false;
+    if (fast) {
+        level = lod_level(pass.scale);
+        tol = lod_tolerance(level);
+        w_line = pass.w <= FAST_THIN_PX ? 1.0 : pass.w;
+        base = painter.worldTransform();
+        world = xf * base;
+    }
+
+    std::vector<QPointF>& pts = cache.pts;
+    PenKey last_key;
+    bool have_key = false;
+    for (const Entity* e : list) {
+        const Kind kind = e->kind();
+        if (!filtered && (ov.viewport || device)) {
+            const Box b = e->bbox();
+            if (ov.viewport && !geom::bbox_intersects(b, *ov.viewport)) continue;
+            if (device && stays_in_box(kind) && !geom::bbox_intersects(b, *device)) continue;
+        }
+        const QColor c = ov.color ? *ov.color : res.color(*e);
+        const linetypes::Linetype* lt = nullptr;
+        Qt::PenStyle pen_style = Qt::SolidLine;
+        if (ov.pen_style) {
+            pen_style = *ov.pen_style;
+        } else {
+            lt = res.linetype(*e);
+            if (lt && !lt->pattern.empty()) pen_style = Qt::CustomDashLine;
+        }
+        const bool geometry =
+            kind != Kind::Dimension && kind != Kind::PointEnt && kind != Kind::Hatch && kind != Kind::Text;
+
+        if (fast && geometry) {
+            const PenKey key{c.rgba(), pen_style, w_line, pen_style == Qt::CustomDashLine ? lt : nullptr};
+            if (!have_key || !(last_key == key)) {
+                QPen pen = ov.pen_style ? QPen(c, w_line, *ov.pen_style, Qt::FlatCap, Qt::MiterJoin)
+                                        : pattern_pen(c, w_line, lt ? lt->pattern : std::vector<double>(), style.dash_px);
+                pen.setCosmetic(true);
+                painter.setPen(pen);
+                last_key = key;
+                have_key = true;
+            }
+            if (!in_world) {
+                painter.setWorldTransform(world);
+                in_world = true;
+            }
+            const LodEntry& entry = lod_of(*e, level, tol);
+            std::uint32_t from = 0;
+            const std::size_t parts = entry.ends.empty() ? (entry.pts.empty() ? 0 : 1) : entry.ends.size();
+            for (std::size_t i = 0; i < parts; ++i) {
+                const std::uint32_t to =
+                    entry.ends.empty() ? static_cast<std::uint32_t>(entry.pts.size()) : entry.ends[i];
+                if (to - from == 1)
+                    painter.drawPoint(entry.pts[from]);
+                else
+                    painter.drawPolyline(entry.pts.data() + from, static_cast<int>(to - from));
+                from = to;
+            }
+            continue;
+        }
+        if (fast && in_world) {
+            painter.setWorldTransform(base);
+            in_world = false;
+        }
+
+        switch (kind) {
+            case Kind::Text:
+                draw_text(pass, static_cast<const Text&>(*e), c);
+                have_key = false;
+                continue;
+            case Kind::Dimension:
+                draw_dimension(pass, static_cast<const Dimension&>(*e), c);
+                have_key = false;
+                continue;
+            case Kind::PointEnt:
+                draw_point(pass, static_cast<const PointEnt&>(*e), c);
+                have_key = false;
+                continue;
+            case Kind::Hatch:
+                draw_hatch(pass, static_cast<const Hatch&>(*e), c, ov.color.has_value());
+                have_key = false;
+                continue;
+            default:
+                break;
+        }
+
+        const PenKey key{c.rgba(), pen_style, pass.w, pen_style == Qt::CustomDashLine ? lt : nullptr};
+        if (!have_key || !(last_key == key)) {
+            const QPen pen = ov.pen_style ? QPen(c, pass.w, *ov.pen_style, Qt::RoundCap, Qt::RoundJoin)
+                                          : pattern_pen(c, pass.w, lt ? lt->pattern : std::vector<double>(), style.dash_px);
+            painter.setPen(pen);
+            last_key = key;
+            have_key = true;
+        }
+        for (const Path& path : *e->paths()) {
+            if (path.empty()) continue;
+            if (path.size() == 1) {
+                painter.drawPoint(pass.map(path.front()));
+                continue;
+            }
+            pass.map.path(path, pts);
+            painter.drawPolyline(pts.data(), static_cast<int>(pts.size()));
+        }
+    }
+    if (fast && in_world) painter.setWorldTransform(base);
+}
+
+QColor Renderer::entity_color(const Entity& e, const Document* doc, const RenderStyle& style) const {
+    if (style.monochrome) return style.mono_color;
+    if (e.color) return aci_color(e.color, style.dark_bg);
+    return aci_color(doc ? doc->layer_color(e.layer) : 7, style.dark_bg);
+}
+
+std::optional<std::string> Renderer::entity_linetype(const Entity& e, const Document* doc) {
+    if (e.linetype && !e.linetype->empty()) return e.linetype;
+    if (!doc) return std::nullopt;
+    const Layer* l = doc->layers.find(e.layer);
+    if (!l) return std::nullopt;
+    return l->linetype;
+}
+
+void Renderer::prune(std::size_t live) {
+    const std::size_t limit = 2 * live + 2000;
+    const Caches& c = d_->cache;
+    if (c.lod.size() > limit || c.texts.size() > limit || c.hatches.size() > limit) clear_cache();
+}
+
+void Renderer::clear_cache() { d_->cache.clear(); }
+
+Renderer::CacheSizes Renderer::cache_sizes() const {
+    CacheSizes s;
+    s.lod = d_->cache.lod.size();
+    s.texts = d_->cache.texts.size();
+    s.hatches = d_->cache.hatches.size();
+    return s;
+}
+
+}  // namespace vm

@@ -1,0 +1,161 @@
+// The one renderer: draws entities with a QPainter through a world-to-device
+// transform on any paint device (the canvas's scene image, PDF pages, the
+// printer, SVG and PNG export, thumbnails, previews).
+//
+// World coordinates are millimetres with y up; the transform maps them to the
+// painter's coordinates (a uniform scale with a y flip and a translation).
+// Pen widths are in those device units. What differs between outputs is
+// carried by a RenderStyle made by the caller for each pass.
+//
+// A Renderer keeps per-entity caches (the simplified polygons of fast
+// drawing, text layouts, hatch outlines) keyed by the entity object and
+// checked against the identity of the entity's paths list (which changes on
+// every invalidation); each entry holds on to the list it was built from, so
+// a changed or a new entity at a recycled address is never taken for a
+// cached one. Full drawing maps the entities' own cached paths straight to
+// the device. The caches grow with the entities drawn until prune() or
+// clear_cache().
+//
+// On a raster image (QImage, QPixmap) entities that cannot reach its pixels
+// are left out even without a viewport; on other devices (PDF, printer, SVG)
+// everything that meets the viewport is drawn.
+//
+// Threads: a renderer and the document it draws belong to one thread at a
+// time (the GUI thread, or a thumbnail worker with a renderer and document of
+// its own). Nothing here is shared between renderers; the font services it
+// calls for texts are locked.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include <QColor>
+#include <QtCore/qnamespace.h>
+
+#include "core/colors.h"
+#include "core/entities.h"
+#include "core/types.h"
+
+class QPainter;
+class QPen;
+class QPointF;
+class QTransform;
+
+namespace vm {
+
+class Document;
+
+// How one rendering pass looks.
+struct RenderStyle {
+    QColor bg{0x1E, 0x1E, 0x1E};  // read by the callers (clearing, cache keys), not by the renderer
+    double pen_px = 1.0;           // pen width of ordinary entities, device units
+    double dim_pen_px = 1.0;       // pen width of dimensions and leaders
+    bool monochrome = false;       // everything in mono_color
+    QColor mono_color{0, 0, 0};
+    std::string font_family = "Arial";  // texts that name no font
+    double min_text_px = 2.0;      // texts of a smaller cap height on the device are left out
+    bool dark_bg = true;           // colour of ACI 7 and the visibility corrections
+    double dash_px = 2.4;          // device units per millimetre of a linetype's pattern
+    bool fast = false;             // simplified level-of-detail drawing of curves
+};
+
+inline constexpr double LOD_TOL_PX = 0.35;   // simplification tolerance, device pixels
+inline constexpr int LOD_STEPS = 4;          // levels per doubling of the scale
+inline constexpr double FAST_THIN_PX = 1.5;  // fast drawing: thinner pens are drawn 1 px wide
+
+// The colour of a colour value: 7, 0, 256 and absent (and a value without a
+// palette colour) are white on a dark background and black on a light one;
+// pale colours are darkened on a light background, near-black ones lightened
+// on a dark background.
+QColor aci_color(const colors::Color& aci, bool dark_bg);
+
+// A pen of a width in device units for a linetype name: solid with round caps
+// for a continuous (or absent) linetype, else a custom dash pattern of the
+// linetype's millimetres times dash_px (in pen widths, dots at least 0.6 and
+// other entries at least 0.01 of them) with flat caps; round joins; not
+// cosmetic.
+QPen make_pen(const QColor& color, double width, const std::optional<std::string>& linetype, double dash_px);
+
+// The drawing scale of a world-to-device transform: |m11|, or |m12| when m11 is 0.
+double transform_scale(const QTransform& xf);
+
+// Level of detail: the level of a drawing scale (LOD_STEPS per doubling) and
+// its simplification tolerance in world millimetres (about LOD_TOL_PX device
+// pixels at that level).
+int lod_level(double scale);
+double lod_tolerance(int level);
+// Grid simplification of one path at tolerance t: paths of at most 3 points
+// stay; otherwise a point survives when its grid cell (floor(x / t),
+// floor(y / t)) differs from the previous point's; the first and the last
+// point are always kept. Appends to `out`. The error stays below 1.5 t.
+void simplify_path(const Path& path, double t, std::vector<QPointF>& out);
+
+// Overrides of one draw call.
+struct DrawOverrides {
+    std::optional<QColor> color;          // every entity's colour (selection highlight, previews)
+    std::optional<double> width_px;       // both pen widths
+    std::optional<Box> viewport;          // world box; entities whose box misses it are skipped
+    std::optional<Qt::PenStyle> pen_style;  // every linetype
+};
+
+class Renderer {
+public:
+    // Installs the font services' hooks into the model on first use (see
+    // fonts::install): make the first renderer before any worker thread.
+    Renderer();
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+    Renderer(Renderer&&) noexcept;
+    Renderer& operator=(Renderer&&) noexcept;
+
+    // Draws the entities in the given order, hatches first (fills and hatch
+    // lines lie under everything else). The document is read only for
+    // colours and linetypes by layer; it may be null when both a colour and a
+    // pen style are given (a missing document counts as missing layers).
+    void draw(QPainter& painter, const Document* doc, std::span<const EntityPtr> entities, const QTransform& xf,
+              const RenderStyle& style, const DrawOverrides& overrides = {});
+    void draw(QPainter& painter, const Document* doc, std::span<const Entity* const> entities,
+              const QTransform& xf, const RenderStyle& style, const DrawOverrides& overrides = {});
+
+    // Draws the document's visible entities (layer visible, or layer
+    // missing) in the document's order, but the excluded ids, with no
+    // overrides. Underlays are not drawn (see renderer_underlays.h).
+    void render_document(QPainter& painter, const Document& doc, const QTransform& xf, const RenderStyle& style,
+                         const std::optional<Box>& viewport = std::nullopt,
+                         const std::unordered_set<int>* exclude = nullptr);
+
+    // mono_color when monochrome; else the colour of the entity's colour
+    // value, or of its layer's colour (a missing layer or document gives 7).
+    QColor entity_color(const Entity& e, const Document* doc, const RenderStyle& style) const;
+    // The entity's own non-empty linetype, else its layer's; none when the
+    // layer (or the document) is missing.
+    static std::optional<std::string> entity_linetype(const Entity& e, const Document* doc);
+
+    // Clears every cache when one of them holds more than 2 * live + 2000
+    // entries (the canvas calls it after each scene render).
+    void prune(std::size_t live);
+    void clear_cache();
+
+    // Entries per cache: simplified polygons (fast drawing), text layouts
+    // (texts and dimension labels), hatch outlines. Full drawing maps the
+    // entities' own cached paths straight to the device: they already are
+    // flat point arrays, so a converted copy would only double the memory.
+    struct CacheSizes {
+        std::size_t lod = 0;
+        std::size_t texts = 0;
+        std::size_t hatches = 0;
+    };
+    CacheSizes cache_sizes() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+};
+
+}  // namespace vm

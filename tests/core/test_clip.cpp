@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "core/clip.h"
+#include "core/dimension.h"
+#include "core/document.h"
+
+using namespace vm;
+using namespace vm::clip;
+
+namespace {
+std::string clip_error(std::string_view text) {
+    try {
+        unpack(text);
+    } catch (const ClipError& e) {
+        return e.what();
+    }
+    return "<no error>";
+}
+const char* kNoObjects = "W schowku nie ma obiektów Vellomar.";
+}  // namespace
+
+TEST(Clip, ExampleTextByteForByte) {
+    Document doc;
+    doc.add(make<Line>(Pt{0, 0}, Pt{10, 0}));
+    EXPECT_EQ(pack(doc, {1}),
+              R"({"format":"Vellomar-clip","version":1,"base":[0.0,0.0],"layers":{"0":{"color":7,"linetype":"Continuous"}},"dim_layer":"WYMIARY","dimscale":1.0,"dimscale_auto":true,"ents":[{"cls":"Line","id":1,"st":{"layer":"0","color":null,"linetype":null,"p1":{"__t":[0.0,0.0]},"p2":{"__t":[10.0,0.0]}}}]})");
+}
+
+TEST(Clip, NothingToCopy) {
+    Document doc;
+    doc.add(make<Line>());
+    doc.remove(1);
+    try {
+        pack(doc, {1, 5});
+        FAIL();
+    } catch (const ClipError& e) {
+        EXPECT_STREQ(e.what(), "Nic do skopiowania — zaznacz obiekty (klik albo okno), potem Ctrl+C.");
+    }
+}
+
+TEST(Clip, EveryClassRoundTrips) {
+    Document doc;
+    auto lt = make<LaserText>();
+    lt->text = "Ø10 ąę";
+    lt->mode = "outline";
+    lt->bridges = 1;
+    lt->bar = 2.5;
+    lt->layer = "Grawer";
+    lt->color = colors::from_rgb(200, 120, 40);
+    doc.add(make<Line>(Pt{1, 2}, Pt{3, 4}));
+    doc.add(make<PointEnt>(Pt{5, 5}));
+    doc.add(make<Circle>(Pt{0, 0}, 3));
+    doc.add(make<Arc>(Pt{0, 0}, 3, 10, 200));
+    doc.add(make<Ellipse>(Pt{1, 1}, Pt{5, 0}, 0.3, 0.5, 2.5));
+    doc.add(make<Polyline>(std::vector<Vertex>{{0, 0, 0.5}, {10, 0, 0}, {10, 10, -0.25}}, true));
+    auto t = make<Text>();
+    t->text = "A\nB";
+    t->halign = 2;
+    doc.add(t);
+    doc.add(lt);
+    auto d = make<Dimension>("diameter");
+    d->p1 = {0, 0};
+    d->radius = 3;
+    d->tol = "dev";
+    d->tol_up = 0.1;
+    d->tol_low = -0.05;
+    d->assoc.set("circle", Binding{3, "circle"});
+    doc.add(d);
+    std::vector<int> ids = doc.entities.ids();
+    if (EntityPtr h = make_entity("Hatch")) {
+        doc.add(h);
+        ids.push_back(h->id);
+    }
+    const std::string text = pack(doc, ids);
+    const Unpacked u = unpack(text);
+    ASSERT_EQ(u.ents.size(), ids.size());
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        const Entity* src = doc.entities.get(ids[i]);
+        EXPECT_EQ(u.ents[i]->class_name(), src->class_name());
+        EXPECT_EQ(u.ents[i]->state_json(), src->state_json()) << src->class_name();
+        EXPECT_EQ(u.ents[i]->id, -1);
+        EXPECT_EQ(u.ids[i], ids[i]);
+    }
+    EXPECT_EQ(u.ents[7]->kind(), Kind::LaserText);  // not plain text
+    auto* dim = static_cast<Dimension*>(u.ents[8].get());
+    EXPECT_NE(dim->style, doc.dim_style);  // a default style until added to a drawing
+    EXPECT_EQ(*dim->assoc.find("circle"), (Binding{3, "circle"}));
+    EXPECT_TRUE(u.layers->contains("Grawer"));
+}
+
+TEST(Clip, RefusesForeignAndMalformedTexts) {
+    const char* refused[] = {
+        "not json",
+        "[1,2]",
+        R"({"format":"Other"})",
+        R"({"format":"Vellomar-clip","ents":[{"cls":"Spline","st":{}}]})",
+        R"({"format":"Vellomar-clip","ents":[]})",
+        R"({"format":"Vellomar-clip"})",
+        R"({"format":"Vellomar-clip","version":"one","ents":[{"cls":"Line"}]})",
+        R"({"format":"Vellomar-clip","ents":{"cls":"Line"}})",
+        R"({"format":"Vellomar-clip","ents":[5]})",
+        R"({"format":"Vellomar-clip","ents":[{"cls":"Line","st":{"p1":"x"}}]})",
+        R"({"format":"Vellomar-clip","ents":[{"cls":"Line","st":[1]}]})",
+        R"({"format":"Vellomar-clip","ents":[{"cls":"Line","id":"seven"}]})",
+        R"({"format":"Vellomar-clip","ents":[{"cls":"Line"}],"base":[1]})",
+        R"({"format":"Vellomar-clip","ents":[{"cls":"Line"}],"layers":[1]})",
+        R"({"format":"Vellomar-clip","ents":[{"cls":"Line"}],"dimscale":"x"})",
+        R"({"format":"Vellomar-clip","ents":[{"cls":"Dimension","st":{"assoc":{"p1":[1]}}}]})",
+    };
+    for (const char* t : refused) EXPECT_EQ(clip_error(t), kNoObjects) << t;
+    EXPECT_EQ(clip_error(R"({"format":"Vellomar-clip","version":2,"ents":[{"cls":"Line"}]})"),
+              "Obiekty skopiowano w nowszej wersji Vellomar — zaktualizuj program.");
+}
+
+TEST(Clip, LenientWhereTheFormatAllows) {
+    const Unpacked u = unpack(R"({"format":"Vellomar-clip","ents":[{"cls":"Line","st":{"p2":{"__t":[3,4]},"extra":1}},{"cls":"Nope"}]})");
+    ASSERT_EQ(u.ents.size(), 1u);
+    EXPECT_EQ(u.ids[0], -1);
+    EXPECT_EQ(u.base, (Pt{0, 0}));
+    EXPECT_TRUE(u.dimscale_auto);
+    EXPECT_FALSE(u.dimscale);
+    EXPECT_FALSE(u.dim_layer);
+    auto* l = static_cast<Line*>(u.ents[0].get());
+    EXPECT_EQ(l->p2, (Pt{3, 4}));
+    EXPECT_EQ(l->layer, "0");  // missing keys keep the defaults
+}
+
+TEST(Clip, ApplyScale) {
+    Document src;
+    src.add(make<Line>(Pt{0, 0}, Pt{10, 0}));
+    src.dimscale = 10;
+    const Unpacked u = unpack(pack(src, {1}));
+    Document empty;
+    EXPECT_TRUE(apply_scale(empty, u, true));
+    EXPECT_EQ(empty.dimscale, 10);
+    Document full;
+    full.add(make<Line>(Pt{0, 0}, Pt{1000, 500}));
+    EXPECT_TRUE(apply_scale(full, u, false));  // the automatic choice runs instead
+    EXPECT_EQ(full.dimscale, 5);
+}
+
+TEST(Clip, ToLocalAndEnsureLayers) {
+    Document src;
+    src.add(make<Line>(Pt{100, 50}, Pt{110, 50}));
+    Unpacked u = unpack(pack(src, {1}));
+    auto local = to_local(u);
+    auto* l = static_cast<Line*>(local[0].get());
+    EXPECT_EQ(l->p1, (Pt{0, 0}));
+    EXPECT_EQ(l->p2, (Pt{10, 0}));
+    EXPECT_EQ(static_cast<Line*>(u.ents[0].get())->p1, (Pt{100, 50}));
+
+    Unpacked v = unpack(
+        R"({"format":"Vellomar-clip","ents":[{"cls":"Line"}],"layers":{"Z":{"color":0},"A":{"color":3,"linetype":"DASHED"},"B":{"color":999,"linetype":5},"C":{"color":"red","linetype":"x\n\u0000"},"0":{"color":1}}})");
+    Document doc;
+    ensure_layers(doc, v);
+    EXPECT_EQ(*doc.layers.find("Z"), (Layer{"Z", 7, true, "Continuous"}));
+    EXPECT_EQ(*doc.layers.find("A"), (Layer{"A", 3, true, "HIDDEN"}));
+    EXPECT_EQ(*doc.layers.find("B"), (Layer{"B", 7, true, "Continuous"}));
+    EXPECT_EQ(*doc.layers.find("C"), (Layer{"C", 7, true, "Continuous"}));
+    EXPECT_EQ(doc.layers.find("0")->color, 7);  // existing layers never change
+}
+
+TEST(Clip, PastedDimensionsKeepOnlyLinksToPastedGeometry) {
+    Document src;
+    src.add(make<Line>(Pt{0, 0}, Pt{10, 0}));
+    src.add(make<Line>(Pt{0, 5}, Pt{10, 5}));
+    auto d = make<Dimension>("linear");
+    d->p1 = {0, 0};
+    d->p2 = {10, 0};
+    d->assoc.set("p1", Binding{1, "p1"});
+    d->assoc.set("p2", Binding{2, "p2"});
+    src.add(d);
+    Unpacked u = unpack(pack(src, {1, 3}));
+
+    Document target;
+    for (int i = 0; i < 5; ++i) target.add(make<Circle>());
+    std::vector<EntityPtr> pasted = to_local(u);
+    for (const EntityPtr& e : pasted) target.add(e);
+    remap_links(pasted, paste_remap(u, pasted));
+    auto* copy = static_cast<Dimension*>(pasted[1].get());
+    ASSERT_EQ(copy->assoc.size(), 1u);
+    EXPECT_EQ(*copy->assoc.find("p1"), (Binding{pasted[0]->id, "p1"}));
+
+    // Rows without ids: nothing can be remapped, so no link may be left
+    // pointing at unrelated entities of the target drawing.
+    Unpacked anon = unpack(
+        R"({"format":"Vellomar-clip","ents":[{"cls":"Line"},{"cls":"Dimension","st":{"assoc":{"p1":[1,"p1"]}}}]})");
+    std::vector<EntityPtr> pasted2 = to_local(anon);
+    for (const EntityPtr& e : pasted2) target.add(e);
+    remap_links(pasted2, paste_remap(anon, pasted2));
+    EXPECT_TRUE(static_cast<Dimension*>(pasted2[1].get())->assoc.empty());
+}

@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+
+#include "core/dimension.h"
+#include "core/document.h"
+
+using namespace vm;
+
+namespace {
+std::shared_ptr<Dimension> linear_dim(Pt a, Pt b) {
+    auto d = make<Dimension>("linear");
+    d->p1 = a;
+    d->p2 = b;
+    d->loc = {(a.x + b.x) / 2, a.y + 10};
+    return d;
+}
+}  // namespace
+
+TEST(Document, NewDocument) {
+    Document doc;
+    ASSERT_EQ(doc.layers.size(), 1u);
+    const Layer* l0 = doc.layers.find("0");
+    ASSERT_TRUE(l0);
+    EXPECT_EQ(*l0, (Layer{"0", 7, true, "Continuous"}));
+    EXPECT_FALSE(doc.bounds());
+    EXPECT_FALSE(doc.underlay_bounds());
+    EXPECT_EQ(doc.dim_layer, "WYMIARY");
+    EXPECT_EQ(doc.dimscale, 1.0);
+    EXPECT_TRUE(doc.dimscale_auto);
+    EXPECT_EQ(doc._next_id, 1);
+}
+
+TEST(Document, AddEnsuresLayersAndAttachesDimensions) {
+    Document doc;
+    auto d = linear_dim({0, 0}, {10, 0});
+    d->layer = "WYMIARY";
+    EXPECT_EQ(doc.add(d), 1);
+    EXPECT_EQ(doc.layers.find("WYMIARY")->color, 4);
+    EXPECT_EQ(d->style, doc.dim_style);  // the shared style object
+    auto l = make<Line>(Pt{0, 0}, Pt{1, 1});
+    l->layer = "A";
+    EXPECT_EQ(doc.add(l), 2);
+    EXPECT_EQ(doc.layers.find("A")->color, 7);
+    doc.layers.find("A")->color = 3;
+    auto l2 = make<Line>();
+    l2->layer = "A";
+    doc.add(l2);
+    EXPECT_EQ(doc.layers.find("A")->color, 3);  // an existing layer keeps its colour
+    EXPECT_EQ(doc.entities.ids(), (std::vector<int>{1, 2, 3}));
+}
+
+TEST(Document, LayerColourOfTheAxisLayer) {
+    Document doc;
+    doc.ensure_layer("OSIE", 5);
+    EXPECT_EQ(doc.layer_color("OSIE"), 5);
+    doc.dim_style->color_center = 1;
+    EXPECT_EQ(doc.layer_color("OSIE"), 1);
+    Document bare;
+    bare.dim_style->color_center = 1;
+    EXPECT_EQ(bare.layer_color("OSIE"), 1);  // also without such a layer
+    EXPECT_EQ(bare.layer_color("missing"), 7);
+}
+
+TEST(Document, RemoveAndRestoreKeepIdsAndMoveToTheEnd) {
+    Document doc;
+    auto a = make<Line>(), b = make<Line>(), c = make<Line>();
+    doc.add(a);
+    doc.add(b);
+    doc.add(c);
+    EntityPtr taken = doc.remove(1);
+    EXPECT_EQ(taken, a);
+    EXPECT_FALSE(doc.remove(99));
+    doc.restore(taken);
+    EXPECT_EQ(doc.entities.ids(), (std::vector<int>{2, 3, 1}));
+    EXPECT_EQ(doc._next_id, 4);  // never lowered
+    auto old = make<Line>();
+    old->id = 10;
+    doc.restore(old);
+    EXPECT_EQ(doc._next_id, 11);
+    EXPECT_EQ(doc.add(make<Line>()), 11);
+}
+
+TEST(Document, ManyRemovalsKeepOrderAndLookups) {
+    Document doc;
+    for (int i = 0; i < 1000; ++i) doc.add(make<PointEnt>(Pt{double(i), 0}));
+    for (int i = 1; i <= 1000; i += 2) doc.remove(i);
+    EXPECT_EQ(doc.entities.size(), 500u);
+    int expect = 2;
+    for (const EntityPtr& e : doc.entities) {
+        EXPECT_EQ(e->id, expect);
+        expect += 2;
+    }
+    EXPECT_EQ(doc.entities.get(500)->id, 500);
+    EXPECT_FALSE(doc.entities.get(501));
+}
+
+TEST(Document, VisibilityAndBounds) {
+    Document doc;
+    auto a = make<Line>(Pt{0, 0}, Pt{10, 5});
+    auto b = make<Circle>(Pt{100, 100}, 10);
+    b->layer = "hidden";
+    doc.add(a);
+    doc.add(b);
+    doc.layers.find("hidden")->visible = false;
+    EXPECT_EQ(*doc.bounds(), (Box{0, 0, 10, 5}));
+    EXPECT_EQ(doc.bounds(false)->xmax, 110);
+    EXPECT_EQ(doc.visible_entities().size(), 1u);
+    auto orphan = make<Line>();
+    orphan->layer = "nowhere";
+    EXPECT_TRUE(doc.is_visible(*orphan));
+    doc.underlays.push_back(Underlay{"a.png", 0, 0, 10, 1, 1});
+    doc.underlays.push_back(Underlay{"b.png", 50, 50, 10, 1, 1, 0, 0.5, false});
+    EXPECT_EQ(*doc.underlay_bounds(), (Box{0, 0, 10, 10}));
+}
+
+TEST(Document, NotifyFollowsDimensionsFirstThenListenersInOrder) {
+    Document doc;
+    auto l = make<Line>(Pt{0, 0}, Pt{10, 0});
+    doc.add(l);
+    auto d = linear_dim({0, 0}, {10, 0});
+    doc.add(d);
+    ASSERT_EQ(doc.reassociate(), 1);
+    std::vector<std::string> calls;
+    Document::ListenerId second = 0;
+    doc.subscribe([&] {
+        calls.push_back("a:" + std::to_string(static_cast<int>(d->p2.x)));
+        doc.subscribe([&] { calls.push_back("late"); });
+        doc.unsubscribe(second);
+    });
+    second = doc.subscribe([&] { calls.push_back("b"); });
+    l->p2 = {20, 0};
+    l->invalidate();
+    doc.notify();
+    EXPECT_EQ(calls, (std::vector<std::string>{"a:20"}));  // b was removed during the call, late comes next time
+    calls.clear();
+    doc.notify();
+    EXPECT_EQ(calls.size(), 2u);  // a (adding another late one for next time), then the first late
+    EXPECT_EQ(calls[1], "late");
+}
+
+TEST(Document, SubscriptionUnsubscribesWhenDestroyed) {
+    Document doc;
+    int n = 0;
+    {
+        Subscription s(doc, [&] { ++n; });
+        doc.notify();
+    }
+    doc.notify();
+    EXPECT_EQ(n, 1);
+}
+
+TEST(Document, ReassociateRanksAndTolerances) {
+    Document doc;
+    auto c = make<Circle>(Pt{10, 0}, 10);  // q180 at (0, 0)
+    doc.add(c);
+    auto l = make<Line>(Pt{0, 0}, Pt{0, 50});  // p1 at (0, 0)
+    doc.add(l);
+    auto t = make<Text>();  // plain text at (0, 0): never a candidate
+    doc.add(t);
+    auto d = linear_dim({0, 0}, {3, 2e-4});
+    doc.add(d);
+    auto bound = make<Dimension>("linear");
+    bound->assoc.set("p1", Binding{1, "c"});
+    doc.add(bound);
+    auto ang = make<Dimension>("angular");
+    doc.add(ang);
+    EXPECT_EQ(doc.reassociate(), 1);
+    ASSERT_TRUE(d->assoc.find("p1"));
+    EXPECT_EQ(*d->assoc.find("p1"), (Binding{2, "p1"}));  // "end" ranks before "qua"
+    EXPECT_FALSE(d->assoc.find("p2"));
+    EXPECT_EQ(bound->assoc.size(), 1u);
+    EXPECT_TRUE(ang->assoc.empty());
+}
+
+TEST(Document, ReassociateRadialToCircleArcOrPolylineArc) {
+    Document doc;
+    doc.add(make<Line>(Pt{-100, -100}, Pt{100, 100}));
+    auto pl = make<Polyline>(std::vector<Vertex>{{0, 0, 0}, {10, 0, 1}, {10, 10, 0}}, false);
+    doc.add(pl);
+    auto arc = make<Arc>(Pt{10, 5}, 5, 0, 90);
+    doc.add(arc);
+    auto d = make<Dimension>("diameter");
+    d->p1 = {10, 5 + 5e-5};
+    d->radius = 5;
+    doc.add(d);
+    auto far = make<Dimension>("radius");
+    far->p1 = {10, 5};
+    far->radius = 5.001;
+    doc.add(far);
+    EXPECT_EQ(doc.reassociate(), 1);
+    EXPECT_EQ(*d->assoc.find("circle"), (Binding{2, "a1"}));
+    EXPECT_TRUE(far->assoc.empty());
+}
+
+TEST(Document, ReassociateWithManyCandidatesUsesTheSameRules) {
+    Document doc;
+    for (int i = 0; i < 500; ++i) doc.add(make<Line>(Pt{i * 10.0, 0}, Pt{i * 10.0 + 5, 0}));
+    auto big = make<Circle>(Pt{2500, 0}, 3000);
+    doc.add(big);
+    auto d = linear_dim({1230, 0}, {1235, 0});
+    doc.add(d);
+    auto e = linear_dim({2500, 3000}, {-500, 0});
+    doc.add(e);
+    EXPECT_EQ(doc.reassociate(), 2);
+    EXPECT_EQ(*d->assoc.find("p1"), (Binding{124, "p1"}));
+    EXPECT_EQ(*d->assoc.find("p2"), (Binding{124, "p2"}));
+    EXPECT_EQ(*e->assoc.find("p1"), (Binding{501, "q90"}));
+    EXPECT_EQ(*e->assoc.find("p2"), (Binding{501, "q180"}));
+}
+
+TEST(Document, AutoDimscale) {
+    Document doc;
+    doc.add(make<PointEnt>(Pt{5, 5}));
+    EXPECT_FALSE(doc.auto_dimscale());  // a single point
+    doc.add(make<Line>(Pt{0, 0}, Pt{1000, 500}));
+    EXPECT_TRUE(doc.auto_dimscale());
+    EXPECT_DOUBLE_EQ(doc.dimscale, 5.0);
+    EXPECT_FALSE(doc.auto_dimscale());  // unchanged within 1e-9
+    doc.dimscale_auto = false;
+    doc.add(make<Line>(Pt{0, 0}, Pt{10000, 0}));
+    EXPECT_FALSE(doc.auto_dimscale());
+    EXPECT_DOUBLE_EQ(doc.dimscale, 5.0);
+}
+
+TEST(Document, SetDimscaleKeepsOwnFixedScale) {
+    Document doc;
+    auto d = linear_dim({0, 0}, {1, 0});
+    auto fixed = linear_dim({0, 0}, {1, 0});
+    fixed->kfix = 2.0;
+    doc.add(d);
+    doc.add(fixed);
+    int notified = 0;
+    doc.subscribe([&] { ++notified; });
+    doc.set_dimscale(10, false);
+    EXPECT_EQ(notified, 0);
+    EXPECT_EQ(d->k, 10);
+    EXPECT_EQ(fixed->k, 2);
+    doc.set_dimscale(20);
+    EXPECT_EQ(notified, 1);
+}
+
+TEST(Document, ReplaceContents) {
+    Document doc;
+    int calls = 0;
+    doc.subscribe([&] { ++calls; });
+    doc.current_layer = "X";
+    doc.print_overrides["ALL"] = PrintOverride{};
+    doc.dim_layer = "MY_DIMS";
+    Document other;
+    other.add(make<Line>(Pt{0, 0}, Pt{5, 5}));
+    other.ensure_layer("B", 2);
+    other.file_path = "a.dxf";
+    other.dxf_version = "R2010";
+    other.dimscale = 10;
+    other.dimscale_from_file = true;
+    other.underlays.push_back(Underlay{"u.png"});
+    const auto style = other.dim_style;
+    doc.replace_contents(other);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(doc.entities.size(), 1u);
+    EXPECT_TRUE(doc.layers.contains("B"));
+    EXPECT_EQ(doc.file_path, "a.dxf");
+    EXPECT_EQ(doc.dim_style, style);
+    EXPECT_EQ(doc.dimscale, 10);
+    EXPECT_FALSE(doc.dimscale_auto);
+    EXPECT_EQ(doc.current_layer, "0");
+    EXPECT_TRUE(doc.print_overrides.empty());
+    EXPECT_EQ(doc.dim_layer, "MY_DIMS");
+    EXPECT_EQ(doc._next_id, 2);
+    EXPECT_EQ(doc.underlays.size(), 1u);
+}

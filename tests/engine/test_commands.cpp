@@ -1,0 +1,493 @@
+#include <gtest/gtest.h>
+
+#include <QUndoStack>
+
+#include "core/dimension.h"
+#include "core/document.h"
+#include "engine/qt/commands.h"
+#include "support/docdump.h"
+
+using namespace vm;
+
+namespace {
+
+std::string text_of(const QUndoCommand& c) { return c.text().toStdString(); }
+
+std::shared_ptr<Dimension> linear(Pt a, Pt b) {
+    auto d = make<Dimension>("linear");
+    d->p1 = a;
+    d->p2 = b;
+    d->loc = {(a.x + b.x) / 2, a.y - 10};
+    d->layer = "WYMIARY";
+    return d;
+}
+
+// The same with its two points bound.
+std::shared_ptr<Dimension> linear(Pt a, Pt b, Binding p1, Binding p2) {
+    auto d = linear(a, b);
+    d->assoc.set("p1", std::move(p1));
+    d->assoc.set("p2", std::move(p2));
+    return d;
+}
+
+// Counts the document's notifications.
+struct Counter {
+    int n = 0;
+    Subscription sub;
+    explicit Counter(Document& doc) : sub(doc, [this] { ++n; }) {}
+};
+
+}  // namespace
+
+TEST(Commands, AddUndoRedoKeepsObjectsAndIds) {
+    Document doc;
+    Counter notes(doc);
+    QUndoStack stack;
+    std::vector<EntityPtr> ents{make<Line>(Pt{0, 0}, Pt{1, 0}), make<Circle>(Pt{5, 5}, 2.0), make<PointEnt>(Pt{3, 3})};
+    auto* cmd = new AddEntitiesCmd(doc, ents);
+    EXPECT_EQ(text_of(*cmd), "Dodaj (3)");
+    stack.push(cmd);
+    EXPECT_EQ(notes.n, 1);
+    EXPECT_EQ(doc.entities.ids(), (std::vector<int>{1, 2, 3}));
+    stack.undo();
+    EXPECT_EQ(notes.n, 2);
+    EXPECT_TRUE(doc.entities.empty());
+    stack.redo();
+    EXPECT_EQ(notes.n, 3);
+    EXPECT_EQ(doc.entities.ids(), (std::vector<int>{1, 2, 3}));
+    for (std::size_t i = 0; i < ents.size(); ++i) EXPECT_EQ(doc.entities.get(int(i) + 1), ents[i].get());
+    EXPECT_EQ(doc.add(make<Line>()), 4);
+
+    auto* named = new AddEntitiesCmd(doc, {make<Line>()}, "Wklej");
+    EXPECT_EQ(text_of(*named), "Wklej (1)");
+    delete named;
+}
+
+TEST(Commands, AddCreatesLayersAndAttachesDimensions) {
+    Document doc;
+    doc.dimscale = 5.0;
+    QUndoStack stack;
+    auto d = linear({0, 0}, {10, 0});
+    auto l = make<Line>();
+    l->layer = "NOWA";
+    stack.push(new AddEntitiesCmd(doc, {l, d}));
+    EXPECT_EQ(doc.layers.find("WYMIARY")->color, 4);
+    EXPECT_EQ(doc.layers.find("NOWA")->color, 7);
+    EXPECT_EQ(d->style, doc.dim_style);
+    EXPECT_EQ(d->k, 5.0);
+}
+
+TEST(Commands, RemapOfCopiedDimensions) {
+    Document doc;
+    auto line = make<Line>(Pt{0, 0}, Pt{10, 0});
+    const int lid = doc.add(line);
+    const int other = doc.add(make<Circle>(Pt{50, 0}, 3.0));
+    auto make_dim = [&] {
+        auto d = linear({0, 0}, {10, 0}, {lid, "p1"}, {lid, "p2"});
+        return d;
+    };
+    QUndoStack stack;
+
+    // A line copied with its dimension: the copy's links go to the line's copy.
+    auto copy = line->clone();
+    copy->translate(0, 20);
+    auto dcopy = make_dim();
+    stack.push(new AddEntitiesCmd(doc, {copy, dcopy}, "Kopiuj", Remap{{lid, copy}}));
+    EXPECT_EQ(dcopy->assoc.find("p1")->id, copy->id);
+    EXPECT_EQ(dcopy->assoc.find("p2")->ref, "p2");
+    EXPECT_EQ(dcopy->p1, (Pt{0, 20}));  // followed at notify
+    stack.undo();
+    stack.redo();
+    EXPECT_EQ(dcopy->assoc.find("p1")->id, copy->id);
+
+    // A dimension copied without its geometry has no links.
+    auto alone = make_dim();
+    stack.push(new AddEntitiesCmd(doc, {alone}, "Kopiuj", Remap{{other, doc.entities.get_ptr(other)}}));
+    EXPECT_TRUE(alone->assoc.empty());
+
+    // An empty remap is still a remap: a pasted dimension whose geometry was
+    // not pasted must not stay bound to whatever has those ids here.
+    auto pasted = make_dim();
+    stack.push(new AddEntitiesCmd(doc, {pasted}, "Wklej", Remap{}));
+    EXPECT_TRUE(pasted->assoc.empty());
+
+    // No remap: a new dimension keeps its links to existing geometry.
+    auto fresh = make_dim();
+    stack.push(new AddEntitiesCmd(doc, {fresh}, "Wymiar"));
+    EXPECT_EQ(fresh->assoc.find("p1")->id, lid);
+    EXPECT_EQ(fresh->assoc.size(), 2u);
+}
+
+TEST(Commands, DeleteCountsPresentIdsAndRestoresTheSameObjects) {
+    Document doc;
+    auto a = make<Line>(), b = make<Line>(), c = make<Line>();
+    doc.add(a);
+    doc.add(b);
+    doc.add(c);
+    QUndoStack stack;
+    auto* cmd = new DeleteEntitiesCmd(doc, {1, 3, 42});
+    EXPECT_EQ(text_of(*cmd), "Usuń (2)");
+    stack.push(cmd);
+    EXPECT_EQ(doc.entities.ids(), (std::vector<int>{2}));
+    stack.undo();
+    EXPECT_EQ(doc.entities.ids(), (std::vector<int>{2, 1, 3}));  // back at the end of the order
+    EXPECT_EQ(doc.entities.get(1), a.get());
+    EXPECT_EQ(doc.entities.get(3), c.get());
+    stack.redo();
+    EXPECT_EQ(doc.entities.ids(), (std::vector<int>{2}));
+}
+
+TEST(Commands, MoveCountsAllIdsGiven) {
+    Document doc;
+    auto a = make<Line>(Pt{0, 0}, Pt{1, 0});
+    doc.add(a);
+    QUndoStack stack;
+    auto* cmd = new MoveEntitiesCmd(doc, {1, 7, 8}, 2.5, -1.0);
+    EXPECT_EQ(text_of(*cmd), "Przesuń (3)");
+    stack.push(cmd);
+    EXPECT_EQ(a->p2, (Pt{3.5, -1.0}));
+    stack.undo();
+    EXPECT_EQ(a->p2, (Pt{1, 0}));
+}
+
+TEST(Commands, TransformAppliesOnceThenSetsStates) {
+    Document doc;
+    doc.dimscale = 2.0;
+    auto l = make<Line>(Pt{1, 0}, Pt{2, 0});
+    const int lid = doc.add(l);
+    auto c = make<Circle>(Pt{3, 0}, 1.0);
+    const int cid = doc.add(c);
+    auto d = linear({1, 0}, {2, 0}, {lid, "p1"}, {lid, "p2"});
+    doc.add(d);  // bound, not transformed itself: it follows its line
+    QUndoStack stack;
+    auto* cmd = new TransformCmd(doc, {lid, cid, 404}, transform::rotation({0, 0}, 90.0));
+    EXPECT_EQ(text_of(*cmd), "Przekształć (3)");
+    stack.push(cmd);
+    EXPECT_EQ(l->p1, (Pt{0, 1}));
+    EXPECT_EQ(l->p2, (Pt{0, 2}));
+    EXPECT_EQ(c->center, (Pt{0, 3}));
+    EXPECT_EQ(d->p2, (Pt{0, 2}));
+    const auto after = test::doc_dump(doc);
+    stack.undo();
+    EXPECT_EQ(l->p1, (Pt{1, 0}));
+    EXPECT_EQ(c->center, (Pt{3, 0}));
+    EXPECT_EQ(d->p2, (Pt{2, 0}));
+    stack.redo();
+    EXPECT_EQ(test::doc_dump(doc), after);
+    EXPECT_EQ(doc.entities.get(lid), l.get());
+
+    auto* scaled = new TransformCmd(doc, {cid}, transform::scaling({0, 0}, 2.0), "Skaluj");
+    EXPECT_EQ(text_of(*scaled), "Skaluj (1)");
+    stack.push(scaled);
+    EXPECT_EQ(c->radius, 2.0);
+}
+
+TEST(Commands, ChangeStateReattachesDimensions) {
+    Document doc;
+    doc.dimscale = 2.0;
+    auto d = linear({0, 0}, {10, 0});
+    const int id = doc.add(d);
+    EntityPtr before = d->state();
+    EntityPtr after = d->state();
+    auto& ad = static_cast<Dimension&>(*after);
+    ad.text = "X <>";
+    ad.k = 7.0;  // a snapshot from elsewhere: the drawing's scale wins
+    QUndoStack stack;
+    auto* cmd = new ChangeStateCmd(doc, id, before, after, "Tekst");
+    EXPECT_EQ(text_of(*cmd), "Tekst");
+    stack.push(cmd);
+    EXPECT_EQ(d->text, "X <>");
+    EXPECT_EQ(d->k, 2.0);
+    EXPECT_EQ(d->style, doc.dim_style);
+    stack.undo();
+    EXPECT_EQ(d->text, "<>");
+    // An absent id is skipped.
+    stack.push(new ChangeStateCmd(doc, 99, before, after));
+    EXPECT_EQ(d->text, "<>");
+}
+
+TEST(Commands, MultiStateAppliesMapsInOrder) {
+    Document doc;
+    auto a = make<Line>(Pt{0, 0}, Pt{1, 0});
+    auto b = make<Circle>(Pt{0, 0}, 1.0);
+    doc.add(a);
+    doc.add(b);
+    auto a2 = a->state();
+    static_cast<Line&>(*a2).p2 = {5, 5};
+    auto b2 = b->state();
+    static_cast<Circle&>(*b2).radius = 4.0;
+    QUndoStack stack;
+    stack.push(new MultiStateCmd(doc, {{1, a->state()}, {2, b->state()}}, {{1, a2}, {2, b2}, {77, a2}}, "Wymiar sterujący"));
+    EXPECT_EQ(stack.undoText().toStdString(), "Wymiar sterujący");
+    EXPECT_EQ(a->p2, (Pt{5, 5}));
+    EXPECT_EQ(b->radius, 4.0);
+    stack.undo();
+    EXPECT_EQ(a->p2, (Pt{1, 0}));
+    EXPECT_EQ(b->radius, 1.0);
+}
+
+TEST(Commands, UnderlaysAreRebuiltFromStates) {
+    Document doc;
+    doc.underlays.push_back(Underlay{"a.png"});
+    const auto before = underlay_states(doc);
+    doc.underlays.front().x = 40.0;  // the caller changes an underlay, then pushes
+    const auto after = underlay_states(doc);
+    QUndoStack stack;
+    stack.push(new UnderlaysCmd(doc, before, after, "Przesuń podkład"));
+    EXPECT_EQ(stack.undoText().toStdString(), "Przesuń podkład");
+    ASSERT_EQ(doc.underlays.size(), 1u);
+    EXPECT_EQ(doc.underlays.front().x, 40.0);
+    stack.undo();
+    EXPECT_EQ(doc.underlays.front().x, 0.0);
+    EXPECT_EQ(doc.underlays.front().path, "a.png");
+    auto* plain = new UnderlaysCmd(doc, {}, {});
+    EXPECT_EQ(text_of(*plain), "Podkład");
+    delete plain;
+}
+
+TEST(Commands, LayerColourAndLinetype) {
+    Document doc;
+    doc.ensure_layer("A", 3);
+    QUndoStack stack;
+    auto* c = new LayerColorCmd(doc, "A", 0x112233);
+    EXPECT_EQ(text_of(*c), "Kolor warstwy A");
+    stack.push(c);
+    EXPECT_EQ(doc.layers.find("A")->color, 0x112233);
+    auto* t = new LayerLinetypeCmd(doc, "A", "DASHED");
+    EXPECT_EQ(text_of(*t), "Typ linii warstwy A");
+    stack.push(t);
+    EXPECT_EQ(doc.layers.find("A")->linetype, "DASHED");
+    stack.undo();
+    stack.undo();
+    EXPECT_EQ(doc.layers.find("A")->color, 3);
+    EXPECT_EQ(doc.layers.find("A")->linetype, "Continuous");
+    // A layer that has gone is skipped; so is one that never was.
+    stack.redo();
+    doc.layers.erase("A");
+    stack.undo();
+    stack.push(new LayerColorCmd(doc, "B", 1));
+    EXPECT_FALSE(doc.layers.contains("A"));
+    EXPECT_FALSE(doc.layers.contains("B"));
+}
+
+TEST(Commands, DimStyleWithAutomaticScale) {
+    Document doc;
+    doc.add(make<Line>(Pt{0, 0}, Pt{2000, 1000}));
+    auto d = linear({0, 0}, {2000, 0});
+    doc.add(d);
+    doc.dimscale_auto = false;
+    doc.set_dimscale(1.0, false);
+    const dimstyle::Json old_style = doc.dim_style->to_dict();
+    const auto style_ptr = doc.dim_style;
+    dimstyle::Json st = old_style;
+    st["text_h"] = 5.0;
+    QUndoStack stack;
+    auto* cmd = new DimStyleCmd(doc, st, 3.0, true);
+    EXPECT_EQ(text_of(*cmd), "Styl wymiarowania");
+    stack.push(cmd);
+    EXPECT_EQ(doc.dim_style, style_ptr);  // changed in place
+    EXPECT_EQ(doc.dim_style->text_h, 5.0);
+    EXPECT_TRUE(doc.dimscale_auto);
+    const double picked = doc.dimscale;
+    EXPECT_NE(picked, 1.0);  // picked from the extent, the given 3 ignored
+    EXPECT_NE(picked, 3.0);
+    EXPECT_EQ(d->k, picked);
+    stack.undo();
+    EXPECT_EQ(doc.dimscale, 1.0);
+    EXPECT_FALSE(doc.dimscale_auto);
+    EXPECT_EQ(doc.dim_style->to_dict(), old_style);
+    EXPECT_EQ(d->k, 1.0);
+    // The extent changed meanwhile: the redo picks again.
+    static_cast<Line&>(*doc.entities.get(1)).p2 = {200, 100};
+    doc.entities.get(1)->invalidate();
+    d->p2 = {200, 0};
+    d->invalidate();
+    stack.redo();
+    EXPECT_NE(doc.dimscale, picked);
+
+    // With the flag off the given scale is set.
+    stack.push(new DimStyleCmd(doc, st, 4.0, false));
+    EXPECT_EQ(doc.dimscale, 4.0);
+    EXPECT_EQ(d->k, 4.0);
+}
+
+// --- EditCmd --------------------------------------------------------------------
+
+TEST(EditCommand, ExtendedLineKeepsItsLink) {
+    Document doc;
+    auto l = make<Line>(Pt{0, 0}, Pt{10, 0});
+    const int lid = doc.add(l);
+    auto d = linear({0, 0}, {10, 0}, {lid, "p1"}, {lid, "p2"});
+    doc.add(d);
+    Edit e;
+    auto st = l->state();
+    static_cast<Line&>(*st).p2 = {25, 0};
+    e.set_change(lid, st);
+    QUndoStack stack;
+    auto* cmd = new EditCmd(doc, e, "Wydłuż");
+    EXPECT_EQ(text_of(*cmd), "Wydłuż");
+    stack.push(cmd);
+    EXPECT_EQ(d->assoc.find("p2")->id, lid);
+    EXPECT_EQ(d->assoc.find("p2")->ref, "p2");
+    EXPECT_EQ(d->p2, (Pt{25, 0}));
+    EXPECT_DOUBLE_EQ(d->measurement(), 25.0);
+    stack.undo();
+    EXPECT_EQ(l->p2, (Pt{10, 0}));
+    EXPECT_EQ(d->p2, (Pt{10, 0}));
+}
+
+TEST(EditCommand, CircleReplacedByArcMovesTheDiameterLink) {
+    Document doc;
+    auto c = make<Circle>(Pt{5, 5}, 3.0);
+    const int cid = doc.add(c);
+    auto d = make<Dimension>("diameter");
+    d->p1 = {5, 5};
+    d->radius = 3;
+    d->loc = {10, 5};
+    d->assoc.set("circle", Binding{cid, "circle"});
+    const int did = doc.add(d);
+    Edit e;
+    e.removes = {cid};
+    auto arc = make<Arc>(Pt{5, 5}, 3.0, 0.0, 270.0);
+    e.adds = {arc};
+    QUndoStack stack;
+    stack.push(new EditCmd(doc, e, "Przerwij"));
+    ASSERT_TRUE(d->assoc.find("circle"));
+    EXPECT_EQ(d->assoc.find("circle")->id, arc->id);
+    EXPECT_EQ(d->assoc.find("circle")->ref, "circle");
+    stack.undo();
+    EXPECT_EQ(doc.entities.get(cid), c.get());
+    EXPECT_EQ(d->assoc.find("circle")->id, cid);
+    EXPECT_FALSE(doc.entities.contains(arc->id));
+    EXPECT_EQ(doc.entities.ids().back(), cid);  // put back at the end of the order
+    stack.redo();
+    EXPECT_EQ(d->assoc.find("circle")->id, arc->id);
+    EXPECT_EQ(doc.entities.get(arc->id), arc.get());
+    EXPECT_EQ(doc.entities.get(did), d.get());
+}
+
+TEST(EditCommand, MovedPolylineVertexIsSearchedOrKept) {
+    struct Case {
+        const char* name;
+        bool keep_refs;
+        bool renumbered;  // the old place is still a vertex of the polyline
+        bool added_has_point;
+        const char* want_id;  // "same", "added", "none"
+        const char* want_ref;
+    };
+    const Case cases[] = {
+        {"found on the same polyline first", false, true, true, "same", "v0"},
+        {"found on an added entity", false, false, true, "added", "p1"},
+        {"not found: link deleted", false, false, false, "none", ""},
+        {"keep_refs: stays on its vertex", true, false, true, "same", "v1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Document doc;
+        auto pl = make<Polyline>(std::vector<Vertex>{{0, 0}, {10, 0}, {10, 10}}, false);
+        const int pid = doc.add(pl);
+        doc.add(make<Line>(Pt{10, 0}, Pt{60, 60}));  // unchanged geometry is no candidate
+        auto d = linear({0, 0}, {10, 0});
+        d->assoc.set("p2", Binding{pid, "v1"});
+        doc.add(d);
+        Edit e;
+        e.keep_refs = c.keep_refs;
+        auto st = pl->state();
+        static_cast<Polyline&>(*st).vertices =
+            c.renumbered ? std::vector<Vertex>{{10, 0}, {20, 0}, {20, 10}} : std::vector<Vertex>{{0, 0}, {15, 0}, {15, 10}};
+        e.set_change(pid, st);
+        auto added = make<Line>(Pt{c.added_has_point ? 10.0 : 40.0, 0}, Pt{40, 40});
+        e.adds = {added};
+        QUndoStack stack;
+        stack.push(new EditCmd(doc, e, "Rozciągnij"));
+        const Binding* b = d->assoc.find("p2");
+        const std::string want = c.want_id;
+        if (want == "none") {
+            EXPECT_FALSE(b);
+            EXPECT_EQ(d->p2, (Pt{10, 0}));  // stays where it was
+        } else {
+            ASSERT_TRUE(b);
+            EXPECT_EQ(b->id, want == "same" ? pid : added->id);
+            EXPECT_EQ(b->ref, c.want_ref);
+        }
+        stack.undo();
+        ASSERT_TRUE(d->assoc.find("p2"));
+        EXPECT_EQ(d->assoc.find("p2")->id, pid);
+        EXPECT_EQ(d->assoc.find("p2")->ref, "v1");
+        EXPECT_EQ(d->p2, (Pt{10, 0}));
+    }
+}
+
+TEST(EditCommand, RemovedGeometryWithoutReplacementDropsTheLink) {
+    Document doc;
+    auto l = make<Line>(Pt{0, 0}, Pt{10, 0});
+    const int lid = doc.add(l);
+    auto d = linear({0, 0}, {10, 0}, {lid, "p1"}, {lid, "p2"});
+    doc.add(d);
+    const auto dump = test::doc_dump(doc, true);
+    Edit e;
+    e.removes = {lid};
+    e.adds = {make<Line>(Pt{0, 0}, Pt{5, 0})};  // only the first end stays
+    QUndoStack stack;
+    stack.push(new EditCmd(doc, e, "Utnij"));
+    ASSERT_TRUE(d->assoc.find("p1"));
+    EXPECT_EQ(d->assoc.find("p1")->id, e.adds.front()->id);
+    EXPECT_FALSE(d->assoc.find("p2"));
+    stack.undo();
+    EXPECT_EQ(test::doc_dump(doc, true), dump);
+}
+
+TEST(EditCommand, RemapOfCopiesMadeByTheEdit) {
+    Document doc;
+    auto l = make<Line>(Pt{0, 0}, Pt{10, 0});
+    const int lid = doc.add(l);
+    auto d = linear({0, 0}, {10, 0}, {lid, "p1"}, {lid, "p2"});
+    const int did = doc.add(d);
+    // An array: copies of the line and its dimension, one map per copy.
+    Edit e;
+    auto lc = l->clone();
+    lc->translate(0, 30);
+    auto dc = d->clone();
+    dc->translate(0, 30);
+    e.adds = {lc, dc};
+    QUndoStack stack;
+    stack.push(new EditCmd(doc, e, "Szyk", EditCmd::Remaps{Remap{{lid, lc}, {did, dc}}}));
+    auto& copy = static_cast<Dimension&>(*dc);
+    EXPECT_EQ(copy.assoc.find("p1")->id, lc->id);
+    EXPECT_EQ(copy.assoc.find("p2")->id, lc->id);
+    EXPECT_EQ(d->assoc.find("p1")->id, lid);
+}
+
+TEST(EditCommand, RedoPutsBackWhatTheFirstRunMade) {
+    Document doc;
+    auto c = make<Circle>(Pt{0, 0}, 5.0);
+    const int cid = doc.add(c);
+    auto l = make<Line>(Pt{0, 0}, Pt{10, 0});
+    const int lid = doc.add(l);
+    auto d = make<Dimension>("radius");
+    d->radius = 5;
+    d->assoc.set("circle", Binding{cid, "circle"});
+    doc.add(d);
+    auto d2 = linear({0, 0}, {10, 0});
+    d2->assoc.set("p2", Binding{lid, "p2"});
+    doc.add(d2);
+    doc.notify();
+    Edit e;
+    e.removes = {cid};
+    auto arc = make<Arc>(Pt{0, 0}, 5.0, 10.0, 300.0);
+    e.adds = {arc};
+    auto st = l->state();
+    static_cast<Line&>(*st).p2 = {20, 0};
+    e.set_change(lid, st);
+    QUndoStack stack;
+    const auto before = test::doc_dump(doc, true);
+    stack.push(new EditCmd(doc, e));
+    const auto after = test::doc_dump(doc, true);
+    for (int i = 0; i < 3; ++i) {
+        stack.undo();
+        EXPECT_EQ(test::doc_dump(doc, true), before);
+        stack.redo();
+        EXPECT_EQ(test::doc_dump(doc, true), after);
+        EXPECT_EQ(doc.entities.get(arc->id), arc.get());
+    }
+}

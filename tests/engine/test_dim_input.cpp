@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+
+#include <QUndoStack>
+
+#include "core/dimension.h"
+#include "core/document.h"
+#include "core/drive.h"
+#include "engine/dim_input.h"
+#include "engine/qt/commands.h"
+#include "support/docdump.h"
+
+using namespace vm;
+
+namespace {
+
+// A rectangle of four lines 100 x 50 with a horizontal dimension bound to
+// its left and right sides.
+struct Rect {
+    Document doc;
+    QUndoStack stack;
+    std::shared_ptr<Line> right;
+    std::shared_ptr<Dimension> dim;
+    Rect() {
+        doc.add(make<Line>(Pt{0, 0}, Pt{100, 0}));
+        right = make<Line>(Pt{100, 0}, Pt{100, 50});
+        const int rid = doc.add(right);
+        doc.add(make<Line>(Pt{100, 50}, Pt{0, 50}));
+        const int lid = doc.add(make<Line>(Pt{0, 50}, Pt{0, 0}));
+        dim = make<Dimension>("linear");
+        dim->p1 = {0, 0};
+        dim->p2 = {100, 0};
+        dim->loc = {50, -10};
+        dim->assoc.set("p1", Binding{lid, "p2"});
+        dim->assoc.set("p2", Binding{rid, "p1"});
+        doc.add(dim);
+        doc.notify();
+    }
+    std::string input(std::string_view text, bool drive_on = true) {
+        return apply_dim_input(doc, stack, *dim, text, drive_on);
+    }
+};
+
+std::shared_ptr<Dimension> add_dim(Document& doc, const char* kind) {
+    auto d = make<Dimension>(kind);
+    if (std::string(kind) == "diameter" || std::string(kind) == "radius") {
+        d->radius = 10;
+    } else if (std::string(kind) == "angular") {
+        d->p1 = {10, 0};
+        d->p2 = {0, 10};
+        d->loc = {5, 5};
+    } else {
+        d->p2 = {40, 0};
+    }
+    doc.add(d);
+    return d;
+}
+
+}  // namespace
+
+TEST(DimInput, TypedValueDrivesTheGeometryInOneStep) {
+    Rect r;
+    EXPECT_EQ(r.input("50"), "Geometria dopasowana: 50");
+    EXPECT_EQ(r.stack.count(), 1);
+    EXPECT_EQ(r.stack.undoText().toStdString(), "Wymiar sterujący");
+    EXPECT_EQ(r.right->p1, (Pt{50, 0}));
+    EXPECT_DOUBLE_EQ(r.dim->measurement(), 50.0);
+    r.stack.undo();
+    EXPECT_EQ(r.right->p1, (Pt{100, 0}));
+    EXPECT_DOUBLE_EQ(r.dim->measurement(), 100.0);
+}
+
+TEST(DimInput, DrivingOffOnlySetsTheText) {
+    Rect r;
+    EXPECT_EQ(r.input("50", false), "Tekst wymiaru: 50 (geometria bez zmian)");
+    EXPECT_EQ(r.stack.undoText().toStdString(), "Tekst wymiaru");
+    EXPECT_EQ(r.dim->text, "50");
+    EXPECT_EQ(r.right->p1, (Pt{100, 0}));
+    // A typed override always allows three decimals, in the style's separator.
+    r.doc.dim_style->decimals = 2;
+    r.doc.dim_style->comma = true;
+    r.input("12.345", false);
+    EXPECT_EQ(r.dim->text, "12,345");
+    r.doc.dim_style->comma = false;
+    r.input("7,12345", false);
+    EXPECT_EQ(r.dim->text, "7.123");
+    r.doc.dim_style->decimals = 4;  // more when the style shows more
+    r.input("7,12345", false);
+    EXPECT_EQ(r.dim->text, "7.1235");
+}
+
+TEST(DimInput, CurrentValuePushesNothing) {
+    Rect r;
+    const auto dump = test::doc_dump(r.doc);
+    EXPECT_EQ(r.input("100"), "Wymiar już ma tę wartość.");
+    EXPECT_EQ(r.stack.count(), 0);
+    EXPECT_EQ(test::doc_dump(r.doc), dump);
+}
+
+TEST(DimInput, FailedDriveLeavesTheValueAsText) {
+    Document doc;
+    QUndoStack stack;
+    auto d = add_dim(doc, "linear");  // bound to nothing
+    EXPECT_EQ(apply_dim_input(doc, stack, *d, "50"), drive::MSG_UNBOUND);
+    EXPECT_EQ(d->text, "50");
+    EXPECT_EQ(stack.count(), 1);
+    EXPECT_EQ(stack.undoText().toStdString(), "Tekst wymiaru");
+}
+
+TEST(DimInput, TextOverrides) {
+    struct Case {
+        const char* kind;
+        const char* typed;
+        bool drive_on;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"diameter", "=20", true, "Ø20"},   {"diameter", "Ø20", false, "Ø20"}, {"radius", "=5,5", true, "R5,5"},
+        {"linear", "=", true, "<>"},        {"linear", "", true, "<>"},        {"linear", "  = 2× <>  ", true, "2× <>"},
+        {"angular", "30", true, "30°"},     {"angular", "=30", true, "30°"},   {"linear", "=-3", true, "-3"},
+        {"linear", "=1e3", true, "1000"},   {"linear", "=inf", true, "inf"},   {"linear", "=1e999", true, "1e999"},
+        {"linear", "=abc", true, "abc"},    {"linear", "=1,2,3", true, "1,2,3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " '" + c.typed + "'");
+        Document doc;
+        QUndoStack stack;
+        auto d = add_dim(doc, c.kind);
+        d->text = "old";
+        apply_dim_input(doc, stack, *d, c.typed, c.drive_on);
+        EXPECT_EQ(d->text, c.want);
+    }
+}
+
+TEST(DimInput, SameTextPushesNothing) {
+    Document doc;
+    QUndoStack stack;
+    auto d = add_dim(doc, "linear");
+    EXPECT_EQ(apply_dim_input(doc, stack, *d, "="), "Tekst wymiaru: 40 (geometria bez zmian)");
+    EXPECT_EQ(stack.count(), 0);
+}
+
+TEST(DimInput, Leader) {
+    Document doc;
+    QUndoStack stack;
+    auto d = add_dim(doc, "leader");
+    d->text = "A";
+    EXPECT_EQ(apply_dim_input(doc, stack, *d, "   "), "Pusty tekst — odnośnik bez zmian.");
+    EXPECT_EQ(stack.count(), 0);
+    EXPECT_EQ(apply_dim_input(doc, stack, *d, " 4 otwory "), "Tekst odnośnika: 4 otwory");
+    EXPECT_EQ(d->text, "4 otwory");
+    EXPECT_EQ(stack.undoText().toStdString(), "Tekst odnośnika");
+    EXPECT_EQ(apply_dim_input(doc, stack, *d, "4 otwory"), "Tekst odnośnika: 4 otwory");
+    EXPECT_EQ(stack.count(), 1);
+    stack.undo();
+    EXPECT_EQ(d->text, "A");
+}
+
+TEST(DimInput, DiameterDrivenByTypedSign) {
+    Document doc;
+    QUndoStack stack;
+    auto c = make<Circle>(Pt{0, 0}, 10.0);
+    const int cid = doc.add(c);
+    auto d = add_dim(doc, "diameter");
+    d->assoc.set("circle", Binding{cid, "circle"});
+    doc.notify();
+    EXPECT_EQ(apply_dim_input(doc, stack, *d, "Ø30"), "Geometria dopasowana: Ø30");
+    EXPECT_DOUBLE_EQ(c->radius, 15.0);
+}
+
+// --- tolerance ------------------------------------------------------------------
+
+TEST(Tolerance, Kinds) {
+    struct Case {
+        const char* name;
+        const char* tol;
+        double up0, low0;
+        std::optional<double> up, low;
+        double want_up, want_low;
+    };
+    const Case cases[] = {
+        {"sym from the lower value", "sym", 0.0, -0.05, {}, {}, 0.05, 0.0},
+        {"sym default", "sym", 0.0, 0.0, {}, {}, 0.1, 0.0},
+        {"sym given negative", "sym", 0.0, 0.0, -0.2, {}, 0.2, 0.0},
+        {"dev ordered", "dev", 0.0, 0.0, 0.1, 0.2, 0.2, 0.1},
+        {"dev default", "dev", 0.0, 0.0, {}, {}, 0.1, -0.1},
+        {"dev given zeros stay", "dev", 0.0, 0.0, 0.0, 0.0, 0.0, 0.0},
+        {"limits keeps values", "limits", 0.3, -0.1, {}, {}, 0.3, -0.1},
+        {"ref keeps stored values", "ref", 0.3, -0.1, 1.0, 2.0, 0.3, -0.1},
+        {"basic", "basic", 0.0, 0.0, 1.0, {}, 0.0, 0.0},
+        {"none", "", 0.2, 0.1, 5.0, 5.0, 0.2, 0.1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Document doc;
+        QUndoStack stack;
+        auto d = add_dim(doc, "linear");
+        d->tol = "x";  // so that every case changes the kind
+        d->tol_up = c.up0;
+        d->tol_low = c.low0;
+        set_tolerance(doc, stack, {d}, c.tol, c.up, c.low);
+        EXPECT_EQ(stack.undoText().toStdString(), "Tolerancja wymiaru");
+        EXPECT_EQ(d->tol, c.tol);
+        EXPECT_DOUBLE_EQ(d->tol_up, c.want_up);
+        EXPECT_DOUBLE_EQ(d->tol_low, c.want_low);
+    }
+}
+
+TEST(Tolerance, Messages) {
+    Document doc;
+    QUndoStack stack;
+    auto a = add_dim(doc, "linear");
+    auto b = add_dim(doc, "diameter");
+    auto c = add_dim(doc, "angular");
+    auto leader = add_dim(doc, "leader");
+    auto text = make<Text>();
+    doc.add(text);
+
+    EXPECT_EQ(set_tolerance(doc, stack, {a}, "iso"), "Nieznany rodzaj tolerancji.");
+    EXPECT_EQ(set_tolerance(doc, stack, {leader, text}, "sym"), "Zaznacz wymiar (odnośnik nie ma tolerancji).");
+    auto outside = make<Dimension>("linear");
+    EXPECT_EQ(set_tolerance(doc, stack, {outside}, "sym"), "Zaznacz wymiar (odnośnik nie ma tolerancji).");
+    EXPECT_EQ(stack.count(), 0);
+
+    EXPECT_EQ(set_tolerance(doc, stack, {a, b, c, leader}, "dev"),
+              "Tolerancja: odchyłki (górna i dolna) — wymiarów: 3");
+    EXPECT_EQ(stack.count(), 1);  // one step for all of them
+    EXPECT_EQ(set_tolerance(doc, stack, {a, b, c}, "dev"), "Tolerancja bez zmian.");
+    EXPECT_EQ(stack.count(), 1);
+
+    const std::string msg = set_tolerance(doc, stack, {a}, "sym", 0.02);
+    EXPECT_EQ(msg, "Tolerancja: symetryczna (±) — " + a->label_text());
+    EXPECT_NE(a->label_text().find("±"), std::string::npos);
+    stack.undo();
+    stack.undo();
+    EXPECT_EQ(a->tol, "");
+    EXPECT_EQ(b->tol, "");
+}

@@ -1,0 +1,613 @@
+// The renderer: colours, pens, level of detail, and what lands on an image
+// (sampled pixels of offscreen QImage renders, antialiasing off unless a test
+// says otherwise, so colours are exact).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <vector>
+
+#include <QImage>
+#include <QPainter>
+#include <QPen>
+#include <QTransform>
+
+#include "core/dimension.h"
+#include "core/document.h"
+#include "core/geom.h"
+#include "core/hatch.h"
+#include "render/fonts.h"
+#include "render/renderer.h"
+
+using namespace vm;
+
+namespace {
+
+const QColor DARK(0x1E, 0x1E, 0x1E);
+const QColor LIGHT(255, 255, 255);
+
+// World (x, y) lands on pixel (ox + s x, oy - s y).
+QTransform view(double s, double ox, double oy) { return QTransform(s, 0.0, 0.0, -s, ox, oy); }
+
+QImage paint(const std::function<void(QPainter&)>& f, const QColor& bg = DARK, int w = 200, int h = 200,
+             bool antialias = false) {
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    img.fill(bg);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing, antialias);
+    f(p);
+    return img;
+}
+
+RenderStyle style_for(const QColor& bg) {
+    RenderStyle s;
+    s.bg = bg;
+    s.dark_bg = bg.lightness() < 128;
+    return s;
+}
+
+QColor at(const QImage& img, int x, int y) { return img.pixelColor(x, y); }
+
+bool same(const QColor& a, const QColor& b) { return a.rgb() == b.rgb(); }
+
+// Pixels of a rectangle (inclusive) that differ from the background.
+int ink(const QImage& img, int x0, int y0, int x1, int y1, const QColor& bg) {
+    int n = 0;
+    for (int y = std::max(0, y0); y <= std::min(img.height() - 1, y1); ++y)
+        for (int x = std::max(0, x0); x <= std::min(img.width() - 1, x1); ++x)
+            if (img.pixel(x, y) != bg.rgb()) ++n;
+    return n;
+}
+
+template <class T, class... A>
+std::shared_ptr<T> added(Document& doc, A&&... a) {
+    auto e = make<T>(std::forward<A>(a)...);
+    doc.add(e);
+    return e;
+}
+
+// A linear dimension of (0, 0)-(40, 0) with its line at y = 10.
+std::shared_ptr<Dimension> linear_dimension(Document& doc, const std::string& layer, colors::Color color = {}) {
+    auto d = make<Dimension>("linear");
+    d->layer = layer;
+    d->color = color;
+    d->p1 = {0, 0};
+    d->p2 = {40, 0};
+    d->loc = {20, 10};
+    doc.add(d);
+    return d;
+}
+
+class RendererTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { fonts::install(); }
+};
+
+}  // namespace
+
+// --- colours and pens --------------------------------------------------------------
+
+TEST(RendererColors, BlackOrWhiteByBackground) {
+    for (colors::Color c : {colors::Color(7), colors::Color(0), colors::Color(256), colors::Color()}) {
+        EXPECT_TRUE(same(aci_color(c, true), QColor(255, 255, 255)));
+        EXPECT_TRUE(same(aci_color(c, false), QColor(0, 0, 0)));
+    }
+    // Values without a palette colour fall back to the same pair.
+    EXPECT_TRUE(same(aci_color(-3, true), QColor(255, 255, 255)));
+    EXPECT_TRUE(same(aci_color(300, false), QColor(0, 0, 0)));
+}
+
+TEST(RendererColors, PaletteTrueColoursAndVisibilityCorrections) {
+    EXPECT_TRUE(same(aci_color(1, true), QColor(255, 0, 0)));
+    EXPECT_TRUE(same(aci_color(colors::from_rgb(200, 120, 40), false), QColor(200, 120, 40)));
+    // A pale colour (lightness above 200) is darkened on a light background only.
+    const QColor pale(250, 250, 200);
+    ASSERT_GT(pale.lightness(), 200);
+    EXPECT_TRUE(same(aci_color(colors::from_rgb(250, 250, 200), false), pale.darker(170)));
+    EXPECT_TRUE(same(aci_color(colors::from_rgb(250, 250, 200), true), pale));
+    // A near-black colour (lightness below 40) is lightened on a dark background only.
+    const QColor deep(20, 10, 30);
+    ASSERT_LT(deep.lightness(), 40);
+    EXPECT_TRUE(same(aci_color(colors::from_rgb(20, 10, 30), true), deep.lighter(250)));
+    EXPECT_TRUE(same(aci_color(colors::from_rgb(20, 10, 30), false), deep));
+}
+
+TEST(RendererPens, DashPatternsScaleWithTheWidth) {
+    struct Case {
+        double width;
+        std::vector<qreal> dashes;
+    };
+    for (const Case& c : {Case{1.0, {7.2, 3.6}}, Case{2.0, {3.6, 1.8}}}) {
+        const QPen pen = make_pen(Qt::red, c.width, std::string("HIDDEN"), 2.4);
+        EXPECT_EQ(pen.style(), Qt::CustomDashLine);
+        EXPECT_EQ(pen.capStyle(), Qt::FlatCap);
+        EXPECT_EQ(pen.joinStyle(), Qt::RoundJoin);
+        EXPECT_FALSE(pen.isCosmetic());
+        const QList<qreal> got = pen.dashPattern();
+        ASSERT_EQ(got.size(), static_cast<qsizetype>(c.dashes.size()));
+        for (std::size_t i = 0; i < c.dashes.size(); ++i) EXPECT_NEAR(got[i], c.dashes[i], 1e-12);
+    }
+    // A file's name maps onto the program's linetypes.
+    EXPECT_NEAR(make_pen(Qt::red, 1.0, std::string("dashed"), 2.4).dashPattern()[0], 7.2, 1e-12);
+}
+
+TEST(RendererPens, DotsNeverShorterThanSixTenthsOfAPenWidth) {
+    // CENTER: 9, -1.5, 0, -1.5 at 2.4 units per mm drawn 20 units wide.
+    const QList<qreal> d = make_pen(Qt::red, 20.0, std::string("CENTER"), 2.4).dashPattern();
+    ASSERT_EQ(d.size(), 4);
+    EXPECT_NEAR(d[0], 9 * 2.4 / 20, 1e-12);
+    EXPECT_NEAR(d[1], 1.5 * 2.4 / 20, 1e-12);
+    EXPECT_NEAR(d[2], 0.6, 1e-12);
+    // A vanishing dash length still leaves a positive entry.
+    EXPECT_NEAR(make_pen(Qt::red, 1.0, std::string("HIDDEN"), 0.0).dashPattern()[0], 0.01, 1e-12);
+}
+
+TEST(RendererPens, ContinuousAndAbsentAreSolid) {
+    for (const std::optional<std::string>& lt : {std::optional<std::string>("Continuous"), std::optional<std::string>()}) {
+        const QPen pen = make_pen(Qt::blue, 1.5, lt, 2.4);
+        EXPECT_EQ(pen.style(), Qt::SolidLine);
+        EXPECT_EQ(pen.capStyle(), Qt::RoundCap);
+        EXPECT_EQ(pen.joinStyle(), Qt::RoundJoin);
+        EXPECT_DOUBLE_EQ(pen.widthF(), 1.5);
+        EXPECT_FALSE(pen.isCosmetic());
+    }
+}
+
+// --- level of detail --------------------------------------------------------------
+
+TEST(RendererLod, LevelsAndTolerances) {
+    EXPECT_EQ(lod_level(1.0), 0);
+    EXPECT_EQ(lod_level(2.0), 4);
+    EXPECT_EQ(lod_level(0.5), -4);
+    EXPECT_EQ(lod_level(1.3), 1);  // log2(1.3) * 4 = 1.51
+    EXPECT_DOUBLE_EQ(lod_tolerance(0), 0.35);
+    EXPECT_DOUBLE_EQ(lod_tolerance(4), 0.175);
+    EXPECT_DOUBLE_EQ(lod_tolerance(-4), 0.7);
+    EXPECT_DOUBLE_EQ(transform_scale(QTransform(0.0, 3.0, -3.0, 0.0, 5.0, 5.0)), 3.0);
+}
+
+TEST(RendererLod, GridSimplification) {
+    std::vector<QPointF> out;
+    simplify_path({{0, 0}, {0.1, 0}, {0.2, 0}}, 1.0, out);  // three points stay
+    EXPECT_EQ(out.size(), 3u);
+
+    out.clear();
+    // Cells at t = 1: (0,0) (0,0) (1,0) (1,0) (2,0) (2,0): the first of each
+    // run survives, the first and the last are always kept.
+    simplify_path({{0.1, 0}, {0.5, 0}, {1.2, 0}, {1.9, 0}, {2.1, 0}, {2.2, 0}}, 1.0, out);
+    const std::vector<QPointF> want = {{0.1, 0}, {1.2, 0}, {2.1, 0}, {2.2, 0}};
+    EXPECT_EQ(out, want);
+
+    // A dense circle stays within 1.5 t of the original.
+    const Path circle = geom::arc_points(3.0, -2.0, 2.0, 0.0, 360.0);
+    for (double t : {0.05, 0.3, 1.0}) {
+        out.clear();
+        simplify_path(circle, t, out);
+        if (t > 0.2) {
+            EXPECT_LT(out.size(), circle.size());  // chords are 0.1 long
+        }
+        EXPECT_EQ(out.front(), QPointF(circle.front().x, circle.front().y));
+        EXPECT_EQ(out.back(), QPointF(circle.back().x, circle.back().y));
+        Path kept;
+        for (const QPointF& q : out) kept.push_back({q.x(), q.y()});
+        for (const Pt& q : circle) EXPECT_LT(geom::path_dist(kept, q), 1.5 * t);
+    }
+}
+
+// --- what is drawn ------------------------------------------------------------------
+
+TEST_F(RendererTest, HatchesLieUnderLinesAndTheRestKeepsItsOrder) {
+    for (const char* pattern : {"SOLID", "ANSI31"}) {
+        Document doc;
+        auto line = added<Line>(doc, Pt{0, 35}, Pt{80, 35});
+        line->color = 3;
+        auto later = added<Line>(doc, Pt{40, 0}, Pt{40, 70});
+        later->color = 5;
+        auto h = added<Hatch>(doc, Paths{{{10, 10}, {60, 10}, {60, 60}, {10, 60}}}, pattern, 0.5);
+        h->color = 1;
+        Renderer r;
+        const QImage img = paint([&](QPainter& p) { r.render_document(p, doc, view(2.0, 10.5, 190.5), style_for(DARK)); });
+        // The line crosses the hatch at row 120; the later vertical line is
+        // on top of the earlier horizontal one where they cross.
+        EXPECT_TRUE(same(at(img, 60, 120), QColor(0, 255, 0))) << pattern;
+        EXPECT_TRUE(same(at(img, 90, 120), QColor(0, 0, 255))) << pattern;
+        EXPECT_TRUE(same(at(img, 90, 100), QColor(0, 0, 255))) << pattern;
+        if (std::string(pattern) == "SOLID") {
+            EXPECT_TRUE(same(at(img, 60, 110), QColor(255, 0, 0)));
+        }
+        // Hatch pixels are there (pattern lines at 3.175 mm spacing).
+        EXPECT_GT(ink(img, 35, 75, 115, 115, DARK), 200) << pattern;
+    }
+}
+
+TEST_F(RendererTest, ColourSevenFlipsWithTheBackground) {
+    Document doc;
+    auto own = added<Line>(doc, Pt{0, 10}, Pt{50, 10});
+    own->color = 7;
+    added<Line>(doc, Pt{0, 20}, Pt{50, 20});  // by layer "0", colour 7
+    Renderer r;
+    for (const QColor& bg : {DARK, LIGHT}) {
+        const QImage img = paint([&](QPainter& p) { r.render_document(p, doc, view(2.0, 10.5, 100.5), style_for(bg)); }, bg);
+        const QColor want = bg == DARK ? QColor(255, 255, 255) : QColor(0, 0, 0);
+        EXPECT_TRUE(same(at(img, 50, 80), want));
+        EXPECT_TRUE(same(at(img, 50, 60), want));
+    }
+}
+
+TEST_F(RendererTest, HiddenLineIsDashedInPaperMillimetres) {
+    Document doc;
+    doc.ensure_layer("UKRYTE", 3).linetype = "HIDDEN";
+    auto l = added<Line>(doc, Pt{0, 0}, Pt{160, 0});
+    l->layer = "UKRYTE";
+    l->invalidate();
+    Renderer r;
+    // Two drawing scales: the dashes stay 3 mm x 2.4 = 7.2 units long.
+    for (double s : {1.0, 0.5}) {
+        const QImage img = paint([&](QPainter& p) { r.render_document(p, doc, view(s, 20.0, 100.5), style_for(DARK)); });
+        std::vector<int> dashes;
+        std::vector<int> gaps;
+        int run = 0;
+        bool inked = false;
+        const int x_end = 20 + static_cast<int>(160 * s);
+        for (int x = 20; x < x_end; ++x) {
+            const bool now = !same(at(img, x, 100), DARK);
+            if (now != inked && run > 0) {
+                (inked ? dashes : gaps).push_back(run);
+                run = 0;
+            }
+            inked = now;
+            ++run;
+        }
+        ASSERT_GE(dashes.size(), 6u) << s;
+        for (std::size_t i = 1; i + 1 < dashes.size(); ++i) EXPECT_NEAR(dashes[i], 7.2, 1.0) << s;
+        for (std::size_t i = 1; i + 1 < gaps.size(); ++i) EXPECT_NEAR(gaps[i], 3.6, 1.0) << s;
+        // The line's own colour is the layer's.
+        EXPECT_TRUE(same(at(img, 22, 100), QColor(0, 255, 0)));
+    }
+}
+
+TEST_F(RendererTest, DimensionWithArrowheadsAndText) {
+    Document doc;
+    doc.ensure_layer("WYMIARY", 4);
+    linear_dimension(doc, "WYMIARY");
+    Renderer r;
+    // 4 px per mm: dimension line on row 60, tips at x = 20 and 180.
+    const QImage img = paint([&](QPainter& p) { r.render_document(p, doc, view(4.0, 20.5, 100.5), style_for(DARK)); });
+    const QColor cyan(0, 255, 255);
+    // Arrowheads: 12 px long, 4 px wide at the base, so rows next to the
+    // line hold ink near the base but not near the tip.
+    for (int tip : {20, 180}) {
+        const int base = tip < 100 ? tip + 11 : tip - 11;
+        EXPECT_GT(ink(img, base - 1, 59, base + 1, 59, DARK), 0) << tip;
+        EXPECT_GT(ink(img, base - 1, 61, base + 1, 61, DARK), 0) << tip;
+        EXPECT_EQ(ink(img, tip < 100 ? tip + 1 : tip - 2, 58, tip < 100 ? tip + 2 : tip - 1, 58, DARK), 0) << tip;
+    }
+    EXPECT_TRUE(same(at(img, 100, 60), cyan));
+    // Extension lines from 1 mm off the measured points to 2 mm past the line.
+    EXPECT_TRUE(same(at(img, 20, 80), cyan));
+    EXPECT_TRUE(same(at(img, 180, 80), cyan));
+    // The label "40" above the line: text height 3.5 mm = 14 px, 1 mm gap.
+    EXPECT_GT(ink(img, 80, 36, 120, 55, DARK), 40);
+    EXPECT_EQ(ink(img, 25, 30, 70, 55, DARK), 0);
+}
+
+TEST_F(RendererTest, DimensionPartColoursAndMonochrome) {
+    Document doc;
+    doc.dim_style->color_ext = 1;
+    doc.dim_style->color_text = 2;
+    linear_dimension(doc, "0", 3);
+    Renderer r;
+    const QImage img = paint([&](QPainter& p) { r.render_document(p, doc, view(4.0, 20.5, 100.5), style_for(DARK)); });
+    EXPECT_TRUE(same(at(img, 100, 60), QColor(0, 255, 0)));  // dimension line: own colour
+    EXPECT_TRUE(same(at(img, 20, 80), QColor(255, 0, 0)));   // extension line
+    bool yellow = false;
+    for (int y = 36; y <= 55; ++y)
+        for (int x = 80; x <= 120; ++x) yellow |= same(at(img, x, y), QColor(255, 255, 0));
+    EXPECT_TRUE(yellow);
+
+    RenderStyle mono = style_for(DARK);
+    mono.monochrome = true;
+    mono.mono_color = QColor(200, 100, 50);
+    const QImage m = paint([&](QPainter& p) { r.render_document(p, doc, view(4.0, 20.5, 100.5), mono); });
+    EXPECT_TRUE(same(at(m, 100, 60), mono.mono_color));
+    EXPECT_TRUE(same(at(m, 20, 80), mono.mono_color));
+}
+
+TEST_F(RendererTest, SmallTextsAreLeftOut) {
+    Document doc;
+    auto t = make<Text>();
+    t->text = "HHH";
+    t->height = 3.5;
+    doc.add(t);
+    Renderer r;
+    // Cap height 1.75 units at scale 0.5: below the default 2.0.
+    const QImage small = paint([&](QPainter& p) { r.render_document(p, doc, view(0.5, 50.0, 100.0), style_for(DARK)); });
+    EXPECT_EQ(ink(small, 0, 0, 199, 199, DARK), 0);
+    const QImage big = paint([&](QPainter& p) { r.render_document(p, doc, view(4.0, 50.0, 100.0), style_for(DARK)); });
+    EXPECT_GT(ink(big, 0, 0, 199, 199, DARK), 20);
+}
+
+TEST_F(RendererTest, MultiLineTextStacksUpFromTheInsertionPoint) {
+    Document doc;
+    auto t = make<Text>();
+    t->text = "H\nH";
+    t->height = 30.0;
+    t->pos = {0, 0};
+    doc.add(t);
+    Renderer r;
+    const QImage img = paint([&](QPainter& p) { r.render_document(p, doc, view(1.0, 50.0, 150.0), style_for(DARK)); },
+                             DARK, 200, 200);
+    // Rows with ink, grouped into blocks.
+    std::vector<std::pair<int, int>> blocks;
+    for (int y = 0; y < 200; ++y) {
+        if (ink(img, 0, y, 199, y, DARK) == 0) continue;
+        if (!blocks.empty() && blocks.back().second == y - 1)
+            blocks.back().second = y;
+        else
+            blocks.push_back({y, y});
+    }
+    ASSERT_EQ(blocks.size(), 2u);
+    // The second line's baseline passes through the insertion point (row
+    // 150), the first lies 5/3 cap heights (50 units) above; each is 30 high.
+    EXPECT_NEAR(blocks[1].second + 1, 150, 1.5);
+    EXPECT_NEAR(blocks[0].second + 1, 100, 1.5);
+    EXPECT_NEAR(blocks[1].second - blocks[1].first + 1, 30, 2.0);
+}
+
+TEST_F(RendererTest, AlignedAndRotatedText) {
+    Document doc;
+    auto t = make<Text>();
+    t->text = "HH";
+    t->height = 20.0;
+    t->halign = 2;  // right
+    t->valign = 3;  // top
+    doc.add(t);
+    Renderer r;
+    // Insertion point at pixel (150, 50): the text lies left of it and below.
+    QImage img = paint([&](QPainter& p) { r.render_document(p, doc, view(1.0, 150.0, 50.0), style_for(DARK)); });
+    EXPECT_EQ(ink(img, 152, 0, 199, 199, DARK), 0);
+    EXPECT_EQ(ink(img, 0, 0, 199, 47, DARK), 0);
+    EXPECT_GT(ink(img, 100, 50, 150, 72, DARK), 30);
+    // Turned by 90 degrees counter-clockwise about the insertion point: the
+    // line reads upwards and ends at the insertion point, so the block lies
+    // below it and to its right.
+    t->rotation = 90.0;
+    t->invalidate();
+    img = paint([&](QPainter& p) { r.render_document(p, doc, view(1.0, 150.0, 100.0), style_for(DARK)); });
+    EXPECT_EQ(ink(img, 0, 0, 199, 97, DARK), 0);
+    EXPECT_GT(ink(img, 150, 100, 172, 160, DARK), 30);
+}
+
+TEST_F(RendererTest, PointMarkerOfFixedSize) {
+    Document doc;
+    added<PointEnt>(doc, Pt{10, 10});
+    Renderer r;
+    for (double s : {1.0, 8.0}) {
+        const QImage img = paint([&](QPainter& p) { r.render_document(p, doc, view(s, 100.5 - 10 * s, 100.5 + 10 * s), style_for(DARK)); });
+        // Half size 3.5 px at pen 1: the cross reaches about 3 px diagonally.
+        for (const QPoint& c : {QPoint(103, 103), QPoint(97, 103), QPoint(97, 97), QPoint(103, 97)})
+            EXPECT_GT(ink(img, c.x() - 1, c.y() - 1, c.x() + 1, c.y() + 1, DARK), 0) << s;
+        EXPECT_EQ(ink(img, 106, 90, 120, 110, DARK), 0) << s;
+        EXPECT_EQ(ink(img, 100, 80, 101, 95, DARK), 0) << s;
+    }
+}
+
+TEST_F(RendererTest, TooDenseHatchShowsItsDashedOutline) {
+    Document doc;
+    auto h = added<Hatch>(doc, Paths{{{10, 10}, {60, 10}, {60, 60}, {10, 60}}}, "ANSI31", 1e-5);
+    ASSERT_TRUE(h->is_too_dense());
+    Renderer r;
+    const QImage img = paint([&](QPainter& p) { r.render_document(p, doc, view(2.0, 10.5, 190.5), style_for(DARK)); });
+    // Nothing inside, a dashed outline along the bottom edge (row 170).
+    EXPECT_EQ(ink(img, 35, 80, 115, 160, DARK), 0);
+    const int on = ink(img, 30, 170, 120, 170, DARK);
+    EXPECT_GT(on, 20);
+    EXPECT_LT(on, 80);
+}
+
+TEST_F(RendererTest, HighlightOverridesWithoutADocument) {
+    auto l = make<Line>(Pt{0, 0}, Pt{50, 0});
+    l->color = 1;
+    l->linetype = "HIDDEN";
+    auto c = make<Circle>(Pt{25, 20}, 10.0);
+    std::vector<EntityPtr> sel = {l, c};
+    Renderer r;
+    DrawOverrides ov;
+    ov.color = QColor(10, 200, 250);
+    ov.width_px = 2.0;
+    ov.pen_style = Qt::SolidLine;
+    const QImage img = paint([&](QPainter& p) { r.draw(p, nullptr, sel, view(2.0, 50.0, 150.0), style_for(DARK), ov); });
+    // Solid in the override colour (the entity's own dashes are overridden).
+    for (int x = 52; x < 148; x += 3) EXPECT_TRUE(same(at(img, x, 150), *ov.color)) << x;
+    EXPECT_TRUE(same(at(img, 100, 90), *ov.color));  // top of the circle, 2 px wide
+}
+
+TEST_F(RendererTest, ViewportSkipsEntitiesOutsideButDrawsTouchingOnes) {
+    Document doc;
+    added<Line>(doc, Pt{0, 0}, Pt{10, 0});
+    Renderer r;
+    auto drawn = [&](const Box& vp) {
+        const QImage img = paint([&](QPainter& p) {
+            DrawOverrides ov;
+            ov.viewport = vp;
+            std::vector<EntityPtr> all(doc.entities.begin(), doc.entities.end());
+            r.draw(p, &doc, all, view(4.0, 50.5, 100.5), style_for(DARK), ov);
+        });
+        return ink(img, 0, 0, 199, 199, DARK);
+    };
+    EXPECT_GT(drawn({10, -5, 20, 5}), 0);       // touches at x = 10
+    EXPECT_GT(drawn({-5, 0, 20, 5}), 0);        // touches at y = 0
+    EXPECT_EQ(drawn({10.001, -5, 20, 5}), 0);   // misses
+    EXPECT_EQ(drawn({-5, 0.001, 20, 5}), 0);
+}
+
+TEST_F(RendererTest, ChangedEntitiesAreConvertedAgainUnchangedOnesKeepTheirPolygons) {
+    Document doc;
+    auto l = added<Line>(doc, Pt{0, 0}, Pt{50, 0});
+    auto c = added<Circle>(doc, Pt{25, 20}, 10.0);
+    Renderer r;
+    auto render = [&](bool fast) {
+        RenderStyle st = style_for(DARK);
+        st.fast = fast;
+        return paint([&](QPainter& p) { r.render_document(p, doc, view(2.0, 50.0, 150.5), st); });
+    };
+    for (bool fast : {false, true}) {
+        r.clear_cache();
+        QImage img = render(fast);
+        const PathsPtr kept = c->paths();
+        img = render(fast);
+        EXPECT_EQ(c->paths(), kept);
+        EXPECT_EQ(r.cache_sizes().lod, fast ? 2u : 0u);
+        // Moving the line gives it a new paths list: drawn where it is now.
+        l->translate(0, 10);
+        img = render(fast);
+        EXPECT_TRUE(same(at(img, 60, 150), DARK)) << fast;
+        EXPECT_FALSE(same(at(img, 60, 130), DARK)) << fast;
+        l->translate(0, -10);
+    }
+}
+
+TEST_F(RendererTest, PruneClearsOnlyPastTheLimit) {
+    Document doc;
+    std::vector<EntityPtr> ents;
+    for (int i = 0; i < 4001; ++i) ents.push_back(make<Line>(Pt{i * 0.01, 0}, Pt{i * 0.01, 1}));
+    Renderer r;
+    RenderStyle st = style_for(DARK);
+    st.fast = true;
+    QImage img(50, 10, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&img);
+    r.draw(p, &doc, std::span<const EntityPtr>(ents.data(), 4000), view(1, 0, 5), st);
+    r.prune(1000);
+    EXPECT_EQ(r.cache_sizes().lod, 4000u);
+    r.draw(p, &doc, ents, view(1, 0, 5), st);
+    r.prune(1000);
+    EXPECT_EQ(r.cache_sizes().lod, 0u);
+}
+
+TEST_F(RendererTest, LaserTextIsDrawnAsItsContours) {
+    Document doc;
+    auto t = make<LaserText>();
+    t->text = "O";
+    t->height = 100.0;
+    t->halign = 1;
+    t->valign = 2;
+    doc.add(t);
+    ASSERT_FALSE(t->contours().empty());
+    Renderer r;
+    for (bool fast : {false, true}) {
+        RenderStyle st = style_for(DARK);
+        st.fast = fast;
+        const QImage img = paint([&](QPainter& p) { r.render_document(p, doc, view(1.5, 100.0, 100.0), st); });
+        // Outlines only: the middle of the O and the inside of its stroke stay empty.
+        EXPECT_TRUE(same(at(img, 100, 100), DARK));
+        EXPECT_GT(ink(img, 0, 0, 199, 199, DARK), 300);
+        EXPECT_LT(ink(img, 0, 0, 199, 199, DARK), 3000);
+    }
+}
+
+TEST_F(RendererTest, FastDrawingMatchesTheFullDrawingClosely) {
+    Document doc;
+    for (int i = 0; i < 6; ++i) added<Circle>(doc, Pt{20.0 + i * 30.0, 50}, 4.0 + i * 2.0);
+    added<Arc>(doc, Pt{100, 50}, 80.0, 10.0, 170.0);
+    Renderer r;
+    RenderStyle st = style_for(DARK);
+    const QImage full = paint([&](QPainter& p) { r.render_document(p, doc, view(1.0, 0.0, 150.0), st); }, DARK, 200, 200);
+    st.fast = true;
+    const QImage fast = paint([&](QPainter& p) { r.render_document(p, doc, view(1.0, 0.0, 150.0), st); }, DARK, 200, 200);
+    int full_ink = 0;
+    int near_misses = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x) {
+            if (same(at(full, x, y), DARK)) continue;
+            ++full_ink;
+            // Every pixel of the full drawing has a fast pixel within one pixel.
+            bool found = false;
+            for (int dy = -1; dy <= 1 && !found; ++dy)
+                for (int dx = -1; dx <= 1 && !found; ++dx)
+                    found = x + dx >= 0 && x + dx < 200 && y + dy >= 0 && y + dy < 200 &&
+                            !same(at(fast, x + dx, y + dy), DARK);
+            near_misses += found ? 0 : 1;
+        }
+    EXPECT_GT(full_ink, 300);
+    EXPECT_EQ(near_misses, 0);
+    EXPECT_GT(r.cache_sizes().lod, 0u);
+}
+
+TEST_F(RendererTest, RenderDocumentSkipsHiddenLayersAndExcludedIds) {
+    Document doc;
+    doc.ensure_layer("UKRYTA").visible = false;
+    auto hidden = added<Line>(doc, Pt{0, 0}, Pt{50, 0});
+    hidden->layer = "UKRYTA";
+    auto other = added<Line>(doc, Pt{0, 20}, Pt{50, 20});
+    auto kept = added<Line>(doc, Pt{0, 40}, Pt{50, 40});
+    kept->layer = "BRAK";  // a layer the drawing lacks counts as visible
+    Renderer r;
+    const std::unordered_set<int> exclude = {other->id};
+    const QImage img = paint([&](QPainter& p) { r.render_document(p, doc, view(2.0, 50.5, 150.5), style_for(DARK), std::nullopt, &exclude); });
+    EXPECT_TRUE(same(at(img, 100, 150), DARK));
+    EXPECT_TRUE(same(at(img, 100, 110), DARK));
+    EXPECT_TRUE(same(at(img, 100, 70), QColor(255, 255, 255)));
+}
+
+TEST_F(RendererTest, EntityColourAndLinetypeByLayer) {
+    Document doc;
+    Layer& l = doc.ensure_layer("K", 30);
+    l.linetype = "CENTER";
+    Line e;
+    e.layer = "K";
+    Renderer r;
+    const RenderStyle st = style_for(DARK);
+    EXPECT_TRUE(same(r.entity_color(e, &doc, st), aci_color(30, true)));
+    EXPECT_EQ(Renderer::entity_linetype(e, &doc), std::optional<std::string>("CENTER"));
+    e.linetype = "";
+    EXPECT_EQ(Renderer::entity_linetype(e, &doc), std::optional<std::string>("CENTER"));
+    e.linetype = "HIDDEN";
+    EXPECT_EQ(Renderer::entity_linetype(e, &doc), std::optional<std::string>("HIDDEN"));
+    e.linetype.reset();
+    e.layer = "MISSING";
+    EXPECT_EQ(Renderer::entity_linetype(e, &doc), std::nullopt);
+    EXPECT_TRUE(same(r.entity_color(e, &doc, st), QColor(255, 255, 255)));
+    EXPECT_TRUE(same(r.entity_color(e, nullptr, style_for(LIGHT)), QColor(0, 0, 0)));
+    // The axis layer shows the dimension style's centre-mark colour.
+    doc.ensure_layer(AXIS_LAYER, 7);
+    doc.dim_style->color_center = 1;
+    e.layer = AXIS_LAYER;
+    EXPECT_TRUE(same(r.entity_color(e, &doc, st), QColor(255, 0, 0)));
+    RenderStyle mono = st;
+    mono.monochrome = true;
+    e.color = 3;
+    EXPECT_TRUE(same(r.entity_color(e, &doc, mono), mono.mono_color));
+}
+
+TEST_F(RendererTest, NonFiniteAndHugeValuesDrawWithoutHarm) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    Document doc;
+    added<Line>(doc, Pt{nan, 0}, Pt{10, 10});
+    added<Circle>(doc, Pt{1e300, -1e300}, 1e300);
+    added<Arc>(doc, Pt{0, 0}, inf, 0.0, 90.0);
+    added<PointEnt>(doc, Pt{nan, nan});
+    auto t = make<Text>();
+    t->text = "H";
+    t->height = 1e200;
+    doc.add(t);
+    auto tiny = make<Text>();
+    tiny->text = "H";
+    tiny->height = nan;
+    doc.add(tiny);
+    added<Hatch>(doc, Paths{{{0, 0}, {1e300, 0}, {0, 1e300}}}, "SOLID");
+    auto good = added<Line>(doc, Pt{0, 0}, Pt{50, 0});
+    good->color = 3;
+    Renderer r;
+    for (const QTransform& xf : {view(2.0, 50.0, 150.5), view(1e300, 0, 0), view(inf, 0, 0), view(0.0, 0, 0)}) {
+        for (bool fast : {false, true}) {
+            RenderStyle st = style_for(DARK);
+            st.fast = fast;
+            const QImage img = paint([&](QPainter& p) { r.render_document(p, doc, xf, st); });
+            if (xf.m11() == 2.0) {
+                EXPECT_TRUE(same(at(img, 100, 150), QColor(0, 255, 0))) << fast;
+            }
+        }
+    }
+}

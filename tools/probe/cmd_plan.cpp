@@ -1,0 +1,64 @@
+// vmprobe plan ...: the sheet planner's choice for drawing bounds, and
+// vmprobe scale_label S: the text of a sheet scale.
+#include "core/num.h"
+#include "core/sheets.h"
+#include "tools/probe/probe.h"
+
+namespace vm::probe {
+namespace {
+
+double number_option(const Args& a, std::string_view name, double fallback) {
+    const auto s = a.option(name);
+    if (!s) return fallback;
+    const auto v = num::parse_finite(*s);
+    if (!v) throw UsageError("--" + std::string(name) + " needs a number: " + *s);
+    return *v;
+}
+
+int run_plan(Args& a) {
+    Box b;
+    if (a.size() == 2) {
+        b = {0.0, 0.0, a.number(0), a.number(1)};
+    } else if (a.size() == 4) {
+        b = {a.number(0), a.number(1), a.number(2), a.number(3)};
+    } else {
+        throw UsageError("give W H or XMIN YMIN XMAX YMAX");
+    }
+    sheets::SheetSettings st;
+    if (auto v = a.option("fmt")) st.fmt = *v;
+    if (auto v = a.option("orientation")) st.orientation = *v;
+    if (a.option("scale")) st.scale = number_option(a, "scale", 0.0);
+    st.min_auto_scale = number_option(a, "min-auto-scale", st.min_auto_scale);
+    const double reserve = number_option(a, "reserve", 0.0);
+
+    sheets::PdfPage page;
+    if (a.option("page-scale")) page.scale = number_option(a, "page-scale", 0.0);
+    if (auto v = a.option("page-fmt")) page.fmt = *v;
+    if (auto v = a.option("page-orientation")) page.orientation = *v;
+
+    const sheets::SheetPlan p = sheets::plan_sheet(b, sheets::page_settings(st, page), reserve);
+    print_json(Json{{"fmt", p.fmt},
+                    {"orientation", p.width > p.height ? "L" : "P"},
+                    {"width", p.width},
+                    {"height", p.height},
+                    {"scale", p.scale},
+                    {"scale_label", sheets::scale_label(p.scale)},
+                    {"dimscale", 1.0 / p.scale},
+                    {"area", Json::array({p.area.x, p.area.y, p.area.w, p.area.h})}});
+    return 0;
+}
+
+VM_PROBE_COMMAND(Command{
+    "plan",
+    "W H | XMIN YMIN XMAX YMAX [--fmt AUTO|A4..A0] [--orientation AUTO|P|L] [--scale S]\n"
+    "      [--min-auto-scale S] [--reserve MM] [--page-scale S] [--page-fmt F] [--page-orientation O]",
+    run_plan,
+    {"fmt", "orientation", "scale", "min-auto-scale", "reserve", "page-scale", "page-fmt", "page-orientation"}});
+
+VM_PROBE_COMMAND(Command{"scale_label", "S", [](Args& a) {
+                             print_json(Json{{"result", sheets::scale_label(a.number(0))}});
+                             return 0;
+                         }});
+
+}  // namespace
+}  // namespace vm::probe

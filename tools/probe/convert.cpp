@@ -1,0 +1,78 @@
+#include "tools/probe/convert.h"
+
+#include <map>
+
+#include "core/clip.h"
+#include "core/document.h"
+
+namespace vm::probe {
+
+namespace {
+
+std::map<std::string, DocReader>& readers() {
+    static std::map<std::string, DocReader> r;
+    return r;
+}
+
+std::map<std::string, DocWriter>& writers() {
+    static std::map<std::string, DocWriter> w;
+    return w;
+}
+
+// Clipboard JSON is the one drawing form every build can read.
+VM_PROBE_READER(".json", [](const std::string& path) { return document_from_clip(read_input(path), true); });
+
+}  // namespace
+
+bool register_reader(std::string ext, DocReader read) {
+    readers()[std::move(ext)] = std::move(read);
+    return true;
+}
+
+bool register_writer(std::string ext, DocWriter write) {
+    writers()[std::move(ext)] = std::move(write);
+    return true;
+}
+
+std::string extension_of(const std::string& path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    const std::size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+    std::string ext = path.substr(dot);
+    for (char& c : ext)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return ext;
+}
+
+std::unique_ptr<Document> read_document(const std::string& path) {
+    const std::string ext = extension_of(path);
+    auto it = readers().find(ext);
+    if (it == readers().end())
+        throw UsageError("reading " + (ext.empty() ? std::string("files without an extension") : ext + " files") +
+                         " is not available in this build");
+    return it->second(path);
+}
+
+const DocWriter* find_writer(const std::string& path) {
+    auto it = writers().find(extension_of(path));
+    return it == writers().end() ? nullptr : &it->second;
+}
+
+std::unique_ptr<Document> document_from_clip(const std::string& text, bool at_source) {
+    const clip::Unpacked u = clip::unpack(text);
+    auto doc = std::make_unique<Document>();
+    clip::ensure_layers(*doc, u);
+    std::vector<EntityPtr> pasted;
+    if (at_source) {
+        for (const EntityPtr& e : u.ents) pasted.push_back(e->clone());
+    } else {
+        pasted = clip::to_local(u);
+    }
+    for (const EntityPtr& e : pasted) doc->add(e);
+    clip::remap_links(pasted, clip::paste_remap(u, pasted));
+    clip::apply_scale(*doc, u, true);
+    doc->notify();
+    return doc;
+}
+
+}  // namespace vm::probe

@@ -1,0 +1,46 @@
+// Drawings in and out for the probe: readers by input extension and writers
+// by output extension, so that `vmprobe convert` and the commands that read a
+// drawing share them. Each file kind registers itself from its own source
+// file (VM_PROBE_READER / VM_PROBE_WRITER); extensions are compared in lower
+// case with their dot (".json", ".png").
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "tools/probe/probe.h"
+
+namespace vm {
+class Document;
+}
+
+namespace vm::probe {
+
+// Reads a drawing; throws a UserError for a bad file.
+using DocReader = std::function<std::unique_ptr<Document>(const std::string& path)>;
+// Writes a drawing and answers what it wrote (one JSON line for the caller).
+using DocWriter = std::function<Json(const Document& doc, const std::string& path, Args& args)>;
+
+bool register_reader(std::string ext, DocReader read);
+bool register_writer(std::string ext, DocWriter write);
+
+// The extension of a path in lower case with its dot; empty when none.
+std::string extension_of(const std::string& path);
+
+// The drawing of a file by its extension; a UsageError when no reader takes it.
+std::unique_ptr<Document> read_document(const std::string& path);
+// The writer of an output path's extension, or null.
+const DocWriter* find_writer(const std::string& path);
+
+// Clipboard JSON pasted into an empty drawing as the canvas pastes it (layers,
+// links, dimension scale), at the source position or moved so that the
+// clip's base point lies at the origin.
+std::unique_ptr<Document> document_from_clip(const std::string& text, bool at_source);
+
+}  // namespace vm::probe
+
+#define VM_PROBE_READER(ext, fn) \
+    static const bool VM_PROBE_CONCAT(vm_probe_reader_, __LINE__) = ::vm::probe::register_reader(ext, fn)
+#define VM_PROBE_WRITER(ext, fn) \
+    static const bool VM_PROBE_CONCAT(vm_probe_writer_, __LINE__) = ::vm::probe::register_writer(ext, fn)
