@@ -3,6 +3,7 @@
 // right, and it reads back through the layer's reader with the same data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -510,10 +511,16 @@ TEST_P(WriterRoundTrip, HandlesAreUniqueAndOwnersRight) {
     }
 }
 
-// python3-ezdxf reads every version and its audit finds nothing to fix.
+// python3-ezdxf reads every version, of the synthetic drawing and of an
+// empty one, and its audit finds nothing to fix.
 TEST(WriterIndependentCheck, EveryVersionPassesTheAudit) {
     std::string files;
-    for (const auto& v : VERSIONS) files += " '" + write_synthetic(v) + "'";
+    for (const auto& v : VERSIONS) {
+        files += " '" + write_synthetic(v) + "'";
+        const std::string empty = out_dir() + "/empty_" + v + ".dxf";
+        dxf::NewDocument(v).save_file(empty);
+        files += " '" + empty + "'";
+    }
     const auto r = vm::test::run("/usr/bin/python3 '" + vm::test::source_dir() + "/scripts/dxf/audit_dxf.py'" + files +
                                  " 2>&1");
     ASSERT_EQ(r.code, 0) << r.out;
@@ -531,6 +538,12 @@ TEST(WriterIndependentCheck, EveryVersionPassesTheAudit) {
         EXPECT_EQ(j["errors"], 0) << j["messages"].dump();
         EXPECT_EQ(j["fixes"], 0) << j["messages"].dump();
         const bool r12 = j["version"] == "AC1009";
+        EXPECT_EQ(j["codepage"], r12 || j["version"] < "AC1021" ? "ANSI_1250" : "ANSI_1252");
+        EXPECT_NE(std::find(j["layers"].begin(), j["layers"].end(), "0"), j["layers"].end());
+        if (j["file"].get<std::string>().find("empty_") != std::string::npos) {
+            EXPECT_TRUE(j["entities"].empty());
+            continue;
+        }
         EXPECT_EQ(j["entities"]["DIMENSION"], 1);
         EXPECT_EQ(j["entities"]["TEXT"], 2);
         if (!r12) {
@@ -539,7 +552,7 @@ TEST(WriterIndependentCheck, EveryVersionPassesTheAudit) {
             EXPECT_EQ(j["entities"]["MTEXT"], 1);
         }
     }
-    EXPECT_EQ(lines, VERSIONS.size()) << r.out;
+    EXPECT_EQ(lines, 2 * VERSIONS.size()) << r.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, WriterRoundTrip, ::testing::ValuesIn(VERSIONS));
