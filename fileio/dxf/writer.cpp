@@ -9,6 +9,7 @@
 #include <random>
 #include <unordered_map>
 
+#include "fileio/dxf/bigmem.h"
 #include "fileio/dxf/codepage.h"
 #include "fileio/dxf/versions.h"
 #include "fileio/dxf/writer_out.h"
@@ -442,20 +443,20 @@ TagWriter value_writer(const NewDocument& d) {
 void HeaderWriter::set_int(std::string_view name, std::int64_t v, int code) {
     TagWriter w = value_writer(*doc_);
     w.integer(code, v);
-    put(name, std::move(w.bytes()));
+    put(name, w.str());
 }
 
 void HeaderWriter::set_real(std::string_view name, double v, int code) {
     TagWriter w = value_writer(*doc_);
     w.set_context(name);
     w.real(code, v);
-    put(name, std::move(w.bytes()));
+    put(name, w.str());
 }
 
 void HeaderWriter::set_string(std::string_view name, std::string_view v, int code) {
     TagWriter w = value_writer(*doc_);
     w.str(code, v);
-    put(name, std::move(w.bytes()));
+    put(name, w.str());
 }
 
 void HeaderWriter::set_point(std::string_view name, Vec3 v, bool with_z, int code) {
@@ -464,7 +465,7 @@ void HeaderWriter::set_point(std::string_view name, Vec3 v, bool with_z, int cod
     w.real(code, v.x);
     w.real(code + 10, v.y);
     if (with_z) w.real(code + 20, v.z);
-    put(name, std::move(w.bytes()));
+    put(name, w.str());
 }
 
 bool HeaderWriter::has(std::string_view name) const {
@@ -771,7 +772,7 @@ void NewDocument::write_blocks(TagWriter& w) const {
         w.point(10, b.base);
         w.str(3, s.name());
         w.raw(1, "");
-        if (i >= 2) s.emit(w);
+        if (i >= 2) s.emit([&w](std::string_view piece) { w.append(piece); });
         w.raw(0, "ENDBLK");
         w.handle(5, b.end);
         if (r2000) {
@@ -946,32 +947,42 @@ void NewDocument::write_objects(TagWriter& w) const {
 
 // ---------------------------------------------------------------- output
 
+void NewDocument::write(const std::function<void(std::string_view)>& sink) const {
+    // The frame before and after the entities is small and made whole; the
+    // entities go to the sink straight from their blocks.
+    TagWriter front(vnum_ >= 1021, options_.codepage, options_.crlf);
+    write_header(front);
+    write_classes(front);
+    write_tables(front);
+    write_blocks(front);
+    front.raw(0, "SECTION");
+    front.raw(2, "ENTITIES");
+    TagWriter back(vnum_ >= 1021, options_.codepage, options_.crlf);
+    back.raw(0, "ENDSEC");
+    write_objects(back);
+    back.raw(0, "EOF");
+    front.chain().pieces(0, front.size(), sink);
+    spaces_.front()->emit(sink);
+    back.chain().pieces(0, back.size(), sink);
+}
+
 std::string NewDocument::to_bytes() const {
-    TagWriter w(vnum_ >= 1021, options_.codepage, options_.crlf);
+    std::string out;
     std::size_t estimate = 64 * 1024;
     for (const auto& s : spaces_) estimate += s->out_->size();
-    w.bytes().reserve(estimate + estimate / 8);
-    write_header(w);
-    write_classes(w);
-    write_tables(w);
-    write_blocks(w);
-    w.raw(0, "SECTION");
-    w.raw(2, "ENTITIES");
-    spaces_.front()->emit(w);
-    w.raw(0, "ENDSEC");
-    write_objects(w);
-    w.raw(0, "EOF");
-    return std::move(w.bytes());
+    out.reserve(estimate + estimate / 16);
+    advise_huge(out.data(), out.capacity());
+    write([&out](std::string_view piece) { out.append(piece); });
+    return out;
 }
 
 void NewDocument::save_file(const std::string& path) const {
     namespace fs = std::filesystem;
-    const std::string data = to_bytes();
     const fs::path target = fs::path(std::u8string(path.begin(), path.end()));
-    fs::path dir = target.parent_path();
+    const fs::path dir = target.parent_path();
     std::random_device rd;
-    const fs::path tmp = dir / fs::path(target.filename().u8string() + u8".tmp" +
-                                        std::u8string(reinterpret_cast<const char8_t*>(std::to_string(rd()).c_str())));
+    const std::string suffix = ".tmp" + std::to_string(rd());
+    const fs::path tmp = dir / fs::path(target.filename().u8string() + std::u8string(suffix.begin(), suffix.end()));
     auto fail = [&](const std::string& why) {
         std::error_code ec;
         fs::remove(tmp, ec);
@@ -980,7 +991,14 @@ void NewDocument::save_file(const std::string& path) const {
     {
         std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
         if (!f) fail("nie można utworzyć pliku tymczasowego.");
-        f.write(data.data(), static_cast<std::streamsize>(data.size()));
+        try {
+            write([&f](std::string_view piece) { f.write(piece.data(), static_cast<std::streamsize>(piece.size())); });
+        } catch (...) {
+            f.close();
+            std::error_code ec;
+            fs::remove(tmp, ec);
+            throw;
+        }
         f.flush();
         if (!f) fail("błąd zapisu (brak miejsca na dysku?).");
         f.close();

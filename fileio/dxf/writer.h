@@ -31,6 +31,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -213,7 +214,8 @@ private:
     };
     struct XdataGroup {
         std::string appid;
-        std::string tags;  // written tags after the 1001
+        std::string head;  // the 1001 tag as written
+        std::string tags;  // the written tags after it
     };
 
     NewDocument& doc_;
@@ -229,7 +231,7 @@ private:
     std::uint64_t begin_entity(std::string_view type, const Attribs& at, std::uint64_t owner = 0);
     EntityRef finish(std::uint64_t handle, std::size_t begin, std::size_t xdata_at, const Attribs& at);
     EntityRef write_polyline2d(const LwPolylineData& d, const Attribs& at, std::size_t begin, std::uint64_t h);
-    void emit(TagWriter& to) const;
+    void emit(const std::function<void(std::string_view)>& sink) const;
     void require(int version, std::string_view what) const;
 };
 
@@ -286,7 +288,9 @@ public:
     // variables on first use; returns its handle for ImageData::image_def.
     std::uint64_t add_image_def(const ImageDefData& d);
 
-    // The complete file.
+    // The complete file, handed to sink in consecutive pieces (for a save
+    // routine of the caller's); to_bytes() gives it as one string.
+    void write(const std::function<void(std::string_view)>& sink) const;
     std::string to_bytes() const;
     // Writes the file to path through a temporary file in the same folder
     // that replaces path only once it is complete; on any failure path is

@@ -48,12 +48,12 @@ bool is_z(Vec3 v) { return v.x == 0.0 && v.y == 0.0 && v.z == 1.0; }
 // Runs a writer step; on any failure the space's output is cut back to
 // where the entity began, so a refused entity leaves nothing behind.
 template <class F>
-auto guarded(std::string& buf, F&& f) {
-    const std::size_t begin = buf.size();
+auto guarded(TagWriter& w, F&& f) {
+    const std::size_t begin = w.size();
     try {
         return f(begin);
     } catch (...) {
-        buf.resize(begin);
+        w.truncate(begin);
         throw;
     }
 }
@@ -123,7 +123,7 @@ EntityRef Space::finish(std::uint64_t handle, std::size_t begin, std::size_t xda
         } catch (...) {
             entities_.pop_back();
             xdata_.erase(ref.index);
-            out_->bytes().resize(begin);
+            out_->truncate(begin);
             throw;
         }
     }
@@ -146,35 +146,33 @@ void Space::add_xdata(EntityRef e, std::string_view appid, Tags tags) {
     auto& groups = xdata_[e.index];
     for (auto& g : groups)
         if (iequals(g.appid, name)) {
-            g.tags += w.bytes();
+            g.tags += w.str();
             return;
         }
-    groups.push_back({std::move(name), std::move(w.bytes())});
+    TagWriter head(doc_.version_number() >= 1021, doc_.codepage(), doc_.options().crlf);
+    head.str(1001, name);
+    groups.push_back({std::move(name), head.str(), w.str()});
 }
 
-void Space::emit(TagWriter& to) const {
-    const std::string& body = out_->bytes();
-    if (xdata_.empty()) {
-        to.append(body);
-        return;
-    }
+void Space::emit(const std::function<void(std::string_view)>& sink) const {
+    const ByteChain& body = out_->chain();
     std::size_t at = 0;
     for (const auto& [index, groups] : xdata_) {
         const Rec& r = entities_[index];
-        to.append(std::string_view(body).substr(at, r.xdata_at - at));
+        body.pieces(at, r.xdata_at, sink);
         for (const auto& g : groups) {
-            to.str(1001, g.appid);
-            to.append(g.tags);
+            sink(g.head);
+            sink(g.tags);
         }
         at = r.xdata_at;
     }
-    to.append(std::string_view(body).substr(at));
+    body.pieces(at, body.size(), sink);
 }
 
 // ---------------------------------------------------------------- simple entities
 
 EntityRef Space::add_line(const LineData& d, const Attribs& at) {
-    return guarded(out_->bytes(), [&](std::size_t begin) {
+    return guarded(*out_, [&](std::size_t begin) {
         TagWriter& w = *out_;
         const auto h = begin_entity("LINE", at);
         if (doc_.version_number() >= 1015) w.raw(100, "AcDbLine");
@@ -191,7 +189,7 @@ EntityRef Space::add_line(const LineData& d, const Attribs& at) {
 }
 
 EntityRef Space::add_point(const PointData& d, const Attribs& at) {
-    return guarded(out_->bytes(), [&](std::size_t begin) {
+    return guarded(*out_, [&](std::size_t begin) {
         TagWriter& w = *out_;
         const auto h = begin_entity("POINT", at);
         if (doc_.version_number() >= 1015) w.raw(100, "AcDbPoint");
@@ -205,7 +203,7 @@ EntityRef Space::add_point(const PointData& d, const Attribs& at) {
 }
 
 EntityRef Space::add_circle(const CircleData& d, const Attribs& at) {
-    return guarded(out_->bytes(), [&](std::size_t begin) {
+    return guarded(*out_, [&](std::size_t begin) {
         TagWriter& w = *out_;
         const auto h = begin_entity("CIRCLE", at);
         if (doc_.version_number() >= 1015) w.raw(100, "AcDbCircle");
@@ -219,7 +217,7 @@ EntityRef Space::add_circle(const CircleData& d, const Attribs& at) {
 }
 
 EntityRef Space::add_arc(const CircleData& d, const Attribs& at) {
-    return guarded(out_->bytes(), [&](std::size_t begin) {
+    return guarded(*out_, [&](std::size_t begin) {
         TagWriter& w = *out_;
         const bool r2000 = doc_.version_number() >= 1015;
         const auto h = begin_entity("ARC", at);
@@ -240,7 +238,7 @@ EntityRef Space::add_ellipse(const EllipseData& d, const Attribs& at) {
     require(1015, "ELLIPSE");
     if (!(d.ratio > 0.0 && d.ratio <= 1.0))
         throw DxfError("Nieprawidłowy stosunek osi elipsy (musi leżeć w przedziale (0, 1]).");
-    return guarded(out_->bytes(), [&](std::size_t begin) {
+    return guarded(*out_, [&](std::size_t begin) {
         TagWriter& w = *out_;
         const auto h = begin_entity("ELLIPSE", at);
         w.raw(100, "AcDbEllipse");
@@ -269,7 +267,7 @@ Vec3 bulge_middle(const LwVertex& a, const LwVertex& b, double z) {
 
 EntityRef Space::add_lwpolyline(const LwPolylineData& d, const Attribs& at) {
     if (doc_.version_number() < 1015) return add_polyline2d(d, at);
-    return guarded(out_->bytes(), [&](std::size_t begin) {
+    return guarded(*out_, [&](std::size_t begin) {
         TagWriter& w = *out_;
         const auto h = begin_entity("LWPOLYLINE", at);
         w.raw(100, "AcDbPolyline");
@@ -303,7 +301,7 @@ EntityRef Space::add_lwpolyline(const LwPolylineData& d, const Attribs& at) {
 }
 
 EntityRef Space::add_polyline2d(const LwPolylineData& d, const Attribs& at) {
-    return guarded(out_->bytes(), [&](std::size_t begin) {
+    return guarded(*out_, [&](std::size_t begin) {
         const auto h = begin_entity("POLYLINE", at);
         return write_polyline2d(d, at, begin, h);
     });
@@ -371,7 +369,7 @@ EntityRef Space::add_hatch(const HatchData& d, const Attribs& at) {
     require(1015, "HATCH");
     for (const auto& p : d.paths)
         if (!p.is_polyline()) throw DxfError("Zapis kreskowania obsługuje tylko brzegi w postaci polilinii.");
-    return guarded(out_->bytes(), [&](std::size_t begin) {
+    return guarded(*out_, [&](std::size_t begin) {
         TagWriter& w = *out_;
         const auto h = begin_entity("HATCH", at);
         w.raw(100, "AcDbHatch");
@@ -421,7 +419,7 @@ EntityRef Space::add_hatch(const HatchData& d, const Attribs& at) {
 }
 
 EntityRef Space::add_solid(const SolidData& d, const Attribs& at) {
-    return guarded(out_->bytes(), [&](std::size_t begin) {
+    return guarded(*out_, [&](std::size_t begin) {
         TagWriter& w = *out_;
         const auto h = begin_entity("SOLID", at);
         if (doc_.version_number() >= 1015) w.raw(100, "AcDbTrace");
@@ -441,7 +439,7 @@ EntityRef Space::add_solid(const SolidData& d, const Attribs& at) {
 // ---------------------------------------------------------------- texts
 
 EntityRef Space::add_text(const TextData& d, const Attribs& at) {
-    return guarded(out_->bytes(), [&](std::size_t begin) {
+    return guarded(*out_, [&](std::size_t begin) {
         TagWriter& w = *out_;
         const bool r2000 = doc_.version_number() >= 1015;
         const auto h = begin_entity("TEXT", at);
@@ -488,7 +486,7 @@ std::size_t chunk_end(std::string_view s, std::size_t from, std::size_t limit, b
 
 EntityRef Space::add_mtext(const MTextData& d, const Attribs& at) {
     require(1015, "MTEXT");
-    return guarded(out_->bytes(), [&](std::size_t begin) {
+    return guarded(*out_, [&](std::size_t begin) {
         TagWriter& w = *out_;
         const int v = doc_.version_number();
         const auto h = begin_entity("MTEXT", at);
@@ -532,7 +530,7 @@ EntityRef Space::add_mtext(const MTextData& d, const Attribs& at) {
 EntityRef Space::add_dimension(const DimensionData& d, std::span<const DimOverride> overrides, const Attribs& at) {
     if (d.type() > 6) throw DxfError("Nieznany rodzaj wymiaru: " + std::to_string(d.type()) + ".");
     if (!doc_.block(d.block)) throw DxfError("Wymiar odwołuje się do nieistniejącego bloku „" + std::string(d.block) + "”.");
-    return guarded(out_->bytes(), [&](std::size_t begin) {
+    return guarded(*out_, [&](std::size_t begin) {
         TagWriter& w = *out_;
         const bool r2000 = doc_.version_number() >= 1015;
         const std::string block = table_name(d.block);
@@ -625,7 +623,7 @@ EntityRef Space::add_dimension(const DimensionData& d, std::span<const DimOverri
 EntityRef Space::add_image(const ImageData& d, const Attribs& at) {
     require(1015, "IMAGE");
     if (!doc_.image_def_owner(d.image_def)) throw DxfError("Obraz bez definicji obrazu (IMAGEDEF).");
-    return guarded(out_->bytes(), [&](std::size_t begin) {
+    return guarded(*out_, [&](std::size_t begin) {
         TagWriter& w = *out_;
         const auto h = begin_entity("IMAGE", at);
         const std::uint64_t reactor = doc_.new_handle();

@@ -1,5 +1,6 @@
 #include "fileio/dxf/writer_out.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <unordered_map>
 
 #include "core/num.h"
+#include "fileio/dxf/bigmem.h"
 #include "fileio/dxf/codepage.h"
 #include "fileio/dxf/options.h"
 
@@ -189,6 +191,71 @@ void StringEncoder::encode(std::string_view s, std::string& out) const {
     }
 }
 
+// ---------------------------------------------------------------- chain
+
+ByteChain::ByteChain(ByteChain&& o) noexcept : blocks_(std::move(o.blocks_)) { o.blocks_.clear(); }
+
+ByteChain& ByteChain::operator=(ByteChain&& o) noexcept {
+    if (this != &o) {
+        release();
+        blocks_ = std::move(o.blocks_);
+        o.blocks_.clear();
+    }
+    return *this;
+}
+
+ByteChain::~ByteChain() { release(); }
+
+void ByteChain::release() noexcept {
+    for (auto& b : blocks_) big_free(b.data, b.cap);
+    blocks_.clear();
+}
+
+void ByteChain::grow(std::size_t n) {
+    // Blocks double from 16 KiB to 8 MiB, so that small writers stay small.
+    std::size_t cap = blocks_.empty() ? (16u << 10) : std::min<std::size_t>(blocks_.back().cap * 2, 8u << 20);
+    cap = std::max(cap, n);
+    Block b;
+    b.data = static_cast<char*>(big_alloc(cap));
+    b.cap = cap;
+    b.base = size();
+    blocks_.push_back(b);
+}
+
+void ByteChain::append_slow(const char* p, std::size_t n) {
+    while (n > 0) {
+        if (blocks_.empty() || blocks_.back().used == blocks_.back().cap) grow(1);
+        Block& b = blocks_.back();
+        const std::size_t k = std::min(n, b.cap - b.used);
+        std::memcpy(b.data + b.used, p, k);
+        b.used += k;
+        p += k;
+        n -= k;
+    }
+}
+
+void ByteChain::truncate(std::size_t n) {
+    while (!blocks_.empty() && blocks_.back().base > n) {
+        big_free(blocks_.back().data, blocks_.back().cap);
+        blocks_.pop_back();
+    }
+    if (!blocks_.empty() && n < size()) blocks_.back().used = n - blocks_.back().base;
+}
+
+void ByteChain::pieces(std::size_t from, std::size_t to, const std::function<void(std::string_view)>& f) const {
+    for (const auto& b : blocks_) {
+        const std::size_t lo = std::max(from, b.base), hi = std::min(to, b.base + b.used);
+        if (lo < hi) f(std::string_view(b.data + (lo - b.base), hi - lo));
+    }
+}
+
+std::string ByteChain::str() const {
+    std::string out;
+    out.reserve(size());
+    for (const auto& b : blocks_) out.append(b.data, b.used);
+    return out;
+}
+
 // ---------------------------------------------------------------- tags
 
 TagWriter::TagWriter(bool utf8, int codepage, bool crlf) : enc_(utf8, codepage), eol_(crlf ? "\r\n" : "\n") {}
@@ -204,28 +271,30 @@ char* TagWriter::line_code(char* p, int c) const {
     return line_end(p);
 }
 
-void TagWriter::code(int c) {
-    char tmp[24];
-    char* p = line_code(tmp, c);
-    buf_.append(tmp, static_cast<std::size_t>(p - tmp));
+void TagWriter::code(int c) { buf_.commit(line_code(buf_.room(24), c)); }
+
+void TagWriter::line(int c, std::string_view s) {
+    if (s.size() <= 200) {
+        char* p = line_code(buf_.room(s.size() + 32), c);
+        std::memcpy(p, s.data(), s.size());
+        buf_.commit(line_end(p + s.size()));
+        return;
+    }
+    buf_.commit(line_code(buf_.room(24), c));
+    buf_.append(s.data(), s.size());
+    buf_.append(eol_.data(), eol_.size());
 }
 
-void TagWriter::raw(int c, std::string_view s) {
-    char tmp[24];
-    char* p = line_code(tmp, c);
-    buf_.append(tmp, static_cast<std::size_t>(p - tmp));
-    buf_.append(s);
-    buf_.append(eol_);
-}
+void TagWriter::raw(int c, std::string_view s) { line(c, s); }
 
 void TagWriter::str(int c, std::string_view s) {
     if (enc_.plain(s)) {
-        raw(c, s);
+        line(c, s);
         return;
     }
     scratch_.clear();
     enc_.encode(s, scratch_);
-    raw(c, scratch_);
+    line(c, scratch_);
 }
 
 void TagWriter::real(int c, double v) {
@@ -233,19 +302,15 @@ void TagWriter::real(int c, double v) {
         throw DxfError("Nieprawidłowa liczba (nieskończoność lub NaN) w obiekcie " + std::string(context_) +
                        " — nie można go zapisać w pliku DXF.");
     }
-    char tmp[96];
-    char* p = line_code(tmp, c);
+    char* p = line_code(buf_.room(96), c);
     p = format_real(p, v);
-    p = line_end(p);
-    buf_.append(tmp, static_cast<std::size_t>(p - tmp));
+    buf_.commit(line_end(p));
 }
 
 void TagWriter::integer(int c, std::int64_t v) {
-    char tmp[64];
-    char* p = line_code(tmp, c);
+    char* p = line_code(buf_.room(64), c);
     p = std::to_chars(p, p + 24, v).ptr;
-    p = line_end(p);
-    buf_.append(tmp, static_cast<std::size_t>(p - tmp));
+    buf_.commit(line_end(p));
 }
 
 void TagWriter::handle(int c, std::uint64_t h) {

@@ -4,9 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fileio/dxf/tags.h"
 
@@ -46,6 +49,51 @@ private:
     const Table* table_ = nullptr;  // single-byte code page, null for UTF-8 or one without a table
 };
 
+// Bytes in a chain of blocks: appending never moves what is written (a
+// growing string would copy a 70 MB drawing several times over), the large
+// blocks come from huge pages where the platform has them, and the end can
+// be cut back to any earlier size.
+class ByteChain {
+public:
+    ByteChain() = default;
+    ByteChain(ByteChain&&) noexcept;
+    ByteChain& operator=(ByteChain&&) noexcept;
+    ~ByteChain();
+
+    std::size_t size() const { return blocks_.empty() ? 0 : blocks_.back().base + blocks_.back().used; }
+    void append(const char* p, std::size_t n) {
+        if (!blocks_.empty() && blocks_.back().cap - blocks_.back().used >= n) {
+            Block& b = blocks_.back();
+            std::memcpy(b.data + b.used, p, n);
+            b.used += n;
+            return;
+        }
+        append_slow(p, n);
+    }
+    // Room for at least n bytes at the end; commit() says how many were used.
+    char* room(std::size_t n) {
+        if (blocks_.empty() || blocks_.back().cap - blocks_.back().used < n) grow(n);
+        return blocks_.back().data + blocks_.back().used;
+    }
+    void commit(char* end) { blocks_.back().used = static_cast<std::size_t>(end - blocks_.back().data); }
+    void truncate(std::size_t n);
+    // The bytes [from, to) in pieces, in order.
+    void pieces(std::size_t from, std::size_t to, const std::function<void(std::string_view)>& f) const;
+    std::string str() const;
+
+private:
+    struct Block {
+        char* data = nullptr;
+        std::size_t cap = 0;
+        std::size_t used = 0;
+        std::size_t base = 0;  // bytes in the blocks before this one
+    };
+    std::vector<Block> blocks_;
+    void grow(std::size_t n);
+    void append_slow(const char* p, std::size_t n);
+    void release() noexcept;
+};
+
 class TagWriter {
 public:
     TagWriter(bool utf8, int codepage, bool crlf);
@@ -65,20 +113,23 @@ public:
     // A tag of a read document or an XDATA list, by its group code's type.
     void tag(const Tag& t);
 
-    std::string& bytes() { return buf_; }
     std::size_t size() const { return buf_.size(); }
-    void append(std::string_view s) { buf_.append(s); }
+    void truncate(std::size_t n) { buf_.truncate(n); }
+    void append(std::string_view s) { buf_.append(s.data(), s.size()); }
+    const ByteChain& chain() const { return buf_; }
+    std::string str() const { return buf_.str(); }
     const StringEncoder& encoder() const { return enc_; }
     // Names the record being written in the error for a bad number.
     void set_context(std::string_view what) { context_ = what; }
 
 private:
-    std::string buf_;
+    ByteChain buf_;
     StringEncoder enc_;
     std::string scratch_;
     std::string_view eol_;
     std::string_view context_;
     char* line_code(char* p, int c) const;
+    void line(int c, std::string_view s);
     char* line_end(char* p) const {
         for (char ch : eol_) *p++ = ch;
         return p;
