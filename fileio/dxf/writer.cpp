@@ -190,7 +190,10 @@ LayerDef& NewDocument::layer(std::string_view name) {
 bool NewDocument::has_layer(std::string_view name) const { return impl_->layer_index.find(table_name(name)).has_value(); }
 
 void NewDocument::use_layer(std::string_view name) {
+    // Entities come in runs on one layer: the last one needs no lookup.
+    if (name == last_layer_) return;
     if (!impl_->layer_index.find(name)) layer(name);
+    last_layer_ = name;
 }
 
 bool NewDocument::add_linetype(const LinetypeDef& lt) {

@@ -29,6 +29,7 @@
 // in group 62 stays).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -40,6 +41,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fileio/dxf/bigmem.h"
 #include "fileio/dxf/dimvars.h"
 #include "fileio/dxf/entities.h"
 #include "fileio/dxf/options.h"
@@ -207,9 +209,7 @@ private:
     Space(NewDocument& doc, std::size_t id, std::string name, std::uint64_t block_record);
 
     struct Rec {
-        std::size_t begin = 0;     // the record in body_
-        std::size_t xdata_at = 0;  // where its XDATA goes (end of its first record)
-        std::size_t end = 0;       // after its last record (VERTEX, SEQEND)
+        std::size_t xdata_at = 0;  // where its XDATA goes in the output (end of its first record)
         std::uint64_t handle = 0;
     };
     struct XdataGroup {
@@ -224,8 +224,15 @@ private:
     std::uint64_t block_record_;
     bool model_;
     std::unique_ptr<TagWriter> out_;
-    std::vector<Rec> entities_;
+    std::vector<Rec, BigAllocator<Rec>> entities_;
     std::map<std::size_t, std::vector<XdataGroup>> xdata_;  // by entity index
+    struct LayerLine {
+        bool used = false;
+        std::string name;  // as given in Attribs
+        std::string line;  // its 8 tag as written
+    };
+    std::array<LayerLine, 8> layer_lines_;
+    std::size_t next_layer_line_ = 0;
 
     // Starts a record: 0 type, handle, owner, the common group codes.
     std::uint64_t begin_entity(std::string_view type, const Attribs& at, std::uint64_t owner = 0);
@@ -316,6 +323,7 @@ private:
     HeaderWriter header_;
     std::deque<std::unique_ptr<Space>> spaces_;
     std::unique_ptr<Impl> impl_;
+    std::string last_layer_;  // the layer of the last entity, known to be in the table
 
     std::uint64_t new_handle();
     // The table's own spelling of a linetype / text style / dimension style

@@ -80,14 +80,29 @@ std::uint64_t Space::begin_entity(std::string_view type, const Attribs& at, std:
         w.handle(330, owner ? owner : block_record_);
         w.raw(100, "AcDbEntity");
     }
-    std::string_view layer = at.layer;
-    std::string fixed;
-    if (needs_table_name(layer)) {
-        fixed = table_name(layer);
-        layer = fixed;
+    // The layer line as written, from a few remembered ones: entities come
+    // in runs on a handful of layers.
+    LayerLine* hit = nullptr;
+    for (auto& l : layer_lines_)
+        if (l.used && l.name == at.layer) hit = &l;
+    if (!hit) {
+        std::string_view layer = at.layer;
+        std::string fixed;
+        if (needs_table_name(layer)) {
+            fixed = table_name(layer);
+            layer = fixed;
+        }
+        doc_.use_layer(layer);
+        hit = &layer_lines_[next_layer_line_++ % layer_lines_.size()];
+        hit->used = true;
+        hit->name = std::string(at.layer);
+        const std::size_t from = w.size();
+        w.str(8, layer);
+        hit->line.clear();
+        w.chain().pieces(from, w.size(), [hit](std::string_view piece) { hit->line += piece; });
+    } else {
+        w.append(hit->line);
     }
-    doc_.use_layer(layer);
-    w.str(8, layer);
     if (!at.linetype.empty()) w.str(6, doc_.linetype_ref(at.linetype, type));
     if (at.color != 256) {
         if (at.color < 0 || at.color > 256)
@@ -108,7 +123,7 @@ std::uint64_t Space::begin_entity(std::string_view type, const Attribs& at, std:
 
 EntityRef Space::finish(std::uint64_t handle, std::size_t begin, std::size_t xdata_at, const Attribs& at) {
     const EntityRef ref{handle, id_, entities_.size()};
-    entities_.push_back({begin, xdata_at, out_->size(), handle});
+    entities_.push_back({xdata_at, handle});
     if (!at.xdata.empty()) {
         try {
             std::size_t i = 0;

@@ -32,7 +32,8 @@ char* format_real(char* p, double v) {
     if (a >= 1e-10 && a < 1e16) {
         // Shortest round-trip digits in plain notation.
         auto r = std::to_chars(p, p + 40, v, std::chars_format::fixed);
-        if (!std::memchr(p, '.', static_cast<std::size_t>(r.ptr - p))) {
+        // Only whole values from 1e15 on come without a point here.
+        if (a >= 1e15 && !std::memchr(p, '.', static_cast<std::size_t>(r.ptr - p))) {
             *r.ptr++ = '.';
             *r.ptr++ = '0';
         }
@@ -260,12 +261,35 @@ std::string ByteChain::str() const {
 
 TagWriter::TagWriter(bool utf8, int codepage, bool crlf) : enc_(utf8, codepage), eol_(crlf ? "\r\n" : "\n") {}
 
+namespace {
+// The group code lines of every code in use, right-aligned to three places
+// as DXF writes them, with their line end.
+struct CodeLines {
+    static constexpr int N = 1072;
+    char text[N][8];
+    std::uint8_t len[N];
+    explicit CodeLines(std::string_view eol) {
+        for (int c = 0; c < N; ++c) {
+            char* p = text[c];
+            if (c < 10) p = std::fill_n(p, 2, ' ');
+            else if (c < 100) *p++ = ' ';
+            p = std::to_chars(p, text[c] + 8, c).ptr;
+            for (char ch : eol) *p++ = ch;
+            len[c] = static_cast<std::uint8_t>(p - text[c]);
+        }
+    }
+};
+const CodeLines& code_lines(bool crlf) {
+    static const CodeLines with_cr("\r\n"), without_cr("\n");
+    return crlf ? with_cr : without_cr;
+}
+}  // namespace
+
 char* TagWriter::line_code(char* p, int c) const {
-    if (c >= 0 && c < 10) {
-        *p++ = ' ';
-        *p++ = ' ';
-    } else if (c >= 10 && c < 100) {
-        *p++ = ' ';
+    if (c >= 0 && c < CodeLines::N) {
+        const CodeLines& t = code_lines(eol_.size() == 2);
+        std::memcpy(p, t.text[c], 8);
+        return p + t.len[c];
     }
     p = std::to_chars(p, p + 12, c).ptr;
     return line_end(p);
