@@ -580,8 +580,9 @@ void NewDocument::write_tables(TagWriter& w) const {
     auto head = [&](std::string_view name, std::uint64_t h, std::size_t count) {
         w.raw(0, "TABLE");
         w.raw(2, name);
-        w.handle(5, h);
         if (r2000) {
+            // R12 table heads have no handle, only their entries do.
+            w.handle(5, h);
             w.raw(330, "0");
             w.raw(100, "AcDbSymbolTable");
         }

@@ -213,8 +213,9 @@ void ByteChain::release() noexcept {
 }
 
 void ByteChain::grow(std::size_t n) {
-    // Blocks double from 16 KiB to 8 MiB, so that small writers stay small.
-    std::size_t cap = blocks_.empty() ? (16u << 10) : std::min<std::size_t>(blocks_.back().cap * 2, 8u << 20);
+    // Blocks double from 1 KiB to 8 MiB: a drawing has a writer per block
+    // (one per dimension) and for every XDATA group, most of them small.
+    std::size_t cap = blocks_.empty() ? (1u << 10) : std::min<std::size_t>(blocks_.back().cap * 2, 8u << 20);
     cap = std::max(cap, n);
     Block b;
     b.data = static_cast<char*>(big_alloc(cap));

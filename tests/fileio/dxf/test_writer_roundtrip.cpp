@@ -444,7 +444,8 @@ TEST_P(WriterRoundTrip, HandlesAreUniqueAndOwnersRight) {
         auto [it, fresh] = seen.emplace(r.handle, std::string(r.type));
         if (!fresh) dup.push_back(std::string(r.type) + " repeats the handle of " + it->second);
     };
-    for (const auto& t : doc.tables) add(t.head);
+    if (v >= 1015)
+        for (const auto& t : doc.tables) add(t.head);
     for (const auto& x : doc.layers) add(x);
     for (const auto& x : doc.linetypes) add(x);
     for (const auto& x : doc.styles) add(x);
