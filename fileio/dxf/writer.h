@@ -238,6 +238,7 @@ private:
     std::uint64_t begin_entity(std::string_view type, const Attribs& at, std::uint64_t owner = 0);
     EntityRef finish(std::uint64_t handle, std::size_t begin, std::size_t xdata_at, const Attribs& at);
     EntityRef write_polyline2d(const LwPolylineData& d, const Attribs& at, std::size_t begin, std::uint64_t h);
+    void extend_polyline(const LwPolylineData& d);
     void emit(const std::function<void(std::string_view)>& sink) const;
     void require(int version, std::string_view what) const;
 };

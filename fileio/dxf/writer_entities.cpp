@@ -280,6 +280,16 @@ Vec3 bulge_middle(const LwVertex& a, const LwVertex& b, double z) {
 }
 }  // namespace
 
+void Space::extend_polyline(const LwPolylineData& d) {
+    if (!model_ || !is_z(d.extrusion)) return;
+    const std::size_t n = d.vertices.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto& v = d.vertices[i];
+        doc_.extend({v.x, v.y, d.elevation});
+        if (v.bulge != 0.0 && (i + 1 < n || d.closed())) doc_.extend(bulge_middle(v, d.vertices[(i + 1) % n], d.elevation));
+    }
+}
+
 EntityRef Space::add_lwpolyline(const LwPolylineData& d, const Attribs& at) {
     if (doc_.version_number() < 1015) return add_polyline2d(d, at);
     return guarded(*out_, [&](std::size_t begin) {
@@ -302,15 +312,7 @@ EntityRef Space::add_lwpolyline(const LwPolylineData& d, const Attribs& at) {
             if (v.bulge != 0.0) w.real(42, v.bulge);
         }
         if (!is_z(d.extrusion)) w.point(210, d.extrusion);
-        if (model_ && is_z(d.extrusion)) {
-            const std::size_t n = d.vertices.size();
-            for (std::size_t i = 0; i < n; ++i) {
-                const auto& v = d.vertices[i];
-                doc_.extend({v.x, v.y, d.elevation});
-                if (v.bulge != 0.0 && (i + 1 < n || d.closed()))
-                    doc_.extend(bulge_middle(v, d.vertices[(i + 1) % n], d.elevation));
-            }
-        }
+        extend_polyline(d);
         return finish(h, begin, w.size(), at);
     });
 }
@@ -366,15 +368,7 @@ EntityRef Space::write_polyline2d(const LwPolylineData& d, const Attribs& at, st
         w.integer(70, 0);
     }
     sub("SEQEND");
-    if (model_ && is_z(d.extrusion)) {
-        const std::size_t n = d.vertices.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            const auto& v = d.vertices[i];
-            doc_.extend({v.x, v.y, d.elevation});
-            if (v.bulge != 0.0 && (i + 1 < n || d.closed()))
-                doc_.extend(bulge_middle(v, d.vertices[(i + 1) % n], d.elevation));
-        }
-    }
+    extend_polyline(d);
     return finish(h, begin, xdata_at, at);
 }
 

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "fileio/dxf/tags.h"
+
 namespace vm::dxf {
 
 // The name with each character DXF refuses in table names (< > / \ " : ;
@@ -27,31 +29,7 @@ public:
     }
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const {
-            std::size_t h = 1469598103934665603ull;
-            for (char c : s) {
-                if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-                h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-            }
-            return h;
-        }
-    };
-    struct Eq {
-        using is_transparent = void;
-        bool operator()(std::string_view a, std::string_view b) const {
-            if (a.size() != b.size()) return false;
-            for (std::size_t i = 0; i < a.size(); ++i) {
-                char x = a[i], y = b[i];
-                if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-                if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-                if (x != y) return false;
-            }
-            return true;
-        }
-    };
-    std::unordered_map<std::string, std::size_t, Hash, Eq> map_;
+    std::unordered_map<std::string, std::size_t, NameHash, NameEq> map_;
 };
 
 }  // namespace vm::dxf

@@ -48,38 +48,6 @@ namespace {
 
 bool is_dbcs(int cp) { return cp == 932 || cp == 936 || cp == 949 || cp == 950 || cp == 1361; }
 
-// Length of the valid UTF-8 sequence at s[i] and its code point; 0 when the
-// bytes there are not one.
-std::size_t utf8_at(std::string_view s, std::size_t i, char32_t& cp) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    std::size_t n;
-    char32_t v;
-    if (c < 0x80) {
-        cp = c;
-        return 1;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-        n = 2;
-        v = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        n = 3;
-        v = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        n = 4;
-        v = c & 0x07;
-    } else {
-        return 0;
-    }
-    if (i + n > s.size()) return 0;
-    for (std::size_t k = 1; k < n; ++k) {
-        const auto d = static_cast<unsigned char>(s[i + k]);
-        if ((d & 0xC0) != 0x80) return 0;
-        v = (v << 6) | (d & 0x3F);
-    }
-    if ((n == 3 && (v < 0x800 || (v >= 0xD800 && v < 0xE000))) || (n == 4 && (v < 0x10000 || v > 0x10FFFF))) return 0;
-    cp = v;
-    return n;
-}
-
 void append_escape(std::string& out, char32_t cp) {
     static constexpr char HEX[] = "0123456789ABCDEF";
     auto one = [&out](char32_t u) {
@@ -124,7 +92,7 @@ StringEncoder::StringEncoder(bool utf8, int codepage) : utf8_(utf8 || codepage =
         for (int b = 0x80; b < 0x100; ++b) {
             const std::string u = dec.decode(std::string(1, static_cast<char>(b)));
             char32_t cp = 0;
-            if (utf8_at(u, 0, cp) == u.size() && cp != 0xFFFD) slot->bytes.emplace(cp, static_cast<char>(b));
+            if (utf8_char(u, 0, cp) == u.size() && cp != 0xFFFD) slot->bytes.emplace(cp, static_cast<char>(b));
         }
     }
     table_ = slot.get();
@@ -148,7 +116,7 @@ bool StringEncoder::plain(std::string_view s) const {
     if (utf8_) {
         char32_t cp;
         for (std::size_t i = 0; i < s.size();) {
-            const std::size_t n = utf8_at(s, i, cp);
+            const std::size_t n = utf8_char(s, i, cp);
             if (n == 0) return false;
             i += n;
         }
@@ -173,7 +141,7 @@ void StringEncoder::encode(std::string_view s, std::string& out) const {
             continue;
         }
         char32_t cp = 0xFFFD;
-        std::size_t n = utf8_at(s, i, cp);
+        std::size_t n = utf8_char(s, i, cp);
         if (n == 0) {
             cp = 0xFFFD;  // a byte that is not UTF-8
             n = 1;
