@@ -51,11 +51,12 @@ struct PageSize {
     double h = 0.0;
 };
 inline std::vector<PageSize> pdf_pages(const std::string& path) {
-    const Ran r = run("pdfinfo -f 1 -l 1000 '" + path + "' 2>/dev/null");
+    const Ran r = run("pdfinfo -box -f 1 -l 1000 '" + path + "' 2>/dev/null");
     std::vector<PageSize> out;
-    const std::regex re(R"(Page\s+\d+\s+size:\s+([0-9.]+) x ([0-9.]+) pts)");
+    const std::regex re(R"(Page\s+\d+\s+MediaBox:\s+([-0-9.]+)\s+([-0-9.]+)\s+([-0-9.]+)\s+([-0-9.]+))");
+    const double k = 25.4 / 72.0;
     for (auto it = std::sregex_iterator(r.out.begin(), r.out.end(), re); it != std::sregex_iterator(); ++it)
-        out.push_back({number((*it)[1]) * 25.4 / 72.0, number((*it)[2]) * 25.4 / 72.0});
+        out.push_back({(number((*it)[3]) - number((*it)[1])) * k, (number((*it)[4]) - number((*it)[2])) * k});
     return out;
 }
 
