@@ -60,9 +60,14 @@ QPageSize page_size_for(double w, double h) {
 }
 
 QPageLayout print_layout(const PrintSheet& ps) {
-    return QPageLayout(page_size_for(ps.paper_w, ps.paper_h),
-                       ps.landscape() ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0.0, 0.0, 0.0, 0.0),
-                       QPageLayout::Millimeter);
+    QPageLayout l(page_size_for(ps.paper_w, ps.paper_h), ps.landscape() ? QPageLayout::Landscape : QPageLayout::Portrait,
+                  QMarginsF(0.0, 0.0, 0.0, 0.0), QPageLayout::Millimeter);
+    // A new layout would take the printer out of full-page mode, and a
+    // printer in standard mode raises the margins to its minimum ones: the
+    // painter would then start inside the printable area, not at the
+    // paper's corner that the placement counts from.
+    l.setMode(QPageLayout::FullPageMode);
+    return l;
 }
 
 Margins printer_margins(const QPrinter& printer) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetricsF>
+
 #include <filesystem>
 #include <memory>
 #include <regex>
@@ -15,6 +17,7 @@
 #include "core/document.h"
 #include "core/entities.h"
 #include "core/num.h"
+#include "fileio/qt/sheet_paint.h"
 #include "support/paths.h"
 #include "support/process.h"
 
@@ -84,6 +87,12 @@ inline std::vector<Word> pdf_words(const std::string& path, int page = 1) {
                        number((*it)[4]) * k});
     return out;
 }
+// Descent of the furniture font of cap height h in sheet millimetres: a
+// word's box from pdftotext ends this far below its baseline.
+inline double descent_mm(const sheets::SheetSettings& st, double h, bool bold = false) {
+    return QFontMetricsF(sheets::sheet_font(st.font_family, h, bold)).descent() / sheets::PX_MM;
+}
+
 // Words with this text, in page order.
 inline std::vector<Word> find_words(const std::vector<Word>& words, const std::string& text) {
     std::vector<Word> out;

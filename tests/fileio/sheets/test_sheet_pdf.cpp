@@ -12,7 +12,6 @@
 #include <sstream>
 
 #include <QCoreApplication>
-#include <QFontMetricsF>
 #include <QImage>
 #include <QString>
 
@@ -53,12 +52,6 @@ std::string error_of(const std::function<void()>& fn) {
         return e.what();
     }
     return "";
-}
-
-// Descent of the furniture font of cap height h in sheet millimetres: a
-// word's box from pdftotext ends this far below its baseline.
-double descent_mm(const SheetSettings& st, double h, bool bold = false) {
-    return QFontMetricsF(sheet_font(st.font_family, h, bold)).descent() / PX_MM;
 }
 
 const Word& the_word(const std::vector<Word>& words, const std::string& text) {
@@ -197,7 +190,7 @@ TEST(PdfExport, TitleBlockTextPositions) {
                 // sheet has no parts list: each caption is there once.
                 const Word& w = the_word(words, captions.at(std::string(cell.key)));
                 EXPECT_NEAR(w.x0, r.x + 1.2, TOL);
-                EXPECT_NEAR(w.y1 - descent_mm(st, 1.8), r.y + 2.8, TOL);
+                EXPECT_NEAR(w.y1 - test::descent_mm(st, 1.8), r.y + 2.8, TOL);
             }
             const Word& v = the_word(words, values.at(std::string(cell.key)));
             EXPECT_NEAR(v.x0, r.x + 1.5, TOL);
@@ -234,7 +227,7 @@ TEST(PdfExport, PartsListNotesAndBalloonPositions) {
     EXPECT_NEAR(qty.cy(), o.y - 15.0, TOL);
 
     // Notes: the last line 2 mm above the 18 mm list, each earlier one 4.5 mm higher.
-    const double d = descent_mm(st, 2.5);
+    const double d = test::descent_mm(st, 2.5);
     EXPECT_NEAR(the_word(words, "Gamma").y1 - d, o.y - 18.0 - 2.0, TOL);
     EXPECT_NEAR(the_word(words, "Beta").y1 - d, o.y - 18.0 - 6.5, TOL);
     EXPECT_NEAR(the_word(words, "Alfa").y1 - d, o.y - 18.0 - 11.0, TOL);
