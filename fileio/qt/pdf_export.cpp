@@ -5,7 +5,6 @@
 #include <system_error>
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPageSize>

@@ -9,6 +9,7 @@
 
 #include "core/document.h"
 #include "fileio/qt/sheet_page.h"
+#include "fileio/qt/sheet_paint.h"
 #include "render/fonts.h"
 
 namespace vm::sheets {
@@ -29,19 +30,6 @@ double unit_mm(QPageLayout::Unit u) {
         default: return 1.0;
     }
 }
-
-// Restores the painter's state when a sheet is done, also when painting it
-// throws, so the next sheet and the ending painter start clean.
-class SavedState {
-public:
-    explicit SavedState(QPainter& p) : p_(p) { p_.save(); }
-    ~SavedState() { p_.restore(); }
-    SavedState(const SavedState&) = delete;
-    SavedState& operator=(const SavedState&) = delete;
-
-private:
-    QPainter& p_;
-};
 
 }  // namespace
 
@@ -109,7 +97,7 @@ std::vector<PrintSheet> print_sheets(const Document& doc, QPrinter& printer, con
             const double d = printer.resolution() / 25.4;
             SheetSettings sheet_st = st;
             sheet_st.fields = merged_fields(st.fields, print_fields(ps, at.factor));
-            SavedState saved(p);
+            PainterStateGuard saved(p);
             p.resetTransform();
             p.translate(at.x * d, at.y * d);
             p.scale(d * at.factor / PX_MM, d * at.factor / PX_MM);

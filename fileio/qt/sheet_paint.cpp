@@ -23,20 +23,10 @@ QRectF mm_rect(double x, double y, double w, double h) { return QRectF(mm(x), mm
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
-// Restores the painter's pen, brush and font when a drawing step ends, so the
-// steps can be called in any order and the caller's state survives.
-class StateGuard {
-public:
-    explicit StateGuard(QPainter& p) : p_(p) { p_.save(); }
-    ~StateGuard() { p_.restore(); }
-    StateGuard(const StateGuard&) = delete;
-    StateGuard& operator=(const StateGuard&) = delete;
-
-private:
-    QPainter& p_;
-};
-
 }  // namespace
+
+PainterStateGuard::PainterStateGuard(QPainter& p) : p_(p) { p_.save(); }
+PainterStateGuard::~PainterStateGuard() { p_.restore(); }
 
 QFont sheet_font(std::string_view family, double h_mm, bool bold) {
     QFont f = fonts::make_font(family, bold);
@@ -45,7 +35,7 @@ QFont sheet_font(std::string_view family, double h_mm, bool bold) {
 }
 
 void draw_frame(QPainter& p, const SheetPlan& plan, const SheetSettings&) {
-    StateGuard guard(p);
+    PainterStateGuard guard(p);
     p.setBrush(Qt::NoBrush);
     const Rect fr = frame_rect(plan.width, plan.height);
     p.setPen(furniture_pen(PEN_FRAME));
@@ -58,7 +48,7 @@ void draw_frame(QPainter& p, const SheetPlan& plan, const SheetSettings&) {
 
 void draw_title_block(QPainter& p, const SheetPlan& plan, const SheetSettings& st, const std::vector<BomRow>& bom,
                       const std::map<std::string, std::string>* fields) {
-    StateGuard guard(p);
+    PainterStateGuard guard(p);
     p.setBrush(Qt::NoBrush);
     const std::map<std::string, std::string>& values = fields ? *fields : st.fields;
     const Pt o = title_block_origin(plan.width, plan.height);
@@ -97,7 +87,7 @@ void draw_title_block(QPainter& p, const SheetPlan& plan, const SheetSettings& s
 
 double draw_bom(QPainter& p, double x0, double y0, const std::vector<BomRow>& rows, const SheetSettings& st) {
     if (rows.empty()) return 0.0;
-    StateGuard guard(p);
+    PainterStateGuard guard(p);
     p.setBrush(Qt::NoBrush);
     const double height = bom_height(rows.size());
     const QFont header_font = sheet_font(st.font_family, BOM_TEXT_H, true);
@@ -127,7 +117,7 @@ double draw_bom(QPainter& p, double x0, double y0, const std::vector<BomRow>& ro
 }
 
 void draw_balloon(QPainter& p, QPointF c, int num, const SheetSettings& st) {
-    StateGuard guard(p);
+    PainterStateGuard guard(p);
     const double r = mm(BALLOON_R);
     p.setPen(furniture_pen(PEN_BALLOON));
     p.setBrush(Qt::white);

@@ -24,6 +24,20 @@ class QPainter;
 
 namespace vm::sheets {
 
+// Saves the painter's state and restores it when it goes, also when painting
+// throws: each drawing step, and each printed sheet, leaves the caller's pen,
+// brush, font and transform as they were.
+class PainterStateGuard {
+public:
+    explicit PainterStateGuard(QPainter& p);
+    ~PainterStateGuard();
+    PainterStateGuard(const PainterStateGuard&) = delete;
+    PainterStateGuard& operator=(const PainterStateGuard&) = delete;
+
+private:
+    QPainter& p_;
+};
+
 // Sheet millimetres to painter units.
 inline double mm(double v) { return v * PX_MM; }
 

@@ -8,6 +8,7 @@
 #include <QFontMetricsF>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <regex>
 #include <string>
@@ -17,6 +18,7 @@
 #include "core/document.h"
 #include "core/entities.h"
 #include "core/num.h"
+#include "core/sheets.h"
 #include "fileio/qt/sheet_paint.h"
 #include "support/paths.h"
 #include "support/process.h"
@@ -33,6 +35,29 @@ inline std::unique_ptr<Document> rect_doc(double w, double h) {
     auto doc = std::make_unique<Document>();
     doc->add(rect(0.0, 0.0, w, h));
     return doc;
+}
+
+// A sheet plan of a paper format as laid, with its drawing area.
+inline sheets::SheetPlan sheet_plan(const std::string& fmt, bool landscape, double scale = 1.0) {
+    const sheets::Paper* p = sheets::find_paper(fmt);
+    sheets::SheetPlan plan;
+    plan.fmt = fmt;
+    plan.width = landscape ? p->height : p->width;
+    plan.height = landscape ? p->width : p->height;
+    plan.scale = scale;
+    plan.area = sheets::drawing_area(plan.width, plan.height);
+    return plan;
+}
+
+// The message of the error of type E that `fn` raises; empty when none.
+template <class E>
+std::string error_text(const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (const E& e) {
+        return e.what();
+    }
+    return "";
 }
 
 // A fresh path in the build folder for one test's output file.

@@ -28,15 +28,6 @@ std::string read_file(const std::string& path) {
     return ss.str();
 }
 
-std::string export_error(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const ImageExportError& e) {
-        return e.what();
-    }
-    return "";
-}
-
 std::string svg_attr(const std::string& svg, const std::string& name) {
     std::smatch m;
     const std::regex re("<svg[^>]*\\s" + name + "=\"([^\"]*)\"");
@@ -140,8 +131,8 @@ TEST(ImageExport, EmptyPictureRaisesAndWritesNothing) {
     EXPECT_EQ(px.px_per_mm, 0.0);
     const std::string svg = test::out_path("e.svg");
     const std::string png = test::out_path("e.png");
-    EXPECT_EQ(export_error([&] { export_svg(empty, svg); }), "Rysunek jest pusty.");
-    EXPECT_EQ(export_error([&] { export_png(empty, png); }), "Rysunek jest pusty.");
+    EXPECT_EQ(test::error_text<ImageExportError>([&] { export_svg(empty, svg); }), "Rysunek jest pusty.");
+    EXPECT_EQ(test::error_text<ImageExportError>([&] { export_png(empty, png); }), "Rysunek jest pusty.");
     EXPECT_FALSE(fs::exists(svg));
     EXPECT_FALSE(fs::exists(png));
 
@@ -150,7 +141,7 @@ TEST(ImageExport, EmptyPictureRaisesAndWritesNothing) {
     doc->remove(doc->entities.begin()->get()->id);  // the laser text
     ImageOptions o;
     o.contours_only = true;
-    EXPECT_EQ(export_error([&] { export_png(*doc, png, o); }), "Rysunek jest pusty.");
+    EXPECT_EQ(test::error_text<ImageExportError>([&] { export_png(*doc, png, o); }), "Rysunek jest pusty.");
     EXPECT_FALSE(fs::exists(png));
 }
 
@@ -229,6 +220,6 @@ TEST(ImageExport, UnwritablePathsAreNamed) {
     const auto doc = test::rect_doc(10, 10);
     const std::string svg = test::binary_dir() + "/brak/folderu/x.svg";
     const std::string png = test::binary_dir() + "/brak/folderu/x.png";
-    EXPECT_EQ(export_error([&] { export_svg(*doc, svg); }), "Nie można zapisać: " + svg);
-    EXPECT_EQ(export_error([&] { export_png(*doc, png); }), "Nie można zapisać: " + png);
+    EXPECT_EQ(test::error_text<ImageExportError>([&] { export_svg(*doc, svg); }), "Nie można zapisać: " + svg);
+    EXPECT_EQ(test::error_text<ImageExportError>([&] { export_png(*doc, png); }), "Nie można zapisać: " + png);
 }

@@ -13,17 +13,6 @@ using namespace vm::sheets;
 
 namespace {
 
-SheetPlan plan_of(const std::string& fmt, bool landscape, double scale = 1.0) {
-    const Paper* p = find_paper(fmt);
-    SheetPlan plan;
-    plan.fmt = fmt;
-    plan.width = landscape ? p->height : p->width;
-    plan.height = landscape ? p->width : p->height;
-    plan.scale = scale;
-    plan.area = drawing_area(plan.width, plan.height);
-    return plan;
-}
-
 const TitleCell& cell(std::string_view key) {
     for (const TitleCell& c : TITLE_CELLS)
         if (c.key == key) return c;
@@ -67,7 +56,7 @@ TEST(SheetLayout, TitleCellsFillTheBlock) {
 }
 
 TEST(SheetLayout, CellValuesAndTheirFallbacks) {
-    const SheetPlan plan = plan_of("A2", true, 0.2);
+    const SheetPlan plan = test::sheet_plan("A2", true, 0.2);
     struct Case {
         std::string key;
         std::map<std::string, std::string> fields;
@@ -206,7 +195,7 @@ TEST(PagePlans, OverflowAndPageSettings) {
 }
 
 TEST(PagePlans, DrawingCentreGoesToTheAreaCentre) {
-    SheetPlan plan = plan_of("A4", true, 0.5);
+    SheetPlan plan = test::sheet_plan("A4", true, 0.5);
     const Box b{100, 200, 300, 260};
     const SheetMapping m = sheet_mapping(b, plan);
     const Pt c = m.map({200, 230});

@@ -45,15 +45,6 @@ void write_file(const std::string& path, const std::string& text) {
     f << text;
 }
 
-std::string error_of(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const PdfWriteError& e) {
-        return e.what();
-    }
-    return "";
-}
-
 const Word& the_word(const std::vector<Word>& words, const std::string& text) {
     static const Word none{"", -1e9, -1e9, -1e9, -1e9};
     const auto found = find_words(words, text);
@@ -117,18 +108,18 @@ TEST(PdfExport, EmptyJobRaisesAndWritesNothing) {
     const std::string want = std::string(NO_SHEETS_MESSAGE);
     const std::string out = test::out_path("empty.pdf");
     Document empty;
-    EXPECT_EQ(error_of([&] { export_pdf_pages(empty, out, SheetSettings{}); }), want);
+    EXPECT_EQ(test::error_text<PdfWriteError>([&] { export_pdf_pages(empty, out, SheetSettings{}); }), want);
     EXPECT_FALSE(fs::exists(out));
 
     const auto doc = test::rect_doc(10, 10);
     PdfPage off;
     off.enabled = false;
-    EXPECT_EQ(error_of([&] { export_pdf_pages(*doc, out, SheetSettings{}, {off, off}); }), want);
+    EXPECT_EQ(test::error_text<PdfWriteError>([&] { export_pdf_pages(*doc, out, SheetSettings{}, {off, off}); }), want);
     EXPECT_FALSE(fs::exists(out));
 
     // An existing file stays as it was.
     write_file(out, "OLD");
-    EXPECT_EQ(error_of([&] { export_pdf(empty, out, SheetSettings{}); }), want);
+    EXPECT_EQ(test::error_text<PdfWriteError>([&] { export_pdf(empty, out, SheetSettings{}); }), want);
     EXPECT_EQ(read_file(out), "OLD");
 }
 
@@ -328,7 +319,7 @@ TEST(PdfExport, ReplacesAnExistingFileOnlyWhenComplete) {
     const std::string temp =
         dir + "/~x.pdf." + QString::number(QCoreApplication::applicationPid()).toStdString() + ".tmp";
     fs::create_directories(temp + "/busy");
-    EXPECT_EQ(error_of([&] { export_pdf(*doc, out, SheetSettings{}); }), pdf_write_message(out));
+    EXPECT_EQ(test::error_text<PdfWriteError>([&] { export_pdf(*doc, out, SheetSettings{}); }), pdf_write_message(out));
     EXPECT_EQ(read_file(out), "OLD");
     fs::remove_all(temp);
 
@@ -336,7 +327,7 @@ TEST(PdfExport, ReplacesAnExistingFileOnlyWhenComplete) {
     // error, and no temporary file left behind.
     const std::string locked = dir + "/locked.pdf";
     fs::create_directories(locked + "/inside");
-    const std::string msg = error_of([&] { export_pdf(*doc, locked, SheetSettings{}); });
+    const std::string msg = test::error_text<PdfWriteError>([&] { export_pdf(*doc, locked, SheetSettings{}); });
     EXPECT_EQ(msg, pdf_write_message(locked));
     EXPECT_NE(msg.find(locked), std::string::npos);
     EXPECT_TRUE(fs::is_directory(locked + "/inside"));
@@ -344,7 +335,7 @@ TEST(PdfExport, ReplacesAnExistingFileOnlyWhenComplete) {
 
     // A folder that does not exist.
     const std::string nowhere = dir + "/brak/x.pdf";
-    EXPECT_EQ(error_of([&] { export_pdf(*doc, nowhere, SheetSettings{}); }), pdf_write_message(nowhere));
+    EXPECT_EQ(test::error_text<PdfWriteError>([&] { export_pdf(*doc, nowhere, SheetSettings{}); }), pdf_write_message(nowhere));
     EXPECT_FALSE(fs::exists(nowhere));
 }
 
@@ -359,7 +350,7 @@ TEST(PdfExport, ReadOnlyFolder) {
     // A new file cannot be made at all; a writable file in the folder is
     // written in place, as the program's safe saving does.
     const std::string missing = dir + "/missing.pdf";
-    EXPECT_EQ(error_of([&] { export_pdf(*doc, missing, SheetSettings{}); }), pdf_write_message(missing));
+    EXPECT_EQ(test::error_text<PdfWriteError>([&] { export_pdf(*doc, missing, SheetSettings{}); }), pdf_write_message(missing));
     EXPECT_FALSE(fs::exists(missing));
     export_pdf(*doc, present, SheetSettings{});
     EXPECT_EQ(read_file(present).rfind("%PDF", 0), 0u);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "fileio/sheet_layout_print.h"
+#include "fileio/sheets/sheet_fixtures.h"
 
 using namespace vm;
 using namespace vm::sheets;
@@ -13,13 +14,8 @@ using namespace vm::sheets;
 namespace {
 
 PageJob job(const std::string& fmt, bool landscape, double scale = 1.0) {
-    const Paper* p = find_paper(fmt);
     PageJob j;
-    j.plan.fmt = fmt;
-    j.plan.width = landscape ? p->height : p->width;
-    j.plan.height = landscape ? p->width : p->height;
-    j.plan.scale = scale;
-    j.plan.area = drawing_area(j.plan.width, j.plan.height);
+    j.plan = test::sheet_plan(fmt, landscape, scale);
     return j;
 }
 

@@ -36,15 +36,6 @@ PdfPage page(const std::string& fmt, const std::string& orientation, std::option
     return pg;
 }
 
-std::string print_error(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const PrintError& e) {
-        return e.what();
-    }
-    return "";
-}
-
 }  // namespace
 
 TEST(Printing, EachSheetOnItsOwnPaperAtTrueScale) {
@@ -115,11 +106,11 @@ TEST(Printing, ReducedSheetSaysSoInItsTitleBlock) {
 TEST(Printing, Errors) {
     const auto doc = test::rect_doc(100, 50);
     PdfPrinter pr(test::out_path("none.pdf"));
-    EXPECT_EQ(print_error([&] { print_sheets(*doc, pr.printer, SheetSettings{}, {}); }), "Brak arkuszy do druku.");
+    EXPECT_EQ(test::error_text<PrintError>([&] { print_sheets(*doc, pr.printer, SheetSettings{}, {}); }), "Brak arkuszy do druku.");
 
     const auto sheets = plan_print(plan_pages(*doc, SheetSettings{}), std::nullopt);
     PdfPrinter nowhere(test::binary_dir() + "/brak/folderu/x.pdf");
-    EXPECT_EQ(print_error([&] { print_sheets(*doc, nowhere.printer, SheetSettings{}, sheets); }),
+    EXPECT_EQ(test::error_text<PrintError>([&] { print_sheets(*doc, nowhere.printer, SheetSettings{}, sheets); }),
               "Nie udało się rozpocząć druku (drukarka niedostępna albo anulowano).");
 }
 
