@@ -144,7 +144,7 @@ PngResult export_png(const Document& doc, const std::string& path, const ImageOp
     const std::optional<Chosen> c = choose(doc, o);
     if (!c) throw ImageExportError(std::string(EMPTY_MESSAGE));
     const PngPixels px = pixels_for(picture_size(c->bounds, o.margin_mm), o);
-    QImage img(px.width, px.height, QImage::Format_ARGB32);
+    QImage img(px.width, px.height, QImage::Format_ARGB32_Premultiplied);
     if (img.isNull())
         throw ImageExportError("Za mało pamięci na obraz " + num::int_text(px.width) + " × " + num::int_text(px.height) +
                                " pikseli.");
