@@ -5,7 +5,9 @@
 
 #include <QMarginsF>
 #include <QPainter>
+#include <QPrintEngine>
 #include <QPrinter>
+#include <QVariant>
 
 #include "core/document.h"
 #include "fileio/qt/sheet_page.h"
@@ -29,6 +31,16 @@ double unit_mm(QPageLayout::Unit u) {
         case QPageLayout::Cicero: return 4.512;
         default: return 1.0;
     }
+}
+
+// Puts the next sheet's paper on the printer. QPrinter refuses a new layout
+// while a native (non-PDF) job is running, yet the platform engines take it
+// as a property and apply it at the next page: without this every sheet
+// after the first would come out on the first sheet's paper.
+void set_sheet_layout(QPrinter& printer, const QPageLayout& layout) {
+    if (printer.setPageLayout(layout)) return;
+    if (QPrintEngine* engine = printer.printEngine())
+        engine->setProperty(QPrintEngine::PPK_QPageLayout, QVariant::fromValue(layout));
 }
 
 }  // namespace
@@ -90,7 +102,7 @@ std::vector<PrintSheet> print_sheets(const Document& doc, QPrinter& printer, con
         for (std::size_t i = 0; i < sheets.size(); ++i) {
             PrintSheet& ps = sheets[i];
             if (i > 0) {
-                printer.setPageLayout(print_layout(ps));
+                set_sheet_layout(printer, print_layout(ps));
                 printer.newPage();
             }
             const Placement at = place_on_paper(ps, printer_margins(printer));
