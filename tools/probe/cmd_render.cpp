@@ -1,6 +1,7 @@
 // vmprobe render IN OUT.png: a drawing drawn by the renderer into a PNG, fitted
 // into the image (or showing a given world box), so output can be looked at
-// and sampled. Also the ".png" writer of `vmprobe convert`.
+// and sampled. `vmprobe convert` uses it for ".png" when render options are
+// given (the image export answers otherwise, cmd_sheets.cpp).
 #include <chrono>
 #include <cmath>
 #include <string>
@@ -78,7 +79,9 @@ QTransform fit(const Box& box, int w, int h, double margin) {
     return QTransform(s, 0.0, 0.0, -s, w / 2.0 - s * cx, h / 2.0 + s * cy);
 }
 
-Json write_png(const Document& doc, const std::string& out, Args& a) {
+}  // namespace
+
+Json render_png(const Document& doc, const std::string& out, Args& a) {
     int w = 800;
     int h = 600;
     if (const auto size = a.option("size")) {
@@ -146,7 +149,7 @@ Json write_png(const Document& doc, const std::string& out, Args& a) {
     return j;
 }
 
-VM_PROBE_WRITER(".png", write_png);
+namespace {
 
 int run(Args& a) {
     fonts::install();
@@ -154,7 +157,7 @@ int run(Args& a) {
     const std::unique_ptr<Document> doc = read_document(a.at(0));
     const std::string& out = a.at(1);
     if (extension_of(out) != ".png") throw UsageError("the output must be a .png file: " + out);
-    print_json(write_png(*doc, out, a));
+    print_json(render_png(*doc, out, a));
     return 0;
 }
 
