@@ -25,13 +25,6 @@
 namespace vm::probe {
 namespace {
 
-double number_option(const Args& a, std::string_view name, double fallback) {
-    const auto s = a.option(name);
-    if (!s) return fallback;
-    const auto v = num::parse_finite(*s);
-    if (!v) throw UsageError("--" + std::string(name) + " needs a number: " + *s);
-    return *v;
-}
 
 std::vector<double> number_list(const std::string& text, char sep, const char* what) {
     std::vector<double> out;
@@ -57,10 +50,10 @@ sheets::SheetSettings settings_of(const Args& a) {
     sheets::SheetSettings st;
     if (auto v = a.option("fmt")) st.fmt = *v;
     if (auto v = a.option("orientation")) st.orientation = *v;
-    if (a.option("scale")) st.scale = number_option(a, "scale", 0.0);
-    st.min_auto_scale = number_option(a, "min-auto-scale", st.min_auto_scale);
-    st.line_mm = number_option(a, "line", st.line_mm);
-    st.dim_line_mm = number_option(a, "dim-line", st.dim_line_mm);
+    if (a.option("scale")) st.scale = a.number_option("scale", 0.0);
+    st.min_auto_scale = a.number_option("min-auto-scale", st.min_auto_scale);
+    st.line_mm = a.number_option("line", st.line_mm);
+    st.dim_line_mm = a.number_option("dim-line", st.dim_line_mm);
     if (auto v = a.option("font")) st.font_family = *v;
     st.monochrome = !a.flag("color");
     if (auto v = a.option("fields")) st.fields = fields_of(json_arg(*v));
@@ -122,8 +115,8 @@ Json write_pdf(const Document& doc, const std::string& out, Args& a) {
 
 export_image::ImageOptions image_options(const Args& a) {
     export_image::ImageOptions o;
-    o.margin_mm = number_option(a, "margin", o.margin_mm);
-    o.line_mm = number_option(a, "line", o.line_mm);
+    o.margin_mm = a.number_option("margin", o.margin_mm);
+    o.line_mm = a.number_option("line", o.line_mm);
     o.monochrome = !a.flag("color");
     o.transparent = a.flag("transparent");
     o.contours_only = a.flag("contours-only");
