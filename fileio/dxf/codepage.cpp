@@ -208,6 +208,8 @@ std::string codepage_name(int cp) {
     return {};
 }
 
+std::size_t utf8_char(std::string_view s, std::size_t i, char32_t& cp) { return utf8_len(s, i, cp); }
+
 void append_utf8(std::string& out, char32_t cp) {
     if (cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) cp = 0xFFFD;
     if (cp < 0x80) {

@@ -53,4 +53,8 @@ private:
 // Appends the UTF-8 form of a code point (U+FFFD for one that is not valid).
 void append_utf8(std::string& out, char32_t cp);
 
+// Length of the valid UTF-8 sequence at s[i], with its code point in cp;
+// 0 when the bytes there are not one.
+std::size_t utf8_char(std::string_view s, std::size_t i, char32_t& cp);
+
 }  // namespace vm::dxf

@@ -144,20 +144,6 @@ std::optional<std::string_view> Header::custom_property(std::string_view tag) co
 
 namespace {
 
-// Hash and equality of names that ignore ASCII case, as DXF names do.
-struct NameHash {
-    std::size_t operator()(std::string_view s) const {
-        std::size_t h = 1469598103934665603ull;
-        for (char c : s) {
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-            h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-        }
-        return h;
-    }
-};
-struct NameEq {
-    bool operator()(std::string_view a, std::string_view b) const { return iequals(a, b); }
-};
 template <class T>
 using NameMap = std::unordered_map<std::string_view, const T*, NameHash, NameEq>;
 

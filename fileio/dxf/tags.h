@@ -7,6 +7,7 @@
 // group code alone (value_type).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -93,5 +94,23 @@ std::string_view handle_text(std::uint64_t h, char (&buf)[17]);
 
 // ASCII case-insensitive comparison, as DXF compares names.
 bool iequals(std::string_view a, std::string_view b);
+
+// Hash and equality of names that ignore ASCII case, for maps keyed by DXF
+// names (transparent: string keys can be looked up by string_view).
+struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const {
+        std::size_t h = 1469598103934665603ull;
+        for (char c : s) {
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+            h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        }
+        return h;
+    }
+};
+struct NameEq {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const { return iequals(a, b); }
+};
 
 }  // namespace vm::dxf

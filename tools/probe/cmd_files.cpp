@@ -35,10 +35,18 @@ VM_PROBE_COMMAND(Command{"import", "FILE [--json]", [](Args&) { return not_yet("
 // The value options of every writer are listed here (options are parsed
 // before the writer is known).
 VM_PROBE_COMMAND(Command{"convert",
-                         "IN OUT [--version R12|2000|2004|2007|2010|2013|2018] [writer options, see render]   "
-                         "(IN: clipboard JSON; OUT: .png)",
+                         "IN OUT [--version R12|2000|2004|2007|2010|2013|2018] [writer options]   "
+                         "(IN: clipboard JSON; OUT: .pdf, .svg, .png)\n"
+                         "      .pdf: [--fmt F] [--orientation O] [--scale S] [--min-auto-scale S] [--line MM]\n"
+                         "            [--dim-line MM] [--font F] [--color] [--fields JSON] [--pages JSON|FILE]\n"
+                         "      .svg, .png: [--margin MM] [--line MM] [--color] [--transparent] [--contours-only]"
+                         " [--dpi N]\n"
+                         "      .png with --size, --view, --bg, --pen, --dim-pen, --dash-px, --min-text, --mono,\n"
+                         "            --fast or --no-aa: the plain render (see render)",
                          convert,
-                         {"version", "size", "bg", "pen", "dim-pen", "dash-px", "min-text", "font", "view"}});
+                         {"version", "size", "bg", "pen", "dim-pen", "dash-px", "min-text", "font", "view", "fmt",
+                          "orientation", "scale", "min-auto-scale", "line", "dim-line", "fields", "pages", "margin",
+                          "dpi"}});
 
 }  // namespace
 }  // namespace vm::probe

@@ -58,13 +58,6 @@ Json pattern_json(const hatch::Pattern& p) {
     return a;
 }
 
-double number_option(Args& a, std::string_view name, double fallback) {
-    auto s = a.option(name);
-    if (!s) return fallback;
-    auto v = num::parse_finite(*s);
-    if (!v) throw UsageError("--" + std::string(name) + " needs a number");
-    return *v;
-}
 
 std::optional<hatch::Pattern> base_option(Args& a) {
     auto s = a.option("base");
@@ -96,7 +89,7 @@ const std::map<std::string, std::pair<std::string, Fn>>& functions() {
         {"pattern", {"NAME [--scale S] [--angle A] [--base PATTERN]", [](Args& a) {
              const std::string& name = a.at(1);
              auto base = base_option(a);
-             auto p = hatch::scaled_pattern(name, number_option(a, "scale", 1.0), number_option(a, "angle", 0.0), base);
+             auto p = hatch::scaled_pattern(name, a.number_option("scale", 1.0), a.number_option("angle", 0.0), base);
              return Json{{"name", hatch::upper_name(name)},
                          {"label", hatch::pattern_label(name)},
                          {"solid", !p.has_value()},
@@ -127,8 +120,8 @@ const std::map<std::string, std::pair<std::string, Fn>>& functions() {
                  if (!v || *v < 0) throw UsageError("--first needs a count");
                  first = *v;
              }
-             hatch::HatchLines r = hatch::hatch_lines(loops, pattern, number_option(a, "scale", 1.0),
-                                                      number_option(a, "angle", 0.0), base_option(a));
+             hatch::HatchLines r = hatch::hatch_lines(loops, pattern, a.number_option("scale", 1.0),
+                                                      a.number_option("angle", 0.0), base_option(a));
              Json segs = Json::array();
              for (std::size_t i = 0; i < r.segments.size() && static_cast<long long>(i) < first; ++i)
                  segs.push_back(Json::array({pt_json(r.segments[i].a), pt_json(r.segments[i].b)}));

@@ -28,13 +28,6 @@ std::string unescape(const std::string& s) {
     return out;
 }
 
-double number_option(const Args& a, std::string_view name, double fallback) {
-    auto v = a.option(name);
-    if (!v) return fallback;
-    auto d = num::parse_double(*v);
-    if (!d) throw UsageError("--" + std::string(name) + " needs a number");
-    return *d;
-}
 
 int int_option(const Args& a, std::string_view name, int fallback) {
     auto v = a.option(name);
@@ -50,16 +43,16 @@ int run(Args& a) {
 
     LaserText t;  // the entity's defaults
     t.text = unescape(a.at(0));
-    t.height = number_option(a, "height", t.height);
+    t.height = a.number_option("height", t.height, true);
     if (auto f = a.option("font")) t.font = *f;
     t.bold = int_option(a, "bold", t.bold ? 1 : 0) != 0;
     t.italic = a.flag("italic");
     if (auto m = a.option("mode")) t.mode = *m;
-    t.bridge = number_option(a, "bridge", t.bridge);
+    t.bridge = a.number_option("bridge", t.bridge, true);
     t.bridges = int_option(a, "bridges", t.bridges);
     if (auto d = a.option("dir")) t.bridge_dir = *d;
-    t.spacing = number_option(a, "spacing", t.spacing);
-    t.bar = number_option(a, "bar", t.bar);
+    t.spacing = a.number_option("spacing", t.spacing, true);
+    t.bar = a.number_option("bar", t.bar, true);
     t.halign = int_option(a, "halign", t.halign);
     t.valign = int_option(a, "valign", t.valign);
 

@@ -7,13 +7,6 @@
 namespace vm::probe {
 namespace {
 
-double number_option(const Args& a, std::string_view name, double fallback) {
-    const auto s = a.option(name);
-    if (!s) return fallback;
-    const auto v = num::parse_finite(*s);
-    if (!v) throw UsageError("--" + std::string(name) + " needs a number: " + *s);
-    return *v;
-}
 
 int run_plan(Args& a) {
     Box b;
@@ -27,12 +20,12 @@ int run_plan(Args& a) {
     sheets::SheetSettings st;
     if (auto v = a.option("fmt")) st.fmt = *v;
     if (auto v = a.option("orientation")) st.orientation = *v;
-    if (a.option("scale")) st.scale = number_option(a, "scale", 0.0);
-    st.min_auto_scale = number_option(a, "min-auto-scale", st.min_auto_scale);
-    const double reserve = number_option(a, "reserve", 0.0);
+    if (a.option("scale")) st.scale = a.number_option("scale", 0.0);
+    st.min_auto_scale = a.number_option("min-auto-scale", st.min_auto_scale);
+    const double reserve = a.number_option("reserve", 0.0);
 
     sheets::PdfPage page;
-    if (a.option("page-scale")) page.scale = number_option(a, "page-scale", 0.0);
+    if (a.option("page-scale")) page.scale = a.number_option("page-scale", 0.0);
     if (auto v = a.option("page-fmt")) page.fmt = *v;
     if (auto v = a.option("page-orientation")) page.orientation = *v;
 

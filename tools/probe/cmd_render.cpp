@@ -1,6 +1,7 @@
 // vmprobe render IN OUT.png: a drawing drawn by the renderer into a PNG, fitted
 // into the image (or showing a given world box), so output can be looked at
-// and sampled. Also the ".png" writer of `vmprobe convert`.
+// and sampled. `vmprobe convert` uses it for ".png" when render options are
+// given (the image export answers otherwise, cmd_sheets.cpp).
 #include <chrono>
 #include <cmath>
 #include <string>
@@ -41,12 +42,11 @@ std::vector<double> numbers(const std::string& text, char sep, const char* what)
     }
 }
 
-double number_option(const Args& a, const char* name, double fallback) {
-    const auto s = a.option(name);
-    if (!s) return fallback;
-    const auto v = num::parse_finite(*s);
-    if (!v || *v < 0.0) throw UsageError(std::string("bad --") + name + ": " + *s);
-    return *v;
+// Sizes in pixels: a number, never negative.
+double size_option(const Args& a, const char* name, double fallback) {
+    const double v = a.number_option(name, fallback);
+    if (v < 0.0) throw UsageError(std::string("bad --") + name + ": must not be negative");
+    return v;
 }
 
 QColor background(const Args& a, const RenderStyle& defaults) {
@@ -78,7 +78,9 @@ QTransform fit(const Box& box, int w, int h, double margin) {
     return QTransform(s, 0.0, 0.0, -s, w / 2.0 - s * cx, h / 2.0 + s * cy);
 }
 
-Json write_png(const Document& doc, const std::string& out, Args& a) {
+}  // namespace
+
+Json render_png(const Document& doc, const std::string& out, Args& a) {
     int w = 800;
     int h = 600;
     if (const auto size = a.option("size")) {
@@ -93,10 +95,10 @@ Json write_png(const Document& doc, const std::string& out, Args& a) {
     style.bg = background(a, style);
     style.dark_bg = style.bg.lightness() < 128;
     style.mono_color = style.dark_bg ? QColor(255, 255, 255) : QColor(0, 0, 0);
-    style.pen_px = number_option(a, "pen", style.pen_px);
-    style.dim_pen_px = number_option(a, "dim-pen", style.dim_pen_px);
-    style.dash_px = number_option(a, "dash-px", style.dash_px);
-    style.min_text_px = number_option(a, "min-text", style.min_text_px);
+    style.pen_px = size_option(a, "pen", style.pen_px);
+    style.dim_pen_px = size_option(a, "dim-pen", style.dim_pen_px);
+    style.dash_px = size_option(a, "dash-px", style.dash_px);
+    style.min_text_px = size_option(a, "min-text", style.min_text_px);
     if (const auto f = a.option("font")) style.font_family = *f;
     style.monochrome = a.flag("mono");
     style.fast = a.flag("fast");
@@ -146,7 +148,7 @@ Json write_png(const Document& doc, const std::string& out, Args& a) {
     return j;
 }
 
-VM_PROBE_WRITER(".png", write_png);
+namespace {
 
 int run(Args& a) {
     fonts::install();
@@ -154,7 +156,7 @@ int run(Args& a) {
     const std::unique_ptr<Document> doc = read_document(a.at(0));
     const std::string& out = a.at(1);
     if (extension_of(out) != ".png") throw UsageError("the output must be a .png file: " + out);
-    print_json(write_png(*doc, out, a));
+    print_json(render_png(*doc, out, a));
     return 0;
 }
 

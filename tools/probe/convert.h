@@ -38,6 +38,10 @@ const DocWriter* find_writer(const std::string& path);
 // clip's base point lies at the origin.
 std::unique_ptr<Document> document_from_clip(const std::string& text, bool at_source);
 
+// The renderer's plain PNG of `vmprobe render` (its options: --size, --view,
+// --bg, pens, --font, --mono, --fast, --no-aa).
+Json render_png(const Document& doc, const std::string& out, Args& a);
+
 }  // namespace vm::probe
 
 #define VM_PROBE_READER(ext, fn) \

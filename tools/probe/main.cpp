@@ -75,6 +75,14 @@ std::optional<std::string> Args::option(std::string_view name) const {
     return std::nullopt;
 }
 
+double Args::number_option(std::string_view name, double fallback, bool allow_nonfinite) const {
+    const auto s = option(name);
+    if (!s) return fallback;
+    const auto v = allow_nonfinite ? num::parse_double(*s) : num::parse_finite(*s);
+    if (!v) throw UsageError("--" + std::string(name) + " needs a number: " + *s);
+    return *v;
+}
+
 void print_json(const Json& j) {
     const std::string s = j.dump();
     std::fwrite(s.data(), 1, s.size(), stdout);

@@ -44,6 +44,9 @@ public:
     long long integer(std::size_t i) const;  // positional i as an integer
     bool flag(std::string_view name) const;  // --name present
     std::optional<std::string> option(std::string_view name) const;  // --name VALUE
+    // --name VALUE as a number (fallback when absent); a bad number is a usage
+    // error. Non-finite values are refused unless allowed.
+    double number_option(std::string_view name, double fallback, bool allow_nonfinite = false) const;
 
 private:
     std::vector<std::string> positional_;

@@ -1,0 +1,89 @@
+// The drawing as a picture without a sheet: SVG at true size (1:1, sizes in
+// millimetres, so vector and laser software reads it at its real scale) or
+// PNG at a chosen resolution. The picture is the visible drawing, or only its
+// cutting contours, framed by a margin, drawn by the shared renderer with a
+// print-like style.
+//
+// GUI thread only (Qt painting).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/entities.h"
+#include "core/errors.h"
+#include "render/renderer.h"
+
+namespace vm {
+class Document;
+}
+
+namespace vm::export_image {
+
+struct ImageOptions {
+    double margin_mm = 5.0;      // free border on every side, drawing mm
+    double line_mm = 0.25;       // pen width of lines, drawing mm
+    bool monochrome = true;      // everything black
+    bool transparent = false;    // no white background
+    bool contours_only = false;  // only what is cut
+    int dpi = 300;               // wanted PNG resolution
+};
+
+inline constexpr double SVG_UNITS_PER_MM = 10.0;
+inline constexpr int PNG_MAX_SIDE = 12000;  // a large drawing gets a lower resolution instead
+
+// An error of image export; what() is the Polish message for the user.
+class ImageExportError : public UserError {
+public:
+    using UserError::UserError;
+};
+
+inline constexpr std::string_view EMPTY_MESSAGE = "Rysunek jest pusty.";
+
+struct SizeMm {
+    double width = 0.0;
+    double height = 0.0;
+};
+
+struct PngPixels {
+    int width = 0;
+    int height = 0;
+    double px_per_mm = 0.0;
+};
+
+struct PngResult {
+    int width = 0;
+    int height = 0;
+    int dpi = 0;  // the resolution actually written
+};
+
+// Whether an entity is cut: not a dimension or leader, point, hatch or plain
+// text (laser text is cut), and not an axis or phantom line by its own
+// linetype, as every cutting-contours output leaves centre lines out.
+bool is_contour(const Entity& e);
+
+// The visible entities in document order; with contours_only only contours.
+std::vector<EntityPtr> image_entities(const Document& doc, const ImageOptions& o);
+
+// The render style at k output units per drawing millimetre.
+RenderStyle image_style(const ImageOptions& o, double k);
+
+// Picture size in millimetres, margins included; none when nothing is drawn.
+std::optional<SizeMm> page_size_mm(const Document& doc, const ImageOptions& o = {});
+
+// Pixel size and pixels per millimetre of the PNG; (0, 0, 0) when empty. The
+// longer side is held at PNG_MAX_SIDE by lowering the resolution.
+PngPixels png_pixels(const Document& doc, const ImageOptions& o = {});
+
+// Writes the SVG; its size in millimetres. ImageExportError "Rysunek jest
+// pusty." (no file written) or "Nie można zapisać: {path}".
+SizeMm export_svg(const Document& doc, const std::string& path, const ImageOptions& o = {},
+                  Renderer* renderer = nullptr);
+
+// Writes the PNG (its file records the actual resolution); pixel size and
+// resolution. Errors as export_svg.
+PngResult export_png(const Document& doc, const std::string& path, const ImageOptions& o = {},
+                     Renderer* renderer = nullptr);
+
+}  // namespace vm::export_image
