@@ -61,17 +61,23 @@ inline std::size_t walk(const Document& doc) {
     return n;
 }
 
+// The small limits every fuzz target reads with.
+inline ReadOptions read_options(bool recover) {
+    ReadOptions opt;
+    opt.recover = recover;
+    opt.limits.max_file_bytes = 1u << 20;
+    opt.limits.max_tags = 200000;
+    opt.limits.max_records = 20000;
+    opt.limits.max_string_bytes = 4096;
+    opt.limits.max_text_bytes = 16384;
+    opt.limits.max_block_nesting = 16;
+    return opt;
+}
+
 inline int run_one(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     for (bool recover : {true, false}) {
-        ReadOptions opt;
-        opt.recover = recover;
-        opt.limits.max_file_bytes = 1u << 20;
-        opt.limits.max_tags = 200000;
-        opt.limits.max_records = 20000;
-        opt.limits.max_string_bytes = 4096;
-        opt.limits.max_text_bytes = 16384;
-        opt.limits.max_block_nesting = 16;
+        const ReadOptions opt = read_options(recover);
         try {
             const Document doc = read_memory(bytes, opt);
             volatile std::size_t sink = walk(doc);

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "fileio/dxf/flatten.h"
+#include "fuzz/dxf_fuzz_entry.h"
 #include "fileio/dxf/fontdata.h"
 #include "fileio/dxf/hatchpath.h"
 #include "fileio/dxf/plaintext.h"
@@ -71,15 +72,8 @@ inline std::size_t explode_all(const Document& doc, const Entity& e) {
 
 inline int run_geom(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    ReadOptions opt;
-    opt.limits.max_file_bytes = 1u << 20;
-    opt.limits.max_tags = 200000;
-    opt.limits.max_records = 20000;
-    opt.limits.max_string_bytes = 4096;
-    opt.limits.max_text_bytes = 16384;
-    opt.limits.max_block_nesting = 16;
     try {
-        const Document doc = read_memory(bytes, opt);
+        const Document doc = read_memory(bytes, read_options(true));
         std::size_t n = 0;
         for (const TextStyle& s : doc.styles) n += font_data(s).has_value();
         for (const Entity& e : doc.entities) n += geometry_of(e) + explode_all(doc, e);
