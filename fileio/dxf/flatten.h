@@ -5,8 +5,9 @@
 // the sagitta and the curvature, not from a fixed step count. Results are in
 // world coordinates; a closed curve repeats its first point at the end.
 // Curves that cannot be flattened (a spline with broken knots, weights that
-// are not positive, numbers that are not finite, more points than
-// MAX_FLATTEN_POINTS) raise a DxfError with a Polish message.
+// are not positive, numbers that are not finite, a curve larger than 1e10
+// sagittas, more points than MAX_FLATTEN_POINTS) raise a DxfError with a
+// Polish message.
 #pragma once
 
 #include <span>
