@@ -88,6 +88,13 @@ public:
         return e;
     }
 
+    // Room for n entities in all, so that a reader adding many at once does
+    // not grow the storage step by step.
+    void reserve(std::size_t n) {
+        slots_.reserve(n);
+        index_.reserve(n);
+    }
+
     void clear() {
         slots_.clear();
         index_.clear();

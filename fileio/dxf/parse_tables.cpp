@@ -99,15 +99,16 @@ void parse_style(TextStyle& s) {
         }
     }
     // TrueType extended font data: XDATA ACAD with the family name (1000)
-    // and style flags (1071: italic 0x2000000, bold 0x1000000).
+    // and style flags (1071: italic 0x1000000, bold 0x2000000, as CAD
+    // programs write them; the low bits are pitch, family and character set).
     Tags x = s.xdata("ACAD");
     for (const Tag& t : x) {
         if (t.code == 1000 && !s.has_font_data) {
             s.has_font_data = true;
             s.family = t.str();
         } else if (t.code == 1071 && s.has_font_data) {
-            s.italic = (t.num.i & 0x2000000) != 0;
-            s.bold = (t.num.i & 0x1000000) != 0;
+            s.italic = (t.num.i & 0x1000000) != 0;
+            s.bold = (t.num.i & 0x2000000) != 0;
             break;
         }
     }

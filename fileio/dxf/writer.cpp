@@ -698,7 +698,7 @@ void NewDocument::write_tables(TagWriter& w) const {
         if (!d.family.empty()) {
             w.raw(1001, "ACAD");
             w.str(1000, d.family);
-            w.integer(1071, (d.italic ? 0x2000000 : 0) | (d.bold ? 0x1000000 : 0));
+            w.integer(1071, (d.italic ? 0x1000000 : 0) | (d.bold ? 0x2000000 : 0));
         }
     }
     end();

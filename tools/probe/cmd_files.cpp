@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/document.h"
+#include "fileio/dxf_reader.h"
 #include "render/fonts.h"
 #include "tools/probe/convert.h"
 #include "tools/probe/gui_app.h"
@@ -12,10 +13,26 @@
 namespace vm::probe {
 namespace {
 
-int not_yet(const char* what) {
-    std::fprintf(stderr, "vmprobe %s: not available yet in this build\n", what);
-    return 1;
+// Laser texts are rebuilt with the system's fonts, as in the program.
+void install_fonts() {
+    fonts::install();
+    ensure_gui_app();
 }
+
+int import(Args& a) {
+    if (!a.flag("no-fonts")) install_fonts();
+    dxf_reader::ImportOptions opt;
+    opt.background = a.flag("background");
+    const dxf_reader::Imported r = dxf_reader::import_dxf(a.at(0), opt);
+    if (a.flag("json")) {
+        print_json(document_json(*r.doc, r.report.summary()));
+    } else {
+        std::fputs((r.report.summary() + "\n").c_str(), stdout);
+    }
+    return 0;
+}
+
+VM_PROBE_READER(".dxf", [](const std::string& path) { return dxf_reader::import_dxf(path).doc; });
 
 int convert(Args& a) {
     const std::string& in = a.at(0);
@@ -24,19 +41,21 @@ int convert(Args& a) {
     if (!write) throw UsageError("writing " + extension_of(out) + " files is not available in this build");
     // Texts are measured and laser texts outlined with the system's fonts, as
     // in the program.
-    fonts::install();
-    ensure_gui_app();
+    install_fonts();
     const std::unique_ptr<Document> doc = read_document(in);
     print_json((*write)(*doc, out, a));
     return 0;
 }
 
-VM_PROBE_COMMAND(Command{"import", "FILE [--json]", [](Args&) { return not_yet("import"); }});
+VM_PROBE_COMMAND(Command{"import",
+                         "FILE [--json] [--no-fonts] [--background]   (a DXF file as a drawing: the import "
+                         "report's summary, or the drawing as JSON)",
+                         import});
 // The value options of every writer are listed here (options are parsed
 // before the writer is known).
 VM_PROBE_COMMAND(Command{"convert",
                          "IN OUT [--version R12|2000|2004|2007|2010|2013|2018] [writer options]   "
-                         "(IN: clipboard JSON; OUT: .pdf, .svg, .png)\n"
+                         "(IN: clipboard JSON, .dxf; OUT: .pdf, .svg, .png)\n"
                          "      .pdf: [--fmt F] [--orientation O] [--scale S] [--min-auto-scale S] [--line MM]\n"
                          "            [--dim-line MM] [--font F] [--color] [--fields JSON] [--pages JSON|FILE]\n"
                          "      .svg, .png: [--margin MM] [--line MM] [--color] [--transparent] [--contours-only]"

@@ -303,7 +303,7 @@ TEST(DxfTables, TablesAreTypedAndFoundByName) {
                               {0, "ENDTAB"},
                               {0, "TABLE"}, {2, "STYLE"},
                               {0, "STYLE"}, {2, "ARIAL B"}, {3, "arial.ttf"}, {1001, "ACAD"}, {1000, "Arial"},
-                              {1071, "16777250"},
+                              {1071, "33554466"},
                               {0, "ENDTAB"},
                               {0, "TABLE"}, {2, "DIMSTYLE"},
                               {0, "DIMSTYLE"}, {105, "2A"}, {2, "ISO"}, {70, "0"}, {40, "4.0"}, {71, "1"}, {147, "-1.0"},

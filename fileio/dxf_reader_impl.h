@@ -1,0 +1,179 @@
+// Inside the DXF reader: the state of one import and its steps, shared by
+// dxf_reader.cpp (frame: header, layers, conversion loop, inheritance, block
+// explosion, images, clean-up), dxf_reader_entities.cpp (the mapping of each
+// DXF type) and dxf_reader_dims.cpp (dimensions, laser texts and leaders).
+// Not for use outside the module.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/colors.h"
+#include "core/entities.h"
+#include "core/hatch.h"
+#include "fileio/dxf/document.h"
+#include "fileio/dxf/ocs.h"
+#include "fileio/dxf/virtual.h"
+#include "fileio/dxf_reader.h"
+#include "fileio/entity_pool.h"
+
+namespace vm {
+class Dimension;
+}
+
+namespace vm::dxf_reader::detail {
+
+using Json = nlohmann::ordered_json;
+
+// The XDATA application id of the program's own records, and their tags.
+inline constexpr std::string_view APPID = "OSTRANVELDE";
+inline constexpr std::string_view LTEXT_TAG = "LTEXT";
+inline constexpr std::string_view LEADER_TAG = "LEADER";
+// The header custom property holding the program's dimension style.
+inline constexpr std::string_view STYLE_TAG = "VELLOMAR_DIMSTYLE";
+
+// Layer, colour and linetype of an entity after inheritance; also the
+// inheritance context handed to the entities of a block reference.
+struct Attrs {
+    std::string layer = "0";
+    colors::Color color;                  // absent: by layer
+    std::optional<std::string> linetype;  // absent: by layer
+};
+
+// A laser text parked while the file is read: its parameters and its
+// contours as polylines.
+struct LtextGroup {
+    std::string id;
+    std::optional<Json> params;
+    std::vector<std::shared_ptr<Polyline>> polylines;
+};
+
+// A leader parked while the file is read: its parameters, its parts as read
+// and the attributes of the part that carried the parameters.
+struct LeaderGroup {
+    std::string id;
+    std::optional<Json> params;
+    std::vector<const dxf::Entity*> parts;
+    Attrs attrs;
+};
+
+// Whether every number that places an entity is finite (a curve placed by a
+// huge scale may overflow).
+bool finite_entity(const Entity& e);
+
+// A number that is not finite in an entity read from the file.
+struct NotFinite : dxf::DxfError {
+    NotFinite();
+};
+
+// The short name of the exception being handled (call inside a catch).
+std::string error_kind();
+
+// x and y of a DXF point.
+inline Pt to_pt(dxf::Vec3 p) { return {p.x, p.y}; }
+
+// Two pattern definitions equal within 1e-4 (angles within 0.001°).
+bool same_pattern(const hatch::Pattern& a, const hatch::Pattern& b);
+
+// How an entity's plane lies (from its extrusion).
+using dxf::OcsKind;
+
+class Reader {
+public:
+    Reader(const dxf::Document& dxf, Document& doc, ImportReport& rep, const ImportOptions& options,
+           std::string path);
+
+    // Every step after the file was read, in order.
+    void run();
+
+    // ---- frame (dxf_reader.cpp)
+
+    // One entity with its inheritance context (null at the top level) and
+    // depth; `ve` is the virtual entity when e is one (null for the file's
+    // own entities); raw: a leader part that is converted as plain parts.
+    void convert(const dxf::Entity& e, const dxf::VirtualEntity* ve, const Attrs* ctx, int depth, bool raw = false);
+    // A top-level entity with its own explosion budget; a failure is counted
+    // under its type and the error's kind.
+    void convert_top(const dxf::Entity& e, bool raw);
+    Attrs attrs(const dxf::Entity& e, const Attrs* ctx);
+    // Checks the numbers, adds the entity to the document and counts it.
+    void add(const EntityPtr& e, const Attrs& a);
+    void skip(std::string_view reason, std::int64_t n = 1) { rep.skipped.add(reason, n); }
+    // The flattened curve as a polyline (x and y), closed when its ends
+    // meet; null below 2 points.
+    std::shared_ptr<Polyline> flatten_to_polyline(const dxf::Entity& e);
+    // The virtual entities of e (its tree budget), with the skips they note.
+    dxf::VirtualEntities explode(const dxf::Entity& e, const dxf::VirtualEntity* ve);
+    void explode_insert(const dxf::Entity& e, const dxf::VirtualEntity* ve, const Attrs& a, int depth);
+    // DIMENSION, ARC_DIMENSION, LEADER, MULTILEADER, TOLERANCE as their parts.
+    void explode_parts(const dxf::Entity& e, const dxf::VirtualEntity* ve, const Attrs& a, int depth);
+
+    // ---- type mapping (dxf_reader_entities.cpp)
+
+    void map(const dxf::Entity& e, const dxf::VirtualEntity* ve, const Attrs& a, int depth);
+    void map_lwpolyline(const dxf::Entity& e, const Attrs& a);
+    void map_polyline(const dxf::Entity& e, const Attrs& a);
+    void map_ellipse(const dxf::Entity& e, const Attrs& a);
+    void map_hatch(const dxf::Entity& e, const Attrs& a);
+    void map_solid(const dxf::Entity& e, const Attrs& a);
+    void map_text(const dxf::Entity& e, const Attrs& a);
+    void map_mtext(const dxf::Entity& e, const Attrs& a);
+    // The font of a text style: family, bold, italic onto the text.
+    void font(Text& t, std::string_view style);
+    // A polyline of the file or a block: a laser-text contour is parked,
+    // anything else added.
+    void add_polyline(const dxf::Entity& e, std::shared_ptr<Polyline> pl, const Attrs& a);
+
+    // ---- dimensions, laser texts, leaders (dxf_reader_dims.cpp)
+
+    std::shared_ptr<Dimension> parse_dimension(const dxf::Entity& e, const Attrs& a);
+    void read_tol(const dxf::Entity& e, Dimension& d);
+    void own_scale(const dxf::Entity& e, Dimension& d);
+    // Parks a laser-text contour; false when the polyline is not one.
+    bool ltext_part(const dxf::Entity& e, const std::shared_ptr<Polyline>& pl);
+    // Parks a leader part; false when the entity is not one.
+    bool leader_part(const dxf::Entity& e, const Attrs& a);
+    void finish_ltext();
+    void finish_leaders();
+
+    // ---- images (dxf_reader.cpp)
+    void import_images();
+
+    const dxf::Document& dxf;
+    Document& doc;
+    ImportReport& rep;
+    const ImportOptions options;
+    const std::string path;
+    // The entities of the file, made in one stretch of memory.
+    EntityPool pool;
+
+private:
+    void read_layers();
+    void read_header();
+    void convert_modelspace();
+    void drop_unused_layers();
+    const std::string& layer_name(std::string_view written);
+
+    std::vector<LtextGroup> ltext_;
+    std::vector<LeaderGroup> leaders_;
+    std::unordered_map<std::string, std::size_t> ltext_index_, leader_index_;
+
+    // Layer names of the file's table by their spelling in any case.
+    std::unordered_map<std::string, std::string, dxf::NameHash, dxf::NameEq> layers_;
+    std::string_view last_written_;
+    std::string last_layer_;
+
+    // The explosion budget of the current top-level entity's tree.
+    dxf::ExplodeBudget* budget_ = nullptr;
+    bool tree_truncated_ = false;
+    std::size_t exploded_ = 0;  // virtual entities of the whole file so far
+};
+
+}  // namespace vm::dxf_reader::detail
