@@ -35,8 +35,8 @@ VM_PROBE_COMMAND(Command{"import", "FILE [--json]", [](Args&) { return not_yet("
 // The value options of every writer are listed here (options are parsed
 // before the writer is known).
 VM_PROBE_COMMAND(Command{"convert",
-                         "IN OUT [--version R12|2000|2004|2007|2010|2013|2018] [writer options, see render]   "
-                         "(IN: clipboard JSON; OUT: .png)",
+                         "IN OUT [--version R12|2000|2004|2007|2010|2013|2018] [--contours-only] "
+                         "[writer options, see render]   (IN: clipboard JSON; OUT: .dxf, .png)",
                          convert,
                          {"version", "size", "bg", "pen", "dim-pen", "dash-px", "min-text", "font", "view"}});
 
