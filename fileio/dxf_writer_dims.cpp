@@ -65,6 +65,21 @@ std::string mtext_content(std::string_view text) {
 
 bool has_break(const Text& t) { return t.text.find('\n') != std::string::npos; }
 
+dxf::SolidData triangle(Pt a, Pt b, Pt c) {
+    dxf::SolidData sd;
+    sd.corners[0] = v3(a);
+    sd.corners[1] = v3(b);
+    sd.corners[2] = v3(c);
+    sd.present = 7;  // the fourth corner repeats the third
+    return sd;
+}
+
+Pt centroid(const Path& p) {
+    Pt c{0, 0};
+    for (const Pt& q : p) c = c + q;
+    return c * (1.0 / static_cast<double>(p.size()));
+}
+
 // The box around the label texts of a drawing; none without texts.
 std::optional<Box> texts_box(const DimPrimitives& pr) {
     std::optional<Box> box;
@@ -293,24 +308,12 @@ void Writer::add_dimension(const Dimension& e, const dxf::Attribs& at) {
         if (s.size() < 3) continue;
         // A filled polygon as a fan of triangles (SOLID), which every
         // version and every reader fills.
-        Pt c{0, 0};
-        for (const Pt& q : s) c = c + q;
-        c = c * (1.0 / static_cast<double>(s.size()));
-        const std::size_t m = s.size() == 3 ? 1 : s.size();
-        for (std::size_t i = 0; i < m; ++i) {
-            dxf::SolidData sd;
-            if (s.size() == 3) {
-                sd.corners[0] = v3(s[0]);
-                sd.corners[1] = v3(s[1]);
-                sd.corners[2] = v3(s[2]);
-            } else {
-                sd.corners[0] = v3(c);
-                sd.corners[1] = v3(s[i]);
-                sd.corners[2] = v3(s[(i + 1) % s.size()]);
-            }
-            sd.present = 7;
-            blk.add_solid(sd, dim_at);
+        if (s.size() == 3) {
+            blk.add_solid(triangle(s[0], s[1], s[2]), dim_at);
+            continue;
         }
+        const Pt c = centroid(s);
+        for (std::size_t i = 0; i < s.size(); ++i) blk.add_solid(triangle(c, s[i], s[(i + 1) % s.size()]), dim_at);
     }
     for (const auto& t : pr.texts) add_single_text(blk, *t, text_at, text_style(*t));
     dd.block = blk.name();
@@ -338,12 +341,7 @@ void Writer::explode_dimension(const Dimension& e, const dxf::Attribs& at) {
         add_poly(msp, pr.lines[i], false, pr.is_ext_line(i) ? ext_at : dim_at);
     for (const Path& s : pr.shapes) {
         if (s.size() == 3) {
-            dxf::SolidData sd;
-            sd.corners[0] = v3(s[0]);
-            sd.corners[1] = v3(s[1]);
-            sd.corners[2] = v3(s[2]);
-            sd.present = 7;
-            msp.add_solid(sd, dim_at);
+            msp.add_solid(triangle(s[0], s[1], s[2]), dim_at);
         } else if (!s.empty()) {
             Path closed = s;
             closed.push_back(s.front());
@@ -365,18 +363,11 @@ void Writer::add_leader(const Dimension& e, const dxf::Attribs& at, std::size_t 
     }
     for (const Path& s : pr.shapes) {
         if (s.size() == 3) {
-            dxf::SolidData sd;
-            sd.corners[0] = v3(s[0]);
-            sd.corners[1] = v3(s[1]);
-            sd.corners[2] = v3(s[2]);
-            sd.present = 7;
-            parts.push_back(msp.add_solid(sd, at));
+            parts.push_back(msp.add_solid(triangle(s[0], s[1], s[2]), at));
         } else if (!s.empty()) {
             // The dot: a closed polyline of two half circles whose width
             // fills it.
-            Pt c{0, 0};
-            for (const Pt& q : s) c = c + q;
-            c = c * (1.0 / static_cast<double>(s.size()));
+            const Pt c = centroid(s);
             double r = 0.0;
             for (const Pt& q : s) r = std::max(r, std::hypot(q.x - c.x, q.y - c.y));
             const std::vector<Vertex> dot = {{c.x - r / 2, c.y, 1.0}, {c.x + r / 2, c.y, 1.0}};

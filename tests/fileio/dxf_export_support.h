@@ -1,6 +1,6 @@
 // Shared pieces of the drawing-export tests: a drawing with every entity
 // kind, writing it, reading the result back with the DXF layer's reader and
-// with python3-ezdxf (scripts/dxf/dxf_facts.py), and switching the font
+// with python3-ezdxf (scripts/dxf/audit_dxf.py --facts), and switching the font
 // services on and off.
 #pragma once
 
@@ -214,9 +214,9 @@ inline std::vector<const dxf::Entity*> of_type(const dxf::Document& doc, std::st
     return out;
 }
 
-// python3-ezdxf's view of each file (scripts/dxf/dxf_facts.py), in order.
+// python3-ezdxf's view of each file (scripts/dxf/audit_dxf.py --facts), in order.
 inline std::vector<nlohmann::json> ezdxf_facts(const std::vector<std::string>& paths) {
-    std::string cmd = "/usr/bin/python3 '" + source_dir() + "/scripts/dxf/dxf_facts.py'";
+    std::string cmd = "/usr/bin/python3 '" + source_dir() + "/scripts/dxf/audit_dxf.py' --facts";
     for (const auto& p : paths) cmd += " '" + p + "'";
     const Ran r = run(cmd + " 2>&1");
     EXPECT_EQ(r.code, 0) << r.out;
