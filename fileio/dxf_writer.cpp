@@ -211,7 +211,8 @@ void Writer::write_entities() {
             }
             case Kind::Arc: {
                 const auto& a = static_cast<const Arc&>(e);
-                msp.add_arc({.center = v3(a.center), .radius = a.radius, .start_angle = a.start, .end_angle = a.end}, at);
+                msp.add_arc({.center = v3(a.center), .radius = a.radius, .start_angle = a.start, .end_angle = a.end},
+                            at);
                 break;
             }
             case Kind::Ellipse: add_ellipse(static_cast<const Ellipse&>(e), at); break;

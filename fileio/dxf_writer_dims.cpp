@@ -391,7 +391,8 @@ void Writer::add_leader(const Dimension& e, const dxf::Attribs& at, std::size_t 
     j["loc"] = nlohmann::ordered_json::array({e.loc.x, e.loc.y});
     const std::string json = ds::json_text(j);
     const std::string id = "LD" + num::int_text(static_cast<long long>(n));
-    for (std::size_t i = 0; i < parts.size(); ++i) add_record(msp, parts[i], "LEADER", id, i == 0 ? json : std::string());
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        add_record(msp, parts[i], "LEADER", id, i == 0 ? json : std::string());
 }
 
 // ---------------------------------------------------------------- texts

@@ -360,7 +360,8 @@ TEST(DxfExportEntities, R12EllipseIsArcFittedWithinTolerance) {
     for (std::size_t k = 0; k < cases.size(); ++k) {
         SCOPED_TRACE(k);
         Document doc;
-        const auto ell = add_to(doc, make<Ellipse>(cases[k].c, cases[k].major, cases[k].ratio, cases[k].t0, cases[k].t1));
+        const Case& c = cases[k];
+        const auto ell = add_to(doc, make<Ellipse>(c.c, c.major, c.ratio, c.t0, c.t1));
         const Ellipse& e = *ell;
         const auto back = read_back(write(doc, "R12", "ellipse" + std::to_string(k)).path);
         const auto polys = of_type(back, "POLYLINE");
@@ -707,7 +708,8 @@ TEST_F(DxfExport, ContoursOnlyKeepsCuttingGeometryAndTheFrame) {
     const auto back = read_back(w.path);
     std::multiset<std::string> types;
     for (const auto& e : back.modelspace()) types.insert(std::string(e.type));
-    for (const char* t : {"POINT", "TEXT", "MTEXT", "HATCH", "DIMENSION", "SOLID", "IMAGE"}) EXPECT_EQ(types.count(t), 0u) << t;
+    for (const char* t : {"POINT", "TEXT", "MTEXT", "HATCH", "DIMENSION", "SOLID", "IMAGE"})
+        EXPECT_EQ(types.count(t), 0u) << t;
     EXPECT_EQ(types.count("LINE"), 1u);  // the lines on CENTER and DASHDOT (an axis type) are left out
     EXPECT_EQ(types.count("CIRCLE"), 1u);
     EXPECT_EQ(types.count("ARC"), 1u);

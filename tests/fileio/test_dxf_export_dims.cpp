@@ -116,7 +116,8 @@ TEST(DxfExportDims, ToleranceOverrides) {
     const std::vector<Case> cases = {
         {"sym", 0.1, 0.0, "<>", {{"dimtol", 1}, {"dimlim", 0}, {"dimtp", 0.1}, {"dimtm", 0.1}, {"dimtfac", 1.0},
                                  {"dimtdec", 1}, {"dimtzin", 0}, {"dimtolj", 1}}, "<>"},
-        {"dev", 0.2, -0.1, "<>", {{"dimtol", 1}, {"dimlim", 0}, {"dimtp", 0.2}, {"dimtm", 0.1}, {"dimtfac", 0.7}}, "<>"},
+        {"dev", 0.2, -0.1, "<>",
+         {{"dimtol", 1}, {"dimlim", 0}, {"dimtp", 0.2}, {"dimtm", 0.1}, {"dimtfac", 0.7}}, "<>"},
         {"dev", -0.1, 0.2, "<>", {{"dimtol", 1}, {"dimtp", 0.2}, {"dimtm", 0.1}}, "<>"},
         {"limits", 0.2, 0.1, "<>", {{"dimtol", 0}, {"dimlim", 1}, {"dimtp", 0.2}, {"dimtm", -0.1}}, "<>"},
         {"ref", 0.0, 0.0, "<>", {}, "(<>)"},

@@ -127,7 +127,8 @@ TEST(SelectionExport, OnlyTextsAndDimensionsFailWhenClean) {
     // Without clean they are placed relative to their own box.
     const auto r = se::export_selection(p.doc, ids, path, true, false);
     EXPECT_EQ(r.count, 2u);
-    const Box box = geom::bbox_union(p.doc.entities.get(p.label)->bbox(), p.doc.entities.get(p.dimension)->bbox()).value();
+    const Box box =
+        geom::bbox_union(p.doc.entities.get(p.label)->bbox(), p.doc.entities.get(p.dimension)->bbox()).value();
     const auto back = read_back(path);
     EXPECT_NEAR(of_type(back, "TEXT").at(0)->as<dxf::TextData>()->insert.x, -box.xmin, 1e-9);
     EXPECT_THROW(se::export_selection(p.doc, {p.edge}, path, true, true, true, "R14"), UserError);

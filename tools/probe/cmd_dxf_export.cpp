@@ -24,7 +24,8 @@ std::string release_code(const std::string& v) {
 }
 
 Json write_dxf(const Document& doc, const std::string& out, Args& a) {
-    const std::string version = release_code(a.option("version").value_or(std::string(dxf_writer::DEFAULT_DXF_VERSION)));
+    const std::string version =
+        release_code(a.option("version").value_or(std::string(dxf_writer::DEFAULT_DXF_VERSION)));
     const auto t0 = std::chrono::steady_clock::now();
     dxf_writer::Built built = dxf_writer::build_dxf(doc, version, a.flag("contours-only"));
     built.dxf->save_file(out);
