@@ -231,6 +231,39 @@ TEST(PdfExport, PartsListNotesAndBalloonPositions) {
     EXPECT_NEAR(seven.cy(), at.y, TOL);
 }
 
+TEST(PdfExport, NotesWithoutPartsListAndLongValues) {
+    const auto doc = test::rect_doc(100, 50);
+    SheetSettings st;
+    st.fields["uwagi"] = "  Alfa\nBeta \n";
+    // About 130 mm of capitals in the 110 mm material cell.
+    st.fields["material"] = "WWWWWWWWWWWWWWWWWWWWWWWWWWWW";
+    const std::string out = test::out_path("notes.pdf");
+    const SheetPlan plan = export_pdf(*doc, out, st);
+    const Pt o = title_block_origin(plan.width, plan.height);
+
+    // Without a parts list the last notes line stands 2 mm above the block.
+    const auto words = test::pdf_words(out);
+    const double d = test::descent_mm(st, 2.5);
+    EXPECT_NEAR(the_word(words, "Beta").y1 - d, o.y - 2.0, TOL);
+    EXPECT_NEAR(the_word(words, "Alfa").y1 - d, o.y - 6.5, TOL);
+    EXPECT_NEAR(the_word(words, "Alfa").x0, o.x + 1.5, TOL);
+
+    // The long value is neither wrapped nor cut: its ink goes on into the
+    // empty "Nr rysunku" cell next to it, on the value's own line.
+    const auto job = plan_page(*doc, st, PdfPage{});
+    ASSERT_TRUE(job);
+    const double px_mm = 10.0;
+    const QImage img = render_page_image(*doc, *job, st, plan.width * px_mm);
+    ASSERT_EQ(img.width(), static_cast<int>(plan.width * px_mm));
+    const Rect nr = cell_rect(TITLE_CELLS[7], o);
+    ASSERT_EQ(TITLE_CELLS[7].key, "nr");
+    int ink = 0;
+    for (double x = nr.x + 2.0; x < nr.x + 15.0; x += 0.1)
+        for (double y = nr.y + 5.0; y < nr.y + 10.0; y += 0.1)
+            ink += qGray(img.pixel(static_cast<int>(x * px_mm), static_cast<int>(y * px_mm))) < 128;
+    EXPECT_GT(ink, 100);
+}
+
 TEST(PdfExport, DimensionsUseTheSheetScaleAndGetTheirOwnBack) {
     auto doc = test::rect_doc(1000, 500);
     doc->dimscale = 3.0;
