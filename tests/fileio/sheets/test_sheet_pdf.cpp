@@ -411,6 +411,30 @@ TEST(PageImage, SizesFollowTheSheet) {
     EXPECT_TRUE(ink);
 }
 
+TEST(PageImage, OverflowingDrawingRunsOverTheFrame) {
+    // 2000 mm at a fixed 1:1 on A0 landscape (area 1159 mm wide): the
+    // rectangle's long edges cross the whole sheet, margins included.
+    const auto doc = test::rect_doc(2000, 100);
+    SheetSettings st;
+    st.scale = 1.0;
+    const auto job = plan_page(*doc, st, PdfPage{});
+    ASSERT_TRUE(job);
+    ASSERT_TRUE(job->overflow);
+    const double px_mm = 2.0;
+    const QImage img = render_page_image(*doc, *job, st, job->plan.width * px_mm);
+    const double y_edge = job->plan.area.y + job->plan.area.h / 2.0 - 50.0;
+    const auto dark_near = [&](double x_mm, double y_mm) {
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                if (qGray(img.pixel(static_cast<int>(x_mm * px_mm) + dx, static_cast<int>(y_mm * px_mm) + dy)) < 128)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(dark_near(5.0, y_edge));                      // left of the frame
+    EXPECT_TRUE(dark_near(job->plan.width - 5.0, y_edge));    // right of the frame
+    EXPECT_FALSE(dark_near(5.0, y_edge - 20.0));
+}
+
 TEST(PageImage, SharedRendererKeepsNothingOfTheSheet) {
     const auto doc = test::rect_doc(100, 50);
     auto text = std::make_shared<Text>();
