@@ -435,6 +435,27 @@ TEST(PageImage, OverflowingDrawingRunsOverTheFrame) {
     EXPECT_FALSE(dark_near(5.0, y_edge - 20.0));
 }
 
+TEST(PageImage, BalloonIsFilledWhiteOverTheDrawing) {
+    // A balloon on the rectangle's top right corner hides the edge inside
+    // its circle; the same edge outside the circle stays drawn.
+    const auto doc = test::rect_doc(100, 50);
+    PdfPage pg;
+    pg.balloons = {{7, {100, 50}}};
+    const auto job = plan_page(*doc, SheetSettings{}, pg);
+    ASSERT_TRUE(job);
+    const double px_mm = 20.0;
+    const QImage img = render_page_image(*doc, *job, SheetSettings{}, job->plan.width * px_mm);
+    const Pt c = sheet_mapping(job->bounds, job->plan).map({100, 50});
+    const auto gray = [&](double x_mm, double y_mm) {
+        return qGray(img.pixel(static_cast<int>(x_mm * px_mm), static_cast<int>(y_mm * px_mm)));
+    };
+    // Between the number and the circle, 2.4 mm left of the centre, on the edge.
+    EXPECT_EQ(gray(c.x - 2.4, c.y), 255);
+    EXPECT_LT(gray(c.x - 6.0, c.y), 128);
+    // The circle's outline (radius 3.5 mm) is drawn.
+    EXPECT_LT(gray(c.x, c.y + 3.5), 128);
+}
+
 TEST(PageImage, SharedRendererKeepsNothingOfTheSheet) {
     const auto doc = test::rect_doc(100, 50);
     auto text = std::make_shared<Text>();
