@@ -209,7 +209,9 @@ LabelParts Dimension::label_parts() const {
         const double nominal = num::parse_double(shown).value_or(measurement());
         const double hi = nominal + std::max(tol_up, tol_low);
         const double lo = nominal + std::min(tol_up, tol_low);
-        const int dec = _tol_dec({tol_up, tol_low});
+        // The places the limits themselves need: a nominal shown with more
+        // places than the deviations (49,99 ±0,1) keeps them (50,09 / 49,89).
+        const int dec = _tol_dec({hi, lo});
         out.stack = LabelParts::Stack{ds::fmt_value(hi, dec, comma, true) + deg, ds::fmt_value(lo, dec, comma, true) + deg};
         const std::string prefix = kind == "diameter" ? "Ø" : kind == "radius" ? "R" : "";
         out.main = std::string(

@@ -352,9 +352,11 @@ DimStyle DimStyle::copy() const { return from_dict(to_dict()); }
 
 std::string DimStyle::fmt(double v) const { return fmt_value(v, decimals, comma, keep_zeros); }
 
-std::string DimStyle::to_json_text() const {
+std::string DimStyle::to_json_text() const { return json_text(to_dict()); }
+
+std::string json_text(const Json& j) {
     std::string out;
-    append_json(out, to_dict());
+    append_json(out, j);
     return out;
 }
 

@@ -186,6 +186,12 @@ struct DimStyle {
     friend bool operator==(const DimStyle&, const DimStyle&) = default;
 };
 
+// Any JSON value in the stored form of to_json_text(): one line, ", " and
+// ": " as separators, reals in shortest round-trip form with ".0" on whole
+// values, every non-ASCII character as a \uXXXX escape. The DXF writer
+// stores the parameters of laser texts and leaders in this form too.
+std::string json_text(const Json& j);
+
 // A dimension value as text: rounded on the shortest decimal text of v
 // (2.675 gives 2,68) with halves away from zero, `decimals` clamped to 0..4,
 // plain positional notation, trailing zeros cut unless `keep_zeros`, never

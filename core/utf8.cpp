@@ -43,4 +43,18 @@ std::vector<std::string_view> lines(std::string_view text) {
     }
 }
 
+char32_t decode(std::string_view s, std::size_t& i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    const std::size_t n = seq_len(b);
+    const std::size_t end = advance(s, i);
+    if (n == 1 || end - i != n) {
+        ++i;
+        return b < 0x80 ? char32_t(b) : char32_t(0xFFFD);
+    }
+    char32_t cp = b & (n == 2 ? 0x1Fu : n == 3 ? 0x0Fu : 0x07u);
+    for (std::size_t k = i + 1; k < end; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[k]) & 0x3Fu);
+    i = end;
+    return cp;
+}
+
 }  // namespace vm::utf8

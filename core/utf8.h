@@ -17,4 +17,12 @@ std::string_view prefix(std::string_view s, std::size_t n);
 // The lines of a text, split at line feeds; an empty text is one empty line.
 std::vector<std::string_view> lines(std::string_view text);
 
+// The code point that starts at s[i], moving i past it; a malformed
+// sequence gives U+FFFD and moves by one byte. i must be below s.size().
+char32_t decode(std::string_view s, std::size_t& i);
+
+// Whether a code point is a letter or a digit of any script (Unicode
+// general categories L* and N*).
+bool is_alnum(char32_t cp);
+
 }  // namespace vm::utf8

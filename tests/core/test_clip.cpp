@@ -141,6 +141,41 @@ TEST(Clip, ApplyScale) {
     EXPECT_EQ(full.dimscale, 5);
 }
 
+TEST(Clip, ApplyScaleAdoptsTheSourcesFlagOnlyInAnEmptyAutomaticDrawing) {
+    struct Case {
+        const char* what;
+        bool src_auto;
+        double src_scale;
+        bool was_empty;
+        bool doc_auto;
+        bool changed;
+        double scale;
+        bool flag;
+    };
+    // The pasted line is 10 mm long: the automatic choice gives 0.1 (10:1).
+    const Case cases[] = {
+        {"empty drawing takes scale and flag", false, 10, true, true, true, 10, false},
+        {"same scale: flag taken, no change", false, 1, true, true, false, 1, false},
+        {"drawing with a fixed scale keeps it", false, 10, true, false, false, 1, false},
+        {"scale 0 in the clip: automatic choice", false, 0, true, true, true, 0.1, true},
+        {"drawing that held entities: automatic choice", false, 10, false, true, true, 0.1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Document src;
+        src.add(make<Line>(Pt{0, 0}, Pt{10, 0}));
+        src.dimscale = c.src_scale;
+        src.dimscale_auto = c.src_auto;
+        const Unpacked u = unpack(pack(src, {1}));
+        Document doc;
+        doc.dimscale_auto = c.doc_auto;
+        doc.add(u.ents[0]);
+        EXPECT_EQ(apply_scale(doc, u, c.was_empty), c.changed);
+        EXPECT_DOUBLE_EQ(doc.dimscale, c.scale);
+        EXPECT_EQ(doc.dimscale_auto, c.flag);
+    }
+}
+
 TEST(Clip, ToLocalAndEnsureLayers) {
     Document src;
     src.add(make<Line>(Pt{100, 50}, Pt{110, 50}));

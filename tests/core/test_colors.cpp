@@ -19,6 +19,9 @@ TEST(Colors, TrueColourEncoding) {
     EXPECT_EQ(from_int(0x7FC87828), c);  // only the low 24 bits count
     EXPECT_EQ(from_rgb(256 + 200, 120, 40), c);  // components are masked
     EXPECT_EQ(*rgb(c), (Rgb{200, 120, 40}));
+    // Every component keeps its two digits.
+    EXPECT_EQ(hex_of(from_rgb(1, 2, 3)), "#010203");
+    EXPECT_EQ(label(from_rgb(0, 0, 0)), "RGB #000000");
 }
 
 TEST(Colors, Palette) {

@@ -295,6 +295,11 @@ TEST(Dimension, LimitsFollowTheValueAsShownAndKeepZeros) {
     d->tol_up = 0.2;
     d->tol_low = -0.1;
     EXPECT_EQ(d->label_text(), "49,9…50,2");
+    // The limits take the places they need, also those of the nominal.
+    d->p2 = {49.99, 0};
+    d->tol_up = 0.1;
+    d->tol_low = -0.1;
+    EXPECT_EQ(d->label_text(), "49,89…50,09");
 
     auto r = radial("radius", {0, 0}, 5, {});
     r->tol = "limits";

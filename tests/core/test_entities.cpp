@@ -397,6 +397,8 @@ TEST(LaserText, ContoursFromTheBuildAndExplode) {
     t.pos = {5, 5};
     t.rotation = 90;
     t.color = 3;
+    t.layer = "NAPISY";
+    t.linetype = "HIDDEN";
     auto rings = t.contours();
     ASSERT_EQ(rings.size(), 2u);
     EXPECT_NEAR(rings[0][1].x, 5, 1e-12);  // (10, 0) turned by 90 degrees about pos
@@ -408,6 +410,8 @@ TEST(LaserText, ContoursFromTheBuildAndExplode) {
     EXPECT_TRUE(polys[0]->closed);
     EXPECT_EQ(polys[0]->vertices.size(), 4u);  // no repeated closing vertex
     EXPECT_EQ(polys[0]->color, 3);
+    EXPECT_EQ(polys[0]->layer, "NAPISY");
+    EXPECT_EQ(polys[0]->linetype, "HIDDEN");
     t.mode = "outline";
     EXPECT_EQ(t.islands_left(), 0);
     LaserText::BUILD = nullptr;

@@ -406,6 +406,53 @@ TEST_F(RendererTest, TooDenseHatchShowsItsDashedOutline) {
     EXPECT_LT(on, 80);
 }
 
+TEST_F(RendererTest, HighlightedHatchesShowTheirDashedOutline) {
+    // The square (10, 10)-(60, 60) at 2 px/mm: its bottom edge on pixel row
+    // 170.5; a 3 px pen on it inks row 171, which the fill does not reach.
+    const QColor red(255, 0, 0);
+    const QColor sel(0, 200, 250);
+    struct Case {
+        const char* pattern;
+        bool highlighted;
+    };
+    const Case cases[] = {{"SOLID", false}, {"SOLID", true}, {"ANSI31", false}, {"ANSI31", true}};
+    int pattern_plain = -1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pattern) + (c.highlighted ? " highlighted" : ""));
+        auto h = make<Hatch>(Paths{{{10, 10}, {60, 10}, {60, 60}, {10, 60}}}, c.pattern);
+        h->color = 1;
+        Document doc;
+        doc.add(h);
+        std::vector<EntityPtr> list{h};
+        DrawOverrides ov;
+        ov.width_px = 3.0;
+        if (c.highlighted) ov.color = sel;
+        Renderer r;
+        const QImage img = paint([&](QPainter& p) { r.draw(p, &doc, list, view(2.0, 10.5, 190.5), style_for(DARK), ov); });
+        const int row = ink(img, 40, 171, 120, 171, DARK);
+        if (std::string(c.pattern) == "SOLID") {
+            const QColor inside = at(img, 80, 120);
+            if (c.highlighted) {
+                // The fill at alpha 110 over the background, a dashed outline on it.
+                const auto blend = [](int fg, int bg) { return (fg * 110 + bg * 145) / 255.0; };
+                EXPECT_NEAR(inside.red(), blend(sel.red(), DARK.red()), 2.0);
+                EXPECT_NEAR(inside.green(), blend(sel.green(), DARK.green()), 2.0);
+                EXPECT_NEAR(inside.blue(), blend(sel.blue(), DARK.blue()), 2.0);
+                EXPECT_GT(row, 81 * 3 / 10);
+                EXPECT_LT(row, 81 * 95 / 100);
+            } else {
+                EXPECT_TRUE(same(inside, red));
+                EXPECT_EQ(row, 0);  // no outline
+            }
+        } else if (!c.highlighted) {
+            pattern_plain = row;
+        } else {
+            // The dashed outline lies on top of the pattern lines' ends.
+            EXPECT_GT(row, pattern_plain + 81 * 3 / 10);
+        }
+    }
+}
+
 TEST_F(RendererTest, HighlightOverridesWithoutADocument) {
     auto l = make<Line>(Pt{0, 0}, Pt{50, 0});
     l->color = 1;

@@ -231,6 +231,39 @@ TEST(PdfExport, PartsListNotesAndBalloonPositions) {
     EXPECT_NEAR(seven.cy(), at.y, TOL);
 }
 
+TEST(PdfExport, NotesWithoutPartsListAndLongValues) {
+    const auto doc = test::rect_doc(100, 50);
+    SheetSettings st;
+    st.fields["uwagi"] = "  Alfa\nBeta \n";
+    // About 130 mm of capitals in the 110 mm material cell.
+    st.fields["material"] = "WWWWWWWWWWWWWWWWWWWWWWWWWWWW";
+    const std::string out = test::out_path("notes.pdf");
+    const SheetPlan plan = export_pdf(*doc, out, st);
+    const Pt o = title_block_origin(plan.width, plan.height);
+
+    // Without a parts list the last notes line stands 2 mm above the block.
+    const auto words = test::pdf_words(out);
+    const double d = test::descent_mm(st, 2.5);
+    EXPECT_NEAR(the_word(words, "Beta").y1 - d, o.y - 2.0, TOL);
+    EXPECT_NEAR(the_word(words, "Alfa").y1 - d, o.y - 6.5, TOL);
+    EXPECT_NEAR(the_word(words, "Alfa").x0, o.x + 1.5, TOL);
+
+    // The long value is neither wrapped nor cut: its ink goes on into the
+    // empty "Nr rysunku" cell next to it, on the value's own line.
+    const auto job = plan_page(*doc, st, PdfPage{});
+    ASSERT_TRUE(job);
+    const double px_mm = 10.0;
+    const QImage img = render_page_image(*doc, *job, st, plan.width * px_mm);
+    ASSERT_EQ(img.width(), static_cast<int>(plan.width * px_mm));
+    const Rect nr = cell_rect(TITLE_CELLS[7], o);
+    ASSERT_EQ(TITLE_CELLS[7].key, "nr");
+    int ink = 0;
+    for (double x = nr.x + 2.0; x < nr.x + 15.0; x += 0.1)
+        for (double y = nr.y + 5.0; y < nr.y + 10.0; y += 0.1)
+            ink += qGray(img.pixel(static_cast<int>(x * px_mm), static_cast<int>(y * px_mm))) < 128;
+    EXPECT_GT(ink, 100);
+}
+
 TEST(PdfExport, DimensionsUseTheSheetScaleAndGetTheirOwnBack) {
     auto doc = test::rect_doc(1000, 500);
     doc->dimscale = 3.0;
@@ -376,6 +409,51 @@ TEST(PageImage, SizesFollowTheSheet) {
     bool ink = false;
     for (int dx = -1; dx <= 1; ++dx) ink = ink || qGray(thumb.pixel(fx + dx, 100)) < 160;
     EXPECT_TRUE(ink);
+}
+
+TEST(PageImage, OverflowingDrawingRunsOverTheFrame) {
+    // 2000 mm at a fixed 1:1 on A0 landscape (area 1159 mm wide): the
+    // rectangle's long edges cross the whole sheet, margins included.
+    const auto doc = test::rect_doc(2000, 100);
+    SheetSettings st;
+    st.scale = 1.0;
+    const auto job = plan_page(*doc, st, PdfPage{});
+    ASSERT_TRUE(job);
+    ASSERT_TRUE(job->overflow);
+    const double px_mm = 2.0;
+    const QImage img = render_page_image(*doc, *job, st, job->plan.width * px_mm);
+    const double y_edge = job->plan.area.y + job->plan.area.h / 2.0 - 50.0;
+    const auto dark_near = [&](double x_mm, double y_mm) {
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                if (qGray(img.pixel(static_cast<int>(x_mm * px_mm) + dx, static_cast<int>(y_mm * px_mm) + dy)) < 128)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(dark_near(5.0, y_edge));                      // left of the frame
+    EXPECT_TRUE(dark_near(job->plan.width - 5.0, y_edge));    // right of the frame
+    EXPECT_FALSE(dark_near(5.0, y_edge - 20.0));
+}
+
+TEST(PageImage, BalloonIsFilledWhiteOverTheDrawing) {
+    // A balloon on the rectangle's top right corner hides the edge inside
+    // its circle; the same edge outside the circle stays drawn.
+    const auto doc = test::rect_doc(100, 50);
+    PdfPage pg;
+    pg.balloons = {{7, {100, 50}}};
+    const auto job = plan_page(*doc, SheetSettings{}, pg);
+    ASSERT_TRUE(job);
+    const double px_mm = 20.0;
+    const QImage img = render_page_image(*doc, *job, SheetSettings{}, job->plan.width * px_mm);
+    const Pt c = sheet_mapping(job->bounds, job->plan).map({100, 50});
+    const auto gray = [&](double x_mm, double y_mm) {
+        return qGray(img.pixel(static_cast<int>(x_mm * px_mm), static_cast<int>(y_mm * px_mm)));
+    };
+    // Between the number and the circle, 2.4 mm left of the centre, on the edge.
+    EXPECT_EQ(gray(c.x - 2.4, c.y), 255);
+    EXPECT_LT(gray(c.x - 6.0, c.y), 128);
+    // The circle's outline (radius 3.5 mm) is drawn.
+    EXPECT_LT(gray(c.x, c.y + 3.5), 128);
 }
 
 TEST(PageImage, SharedRendererKeepsNothingOfTheSheet) {
