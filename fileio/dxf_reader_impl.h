@@ -22,6 +22,7 @@
 #include "fileio/dxf/ocs.h"
 #include "fileio/dxf/virtual.h"
 #include "fileio/dxf_reader.h"
+#include "fileio/dxf_writer.h"
 #include "fileio/entity_pool.h"
 
 namespace vm {
@@ -32,12 +33,13 @@ namespace vm::dxf_reader::detail {
 
 using Json = nlohmann::ordered_json;
 
-// The XDATA application id of the program's own records, and their tags.
-inline constexpr std::string_view APPID = "OSTRANVELDE";
+// What the writer puts in a file for the program alone: the XDATA
+// application id of its records and the dimension style's header property.
+using dxf_writer::APPID;
+using dxf_writer::STYLE_TAG;
+// The tags that open a record.
 inline constexpr std::string_view LTEXT_TAG = "LTEXT";
 inline constexpr std::string_view LEADER_TAG = "LEADER";
-// The header custom property holding the program's dimension style.
-inline constexpr std::string_view STYLE_TAG = "VELLOMAR_DIMSTYLE";
 
 // Layer, colour and linetype of an entity after inheritance; also the
 // inheritance context handed to the entities of a block reference.
