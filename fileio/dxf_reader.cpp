@@ -145,7 +145,8 @@ void Reader::run() {
     finish_ltext();
     finish_leaders();
     import_images();
-    rep.associated = doc.reassociate(1e-4);
+    if (rep.imported.get(Dimension::TYPE) > 0 || rep.imported.get(Dimension::LEADER_TYPE) > 0)
+        rep.associated = doc.reassociate(1e-4);
     drop_unused_layers();
 }
 

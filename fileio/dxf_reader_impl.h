@@ -169,7 +169,7 @@ private:
 
     // Layer names of the file's table by their spelling in any case.
     std::unordered_map<std::string, std::string, dxf::NameHash, dxf::NameEq> layers_;
-    std::string_view last_written_;
+    std::string last_written_;  // a copy: virtual entities' names do not outlive their explosion
     std::string last_layer_;
 
     // The explosion budget of the current top-level entity's tree.

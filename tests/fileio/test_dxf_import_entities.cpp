@@ -296,12 +296,13 @@ TEST(DxfImportMapping, TextsAndSolidsInAMirroredBlockLandWhereTheyShow) {
     const std::string blk =
         block("M", text("AB", {{72, "0"}}) + solid("SOLID", {{10, 0}, {20, 0}, {10, 5}, {20, 5}}) +
                        tags({{0, "ATTDEF"}, {8, "0"}, {10, "10"}, {20, "10"}, {40, "2"}, {1, "STALY"}, {3, "?"},
-                             {2, "T"}, {70, "2"}}));
+                             {2, "T"}, {70, "2"}}) +
+                       mtext("opis", 1));
     const auto r = import_entities(
         tags({{0, "INSERT"}, {8, "0"}, {2, "M"}, {10, "100"}, {20, "0"}, {30, "0"}, {41, "-1"}, {42, "1"}, {43, "1"}}),
         blk);
     const auto e = all(*r.doc);
-    ASSERT_EQ(e.size(), 3u);
+    ASSERT_EQ(e.size(), 4u);
     const auto& t = static_cast<const Text&>(*e[0]);
     EXPECT_NEAR9(t.pos.x, 99.0);  // the insertion point (1, 2) mirrored
     EXPECT_NEAR9(t.pos.y, 2.0);
@@ -314,6 +315,11 @@ TEST(DxfImportMapping, TextsAndSolidsInAMirroredBlockLandWhereTheyShow) {
         EXPECT_LE(v.x, 90.0 + 1e-9);
     }
     EXPECT_NEAR9(static_cast<const Text&>(*e[2]).pos.x, 90.0);
+    // The top-left MTEXT hangs to the left of its point: top-right, upright.
+    const auto& m = static_cast<const Text&>(*e[3]);
+    EXPECT_NEAR9(m.pos.x, 99.0);
+    EXPECT_NEAR9(m.rotation, 0.0);
+    EXPECT_EQ(std::pair(m.halign, m.valign), std::pair(2, 3));
 }
 
 // ---------------------------------------------------------------- hatches

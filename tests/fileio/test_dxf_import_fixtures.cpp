@@ -9,6 +9,7 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -206,6 +207,37 @@ TEST(DxfImportFixtures, EveryVersionTextAndBinaryAsEzdxfSeesIt) {
             EXPECT_EQ(u.x, -200.0);
         }
     }
+}
+
+// The thumbnail workers open drawings while the GUI thread does too: each
+// import owns its state, so imports at the same time give what one alone gives.
+TEST(DxfImportFixtures, ImportsOnSeveralThreadsAtOnce) {
+    std::ifstream in(dir() + "/import.json");
+    ASSERT_TRUE(in);
+    std::vector<std::string> paths;
+    for (const Json& f : Json::parse(in)["files"]) paths.push_back(dir() + "/" + f["file"].get<std::string>());
+    std::vector<std::string> alone;
+    for (const std::string& p : paths) alone.push_back(dxf_reader::import_dxf(p).report.summary());
+
+    constexpr int THREADS = 4;
+    std::vector<std::vector<std::string>> got(THREADS);
+    std::vector<std::thread> workers;
+    for (int t = 0; t < THREADS; ++t)
+        workers.emplace_back([&, t] {
+            for (int round = 0; round < 3; ++round)
+                for (std::size_t i = 0; i < paths.size(); ++i) {
+                    // Each thread starts at another file.
+                    const std::size_t k = (i + static_cast<std::size_t>(t) * 3) % paths.size();
+                    auto r = dxf_reader::import_dxf(paths[k]);
+                    if (round == 0) got[t].push_back(paths[k] + ": " + r.report.summary());
+                }
+        });
+    for (std::thread& w : workers) w.join();
+    for (int t = 0; t < THREADS; ++t)
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            const std::size_t k = (i + static_cast<std::size_t>(t) * 3) % paths.size();
+            EXPECT_EQ(got[t][i], paths[k] + ": " + alone[k]);
+        }
 }
 
 }  // namespace
