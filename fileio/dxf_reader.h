@@ -37,8 +37,6 @@ using import_report::ImportReport;
 
 // The sagitta of every curve the reader flattens (drawing units).
 inline constexpr double FLATTEN_SAGITTA = 0.01;
-// What opens a binary DXF (the DXF layer recognises it).
-inline constexpr std::string_view BINARY_SIG = "AutoCAD Binary DXF";
 // Block references nested deeper than this are left out (top level is 0).
 inline constexpr int MAX_DEPTH = 16;
 // Entities one top-level block reference (with everything nested in it) may
