@@ -351,6 +351,12 @@ void Reader::explode_insert(const dxf::Entity& e, const dxf::VirtualEntity* ve, 
 }
 
 void Reader::explode_parts(const dxf::Entity& e, const dxf::VirtualEntity* ve, const Attrs& a, int depth) {
+    // A dimension's block may hold dimensions too, even its own: the same
+    // depth limit as for block references.
+    if (depth > MAX_DEPTH) {
+        skip(reason::TOO_DEEP);
+        return;
+    }
     const dxf::VirtualEntities parts = explode(e, ve);
     try {
         for (const dxf::VirtualEntity& p : parts) convert(p.entity, &p, &a, depth + 1);

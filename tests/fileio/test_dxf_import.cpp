@@ -317,6 +317,12 @@ TEST(DxfImport, BlocksNestedSeventeenDeepAreExplodedAndDeeperLosesItsLevel) {
     EXPECT_DOUBLE_EQ(deepest, 16.0);
 }
 
+TEST(DxfImport, ADimensionWhoseBlockHoldsItselfStopsAtTheDepthLimit) {
+    const std::string self = tags({{0, "DIMENSION"}, {8, "0"}, {2, "*D1"}, {70, "2"}, {10, "0"}, {20, "0"}});
+    const auto r = import_entities(self, block("*D1", line(0, 0, 1, 0) + self));
+    EXPECT_EQ(r.report.summary(), "Wczytano 17 obiektów (Linia×17); pominięto: bloki zbyt głęboko zagnieżdżone×1");
+}
+
 TEST(DxfImport, ABlockBombStopsAtTheTreeLimitWithItsOwnReason) {
     // Six levels of ten references each: a million lines if expanded.
     std::string blocks = block("B6", line(0, 0, 1, 0));
