@@ -185,9 +185,13 @@ public:
         origin_ = {all->xmin, all->ymin};
         const double w = std::max(all->xmax - all->xmin, 1e-9), h = std::max(all->ymax - all->ymin, 1e-9);
         const double per_cell = std::sqrt(w * h / static_cast<double>(cands_.size())) * 2.0;
+        // Extents beyond the range of doubles (a file with absurd
+        // coordinates) get no grid: every query tests every candidate.
+        if (!std::isfinite(w) || !std::isfinite(h) || !std::isfinite(per_cell)) return;
         cell_ = std::max(per_cell, 1e-6);
-        nx_ = std::min<long>(4096, static_cast<long>(w / cell_) + 1);
-        ny_ = std::min<long>(4096, static_cast<long>(h / cell_) + 1);
+        // Counted in doubles: a very long, thin drawing would overflow a long.
+        nx_ = static_cast<long>(std::min(4096.0, std::floor(w / cell_) + 1.0));
+        ny_ = static_cast<long>(std::min(4096.0, std::floor(h / cell_) + 1.0));
         cell_ = std::max(w / static_cast<double>(nx_), h / static_cast<double>(ny_)) * (1.0 + 1e-12);
         cells_.resize(static_cast<std::size_t>(nx_ * ny_));
         for (std::size_t i = 0; i < cands_.size(); ++i) {
@@ -243,8 +247,13 @@ public:
     }
 
 private:
-    long cx(double x) const { return std::clamp<long>(static_cast<long>((x - origin_.x) / cell_), 0, nx_ - 1); }
-    long cy(double y) const { return std::clamp<long>(static_cast<long>((y - origin_.y) / cell_), 0, ny_ - 1); }
+    long cx(double x) const { return cell_index((x - origin_.x) / cell_, nx_); }
+    long cy(double y) const { return cell_index((y - origin_.y) / cell_, ny_); }
+    // A cell number clamped to 0 .. n - 1 before it becomes an integer.
+    static long cell_index(double v, long n) {
+        if (!(v > 0.0)) return 0;
+        return v >= static_cast<double>(n - 1) ? n - 1 : static_cast<long>(v);
+    }
 
     std::vector<const Entity*> cands_;
     std::vector<Box> boxes_;

@@ -373,6 +373,21 @@ TEST(DxfImport, AFailingEntityIsCountedWithItsErrorKindAndReadingGoesOn) {
     EXPECT_EQ(r.doc->entities.size(), 1u);
 }
 
+TEST(DxfImport, AbsurdCoordinatesStillOpen) {
+    // Extents beyond the range of doubles while dimensions are bound.
+    std::string ents;
+    for (int i = 0; i < 70; ++i) ents += line(-1e308, i, 1e308, i);
+    ents += linear_dim(-1e308, 1e308, 5) + linear_dim(0, 1, 80) + line(0, 80, 1, 80);
+    auto r = import_entities(ents);
+    EXPECT_EQ(r.report.summary(), "Wczytano 73 obiektów (Linia×71, Wymiar×2); wymiary przypięte do geometrii: 2");
+    // A drawing far taller than wide.
+    ents.clear();
+    for (int i = 0; i < 70; ++i) ents += line(0, i * 1e298, 300, i * 1e298);
+    ents += linear_dim(0, 300, -10);
+    r = import_entities(ents);
+    EXPECT_EQ(r.report.summary(), "Wczytano 71 obiektów (Linia×70, Wymiar×1); wymiary przypięte do geometrii: 1");
+}
+
 TEST(DxfImport, InvisibleEntitiesAndAttributes) {
     const std::string attdef = tags({{0, "ATTDEF"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "2"}, {1, "x"}, {3, "?"},
                                      {2, "TAG"}, {70, "0"}});

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <thread>
 
@@ -17,6 +19,7 @@
 #include "core/geom.h"
 #include "core/hatch.h"
 #include "core/num.h"
+#include "fileio/dxf/reader.h"
 #include "fileio/dxf_reader.h"
 #include "support/paths.h"
 
@@ -207,6 +210,31 @@ TEST(DxfImportFixtures, EveryVersionTextAndBinaryAsEzdxfSeesIt) {
             EXPECT_EQ(u.x, -200.0);
         }
     }
+}
+
+// The DXF fuzz corpora (damaged and hostile inputs the layer's fuzzing
+// kept) opened as drawings: each one is read or refused with the layer's
+// error, never a crash or another error.
+TEST(DxfImportFixtures, EveryFuzzInputOpensOrFailsCleanly) {
+    int opened = 0;
+    for (const char* corpus : {"dxf", "dxf_geom"}) {
+        const std::filesystem::path folder = test::source_dir() + "/fuzz/corpus/" + corpus;
+        ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder;
+        for (const auto& item : std::filesystem::directory_iterator(folder)) {
+            SCOPED_TRACE(item.path().string());
+            std::ifstream in(item.path(), std::ios::binary);
+            const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            try {
+                const dxf::Document d = dxf::read_memory(data);
+                const auto r = dxf_reader::import_document(d, item.path().string(), {.background = true});
+                EXPECT_FALSE(r.report.summary().empty());
+                ++opened;
+            } catch (const dxf::DxfError&) {
+                // refused by the layer with its message
+            }
+        }
+    }
+    EXPECT_GT(opened, 20);
 }
 
 // The thumbnail workers open drawings while the GUI thread does too: each
