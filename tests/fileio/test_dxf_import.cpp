@@ -504,6 +504,19 @@ TEST(DxfImportProbe, SummaryJsonAndErrors) {
     EXPECT_EQ(j["entities"][0]["cls"], "Line");
     EXPECT_EQ(j["entities"][0]["st"]["layer"], "KONTUR");
 
+    // The report's own example: three lines, an arc, two rays and an
+    // ENTITIES section that lacks its ENDSEC.
+    std::string ents;
+    for (int i = 0; i < 3; ++i) ents += line(0, i, 10, i);
+    ents += tags({{0, "ARC"}, {8, "0"}, {10, "0"}, {20, "0"}, {30, "0"}, {40, "5"}, {50, "0"}, {51, "90"}});
+    for (int i = 0; i < 2; ++i)
+        ents += tags({{0, "RAY"}, {8, "0"}, {10, "0"}, {20, "0"}, {30, "0"}, {11, "1"}, {21, "0"}, {31, "0"}});
+    std::ofstream(p, std::ios::trunc) << tags({{0, "SECTION"}, {2, "ENTITIES"}}) + ents + tags({{0, "EOF"}});
+    r = test::run(test::probe() + " import " + p.string() + " --no-fonts");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, "Wczytano 4 obiektów (Linia×3, Łuk×1); pominięto: RAY×2; UWAGA: plik miał 1 błędów struktury "
+                     "(naprawione)\n");
+
     r = test::run(test::probe() + " import /nonexistent/plik.dxf --no-fonts 2>&1");
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.out.find("plik.dxf"), std::string::npos) << r.out;
