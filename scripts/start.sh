@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and starts the program with the
 # given arguments. While the program has no main window yet, it runs the probe
-# on an example drawing instead and prints what the libraries make of it.
+# on the example drawing instead: opens it, prints the import report and
+# prints it as a PDF sheet.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -10,6 +11,10 @@ BUILD_DIR=${BUILD_DIR:-build}
 if [ -x "$BUILD_DIR/app/vellomar" ]; then
   exec "$BUILD_DIR/app/vellomar" "$@"
 fi
+PROBE="$BUILD_DIR/tools/probe/vmprobe"
 echo "start: the main window is not built yet; running the probe on examples/ instead"
-echo "+ vmprobe geom fit_arcs examples/ellipse_80x30.json --closed"
-"$BUILD_DIR/tools/probe/vmprobe" geom fit_arcs examples/ellipse_80x30.json --closed
+echo "+ vmprobe import examples/plate.dxf"
+"$PROBE" import examples/plate.dxf
+echo "+ vmprobe convert examples/plate.dxf $BUILD_DIR/plate.pdf"
+"$PROBE" convert examples/plate.dxf "$BUILD_DIR/plate.pdf"; echo
+echo "the sheet: $BUILD_DIR/plate.pdf"

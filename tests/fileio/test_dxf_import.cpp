@@ -524,3 +524,15 @@ TEST(DxfImportProbe, SummaryJsonAndErrors) {
 }
 
 }  // namespace
+
+namespace {
+
+// The example drawing the start script opens.
+TEST(DxfImportProbe, TheExampleDrawingOpensWithItsDimensionsBound) {
+    const auto r = test::run(test::probe() + " import " + test::source_dir() + "/examples/plate.dxf --no-fonts");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out,
+              "Wczytano 12 obiektów (Okrąg×5, Wymiar×4, Polilinia×2, Tekst×1); wymiary przypięte do geometrii: 4\n");
+}
+
+}  // namespace
