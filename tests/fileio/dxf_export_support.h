@@ -107,6 +107,20 @@ inline std::shared_ptr<LaserText> laser_text(Document& doc, std::string s, Pt po
 // polylines with arcs, a solid and two pattern hatches, plain and
 // multi-line texts with fonts, a laser text, dimensions of every kind with
 // tolerances, leaders with both marks and an underlay.
+// A rotated, half-transparent underlay whose image is not on this machine.
+inline Underlay sample_underlay() {
+    Underlay u;
+    u.path = "C:/rysunki/podkład.png";
+    u.x = -100;
+    u.y = -100;
+    u.width = 160;
+    u.px_w = 640;
+    u.px_h = 480;
+    u.rotation = 10;
+    u.opacity = 0.125;
+    return u;
+}
+
 inline std::unique_ptr<Document> every_kind() {
     auto doc = std::make_unique<Document>();
     Document& d = *doc;
@@ -169,16 +183,7 @@ inline std::unique_ptr<Document> every_kind() {
     dot->text = "Ø10";
     dot->mark = "dot";
 
-    Underlay u;
-    u.path = "C:/rysunki/podkład.png";
-    u.x = -100;
-    u.y = -100;
-    u.width = 160;
-    u.px_w = 640;
-    u.px_h = 480;
-    u.rotation = 10;
-    u.opacity = 0.125;
-    d.underlays.push_back(u);
+    d.underlays.push_back(sample_underlay());
     d.notify();
     return doc;
 }

@@ -184,15 +184,7 @@ std::unique_ptr<Document> drawing() {
     lt->bar = 1.5;
     lt->bridges = 1;
 
-    Underlay u;
-    u.path = "C:/rysunki/podkład.png";
-    u.x = -100;
-    u.y = -100;
-    u.width = 160;
-    u.px_w = 640;
-    u.px_h = 480;
-    u.rotation = 10;
-    u.opacity = 0.125;
+    Underlay u = sample_underlay();
     d.underlays.push_back(u);
     u.path = "ukryty.png";
     u.visible = false;
