@@ -1,5 +1,6 @@
 #include "core/clip.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <nlohmann/json.hpp>
@@ -36,6 +37,31 @@ std::optional<long long> whole(const Json& v) {
         if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9e15) return static_cast<long long>(d);
     }
     return std::nullopt;
+}
+
+// The largest magnitude of any number in a JSON value (0 without numbers).
+double largest_number(const Json& v) {
+    switch (v.type()) {
+    case Json::value_t::number_float:
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned: return std::fabs(v.get<double>());
+    case Json::value_t::array:
+    case Json::value_t::object: {
+        double m = 0.0;
+        for (const Json& x : v) m = std::max(m, largest_number(x));
+        return m;
+    }
+    default: return 0.0;
+    }
+}
+
+// Whether every number in a JSON value is finite.
+bool all_finite(const Json& v) {
+    if (v.is_number_float()) return std::isfinite(v.get<double>());
+    if (v.is_array() || v.is_object())
+        for (const Json& x : v)
+            if (!all_finite(x)) return false;
+    return true;
 }
 
 }  // namespace
@@ -94,6 +120,7 @@ Unpacked unpack(std::string_view text) {
     if (version > VERSION) throw ClipError("Obiekty skopiowano w nowszej wersji Vellomar — zaktualizuj program.");
 
     Unpacked out;
+    std::vector<double> largest;  // per entity: the largest number of its state
     if (auto ents = j.find("ents"); ents != j.end()) {
         if (!ents->is_array()) no_objects();
         for (const Json& row : *ents) {
@@ -102,8 +129,10 @@ Unpacked unpack(std::string_view text) {
             if (cls == row.end() || !cls->is_string() || !copyable(cls->get<std::string>())) continue;
             EntityPtr e = make_entity(cls->get<std::string>());
             if (!e) continue;
+            double big = 0.0;
             if (auto st = row.find("st"); st != row.end()) {
                 if (!st->is_object()) no_objects();
+                big = largest_number(*st);
                 try {
                     e->set_state_json(*st);
                 } catch (const StateFormatError&) {
@@ -119,6 +148,7 @@ Unpacked unpack(std::string_view text) {
             }
             out.ents.push_back(std::move(e));
             out.ids.push_back(src);
+            largest.push_back(big);
         }
     }
     if (out.ents.empty()) no_objects();
@@ -130,6 +160,19 @@ Unpacked unpack(std::string_view text) {
             out.base = {(*base)[0].get<double>(), (*base)[1].get<double>()};
             if (!std::isfinite(out.base.x) || !std::isfinite(out.base.y)) no_objects();
         }
+    }
+    // A paste at the cursor moves the entities so that the base lies at the
+    // origin. A base on the far side of the range of doubles from an entity
+    // would give it infinite coordinates, which nothing can draw, save or
+    // copy again. Moving adds the base to the coordinates, so only an entity
+    // holding a number within |base| of the largest double can overflow;
+    // only those are moved on trial.
+    const double reach = std::max(std::fabs(out.base.x), std::fabs(out.base.y));
+    for (std::size_t i = 0; i < out.ents.size(); ++i) {
+        if (std::isfinite(largest[i] + reach)) continue;
+        EntityPtr moved = out.ents[i]->clone();
+        moved->translate(-out.base.x, -out.base.y);
+        if (!all_finite(moved->state_json())) no_objects();
     }
     if (auto layers = j.find("layers"); layers != j.end() && !layers->is_null()) {
         if (!layers->is_object()) no_objects();

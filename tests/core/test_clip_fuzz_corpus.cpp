@@ -1,0 +1,84 @@
+// The clipboard fuzz corpus (fuzz/corpus/clip: seeds and every input a fuzz
+// session found worth keeping) run through the fuzz target's own entry, and
+// the faults those sessions found.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "core/clip.h"
+#include "core/entities.h"
+#include "core/num.h"
+#include "fuzz/clip_fuzz_entry.h"
+#include "support/paths.h"
+
+using namespace vm;
+
+namespace {
+
+TEST(ClipFuzzCorpus, EveryInputPastesOrFailsCleanly) {
+    const std::filesystem::path dir = vm::test::source_dir() + "/fuzz/corpus/clip";
+    ASSERT_TRUE(std::filesystem::is_directory(dir)) << dir;
+    int n = 0;
+    for (const auto& item : std::filesystem::directory_iterator(dir)) {
+        if (!item.is_regular_file()) continue;
+        SCOPED_TRACE(item.path().filename().string());
+        std::ifstream in(item.path(), std::ios::binary);
+        const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(clip::fuzz::run_paste(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()), 0);
+        ++n;
+    }
+    EXPECT_GT(n, 50);
+}
+
+std::string line_clip(double x1, double x2, double base_x) {
+    auto d = [](double v) { return vm::num::shortest(v); };
+    return R"({"format":"Vellomar-clip","version":1,"base":[)" + d(base_x) +
+           R"(,0.0],"ents":[{"cls":"Line","id":1,"st":{"p1":{"__t":[)" + d(x1) + R"(,0.0]},"p2":{"__t":[)" + d(x2) +
+           R"(,5.0]}}}]})";
+}
+
+// A base point on the far side of the range of doubles from the entities
+// gave a paste at the cursor infinite coordinates (which could then neither
+// be saved nor copied again); such a clip is refused. Far-out coordinates
+// that move to finite ones still paste.
+TEST(ClipFuzzFindings, BaseThatMovesEntitiesPastTheDoublesIsRefused) {
+    struct Case {
+        double x1, x2, base;
+        bool ok;
+    };
+    const Case cases[] = {
+        {0.0, -1e308, 1e308, false},
+        {1e308, 0.0, -1e308, false},
+        {-1.7e308, 0.0, 1.7e308, false},
+        {1e308, 1e308, 1e308, true},    // moves to the origin
+        {-1e308, 0.0, 0.0, true},       // no move
+        {-1e308, 10.0, 1e300, true},    // stays within the doubles
+        {0.0, 10.0, 5.0, true},
+    };
+    for (const Case& c : cases) {
+        const std::string text = line_clip(c.x1, c.x2, c.base);
+        SCOPED_TRACE(text);
+        if (!c.ok) {
+            try {
+                clip::unpack(text);
+                ADD_FAILURE() << "accepted";
+            } catch (const clip::ClipError& e) {
+                EXPECT_STREQ(e.what(), "W schowku nie ma obiektów Vellomar.");
+            }
+            continue;
+        }
+        const clip::Unpacked u = clip::unpack(text);
+        ASSERT_EQ(u.ents.size(), 1u);
+        const auto& local = static_cast<const Line&>(*clip::to_local(u).front());
+        EXPECT_TRUE(std::isfinite(local.p1.x) && std::isfinite(local.p2.x));
+        EXPECT_EQ(local.p1.x, c.x1 - c.base);
+        // The unpacked entity keeps its source coordinates.
+        EXPECT_EQ(static_cast<const Line&>(*u.ents.front()).p1.x, c.x1);
+    }
+}
+
+}  // namespace
