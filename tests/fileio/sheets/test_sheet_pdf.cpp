@@ -69,7 +69,10 @@ TEST(PdfExport, TwoSheetJobGivesA4PortraitThenA2Landscape) {
     PdfPage a2;
     a2.fmt = "A2";
     a2.orientation = "L";
-    const std::string out = test::out_path("two.pdf");
+    // A folder of its own: other tests write PDFs next door at the same time.
+    const std::string dir = test::out_path("two");
+    fs::create_directories(dir);
+    const std::string out = dir + "/two.pdf";
     const auto plans = export_pdf_pages(*doc, out, SheetSettings{}, {a4, a2});
     ASSERT_EQ(plans.size(), 2u);
     EXPECT_EQ(plans[0].fmt, "A4");
@@ -80,7 +83,7 @@ TEST(PdfExport, TwoSheetJobGivesA4PortraitThenA2Landscape) {
     EXPECT_NEAR(pages[0].h, 297.0, PAGE_TOL);
     EXPECT_NEAR(pages[1].w, 594.0, PAGE_TOL);
     EXPECT_NEAR(pages[1].h, 420.0, PAGE_TOL);
-    EXPECT_TRUE(no_temp_files(fs::path(out).parent_path().string()));
+    EXPECT_TRUE(no_temp_files(dir));
 }
 
 TEST(PdfExport, DisabledAndEmptyPagesAreNotWritten) {
