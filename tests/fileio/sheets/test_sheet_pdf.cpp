@@ -81,6 +81,10 @@ TEST(PdfExport, TwoSheetJobGivesA4PortraitThenA2Landscape) {
     EXPECT_NEAR(pages[1].w, 594.0, PAGE_TOL);
     EXPECT_NEAR(pages[1].h, 420.0, PAGE_TOL);
     EXPECT_TRUE(no_temp_files(fs::path(out).parent_path().string()));
+    // The file's structure holds up under an independent reader.
+    const test::Ran check = test::run("qpdf --check '" + out + "' 2>&1");
+    EXPECT_EQ(check.code, 0) << check.out;
+    EXPECT_NE(check.out.find("No syntax or stream encoding errors"), std::string::npos) << check.out;
 }
 
 TEST(PdfExport, DisabledAndEmptyPagesAreNotWritten) {
