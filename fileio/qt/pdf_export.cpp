@@ -24,29 +24,22 @@ std::filesystem::path fs_path(const QString& s) { return std::filesystem::path(s
 
 // The file being written: a temporary file beside the target ("~", the
 // target's name, a dot, the process id and ".tmp"), moved over the target by
-// commit(). When the folder refuses new files for lack of permission, the
-// target itself is written, as the program's other safe saving does; a target
-// that cannot be opened either is an error. Until committed, the destructor
-// removes the temporary file, so a failure leaves the target untouched.
+// commit(). The target itself is never opened: a folder that refuses new
+// files is an error even when the target in it is writable, since writing
+// the target in place would lose the old file to any later failure. Until
+// committed, the destructor removes the temporary file, so a failure leaves
+// the target untouched.
 class PdfTarget {
 public:
     explicit PdfTarget(const std::string& path) : path_(path), target_(QString::fromStdString(path)) {
         const QFileInfo info(target_);
-        const QString dir = info.absolutePath();
-        temp_ = dir + QStringLiteral("/~") + info.fileName() + QStringLiteral(".") +
+        temp_ = info.absolutePath() + QStringLiteral("/~") + info.fileName() + QStringLiteral(".") +
                 QString::number(QCoreApplication::applicationPid()) + QStringLiteral(".tmp");
         file_.setFileName(temp_);
-        if (file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
-        const QFileInfo folder(dir);
-        if (folder.isDir() && !folder.isWritable()) {
-            direct_ = true;
-            file_.setFileName(target_);
-            if (file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
-        }
-        throw PdfWriteError(pdf_write_message(path_));
+        if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw PdfWriteError(pdf_write_message(path_));
     }
     ~PdfTarget() {
-        if (committed_ || direct_) return;
+        if (committed_) return;
         file_.close();
         QFile::remove(temp_);
     }
@@ -60,7 +53,6 @@ public:
         const bool written = file_.flush() && file_.error() == QFileDevice::NoError;
         file_.close();
         if (!written || file_.error() != QFileDevice::NoError) throw PdfWriteError(pdf_write_message(path_));
-        if (direct_) return;
         // rename replaces an existing target in one step (on Windows through
         // a replacing move); a target held open by a viewer refuses it.
         std::error_code ec;
@@ -74,7 +66,6 @@ private:
     QString target_;
     QString temp_;
     QFile file_;
-    bool direct_ = false;
     bool committed_ = false;
 };
 

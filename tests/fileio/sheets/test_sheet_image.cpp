@@ -3,6 +3,7 @@
 // choice (centre lines left out), transparency, colours and the errors.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -109,6 +110,7 @@ TEST(ImageExport, PngPixelSizesAndResolution) {
         const PngPixels px = png_pixels(*doc, o);
         EXPECT_EQ(px.width, c.px_w);
         EXPECT_EQ(px.height, c.px_h);
+        EXPECT_EQ(static_cast<int>(std::nearbyint(px.px_per_mm * 25.4)), c.got_dpi);
         if (c.px_w > 5000) continue;  // the large picture is only planned, not written
         const std::string out = test::out_path("r.png");
         const PngResult r = export_png(*doc, out, o);

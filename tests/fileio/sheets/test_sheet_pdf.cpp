@@ -84,6 +84,10 @@ TEST(PdfExport, TwoSheetJobGivesA4PortraitThenA2Landscape) {
     EXPECT_NEAR(pages[1].w, 594.0, PAGE_TOL);
     EXPECT_NEAR(pages[1].h, 420.0, PAGE_TOL);
     EXPECT_TRUE(no_temp_files(dir));
+    // The file's structure holds up under an independent reader.
+    const test::Ran check = test::run("qpdf --check '" + out + "' 2>&1");
+    EXPECT_EQ(check.code, 0) << check.out;
+    EXPECT_NE(check.out.find("No syntax or stream encoding errors"), std::string::npos) << check.out;
 }
 
 TEST(PdfExport, DisabledAndEmptyPagesAreNotWritten) {
@@ -375,22 +379,53 @@ TEST(PdfExport, ReplacesAnExistingFileOnlyWhenComplete) {
     EXPECT_FALSE(fs::exists(nowhere));
 }
 
+// Makes a folder refuse new files for as long as it lives: by its mode, or
+// for the superuser, whom modes do not bind, by the immutable attribute.
+class LockedFolder {
+public:
+    explicit LockedFolder(const std::string& dir) : dir_(dir), root_(geteuid() == 0) {
+        if (root_) {
+            locked_ = test::run("chattr +i '" + dir_ + "' 2>/dev/null").code == 0;
+        } else {
+            fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+            locked_ = true;
+        }
+    }
+    ~LockedFolder() {
+        if (root_) {
+            if (locked_) test::run("chattr -i '" + dir_ + "' 2>/dev/null");
+        } else {
+            fs::permissions(dir_, fs::perms::owner_all);
+        }
+    }
+    bool locked() const { return locked_; }
+
+private:
+    std::string dir_;
+    bool root_;
+    bool locked_ = false;
+};
+
 TEST(PdfExport, ReadOnlyFolder) {
-    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
     const auto doc = test::rect_doc(100, 50);
     const std::string dir = test::out_path("readonly");
     fs::create_directories(dir);
     const std::string present = dir + "/present.pdf";
-    write_file(present, "OLD");
-    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
-    // A new file cannot be made at all; a writable file in the folder is
-    // written in place, as the program's safe saving does.
     const std::string missing = dir + "/missing.pdf";
-    EXPECT_EQ(test::error_text<PdfWriteError>([&] { export_pdf(*doc, missing, SheetSettings{}); }), pdf_write_message(missing));
-    EXPECT_FALSE(fs::exists(missing));
-    export_pdf(*doc, present, SheetSettings{});
-    EXPECT_EQ(read_file(present).rfind("%PDF", 0), 0u);
-    fs::permissions(dir, fs::perms::owner_all);
+    write_file(present, "OLD");
+    {
+        LockedFolder lock(dir);
+        if (!lock.locked()) GTEST_SKIP() << "this file system cannot make a folder refuse new files";
+        // No file is made, and a writable file in the folder is not written
+        // in place either: the old one stays whole and the error names it.
+        for (const std::string& target : {missing, present})
+            EXPECT_EQ(test::error_text<PdfWriteError>([&] { export_pdf(*doc, target, SheetSettings{}); }),
+                      pdf_write_message(target))
+                << target;
+        EXPECT_FALSE(fs::exists(missing));
+        EXPECT_EQ(read_file(present), "OLD");
+    }
+    EXPECT_TRUE(no_temp_files(dir));
 }
 
 // ---------------------------------------------------------------- page images
