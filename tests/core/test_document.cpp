@@ -324,3 +324,20 @@ TEST(Document, ReassociatePicksTheBestRefPerPoint) {
         }
     }
 }
+
+TEST(Document, ReplaceContentsWithItselfKeepsTheDrawing) {
+    Document doc;
+    doc.add(make<Line>(Pt{0, 0}, Pt{5, 5}));
+    doc.ensure_layer("B", 2);
+    doc.underlays.push_back(Underlay{"u.png"});
+    doc.current_layer = "B";
+    int calls = 0;
+    doc.subscribe([&] { ++calls; });
+    doc.replace_contents(doc);
+    EXPECT_EQ(doc.entities.ids(), (std::vector<int>{1}));
+    EXPECT_EQ(doc.layers.names(), (std::vector<std::string>{"0", "B"}));
+    EXPECT_EQ(doc.underlays.size(), 1u);
+    EXPECT_EQ(doc._next_id, 2);
+    EXPECT_EQ(doc.current_layer, "0");
+    EXPECT_EQ(calls, 1);
+}
