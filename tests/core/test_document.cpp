@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "core/dimension.h"
 #include "core/document.h"
 
@@ -340,4 +342,17 @@ TEST(Document, ReplaceContentsWithItselfKeepsTheDrawing) {
     EXPECT_EQ(doc._next_id, 2);
     EXPECT_EQ(doc.current_layer, "0");
     EXPECT_EQ(calls, 1);
+}
+
+TEST(Document, AFailingListenerStopsTheRestAndReachesTheCaller) {
+    Document doc;
+    std::vector<int> calls;
+    doc.subscribe([&] { calls.push_back(1); });
+    doc.subscribe([&] {
+        calls.push_back(2);
+        throw std::runtime_error("listener");
+    });
+    doc.subscribe([&] { calls.push_back(3); });
+    EXPECT_THROW(doc.notify(), std::runtime_error);
+    EXPECT_EQ(calls, (std::vector<int>{1, 2}));
 }
