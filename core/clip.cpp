@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include <nlohmann/json.hpp>
 
@@ -37,6 +38,15 @@ std::optional<long long> whole(const Json& v) {
         if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9e15) return static_cast<long long>(d);
     }
     return std::nullopt;
+}
+
+// A number read as a whole number the way the version and the row ids are:
+// a fraction is cut off (1.5 is 1). Anything but a finite number gives none.
+std::optional<double> truncated(const Json& v) {
+    if (!v.is_number()) return std::nullopt;
+    const double d = v.get<double>();
+    if (!std::isfinite(d)) return std::nullopt;
+    return std::trunc(d);
 }
 
 // The largest magnitude of any number in a JSON value (0 without numbers).
@@ -111,9 +121,9 @@ Unpacked unpack(std::string_view text) {
     auto fmt = j.find("format");
     if (fmt == j.end() || !fmt->is_string() || fmt->get<std::string>() != FORMAT) no_objects();
 
-    long long version = 0;
+    double version = 0.0;
     if (auto v = j.find("version"); v != j.end()) {
-        auto w = whole(*v);
+        auto w = truncated(*v);
         if (!w) no_objects();
         version = *w;
     }
@@ -142,8 +152,9 @@ Unpacked unpack(std::string_view text) {
             e->id = -1;
             int src = -1;
             if (auto id = row.find("id"); id != row.end() && !id->is_null()) {
-                auto w = whole(*id);
+                auto w = truncated(*id);
                 if (!w) no_objects();
+                // A negative id or one no drawing can hold names no source entity.
                 if (*w >= 0 && *w <= INT32_MAX) src = static_cast<int>(*w);
             }
             out.ents.push_back(std::move(e));

@@ -334,15 +334,18 @@ bool Document::auto_dimscale() {
 }
 
 void Document::replace_contents(Document& other) {
-    entities = std::move(other.entities);
-    layers = std::move(other.layers);
-    file_path = other.file_path;
-    source_units = other.source_units;
-    dxf_version = other.dxf_version;
-    dim_style = other.dim_style;
-    dimscale = other.dimscale;
-    _next_id = other._next_id;
-    underlays = other.underlays;
+    // Adopting itself keeps the drawing: moving a map onto itself would empty it.
+    if (&other != this) {
+        entities = std::move(other.entities);
+        layers = std::move(other.layers);
+        file_path = other.file_path;
+        source_units = other.source_units;
+        dxf_version = other.dxf_version;
+        dim_style = other.dim_style;
+        dimscale = other.dimscale;
+        _next_id = other._next_id;
+        underlays = other.underlays;
+    }
     dimscale_auto = other.dimscale_from_file ? false : other.dimscale_auto;
     part_groups.clear();
     print_overrides.clear();

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <nlohmann/json.hpp>
 
 #include "core/clip.h"
 #include "core/dimension.h"
 #include "core/document.h"
+#include "core/hatch.h"
+#include "support/paths.h"
+#include "support/process.h"
 
 using namespace vm;
 using namespace vm::clip;
@@ -68,12 +73,15 @@ TEST(Clip, EveryClassRoundTrips) {
     d->tol_low = -0.05;
     d->assoc.set("circle", Binding{3, "circle"});
     doc.add(d);
-    std::vector<int> ids = doc.entities.ids();
-    if (EntityPtr h = make_entity("Hatch")) {
-        doc.add(h);
-        ids.push_back(h->id);
-    }
+    auto h = make<Hatch>(Paths{{{0, 0}, {20, 0}, {20, 10}}, {{2, 2}, {4, 2}, {4, 4}}}, "USER", 2.0, 30.0);
+    h->base = hatch::Pattern{{45.0, {1.5, -2}, {0, 3.175}, {5.0, -2.5, 0.0}}, {135.0, {0, 0}, {0, 3.175}, {}}};
+    doc.add(h);
+    const std::vector<int> ids = doc.entities.ids();
     const std::string text = pack(doc, ids);
+    // Points inside a hatch's own pattern travel as tuples, loop points as lists.
+    EXPECT_NE(text.find(R"("loops":[[[0.0,0.0],[20.0,0.0],[20.0,10.0]],)"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"("base":[[45.0,{"__t":[1.5,-2.0]},{"__t":[0.0,3.175]},[5.0,-2.5,0.0]],)"), std::string::npos)
+        << text;
     const Unpacked u = unpack(text);
     ASSERT_EQ(u.ents.size(), ids.size());
     for (std::size_t i = 0; i < ids.size(); ++i) {
@@ -88,6 +96,14 @@ TEST(Clip, EveryClassRoundTrips) {
     EXPECT_NE(dim->style, doc.dim_style);  // a default style until added to a drawing
     EXPECT_EQ(*dim->assoc.find("circle"), (Binding{3, "circle"}));
     EXPECT_TRUE(u.layers->contains("Grawer"));
+    EXPECT_EQ(u.ents[9]->kind(), Kind::Hatch);
+
+    // Pasted at the source into an empty drawing and copied again, the
+    // selection gives the same text byte for byte.
+    Document again;
+    ensure_layers(again, u);
+    for (const EntityPtr& e : u.ents) again.add(e->clone());
+    EXPECT_EQ(pack(again, again.entities.ids()), text);
 }
 
 TEST(Clip, RefusesForeignAndMalformedTexts) {
@@ -112,6 +128,27 @@ TEST(Clip, RefusesForeignAndMalformedTexts) {
     for (const char* t : refused) EXPECT_EQ(clip_error(t), kNoObjects) << t;
     EXPECT_EQ(clip_error(R"({"format":"Vellomar-clip","version":2,"ents":[{"cls":"Line"}]})"),
               "Obiekty skopiowano w nowszej wersji Vellomar — zaktualizuj program.");
+}
+
+TEST(Clip, VersionAndRowIdsAreReadAsWholeNumbers) {
+    const std::string newer = "Obiekty skopiowano w nowszej wersji Vellomar — zaktualizuj program.";
+    const std::pair<const char*, std::string> versions[] = {
+        {"1", "<no error>"},   {"1.9", "<no error>"}, {"-3", "<no error>"}, {"0", "<no error>"},
+        {"2", newer},          {"2.0", newer},        {"2.5", newer},       {"18446744073709551615", newer},
+        {"null", kNoObjects},  {"true", kNoObjects},  {"\"1\"", kNoObjects}, {"[1]", kNoObjects},
+    };
+    for (const auto& [v, want] : versions) {
+        const std::string text = std::string(R"({"format":"Vellomar-clip","version":)") + v + R"(,"ents":[{"cls":"Line"}]})";
+        EXPECT_EQ(clip_error(text), want) << text;
+    }
+    const std::pair<const char*, int> ids[] = {
+        {"7", 7}, {"3.7", 3}, {"0", 0}, {"-2", -1}, {"3000000000", -1}, {"1e300", -1}, {"null", -1},
+    };
+    for (const auto& [id, want] : ids) {
+        const std::string text = std::string(R"({"format":"Vellomar-clip","ents":[{"cls":"Line","id":)") + id + "}]}";
+        EXPECT_EQ(unpack(text).ids, (std::vector<int>{want})) << text;
+    }
+    EXPECT_EQ(clip_error(R"({"format":"Vellomar-clip","ents":[{"cls":"Line","id":"7"}]})"), kNoObjects);
 }
 
 TEST(Clip, LenientWhereTheFormatAllows) {
@@ -226,4 +263,27 @@ TEST(Clip, PastedDimensionsKeepOnlyLinksToPastedGeometry) {
     for (const EntityPtr& e : pasted2) target.add(e);
     remap_links(pasted2, paste_remap(anon, pasted2));
     EXPECT_TRUE(static_cast<Dimension*>(pasted2[1].get())->assoc.empty());
+}
+
+TEST(Clip, ProbePastesFromAFileOrStandardInput) {
+    const std::string example =
+        R"({"format":"Vellomar-clip","version":1,"base":[5.0,2.0],"layers":{"0":{"color":7,"linetype":"Continuous"}},"dim_layer":"WYMIARY","dimscale":1.0,"dimscale_auto":true,"ents":[{"cls":"Line","id":1,"st":{"layer":"0","color":null,"linetype":null,"p1":{"__t":[5.0,2.0]},"p2":{"__t":[15.0,2.0]}}}]})";
+    const std::string path = vm::test::binary_dir() + "/clip_probe_stdin.json";
+    std::ofstream(path) << example;
+    for (const std::string& args : {std::string(" clip - < ") + path, std::string(" clip ") + path}) {
+        SCOPED_TRACE(args);
+        const auto r = vm::test::run(vm::test::probe() + args);
+        ASSERT_EQ(r.code, 0) << r.out;
+        const auto j = nlohmann::json::parse(r.out);
+        ASSERT_EQ(j["entities"].size(), 1u);
+        EXPECT_EQ(j["entities"][0]["cls"], "Line");
+        EXPECT_EQ(j["entities"][0]["st"]["p1"]["__t"], nlohmann::json({0.0, 0.0}));  // the base at the cursor
+        EXPECT_EQ(j["entities"][0]["st"]["p2"]["__t"], nlohmann::json({10.0, 0.0}));
+    }
+    const auto at_source = nlohmann::json::parse(vm::test::run(vm::test::probe() + " clip --at-source " + path).out);
+    EXPECT_EQ(at_source["entities"][0]["st"]["p1"]["__t"], nlohmann::json({5.0, 2.0}));
+    // A foreign text is refused with the clipboard's message and no drawing.
+    const auto bad = vm::test::run("echo '{\"format\":\"Other\"}' | " + vm::test::probe() + " clip - 2>&1");
+    EXPECT_NE(bad.code, 0);
+    EXPECT_NE(bad.out.find(kNoObjects), std::string::npos) << bad.out;
 }

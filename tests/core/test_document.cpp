@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "core/dimension.h"
 #include "core/document.h"
 
@@ -267,4 +269,90 @@ TEST(Document, ReplaceContents) {
     EXPECT_EQ(doc.dim_layer, "MY_DIMS");
     EXPECT_EQ(doc._next_id, 2);
     EXPECT_EQ(doc.underlays.size(), 1u);
+}
+
+TEST(Document, ReassociatePicksTheBestRefPerPoint) {
+    // Circle 1: centre c (0, 0), quadrants at (10, 0) and (0, 10).
+    // Line 2: its midpoint lies on the circle's q90.
+    // Line 3: its start lies on the circle's q0; its end on line 4's start.
+    // Point 5 at (60, 60): a node, ranked below every named kind.
+    // Padded with far-away points the same rules hold on the indexed path
+    // that large drawings take.
+    const auto fixture = [](bool padded) {
+        auto doc = std::make_unique<Document>();
+        doc->add(make<Circle>(Pt{0, 0}, 10));
+        doc->add(make<Line>(Pt{-20, 10}, Pt{20, 10}));
+        doc->add(make<Line>(Pt{10, 0}, Pt{30, 0}));
+        doc->add(make<Line>(Pt{30, 0}, Pt{40, 0}));
+        doc->add(make<PointEnt>(Pt{60, 60}));
+        if (padded)
+            for (int i = 0; i < 200; ++i) doc->add(make<Line>(Pt{1000.0 + i, 500}, Pt{1000.5 + i, 900}));
+        return doc;
+    };
+    using B = std::optional<Binding>;
+    struct Case {
+        const char* what;
+        const char* kind;
+        Pt p1, p2;
+        double tol;
+        B want1, want2;
+    };
+    const double tol = 1e-4;
+    const Case cases[] = {
+        {"mid before qua, end before qua", "linear", {0, 10}, {10, 0}, tol, Binding{2, "mid"}, Binding{3, "p1"}},
+        {"equal ranks: the earlier entity", "aligned", {30, 0}, {0, 0}, tol, Binding{3, "p2"}, Binding{1, "c"}},
+        {"within the tolerance, outside the box", "linear", {40 + 6e-5, 6e-5}, {-20 - 9e-5, 10}, tol,
+         Binding{4, "p2"}, Binding{2, "p1"}},
+        {"beyond the tolerance", "linear", {40 + 2e-4, 0}, {30, 2e-4}, tol, B{}, B{}},
+        {"a wider tolerance", "linear", {40 + 2e-4, 0}, {30, 2e-4}, 1e-3, Binding{4, "p2"}, Binding{3, "p2"}},
+        {"a node still binds", "linear", {60, 60}, {61, 60}, tol, Binding{5, "p"}, B{}},
+        {"a leader binds its tip only", "leader", {-20, 10}, {10, 0}, tol, Binding{2, "p1"}, B{}},
+        {"angular dimensions stay unbound", "angular", {10, 0}, {0, 10}, tol, B{}, B{}},
+    };
+    for (bool padded : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(padded ? "padded" : "small");
+            auto doc = fixture(padded);
+            auto d = linear_dim(c.p1, c.p2);
+            d->kind = c.kind;
+            doc->add(d);
+            EXPECT_EQ(doc->reassociate(c.tol), (c.want1 || c.want2) ? 1 : 0);
+            const Binding* b1 = d->assoc.find("p1");
+            const Binding* b2 = d->assoc.find("p2");
+            EXPECT_EQ(b1 ? B{*b1} : B{}, c.want1);
+            EXPECT_EQ(b2 ? B{*b2} : B{}, c.want2);
+            EXPECT_EQ(d->assoc.size(), std::size_t(c.want1.has_value()) + std::size_t(c.want2.has_value()));
+        }
+    }
+}
+
+TEST(Document, ReplaceContentsWithItselfKeepsTheDrawing) {
+    Document doc;
+    doc.add(make<Line>(Pt{0, 0}, Pt{5, 5}));
+    doc.ensure_layer("B", 2);
+    doc.underlays.push_back(Underlay{"u.png"});
+    doc.current_layer = "B";
+    int calls = 0;
+    doc.subscribe([&] { ++calls; });
+    doc.replace_contents(doc);
+    EXPECT_EQ(doc.entities.ids(), (std::vector<int>{1}));
+    EXPECT_EQ(doc.layers.names(), (std::vector<std::string>{"0", "B"}));
+    EXPECT_EQ(doc.underlays.size(), 1u);
+    EXPECT_EQ(doc._next_id, 2);
+    EXPECT_EQ(doc.current_layer, "0");
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(Document, AFailingListenerStopsTheRestAndReachesTheCaller) {
+    Document doc;
+    std::vector<int> calls;
+    doc.subscribe([&] { calls.push_back(1); });
+    doc.subscribe([&] {
+        calls.push_back(2);
+        throw std::runtime_error("listener");
+    });
+    doc.subscribe([&] { calls.push_back(3); });
+    EXPECT_THROW(doc.notify(), std::runtime_error);
+    EXPECT_EQ(calls, (std::vector<int>{1, 2}));
 }
