@@ -136,10 +136,13 @@ const linetypes::Linetype* Resolver::linetype(const Entity& e) {
         if (!have_own_linetype_ || own_linetype_ != *e.linetype) {
             own_linetype_ = *e.linetype;
             const auto key = linetypes::canonical(own_linetype_);
+            own_by_layer_ = !key;
             own_entry_ = key ? linetypes::find(*key) : nullptr;
             have_own_linetype_ = true;
         }
-        return own_entry_;
+        // A name that means "by layer" ("ByLayer" from a file or a paste)
+        // follows the layer like an absent one.
+        if (!own_by_layer_) return own_entry_;
     }
     return layer(e.layer).linetype;
 }
@@ -409,7 +412,7 @@ QColor Renderer::entity_color(const Entity& e, const Document* doc, const Render
 }
 
 std::optional<std::string> Renderer::entity_linetype(const Entity& e, const Document* doc) {
-    if (e.linetype && !e.linetype->empty()) return e.linetype;
+    if (e.linetype && !e.linetype->empty() && linetypes::canonical(*e.linetype)) return e.linetype;
     if (!doc) return std::nullopt;
     const Layer* l = doc->layers.find(e.layer);
     if (!l) return std::nullopt;

@@ -130,6 +130,7 @@ private:
     bool have_own_color_ = false;
     std::string own_linetype_;
     const linetypes::Linetype* own_entry_ = nullptr;
+    bool own_by_layer_ = false;
     bool have_own_linetype_ = false;
 };
 

@@ -267,6 +267,68 @@ TEST_F(RendererTest, HiddenLineIsDashedInPaperMillimetres) {
     }
 }
 
+TEST_F(RendererTest, OwnLinetypeWinsOverTheLayersUnlessItMeansByLayer) {
+    // Lines on a HIDDEN layer, each with another own linetype: dashed or not.
+    struct Case {
+        std::optional<std::string> own;
+        bool dashed;
+    };
+    const Case cases[] = {{std::nullopt, true},      {std::string(""), true},        {std::string("ByLayer"), true},
+                          {std::string("BYLAYER"), true}, {std::string("Continuous"), false}, {std::string("CENTER"), true}};
+    Document doc;
+    doc.ensure_layer("UKRYTE", 3).linetype = "HIDDEN";
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        auto l = added<Line>(doc, Pt{0, 10.0 * static_cast<double>(i)}, Pt{80, 10.0 * static_cast<double>(i)});
+        l->layer = "UKRYTE";
+        l->linetype = cases[i].own;
+        l->invalidate();
+    }
+    Renderer r;
+    for (bool fast : {false, true}) {
+        RenderStyle st = style_for(DARK);
+        st.fast = fast;
+        const QImage img = paint([&](QPainter& p) { r.render_document(p, doc, view(2.0, 20.0, 180.5), st); });
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            const int row = 180 - 20 * static_cast<int>(i);
+            int gaps = 0;
+            for (int x = 22; x < 178; ++x) gaps += same(at(img, x, row), DARK) ? 1 : 0;
+            if (cases[i].dashed)
+                EXPECT_GT(gaps, 10) << i << (fast ? " fast" : "");
+            else
+                EXPECT_EQ(gaps, 0) << i << (fast ? " fast" : "");
+        }
+    }
+}
+
+TEST_F(RendererTest, FastDrawingUsesHairlinesForThinPensOnly) {
+    // The painter's own transform doubles everything: full drawing scales
+    // its pens with it, fast drawing keeps them in device pixels and draws
+    // pens up to 1.5 units one pixel wide.
+    struct Case {
+        double pen;
+        int full_rows;
+        int fast_rows;
+    };
+    Document doc;
+    auto l = added<Line>(doc, Pt{0, 0}, Pt{80, 0});
+    l->color = 3;
+    for (const Case& c : {Case{1.0, 2, 1}, Case{1.5, 3, 1}, Case{3.0, 6, 3}}) {
+        for (bool fast : {false, true}) {
+            RenderStyle st = style_for(DARK);
+            st.pen_px = c.pen;
+            st.fast = fast;
+            Renderer r;
+            const QImage img = paint([&](QPainter& p) {
+                p.scale(2.0, 2.0);
+                r.render_document(p, doc, view(1.0, 10.0, 50.25), st);
+            });
+            int rows = 0;
+            for (int y = 80; y < 120; ++y) rows += same(at(img, 100, y), DARK) ? 0 : 1;
+            EXPECT_EQ(rows, fast ? c.fast_rows : c.full_rows) << c.pen << (fast ? " fast" : "");
+        }
+    }
+}
+
 TEST_F(RendererTest, DimensionWithArrowheadsAndText) {
     Document doc;
     doc.ensure_layer("WYMIARY", 4);
@@ -611,6 +673,11 @@ TEST_F(RendererTest, EntityColourAndLinetypeByLayer) {
     EXPECT_EQ(Renderer::entity_linetype(e, &doc), std::optional<std::string>("CENTER"));
     e.linetype = "HIDDEN";
     EXPECT_EQ(Renderer::entity_linetype(e, &doc), std::optional<std::string>("HIDDEN"));
+    // A name that means "by layer" follows the layer like an absent one.
+    for (const char* by_layer : {"BYLAYER", "ByLayer"}) {
+        e.linetype = by_layer;
+        EXPECT_EQ(Renderer::entity_linetype(e, &doc), std::optional<std::string>("CENTER")) << by_layer;
+    }
     e.linetype.reset();
     e.layer = "MISSING";
     EXPECT_EQ(Renderer::entity_linetype(e, &doc), std::nullopt);
