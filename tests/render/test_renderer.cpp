@@ -711,6 +711,17 @@ TEST_F(RendererTest, NonFiniteAndHugeValuesDrawWithoutHarm) {
     tiny->height = nan;
     doc.add(tiny);
     added<Hatch>(doc, Paths{{{0, 0}, {1e300, 0}, {0, 1e300}}}, "SOLID");
+    for (const Pt& pos : {Pt{nan, 5}, Pt{inf, -inf}, Pt{1e300, 1e300}}) {
+        for (double rotation : {0.0, nan, inf}) {
+            auto far = make<Text>();
+            far->text = "Hx\nH";
+            far->height = 5.0;
+            far->pos = pos;
+            far->rotation = rotation;
+            far->halign = 1;
+            doc.add(far);
+        }
+    }
     auto good = added<Line>(doc, Pt{0, 0}, Pt{50, 0});
     good->color = 3;
     Renderer r;
