@@ -3,6 +3,7 @@
 // kind of mark each entity becomes.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,8 @@ struct Mark {
     QPen pen;
     QBrush brush;
     int count = 0;  // points, lines or text characters
+    QFont font;     // of a text
+    QString text;
 };
 
 // Records every mark with the pen and brush it was made with.
@@ -52,7 +55,7 @@ public:
     void drawPoints(const QPointF*, int n) override { marks.push_back({Op::Points, pen_, brush_, n}); }
     void drawPath(const QPainterPath&) override { marks.push_back({Op::Path, pen_, brush_, 1}); }
     void drawTextItem(const QPointF&, const QTextItem& item) override {
-        marks.push_back({Op::Text, pen_, brush_, static_cast<int>(item.text().size())});
+        marks.push_back({Op::Text, pen_, brush_, static_cast<int>(item.text().size()), item.font(), item.text()});
     }
     void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
 
@@ -237,5 +240,44 @@ TEST_F(RendererPenTest, PointsAndPatternHatches) {
         }
         EXPECT_EQ(marks[i + 2].op, Op::Points);
         EXPECT_DOUBLE_EQ(marks[i + 2].pen.widthF(), k.dot_w);
+    }
+}
+
+TEST_F(RendererPenTest, TextFontsAreSizedByTheirCapHeight) {
+    // At 4 units per mm: the family of the text or of the style, bold and
+    // italic as the text's, pixel size nearest to cap / cap ratio.
+    struct Case {
+        std::string font;
+        bool bold;
+        bool italic;
+        double height;
+    };
+    const Case cases[] = {{"", false, false, 3.5}, {"DejaVu Sans", true, false, 2.5},
+                          {"DejaVu Serif", false, true, 10.0}, {"", true, true, 0.6}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.font + (k.bold ? " bold" : "") + (k.italic ? " italic" : ""));
+        auto t = make<Text>();
+        t->text = "AB\nC";
+        t->font = k.font;
+        t->bold = k.bold;
+        t->italic = k.italic;
+        t->height = k.height;
+        RenderStyle st;
+        st.font_family = "DejaVu Sans Mono";
+        const std::vector<Mark> marks = record({t}, nullptr, st);
+        ASSERT_EQ(marks.size(), 2u);
+        const std::string family = k.font.empty() ? st.font_family : k.font;
+        const QFont want = fonts::make_font(family, k.bold, k.italic);
+        const double cap = k.height * 4.0;
+        const int px = std::max(1, static_cast<int>(std::nearbyint(cap / fonts::cap_ratio(family, k.bold, k.italic))));
+        for (const Mark& m : marks) {
+            EXPECT_EQ(m.op, Op::Text);
+            EXPECT_EQ(m.font.family(), want.family());
+            EXPECT_EQ(m.font.bold(), k.bold);
+            EXPECT_EQ(m.font.italic(), k.italic);
+            EXPECT_EQ(m.font.pixelSize(), px);
+        }
+        EXPECT_EQ(marks[0].text, QString("AB"));
+        EXPECT_EQ(marks[1].text, QString("C"));
     }
 }
