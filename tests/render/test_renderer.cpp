@@ -643,6 +643,32 @@ TEST_F(RendererTest, FastDrawingMatchesTheFullDrawingClosely) {
     EXPECT_GT(r.cache_sizes().lod, 0u);
 }
 
+TEST_F(RendererTest, FastDrawingPutsTextsPointsDimensionsAndHatchesWhereTheFullDrawingDoes) {
+    // Straight lines between the other kinds make fast drawing switch its
+    // world transform on and off; with the painter's own transform plain and
+    // 1-unit pens both drawings are the same to the pixel.
+    Document doc;
+    added<Line>(doc, Pt{0, 0}, Pt{45, 0});
+    auto t = make<Text>();
+    t->text = "AB";
+    t->height = 5.0;
+    t->pos = {2, 5};
+    doc.add(t);
+    added<Line>(doc, Pt{0, 2}, Pt{45, 30});
+    added<PointEnt>(doc, Pt{30, 15});
+    added<Line>(doc, Pt{0, 40}, Pt{10, 45});
+    linear_dimension(doc, "0", 2);
+    added<Line>(doc, Pt{20, 40}, Pt{40, 45});
+    added<Hatch>(doc, Paths{{{5, 20}, {15, 20}, {15, 30}}}, "ANSI31", 0.3);
+    Renderer r;
+    RenderStyle st = style_for(DARK);
+    const QImage full = paint([&](QPainter& p) { r.render_document(p, doc, view(4.0, 10.5, 190.5), st); });
+    st.fast = true;
+    const QImage fast = paint([&](QPainter& p) { r.render_document(p, doc, view(4.0, 10.5, 190.5), st); });
+    EXPECT_GT(ink(full, 0, 0, 199, 199, DARK), 500);
+    EXPECT_TRUE(full == fast);
+}
+
 TEST_F(RendererTest, RenderDocumentSkipsHiddenLayersAndExcludedIds) {
     Document doc;
     doc.ensure_layer("UKRYTA").visible = false;
