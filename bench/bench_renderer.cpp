@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <QGuiApplication>
@@ -24,6 +25,7 @@
 
 #include "core/document.h"
 #include "core/geom.h"
+#include "core/num.h"
 #include "render/renderer.h"
 
 namespace {
@@ -55,11 +57,20 @@ struct Lcg {
 };
 
 // 100 000 entities in runs of 50 per layer; one layer in five is HIDDEN.
-std::unique_ptr<Document> drawing() {
+// With `spread` they go instead to 300 further layers in turn, one entity
+// each (a drawing whose entities alternate between many layers).
+std::unique_ptr<Document> drawing(bool spread) {
     auto doc = std::make_unique<Document>();
     const char* layers[] = {"KONTUR", "OTWORY", "GIECIE", "UKRYTE", "OPIS"};
     for (int i = 0; i < 5; ++i) doc->ensure_layer(layers[i], i + 1);
     doc->layers.find("UKRYTE")->linetype = "HIDDEN";
+    constexpr int SPREAD = 300;
+    std::vector<std::string> many;
+    if (spread)
+        for (int i = 0; i < SPREAD; ++i) {
+            many.push_back("WARSTWA " + std::string(1, static_cast<char>('A' + i % 26)) + num::int_text(i));
+            doc->ensure_layer(many.back(), i % 255 + 1);
+        }
     Lcg g;
     for (int n = 0; n < COLS * ROWS; ++n) {
         const double x0 = (n % COLS) * CELL;
@@ -87,14 +98,18 @@ std::unique_ptr<Document> drawing() {
                 break;
             }
         }
-        e->layer = layers[(n / 50) % 5];
+        e->layer = spread ? many[static_cast<std::size_t>(n % SPREAD)] : std::string(layers[(n / 50) % 5]);
         doc->add(e);
     }
     return doc;
 }
 
-const Document& the_drawing() {
-    static const std::unique_ptr<Document> doc = drawing();
+const Document& the_drawing(bool spread) {
+    if (spread) {
+        static const std::unique_ptr<Document> doc = drawing(true);
+        return *doc;
+    }
+    static const std::unique_ptr<Document> doc = drawing(false);
     return *doc;
 }
 
@@ -117,9 +132,10 @@ View view_of(double frac) {
     return v;
 }
 
-void BM_render(benchmark::State& state, double frac, bool fast, bool cold, bool antialias = true) {
+void BM_render(benchmark::State& state, double frac, bool fast, bool cold, bool antialias = true,
+               bool spread = false) {
     ensure_app();
-    const Document& doc = the_drawing();
+    const Document& doc = the_drawing(spread);
     const View v = view_of(frac);
     RenderStyle style;
     style.fast = fast;
@@ -167,6 +183,8 @@ BENCHMARK_CAPTURE(BM_render, zoom10_fast, 0.1, true, false)->Unit(benchmark::kMi
 BENCHMARK_CAPTURE(BM_render, full_fast_aliased, 1.0, true, false, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_render, area_tenth_fast_aliased, 1.0 / std::sqrt(10.0), true, false, false)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_render, full_fast_many_layers, 1.0, true, false, true, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_render, zoom10_fast_many_layers, 0.1, true, false, true, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_render, full_cold, 1.0, false, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_render, full_fast_cold, 1.0, true, true)->Unit(benchmark::kMillisecond);
 

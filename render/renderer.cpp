@@ -102,11 +102,12 @@ Resolver::Resolver(const Document* doc, const RenderStyle& style) : doc_(doc), s
 
 const Resolver::LayerInfo& Resolver::layer(const std::string& name) {
     if (last_layer_ < layers_.size() && layers_[last_layer_].name == name) return layers_[last_layer_];
-    for (std::size_t i = 0; i < layers_.size(); ++i)
-        if (layers_[i].name == name) {
-            last_layer_ = i;
-            return layers_[i];
-        }
+    // Drawings of many layers whose entities alternate between them: a
+    // hashed lookup instead of a walk over every layer seen.
+    if (const auto it = index_.find(name); it != index_.end()) {
+        last_layer_ = it->second;
+        return layers_[it->second];
+    }
     LayerInfo info;
     info.name = name;
     const Layer* l = doc_ ? doc_->layers.find(name) : nullptr;
@@ -117,6 +118,7 @@ const Resolver::LayerInfo& Resolver::layer(const std::string& name) {
     info.color = style_.monochrome ? style_.mono_color : aci_color(doc_ ? doc_->layer_color(name) : 7, style_.dark_bg);
     layers_.push_back(std::move(info));
     last_layer_ = layers_.size() - 1;
+    index_.emplace(name, last_layer_);
     return layers_.back();
 }
 
@@ -136,10 +138,13 @@ const linetypes::Linetype* Resolver::linetype(const Entity& e) {
         if (!have_own_linetype_ || own_linetype_ != *e.linetype) {
             own_linetype_ = *e.linetype;
             const auto key = linetypes::canonical(own_linetype_);
+            own_by_layer_ = !key;
             own_entry_ = key ? linetypes::find(*key) : nullptr;
             have_own_linetype_ = true;
         }
-        return own_entry_;
+        // A name that means "by layer" ("ByLayer" from a file or a paste)
+        // follows the layer like an absent one.
+        if (!own_by_layer_) return own_entry_;
     }
     return layer(e.layer).linetype;
 }
@@ -409,7 +414,7 @@ QColor Renderer::entity_color(const Entity& e, const Document* doc, const Render
 }
 
 std::optional<std::string> Renderer::entity_linetype(const Entity& e, const Document* doc) {
-    if (e.linetype && !e.linetype->empty()) return e.linetype;
+    if (e.linetype && !e.linetype->empty() && linetypes::canonical(*e.linetype)) return e.linetype;
     if (!doc) return std::nullopt;
     const Layer* l = doc->layers.find(e.layer);
     if (!l) return std::nullopt;

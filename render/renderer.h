@@ -133,8 +133,9 @@ public:
     // mono_color when monochrome; else the colour of the entity's colour
     // value, or of its layer's colour (a missing layer or document gives 7).
     QColor entity_color(const Entity& e, const Document* doc, const RenderStyle& style) const;
-    // The entity's own non-empty linetype, else its layer's; none when the
-    // layer (or the document) is missing.
+    // The entity's own non-empty linetype, else (also for a name meaning "by
+    // layer", such as "ByLayer") its layer's; none when the layer (or the
+    // document) is missing.
     static std::optional<std::string> entity_linetype(const Entity& e, const Document* doc);
 
     // Clears every cache when one of them holds more than 2 * live + 2000

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <QColor>
@@ -124,12 +125,14 @@ private:
     const Document* doc_;
     const RenderStyle& style_;
     std::vector<LayerInfo> layers_;
+    std::unordered_map<std::string, std::size_t> index_;  // name -> entry of layers_
     std::size_t last_layer_ = 0;
     colors::Color own_color_;
     QColor own_qcolor_;
     bool have_own_color_ = false;
     std::string own_linetype_;
     const linetypes::Linetype* own_entry_ = nullptr;
+    bool own_by_layer_ = false;
     bool have_own_linetype_ = false;
 };
 

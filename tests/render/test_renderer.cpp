@@ -267,6 +267,68 @@ TEST_F(RendererTest, HiddenLineIsDashedInPaperMillimetres) {
     }
 }
 
+TEST_F(RendererTest, OwnLinetypeWinsOverTheLayersUnlessItMeansByLayer) {
+    // Lines on a HIDDEN layer, each with another own linetype: dashed or not.
+    struct Case {
+        std::optional<std::string> own;
+        bool dashed;
+    };
+    const Case cases[] = {{std::nullopt, true},      {std::string(""), true},        {std::string("ByLayer"), true},
+                          {std::string("BYLAYER"), true}, {std::string("Continuous"), false}, {std::string("CENTER"), true}};
+    Document doc;
+    doc.ensure_layer("UKRYTE", 3).linetype = "HIDDEN";
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        auto l = added<Line>(doc, Pt{0, 10.0 * static_cast<double>(i)}, Pt{80, 10.0 * static_cast<double>(i)});
+        l->layer = "UKRYTE";
+        l->linetype = cases[i].own;
+        l->invalidate();
+    }
+    Renderer r;
+    for (bool fast : {false, true}) {
+        RenderStyle st = style_for(DARK);
+        st.fast = fast;
+        const QImage img = paint([&](QPainter& p) { r.render_document(p, doc, view(2.0, 20.0, 180.5), st); });
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            const int row = 180 - 20 * static_cast<int>(i);
+            int gaps = 0;
+            for (int x = 22; x < 178; ++x) gaps += same(at(img, x, row), DARK) ? 1 : 0;
+            if (cases[i].dashed)
+                EXPECT_GT(gaps, 10) << i << (fast ? " fast" : "");
+            else
+                EXPECT_EQ(gaps, 0) << i << (fast ? " fast" : "");
+        }
+    }
+}
+
+TEST_F(RendererTest, FastDrawingUsesHairlinesForThinPensOnly) {
+    // The painter's own transform doubles everything: full drawing scales
+    // its pens with it, fast drawing keeps them in device pixels and draws
+    // pens up to 1.5 units one pixel wide.
+    struct Case {
+        double pen;
+        int full_rows;
+        int fast_rows;
+    };
+    Document doc;
+    auto l = added<Line>(doc, Pt{0, 0}, Pt{80, 0});
+    l->color = 3;
+    for (const Case& c : {Case{1.0, 2, 1}, Case{1.5, 3, 1}, Case{3.0, 6, 3}}) {
+        for (bool fast : {false, true}) {
+            RenderStyle st = style_for(DARK);
+            st.pen_px = c.pen;
+            st.fast = fast;
+            Renderer r;
+            const QImage img = paint([&](QPainter& p) {
+                p.scale(2.0, 2.0);
+                r.render_document(p, doc, view(1.0, 10.0, 50.25), st);
+            });
+            int rows = 0;
+            for (int y = 80; y < 120; ++y) rows += same(at(img, 100, y), DARK) ? 0 : 1;
+            EXPECT_EQ(rows, fast ? c.fast_rows : c.full_rows) << c.pen << (fast ? " fast" : "");
+        }
+    }
+}
+
 TEST_F(RendererTest, DimensionWithArrowheadsAndText) {
     Document doc;
     doc.ensure_layer("WYMIARY", 4);
@@ -581,6 +643,32 @@ TEST_F(RendererTest, FastDrawingMatchesTheFullDrawingClosely) {
     EXPECT_GT(r.cache_sizes().lod, 0u);
 }
 
+TEST_F(RendererTest, FastDrawingPutsTextsPointsDimensionsAndHatchesWhereTheFullDrawingDoes) {
+    // Straight lines between the other kinds make fast drawing switch its
+    // world transform on and off; with the painter's own transform plain and
+    // 1-unit pens both drawings are the same to the pixel.
+    Document doc;
+    added<Line>(doc, Pt{0, 0}, Pt{45, 0});
+    auto t = make<Text>();
+    t->text = "AB";
+    t->height = 5.0;
+    t->pos = {2, 5};
+    doc.add(t);
+    added<Line>(doc, Pt{0, 2}, Pt{45, 30});
+    added<PointEnt>(doc, Pt{30, 15});
+    added<Line>(doc, Pt{0, 40}, Pt{10, 45});
+    linear_dimension(doc, "0", 2);
+    added<Line>(doc, Pt{20, 40}, Pt{40, 45});
+    added<Hatch>(doc, Paths{{{5, 20}, {15, 20}, {15, 30}}}, "ANSI31", 0.3);
+    Renderer r;
+    RenderStyle st = style_for(DARK);
+    const QImage full = paint([&](QPainter& p) { r.render_document(p, doc, view(4.0, 10.5, 190.5), st); });
+    st.fast = true;
+    const QImage fast = paint([&](QPainter& p) { r.render_document(p, doc, view(4.0, 10.5, 190.5), st); });
+    EXPECT_GT(ink(full, 0, 0, 199, 199, DARK), 500);
+    EXPECT_TRUE(full == fast);
+}
+
 TEST_F(RendererTest, RenderDocumentSkipsHiddenLayersAndExcludedIds) {
     Document doc;
     doc.ensure_layer("UKRYTA").visible = false;
@@ -611,6 +699,11 @@ TEST_F(RendererTest, EntityColourAndLinetypeByLayer) {
     EXPECT_EQ(Renderer::entity_linetype(e, &doc), std::optional<std::string>("CENTER"));
     e.linetype = "HIDDEN";
     EXPECT_EQ(Renderer::entity_linetype(e, &doc), std::optional<std::string>("HIDDEN"));
+    // A name that means "by layer" follows the layer like an absent one.
+    for (const char* by_layer : {"BYLAYER", "ByLayer"}) {
+        e.linetype = by_layer;
+        EXPECT_EQ(Renderer::entity_linetype(e, &doc), std::optional<std::string>("CENTER")) << by_layer;
+    }
     e.linetype.reset();
     e.layer = "MISSING";
     EXPECT_EQ(Renderer::entity_linetype(e, &doc), std::nullopt);
@@ -644,6 +737,17 @@ TEST_F(RendererTest, NonFiniteAndHugeValuesDrawWithoutHarm) {
     tiny->height = nan;
     doc.add(tiny);
     added<Hatch>(doc, Paths{{{0, 0}, {1e300, 0}, {0, 1e300}}}, "SOLID");
+    for (const Pt& pos : {Pt{nan, 5}, Pt{inf, -inf}, Pt{1e300, 1e300}}) {
+        for (double rotation : {0.0, nan, inf}) {
+            auto far = make<Text>();
+            far->text = "Hx\nH";
+            far->height = 5.0;
+            far->pos = pos;
+            far->rotation = rotation;
+            far->halign = 1;
+            doc.add(far);
+        }
+    }
     auto good = added<Line>(doc, Pt{0, 0}, Pt{50, 0});
     good->color = 3;
     Renderer r;

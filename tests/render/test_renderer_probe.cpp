@@ -142,6 +142,10 @@ TEST(RendererProbe, ConvertWritesPngAndRefusesUnknownKinds) {
     EXPECT_EQ(test::run(probe + " convert " + sample() + " /tmp/x.xyz 2>/dev/null").code, 1);
     EXPECT_EQ(test::run(probe + " render " + sample() + " /tmp/x.jpg 2>/dev/null").code, 1);
     EXPECT_EQ(test::run(probe + " render " + sample() + " /tmp/x.png --size 10x0 2>/dev/null").code, 1);
+    // Views that are empty, reversed or wider than a double can hold.
+    for (const char* view : {"0,0,0,5", "5,0,0,5", "-1e308,0,1e308,5", "0,-1e308,5,1e308"})
+        EXPECT_EQ(test::run(probe + " render " + sample() + " /tmp/x.png --view " + view + " 2>/dev/null").code, 1)
+            << view;
     EXPECT_EQ(test::run(probe + " render /nonexistent/in.json /tmp/x.png 2>/dev/null").code, 2);
     EXPECT_EQ(test::run(probe + " render " + sample() + " /nonexistent/dir/x.png 2>/dev/null").code, 2);
 }

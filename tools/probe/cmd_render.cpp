@@ -107,7 +107,9 @@ Json render_png(const Document& doc, const std::string& out, Args& a) {
     double margin = FIT_MARGIN;
     if (const auto view = a.option("view")) {
         const std::vector<double> v = numbers(*view, ',', "--view");
-        if (v.size() != 4 || !(v[2] > v[0]) || !(v[3] > v[1])) throw UsageError("bad --view (XMIN,YMIN,XMAX,YMAX): " + *view);
+        if (v.size() != 4 || !(v[2] > v[0]) || !(v[3] > v[1]) || !std::isfinite(v[2] - v[0]) ||
+            !std::isfinite(v[3] - v[1]))
+            throw UsageError("bad --view (XMIN,YMIN,XMAX,YMAX): " + *view);
         box = {v[0], v[1], v[2], v[3]};
         margin = 0.0;
     } else if (const auto b = doc.bounds()) {
