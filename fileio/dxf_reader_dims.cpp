@@ -10,6 +10,7 @@
 #include "core/utf8.h"
 #include "fileio/dxf/dimvars.h"
 #include "fileio/dxf_reader_impl.h"
+#include "fileio/dxf_writer_impl.h"
 
 namespace vm::dxf_reader::detail {
 
@@ -200,7 +201,16 @@ std::shared_ptr<Dimension> Reader::parse_dimension(const dxf::Entity& e, const A
     d->linetype = a.linetype;
     read_tol(e, *d);
     own_scale(e, *d);
-    return d;
+    return drawable(*d) ? d : nullptr;
+}
+
+bool Reader::drawable(Dimension& d) const {
+    try {
+        doc.attach_dimension(d);
+        return dxf_writer::detail::finite_primitives(d.primitives());
+    } catch (...) {
+        return false;
+    }
 }
 
 void Reader::read_tol(const dxf::Entity& e, Dimension& d) {
@@ -321,6 +331,7 @@ bool Reader::leader_part(const dxf::Entity& e, const Attrs& a) {
 void Reader::finish_leaders() {
     for (LeaderGroup& g : leaders_) {
         std::shared_ptr<Dimension> d = g.params ? leader(*g.params) : nullptr;
+        if (d && !drawable(*d)) d = nullptr;
         if (d) {
             add(d, g.attrs);
             continue;

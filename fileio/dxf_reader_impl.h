@@ -144,6 +144,10 @@ public:
     bool leader_part(const dxf::Entity& e, const Attrs& a);
     void finish_ltext();
     void finish_leaders();
+    // Whether the dimension, attached to the drawing's style and scale, has
+    // a drawing of finite numbers: points that are finite but huge can
+    // overflow on the way, and such a dimension could never be saved again.
+    bool drawable(Dimension& d) const;
 
     // ---- images (dxf_reader.cpp)
     void import_images();

@@ -92,6 +92,8 @@ std::optional<Box> texts_box(const DimPrimitives& pr) {
     return box;
 }
 
+}  // namespace
+
 bool finite_primitives(const DimPrimitives& pr) {
     for (const Paths* ps : {&pr.lines, &pr.shapes})
         for (const Path& p : *ps)
@@ -101,8 +103,6 @@ bool finite_primitives(const DimPrimitives& pr) {
         if (!finite(t->pos) || !std::isfinite(t->height) || !std::isfinite(t->rotation)) return false;
     return true;
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------- style
 

@@ -24,6 +24,7 @@ class Hatch;
 class LaserText;
 class Text;
 class Dimension;
+struct DimPrimitives;
 }  // namespace vm
 
 namespace vm::dxf_writer::detail {
@@ -107,5 +108,10 @@ private:
 
 // Round half to even to a whole number.
 double round_half_even(double x);
+
+// Whether every point, height and angle of a dimension's drawing is finite
+// (huge but finite definition points can overflow on the way); a DXF file
+// cannot hold anything else.
+bool finite_primitives(const DimPrimitives& pr);
 
 }  // namespace vm::dxf_writer::detail

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "fileio/dxf_import_support.h"
+#include "fileio/dxf_writer.h"
 #include "support/paths.h"
 #include "support/process.h"
 
@@ -379,7 +380,11 @@ TEST(DxfImport, AbsurdCoordinatesStillOpen) {
     for (int i = 0; i < 70; ++i) ents += line(-1e308, i, 1e308, i);
     ents += linear_dim(-1e308, 1e308, 5) + linear_dim(0, 1, 80) + line(0, 80, 1, 80);
     auto r = import_entities(ents);
-    EXPECT_EQ(r.report.summary(), "Wczytano 73 obiektów (Linia×71, Wymiar×2); wymiary przypięte do geometrii: 2");
+    // The dimension across the whole range cannot be drawn (its drawing
+    // overflows), so it is read as its block, which this file lacks.
+    EXPECT_EQ(r.report.summary(), "Wczytano 72 obiektów (Linia×71, Wymiar×1); pominięto: DIMENSION (brak bloku)×1; "
+                                  "wymiary przypięte do geometrii: 1");
+    EXPECT_NO_THROW(dxf_writer::build_dxf(*r.doc));
     // A drawing far taller than wide.
     ents.clear();
     for (int i = 0; i < 70; ++i) ents += line(0, i * 1e298, 300, i * 1e298);

@@ -8,6 +8,7 @@
 #include "core/geosx.h"
 #include "core/lasertext.h"
 #include "fileio/dxf_import_support.h"
+#include "fileio/dxf_writer.h"
 
 namespace {
 
@@ -355,6 +356,31 @@ TEST(DxfImportLeaders, WithoutUsableParametersThePartsComeBack) {
                                                    "LD4"));
         EXPECT_EQ(r.report.summary(), "Wczytano 3 obiektów (Linia×1, Polilinia×1, Tekst×1)") << json;
         for (const EntityPtr& x : r.doc->entities) EXPECT_EQ(x->layer, "OPISY");
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Numbers that are finite in the file but overflow when the object is drawn
+// (a leader from 1e308 to -1e308): such an object could never be saved
+// again, so its written parts come in instead, and the drawing saves.
+TEST(DxfImportLimits, ObjectsWhoseDrawingOverflowsComeBackAsTheirParts) {
+    const std::string far_leader = R"({"text": "x", "p1": [1e308, 0.0], "loc": [-1e308, 0.0]})";
+    const Pairs far_linear{{10, "0"}, {20, "1e308"}, {30, "0"}, {13, "-1e308"}, {23, "0"},
+                           {33, "0"}, {14, "1e308"}, {24, "0"}, {34, "0"}};
+    struct Case {
+        std::string entities, blocks, summary;
+    };
+    const Case cases[] = {
+        {leader_part(line(0, 0, 20, 10, "OPISY"), "LD1", far_leader), "", "Wczytano 1 obiektów (Linia×1)"},
+        {dimension(0, far_linear), block("*D1", line(0, 0, 50, 0)), "Wczytano 1 obiektów (Linia×1)"},
+    };
+    for (const Case& c : cases) {
+        const auto r = import_entities(c.entities, c.blocks);
+        EXPECT_EQ(r.report.summary(), c.summary) << c.entities;
+        EXPECT_NO_THROW(dxf_writer::build_dxf(*r.doc)) << c.entities;
     }
 }
 
