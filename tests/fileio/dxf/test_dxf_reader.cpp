@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "fileio/dxf/codepage.h"
 #include "fileio/dxf/dimvars.h"
@@ -104,6 +106,30 @@ TEST(DxfTokenizer, MissingFileNamesThePath) {
         FAIL();
     } catch (const dxf::DxfError& e) {
         EXPECT_NE(std::string(e.what()).find("„/nonexistent/rysunek.dxf”"), std::string::npos) << e.what();
+    }
+}
+
+TEST(DxfTokenizer, PathsThatAreNoFilesGetTheirOwnMessage) {
+    const std::string dir = std::filesystem::temp_directory_path().string();
+    struct Case {
+        std::string path;
+        std::string message;
+    };
+    std::vector<Case> cases = {
+        {"/nonexistent/rysunek.dxf", "Nie można otworzyć pliku „/nonexistent/rysunek.dxf”: plik nie istnieje."},
+        {dir, "Nie można otworzyć pliku „" + dir + "”: to jest folder."},
+    };
+#if defined(__linux__)
+    // A file without a size must not pass for one too large to read.
+    cases.push_back({"/proc/self/status", "Nie można odczytać pliku „/proc/self/status”."});
+#endif
+    for (const auto& c : cases) {
+        try {
+            dxf::read_file(c.path);
+            ADD_FAILURE() << c.path;
+        } catch (const dxf::DxfError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
     }
 }
 
