@@ -2,6 +2,11 @@
 // repair, code pages and escapes, limits, lookups and typed data.
 #include <gtest/gtest.h>
 
+#if defined(__linux__)
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <cstring>
 #include <filesystem>
 #include <initializer_list>
@@ -122,6 +127,12 @@ TEST(DxfTokenizer, PathsThatAreNoFilesGetTheirOwnMessage) {
 #if defined(__linux__)
     // A file without a size must not pass for one too large to read.
     cases.push_back({"/proc/self/status", "Nie można odczytać pliku „/proc/self/status”."});
+    cases.push_back({"/dev/null", "Nie można odczytać pliku „/dev/null”."});
+    // A named pipe: opening it would block until someone writes.
+    const std::string fifo = dir + "/vm_dxf_fifo_" + std::to_string(::getpid()) + ".dxf";
+    ::unlink(fifo.c_str());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    cases.push_back({fifo, "Nie można odczytać pliku „" + fifo + "”."});
 #endif
     for (const auto& c : cases) {
         try {
@@ -131,6 +142,9 @@ TEST(DxfTokenizer, PathsThatAreNoFilesGetTheirOwnMessage) {
             EXPECT_EQ(std::string(e.what()), c.message);
         }
     }
+#if defined(__linux__)
+    ::unlink(fifo.c_str());
+#endif
 }
 
 TEST(DxfTokenizer, DataAfterEofIsIgnored) {
