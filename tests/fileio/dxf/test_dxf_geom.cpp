@@ -284,6 +284,9 @@ TEST(DxfPlainText, TextCodes) {
         {"%%176", "\u00B0"},          {"50%", "50%"},
         {"%%x stays", "%%x stays"},   {"a^Ib ^J^ c", "a b ^c"},
         {"Zażółć", "Zażółć"},
+        // Control codes by number behave as their caret forms: one line stays one line.
+        {"a%%010b%%13c", "abc"},      {"a%%009b", "a b"},
+        {"a%%127b", "ab"},            {"%%065%%0321", "A 1"},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(dxf::text_plain(in), out) << in;
 }
