@@ -71,6 +71,44 @@ void BM_dxf_block_bomb(benchmark::State& state) {
 }
 BENCHMARK(BM_dxf_block_bomb)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// One MINSERT of 30 000 × 30 000 cells of a one-line block (9·10⁸ lines if
+// expanded): a single list that the default budget cuts at a million.
+void BM_dxf_minsert_bomb(benchmark::State& state) {
+    std::string s;
+    pair(s, 0, "SECTION");
+    pair(s, 2, "BLOCKS");
+    pair(s, 0, "BLOCK");
+    pair(s, 2, "CELL");
+    pair(s, 70, "0");
+    pair(s, 0, "LINE");
+    pair(s, 10, "0");
+    pair(s, 20, "0");
+    pair(s, 11, "1");
+    pair(s, 21, "1");
+    pair(s, 0, "ENDBLK");
+    pair(s, 0, "ENDSEC");
+    pair(s, 0, "SECTION");
+    pair(s, 2, "ENTITIES");
+    pair(s, 0, "INSERT");
+    pair(s, 2, "CELL");
+    pair(s, 70, "30000");
+    pair(s, 71, "30000");
+    pair(s, 44, "2");
+    pair(s, 45, "2");
+    pair(s, 0, "ENDSEC");
+    pair(s, 0, "EOF");
+    const dxf::Document doc = dxf::read_memory(s);
+    std::size_t seen = 0;
+    for (auto _ : state) {
+        dxf::ExplodeBudget budget;
+        const auto v = dxf::virtual_entities(doc, doc.entities[0], budget);
+        seen = v.size();
+        if (!v.truncated) state.SkipWithError("the array went off completely");
+    }
+    state.counters["entities"] = static_cast<double>(seen);
+}
+BENCHMARK(BM_dxf_minsert_bomb)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // 20 000 references, rotated and scaled (some non-uniformly), of a block with
 // lines, arcs, circles, a polyline with bulges and a text.
 void BM_dxf_explode_inserts(benchmark::State& state) {

@@ -39,7 +39,10 @@ std::size_t percent_code(std::string_view s, std::size_t i, std::string& out) {
         int v = 0;
         while (j < s.size() && j < i + 5 && s[j] >= '0' && s[j] <= '9') v = v * 10 + (s[j++] - '0');
         if (v > 0) {
-            append_utf8(out, static_cast<char32_t>(v));
+            // Control codes act as their caret forms do: a tab is a blank,
+            // the others (a line feed would split a one-line text) vanish.
+            if (v == 9) out += ' ';
+            else if (v >= 32 && v != 127) append_utf8(out, static_cast<char32_t>(v));
             return j - i;
         }
     }

@@ -10,9 +10,10 @@
 namespace vm::dxf {
 
 // TEXT, ATTRIB, ATTDEF: %%c (any case) "Ø", %%d "°", %%p "±", %%% "%",
-// %%nnn the character of that code; the underline, overline and strike
-// toggles %%u, %%o, %%k vanish; caret controls (^I a blank, other ^X
-// nothing, "^ " a caret). Any other %% sequence stays as written.
+// %%nnn the character of that code (control codes as their caret forms);
+// the underline, overline and strike toggles %%u, %%o, %%k vanish; caret
+// controls (^I a blank, other ^X nothing, "^ " a caret). Any other %%
+// sequence stays as written.
 std::string text_plain(std::string_view text);
 
 // MTEXT (also dimension and multileader texts): \P, \N and \X are line

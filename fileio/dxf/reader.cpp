@@ -405,10 +405,15 @@ BigBlock load(const std::string& path, const Limits& limits, std::size_t& size) 
     const auto st = fs::status(p, ec);
     if (ec || !fs::exists(st)) throw DxfError("Nie można otworzyć pliku " + shown + ": plik nie istnieje.");
     if (fs::is_directory(st)) throw DxfError("Nie można otworzyć pliku " + shown + ": to jest folder.");
+    // Opening a pipe would wait for a writer for ever.
+    if (!fs::is_regular_file(st)) throw DxfError("Nie można odczytać pliku " + shown + ".");
     std::ifstream in(p, std::ios::binary);
     if (!in) throw DxfError("Nie można otworzyć pliku " + shown + ".");
     in.seekg(0, std::ios::end);
-    const auto len = static_cast<std::uint64_t>(in.tellg());
+    const auto end = in.tellg();
+    // A stream without a size (a device, a pipe) is not a drawing file.
+    if (!in || end < 0) throw DxfError("Nie można odczytać pliku " + shown + ".");
+    const auto len = static_cast<std::uint64_t>(end);
     in.seekg(0, std::ios::beg);
     if (len > limits.max_file_bytes)
         throw DxfError("Plik DXF jest zbyt duży (ponad " +

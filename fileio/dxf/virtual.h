@@ -28,6 +28,7 @@
 #include <span>
 #include <vector>
 
+#include "fileio/dxf/bigmem.h"
 #include "fileio/dxf/document.h"
 #include "fileio/dxf/flatten.h"
 #include "fileio/dxf/ocs.h"
@@ -51,6 +52,7 @@ public:
         return true;
     }
     bool exhausted() const { return exhausted_; }
+    std::size_t left() const { return left_; }
     std::size_t used() const { return used_; }
 
 private:
@@ -75,7 +77,9 @@ public:
     VirtualEntities& operator=(VirtualEntities&&) noexcept;
     ~VirtualEntities();
 
-    std::vector<VirtualEntity> items;  // in drawing order
+    // In drawing order; one MINSERT may give a million of them, so large
+    // lists take huge pages like the document's own arrays.
+    std::vector<VirtualEntity, BigAllocator<VirtualEntity>> items;
     bool truncated = false;            // the budget ran out before the end
     int dropped = 0;                   // entities a degenerate placement collapsed (zero scale)
     bool missing_block = false;        // the referenced block does not exist

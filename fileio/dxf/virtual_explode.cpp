@@ -8,7 +8,7 @@ namespace vm::dxf {
 
 using namespace detail;
 
-VirtualEntities::VirtualEntities() : res_(std::make_unique<std::pmr::monotonic_buffer_resource>(4096)) {}
+VirtualEntities::VirtualEntities() : res_(std::make_unique<std::pmr::monotonic_buffer_resource>(4096, big_resource())) {}
 VirtualEntities::VirtualEntities(VirtualEntities&&) noexcept = default;
 VirtualEntities& VirtualEntities::operator=(VirtualEntities&&) noexcept = default;
 VirtualEntities::~VirtualEntities() = default;
@@ -84,7 +84,12 @@ void explode_insert(const Document& doc, const Entity& src, const Affine& placem
         out.missing_block = true;
     } else if (std::any_of(blk->entities.begin(), blk->entities.end(), in_block)) {
         const int rows = std::max(1, ins->rows), cols = std::max(1, ins->columns);
-        out.items.reserve(std::min<std::size_t>(blk->entities.size() * static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols), 4096));
+        // Sized once: what the cells give, but never more than the budget
+        // lets through (growing by doubling would touch twice the memory).
+        const auto shown = static_cast<std::size_t>(std::count_if(blk->entities.begin(), blk->entities.end(), in_block));
+        const auto cells = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
+        const std::size_t cap = budget.left() + 1;
+        out.items.reserve(std::min(cap, shown > cap / cells ? cap : shown * cells + src.children.size()));
         for (int r = 0; r < rows; ++r) {
             for (int c = 0; c < cols; ++c) {
                 const Affine m = placement * cell_matrix(*ins, blk->base, r, c);

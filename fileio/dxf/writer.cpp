@@ -990,7 +990,7 @@ void NewDocument::save_file(const std::string& path) const {
     auto fail = [&](const std::string& why) {
         std::error_code ec;
         fs::remove(tmp, ec);
-        throw DxfError("Nie można zapisać pliku " + path + ": " + why);
+        throw DxfError("Nie można zapisać pliku „" + path + "”: " + why);
     };
     {
         std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
@@ -1010,7 +1010,7 @@ void NewDocument::save_file(const std::string& path) const {
     }
     std::error_code ec;
     fs::rename(tmp, target, ec);
-    if (ec) fail(ec.message());
+    if (ec) fail("nie można zastąpić pliku docelowego.");
 }
 
 // ---------------------------------------------------------------- overrides

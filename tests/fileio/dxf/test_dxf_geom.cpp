@@ -284,6 +284,9 @@ TEST(DxfPlainText, TextCodes) {
         {"%%176", "\u00B0"},          {"50%", "50%"},
         {"%%x stays", "%%x stays"},   {"a^Ib ^J^ c", "a b ^c"},
         {"Zażółć", "Zażółć"},
+        // Control codes by number behave as their caret forms: one line stays one line.
+        {"a%%010b%%13c", "abc"},      {"a%%009b", "a b"},
+        {"a%%127b", "ab"},            {"%%065%%0321", "A 1"},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(dxf::text_plain(in), out) << in;
 }
@@ -454,6 +457,33 @@ TEST(DxfVirtual, MinsertRowsColumnsAndDegeneratePlacements) {
     const auto none = dxf::virtual_entities(doc, doc.entities[2], budget);
     EXPECT_TRUE(none.missing_block);
     EXPECT_TRUE(none.empty());
+}
+
+TEST(DxfVirtual, HugeMinsertArrayStopsAtTheBudgetInBoundedMemory) {
+    // 30 000 × 30 000 cells of a two-entity block (1.8·10⁹ entities if
+    // expanded): the list is sized by the budget, never by the counts in
+    // the file, and never grows past it.
+    const std::string blk = block("P", text_dxf({{0, "LINE"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "0"}, {0, "CIRCLE"},
+                                                 {10, "0"}, {20, "0"}, {40, "1"}}));
+    const std::string ents = text_dxf({{0, "INSERT"}, {2, "P"}, {10, "0"}, {20, "0"}, {70, "30000"}, {71, "30000"},
+                                       {44, "2"}, {45, "2"}});
+    const auto doc = read(drawing(blk, ents));
+    for (const std::size_t max : {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{50'000}}) {
+        dxf::ExplodeBudget budget(max);
+        const auto v = dxf::virtual_entities(doc, doc.entities[0], budget);
+        EXPECT_TRUE(v.truncated) << max;
+        EXPECT_EQ(v.size(), max);
+        EXPECT_LE(v.items.capacity(), max + 1) << max;
+        EXPECT_TRUE(budget.exhausted());
+    }
+    // A small array is sized exactly: its cells, then its attributes.
+    const std::string small = text_dxf({{0, "INSERT"}, {2, "P"}, {10, "0"}, {20, "0"}, {70, "3"}, {71, "4"}});
+    const auto doc2 = read(drawing(blk, small));
+    dxf::ExplodeBudget budget;
+    const auto v = dxf::virtual_entities(doc2, doc2.entities[0], budget);
+    EXPECT_FALSE(v.truncated);
+    EXPECT_EQ(v.size(), 24u);
+    EXPECT_EQ(v.items.capacity(), 24u);
 }
 
 TEST(DxfVirtual, NestedInsertsAndTheBudget) {

@@ -2,10 +2,17 @@
 // repair, code pages and escapes, limits, lookups and typed data.
 #include <gtest/gtest.h>
 
+#if defined(__linux__)
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <cstring>
+#include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "fileio/dxf/codepage.h"
 #include "fileio/dxf/dimvars.h"
@@ -105,6 +112,39 @@ TEST(DxfTokenizer, MissingFileNamesThePath) {
     } catch (const dxf::DxfError& e) {
         EXPECT_NE(std::string(e.what()).find("„/nonexistent/rysunek.dxf”"), std::string::npos) << e.what();
     }
+}
+
+TEST(DxfTokenizer, PathsThatAreNoFilesGetTheirOwnMessage) {
+    const std::string dir = std::filesystem::temp_directory_path().string();
+    struct Case {
+        std::string path;
+        std::string message;
+    };
+    std::vector<Case> cases = {
+        {"/nonexistent/rysunek.dxf", "Nie można otworzyć pliku „/nonexistent/rysunek.dxf”: plik nie istnieje."},
+        {dir, "Nie można otworzyć pliku „" + dir + "”: to jest folder."},
+    };
+#if defined(__linux__)
+    // A file without a size must not pass for one too large to read.
+    cases.push_back({"/proc/self/status", "Nie można odczytać pliku „/proc/self/status”."});
+    cases.push_back({"/dev/null", "Nie można odczytać pliku „/dev/null”."});
+    // A named pipe: opening it would block until someone writes.
+    const std::string fifo = dir + "/vm_dxf_fifo_" + std::to_string(::getpid()) + ".dxf";
+    ::unlink(fifo.c_str());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    cases.push_back({fifo, "Nie można odczytać pliku „" + fifo + "”."});
+#endif
+    for (const auto& c : cases) {
+        try {
+            dxf::read_file(c.path);
+            ADD_FAILURE() << c.path;
+        } catch (const dxf::DxfError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+    }
+#if defined(__linux__)
+    ::unlink(fifo.c_str());
+#endif
 }
 
 TEST(DxfTokenizer, DataAfterEofIsIgnored) {

@@ -266,8 +266,28 @@ TEST(DxfWriterSave, FailureLeavesTargetUntouched) {
     EXPECT_THROW(bad.save_file(target), dxf::DxfError);
     EXPECT_EQ(read_all(target), "stara treść");
 
-    EXPECT_THROW(dxf::NewDocument("R2010").save_file((dir / "brak" / "x.dxf").string()), dxf::DxfError);
+    // The file system's refusals come back as complete Polish messages and
+    // leave no temporary file behind.
+    fs::create_directories(dir / "folder.dxf" / "zawartość");
+    const struct {
+        std::string path, message;
+    } refused[] = {
+        {(dir / "brak" / "x.dxf").string(),
+         "Nie można zapisać pliku „" + (dir / "brak" / "x.dxf").string() + "”: nie można utworzyć pliku tymczasowego."},
+        {(dir / "folder.dxf").string(),
+         "Nie można zapisać pliku „" + (dir / "folder.dxf").string() + "”: nie można zastąpić pliku docelowego."},
+    };
+    for (const auto& c : refused) {
+        try {
+            dxf::NewDocument("R2010").save_file(c.path);
+            ADD_FAILURE() << c.path;
+        } catch (const dxf::DxfError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+    }
     EXPECT_FALSE(fs::exists(dir / "brak"));
+    EXPECT_TRUE(fs::is_directory(dir / "folder.dxf" / "zawartość"));
+    fs::remove_all(dir / "folder.dxf");
 
     dxf::NewDocument good("R2010");
     good.modelspace().add_circle({.center = {1, 2, 0}, .radius = 3});
