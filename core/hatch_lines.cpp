@@ -13,7 +13,9 @@
 // is capped by the density test before any work, the crossings are counted
 // before they are stored, and segments are counted while they are produced,
 // inside the dash rendering too, with an up-front check of how many whole dash
-// cycles a piece spans, so a pattern of microscopic dashes stops at the cap.
+// cycles a piece spans, so a pattern of microscopic dashes stops at the cap;
+// the marks of a long dash list that end before a piece are skipped by
+// bisection, so walking the list costs no more than the dashes drawn.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -277,9 +279,19 @@ private:
         const double room = static_cast<double>(cap_ - out_.size());
         if ((cycles - 2.0) * static_cast<double>(dashes_.marks.size()) > room) throw Halt{Stop::too_dense};
         const auto n = static_cast<std::int64_t>(cycles);
+        // In the first cycle, skip by bisection the marks that end before the
+        // piece starts: a foreign dash list of millions of entries must not be
+        // walked once per piece. The margin leaves the marks at the piece's
+        // start (within rounding) to the exact tests below.
+        const auto& marks = dashes_.marks;
+        const double slack = 1e-9 * L + 1e-12 * (std::fabs(x0) + std::fabs(c0 * L));
+        const double skip_to = x0 - c0 * L - slack;
+        const auto first = std::partition_point(marks.begin(), marks.end(),
+                                                [skip_to](const Mark& m) { return m.pos + m.len < skip_to; });
         for (std::int64_t i = 0; i < n; ++i) {
             const double base = (c0 + static_cast<double>(i)) * L;
-            for (const Mark& m : dashes_.marks) {
+            for (auto it = i == 0 ? first : marks.begin(); it != marks.end(); ++it) {
+                const Mark& m = *it;
                 const double a = base + m.pos;
                 if (a > x1) return;
                 if (m.len == 0.0) {

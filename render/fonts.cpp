@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <mutex>
 
@@ -108,6 +109,65 @@ SymbolMemory& symbol_memory() {
     return m;
 }
 
+// The polygons of a text path's simplified form, simplified in groups of
+// subpaths whose horizontal extents overlap (or touch). Subpaths of different
+// groups lie apart and cannot interact, so the result covers the same area as
+// simplifying the whole path at once; but the toolkit's simplification grows
+// much faster than the path, and a long line (thousands of letters from a
+// foreign file) simplified in one piece takes minutes and gigabytes.
+QList<QPolygonF> simplified_polygons(const QPainterPath& path) {
+    // The subpaths with their curves, in path order.
+    std::vector<QPainterPath> subs;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        if (e.isMoveTo() || subs.empty()) {
+            subs.emplace_back();
+            subs.back().setFillRule(path.fillRule());
+            subs.back().moveTo(e.x, e.y);
+        } else if (e.isLineTo()) {
+            subs.back().lineTo(e.x, e.y);
+        } else if (e.isCurveTo() && i + 2 < path.elementCount()) {
+            const QPainterPath::Element c2 = path.elementAt(i + 1), end = path.elementAt(i + 2);
+            subs.back().cubicTo(e.x, e.y, c2.x, c2.y, end.x, end.y);
+            i += 2;
+        }
+    }
+    if (subs.size() <= 1) return path.simplified().toSubpathPolygons();
+    struct Span {
+        double left, right;
+        std::size_t index;
+    };
+    std::vector<Span> spans;
+    spans.reserve(subs.size());
+    for (std::size_t i = 0; i < subs.size(); ++i) {
+        const QRectF r = subs[i].controlPointRect();  // holds the curves too
+        spans.push_back({r.left(), r.right(), i});
+    }
+    std::stable_sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.left < b.left; });
+    // Gathered as polygons: appending paths would copy the whole growing path
+    // each time.
+    QList<QPolygonF> out;
+    std::vector<std::size_t> group;
+    double right = -std::numeric_limits<double>::infinity();
+    auto flush = [&] {
+        if (group.empty()) return;
+        std::sort(group.begin(), group.end());  // path order within the group
+        QPainterPath g;
+        g.setFillRule(path.fillRule());
+        for (std::size_t i : group) g.addPath(subs[i]);
+        out.append(g.simplified().toSubpathPolygons());
+        group.clear();
+    };
+    for (const Span& s : spans) {
+        if (!group.empty() && !(s.left <= right)) flush();
+        if (group.empty()) right = s.right;
+        else right = std::max(right, s.right);
+        group.push_back(s.index);
+    }
+    flush();
+    return out;
+}
+
 std::shared_ptr<const StoredOutline> make_outline(std::string_view line, std::string_view family, bool bold,
                                                   bool italic, double spacing) {
     const QFont font = make_font(family, bold, italic, spacing);
@@ -117,11 +177,10 @@ std::shared_ptr<const StoredOutline> make_outline(std::string_view line, std::st
     // Merges overlapping contours (accents, joined script letters) and
     // leaves no crossing edges; ring directions are lost, the nesting
     // below decides what is solid.
-    path = path.simplified();
     const double cap = cap_height_px(family, bold, italic);
 
     Paths rings;
-    for (const QPolygonF& poly : path.toSubpathPolygons()) {
+    for (const QPolygonF& poly : simplified_polygons(path)) {
         Path ring;
         ring.reserve(static_cast<std::size_t>(poly.size()) + 1);
         for (const QPointF& q : poly) ring.push_back({q.x() / cap, -q.y() / cap});

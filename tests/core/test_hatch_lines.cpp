@@ -239,6 +239,48 @@ TEST(HatchLines, MicroscopicDashesEndTooDense) {
     EXPECT_TRUE(h.segments.empty());
 }
 
+// A foreign dash list of a million dots packed into the first 0.1 mm of a
+// 1 km cycle, then one 5 mm dash at 50 mm: the region (x from 10 to 110)
+// sees only that dash on each of its 10 000 lines. Walking the million dots
+// once per line would be ten billion steps; the dots before each piece must
+// be skipped, and the dots at a piece's start must still be drawn.
+TEST(HatchLines, LongDashListBeforeThePieceIsSkipped) {
+    std::vector<double> dashes;
+    const int dots = 1000000;
+    dashes.reserve(2 * dots + 4);
+    for (int i = 0; i < dots; ++i) {
+        dashes.push_back(0.0);
+        dashes.push_back(-1e-7);
+    }
+    dashes.push_back(-(50.0 - dots * 1e-7));
+    dashes.push_back(5.0);
+    dashes.push_back(-1000.0);
+    const Pattern p = {{0.0, {-ORIGIN_SHIFT.x, -ORIGIN_SHIFT.y}, {0, 0.01}, dashes}};
+    const Paths rings = rings_of({{{10, 0}, {110, 0}, {110, 100}, {10, 100}}});
+    HatchLines h = generate_lines(rings, p);
+    ASSERT_EQ(h.outcome, LinesOutcome::done);
+    ASSERT_EQ(h.segments.size(), 10000u);
+    for (const hatch::Segment& s : h.segments) {
+        ASSERT_NEAR(s.a.x, 50.0, 1e-6);
+        ASSERT_NEAR(s.b.x, 55.0, 1e-6);
+    }
+    // Pieces that start inside the run of dots draw the dots from there on.
+    const Paths thin = rings_of({{{0.05, 0}, {0.0501, 0}, {0.0501, 0.045}, {0.05, 0.045}}});
+    h = generate_lines(thin, p);
+    ASSERT_EQ(h.outcome, LinesOutcome::done);
+    // Lines y = 0 (on the bottom edge, inside by the half-open rule) to
+    // 0.004, each with the dots at 0.05, 0.0500001 ... 0.0501 (1001 dots,
+    // give or take the two ends).
+    ASSERT_EQ(h.segments.size() % 5, 0u);
+    EXPECT_GE(h.segments.size(), 5u * 999u);
+    EXPECT_LE(h.segments.size(), 5u * 1001u);
+    for (const hatch::Segment& s : h.segments) {
+        EXPECT_EQ(s.a, s.b);
+        EXPECT_GE(s.a.x, 0.05 - 1e-12);
+        EXPECT_LE(s.a.x, 0.0501 + 1e-12);
+    }
+}
+
 TEST(HatchLines, IntricateRegionWithSparseDashesEndsTooDense) {
     // 400 teeth crossed by every line, dashes so sparse that almost no piece
     // gets one: the pieces themselves are bounded (16 per allowed segment).

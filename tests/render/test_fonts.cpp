@@ -136,6 +136,40 @@ TEST_F(Fonts, WidthsCapHeightsAndSpacing) {
               std::vector<std::size_t>{1});
 }
 
+// A long line is simplified letter group by letter group: every letter of it
+// is there with its holes, as in a short line, and letters that reach over
+// each other (kerned pairs, accents, italics) still merge.
+TEST_F(Fonts, LongLinesKeepEveryLetter) {
+    const int repeat = 150;
+    std::string line;
+    for (int i = 0; i < repeat; ++i) line += "O8B";
+    const auto one = fonts::glyph_outline("O8B", "Arial", false, false, 0);
+    const auto many = fonts::glyph_outline(line, "Arial", false, false, 0);
+    const Shape s = shape_of(many);
+    ASSERT_TRUE(s.present);
+    ASSERT_EQ(s.holes.size(), 3u * repeat);
+    std::size_t holes = 0;
+    for (std::size_t h : s.holes) holes += h;
+    EXPECT_EQ(holes, 5u * repeat);
+    EXPECT_NEAR(geosx::area(many.shape.get()), repeat * geosx::area(one.shape.get()),
+                1e-6 * repeat * geosx::area(one.shape.get()));
+    EXPECT_NEAR(many.advance, repeat * one.advance, 0.01 * repeat * one.advance);
+
+    // Overlapping letters: each italic "ff" pair and each "Ąż" with its
+    // accents gives the same merged shapes alone and inside a long line.
+    for (const char* piece : {"ff ", "Ąż "}) {
+        SCOPED_TRACE(piece);
+        std::string longer;
+        for (int i = 0; i < 50; ++i) longer += piece;
+        const auto a = fonts::glyph_outline(piece, "", false, true, 0);
+        const auto b = fonts::glyph_outline(longer, "", false, true, 0);
+        ASSERT_TRUE(a.shape && b.shape);
+        EXPECT_EQ(shape_of(b).holes.size(), 50u * shape_of(a).holes.size());
+        EXPECT_NEAR(geosx::area(b.shape.get()), 50 * geosx::area(a.shape.get()),
+                    1e-6 * 50 * geosx::area(a.shape.get()));
+    }
+}
+
 TEST_F(Fonts, MakeFontFollowsTheSystemSubstitution) {
     const QFont f = fonts::make_font("Arial", true, true, 10);
     EXPECT_EQ(f.pixelSize(), 1000);
