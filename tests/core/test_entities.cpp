@@ -71,6 +71,25 @@ TEST(EntityBase, GenGrowsAtomicallyAcrossThreads) {
     EXPECT_GE(Entity::GEN.load() - before, 40000u);
 }
 
+TEST(EntityBase, StateIsAnUnattachedSnapshotThatLeavesGenAlone) {
+    auto p = make<Polyline>(std::vector<Vertex>{{0, 0, 0}, {1, 0, 0.5}}, true);
+    p->id = 3;
+    p->color = 4;
+    const PathsPtr paths = p->paths();
+    const auto gen = Entity::GEN.load();
+    EntityPtr s = p->state();
+    EXPECT_EQ(Entity::GEN.load(), gen);  // a snapshot invalidates nothing
+    EXPECT_EQ(s->id, -1);
+    EXPECT_EQ(s->kind(), Kind::Polyline);
+    EXPECT_EQ(s->state_json(), p->state_json());
+    EXPECT_NE(s->paths().get(), paths.get());  // the snapshot builds its own geometry
+    EXPECT_EQ(*s->paths(), *paths);
+    EXPECT_EQ(p->paths().get(), paths.get());  // the entity keeps its cache
+    std::static_pointer_cast<Polyline>(s)->vertices[0].x = 9;
+    EXPECT_EQ(p->vertices[0].x, 0);
+    EXPECT_EQ(p->id, 3);
+}
+
 TEST(EntityBase, CloneIsDeepAndUnattached) {
     auto p = make<Polyline>(std::vector<Vertex>{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, false);
     p->id = 7;
