@@ -10,6 +10,7 @@
 #include "core/dimension.h"
 #include "core/geom.h"
 #include "core/linetypes.h"
+#include "core/state_json.h"
 
 namespace vm::clip {
 
@@ -101,7 +102,7 @@ std::string pack(const Document& doc, const std::vector<int>& ids, std::optional
     }
     Json rows = Json::array();
     for (const EntityPtr& e : ents)
-        rows.push_back(Json{{"cls", std::string(e->class_name())}, {"id", e->id}, {"st", e->state_json()}});
+        rows.push_back(sj::row(*e));
     Json out;
     out["format"] = std::string(FORMAT);
     out["version"] = VERSION;
@@ -137,19 +138,15 @@ Unpacked unpack(std::string_view text) {
             if (!row.is_object()) no_objects();
             auto cls = row.find("cls");
             if (cls == row.end() || !cls->is_string() || !copyable(cls->get<std::string>())) continue;
-            EntityPtr e = make_entity(cls->get<std::string>());
+            EntityPtr e;
+            try {
+                e = sj::entity_from_row(row);
+            } catch (const StateFormatError&) {
+                no_objects();
+            }
             if (!e) continue;
             double big = 0.0;
-            if (auto st = row.find("st"); st != row.end()) {
-                if (!st->is_object()) no_objects();
-                big = largest_number(*st);
-                try {
-                    e->set_state_json(*st);
-                } catch (const StateFormatError&) {
-                    no_objects();
-                }
-            }
-            e->id = -1;
+            if (auto st = row.find("st"); st != row.end()) big = largest_number(*st);
             int src = -1;
             if (auto id = row.find("id"); id != row.end() && !id->is_null()) {
                 auto w = truncated(*id);

@@ -115,6 +115,15 @@ EntityPtr Entity::clone() const {
     return c;
 }
 
+EntityPtr Entity::state() const {
+    EntityPtr s = _copy();
+    s->id = -1;
+    s->paths_.reset();
+    s->bbox_.reset();
+    s->_drop_caches();
+    return s;
+}
+
 void Entity::move_grip(std::string_view key, Pt p) {
     _move_grip(key, Pt{static_cast<double>(p.x), static_cast<double>(p.y)});
     invalidate();

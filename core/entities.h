@@ -104,8 +104,9 @@ public:
     virtual std::vector<Grip> grips() const { return {}; }
     void move_grip(std::string_view key, Pt p);
 
-    // The state: a snapshot of every public field but id (a clone, id -1).
-    EntityPtr state() const { return clone(); }
+    // The state: a snapshot of every public field but id (a copy, id -1, no
+    // caches). Taking it changes nothing visible, so GEN stays as it is.
+    EntityPtr state() const;
     // Takes every state field of `s`, which must be of the same kind; ignored otherwise.
     void set_state(const Entity& s);
 

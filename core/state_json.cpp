@@ -96,4 +96,17 @@ std::vector<Vertex> to_vertices(const Json& v, const char* key) {
     return out;
 }
 
+Json row(const Entity& e) { return Json{{"cls", std::string(e.class_name())}, {"id", e.id}, {"st", e.state_json()}}; }
+
+EntityPtr entity_from_row(const Json& row) {
+    if (!row.is_object()) return nullptr;
+    auto cls = row.find("cls");
+    if (cls == row.end() || !cls->is_string()) return nullptr;
+    EntityPtr e = make_entity(cls->get_ref<const std::string&>());
+    if (!e) return nullptr;
+    if (auto st = row.find("st"); st != row.end()) e->set_state_json(*st);
+    e->id = -1;
+    return e;
+}
+
 }  // namespace vm::sj

@@ -32,6 +32,15 @@ std::optional<std::string> to_opt_string(const Json& v, const char* key);
 colors::Color to_color(const Json& v, const char* key);  // invalid colours read as by layer
 std::vector<Vertex> to_vertices(const Json& v, const char* key);
 
+// The row form of an entity in clipboard texts and probe output:
+// {"cls": class name, "id": id, "st": state}.
+Json row(const Entity& e);
+
+// A new entity (id -1) of a row's class with its state applied: null when
+// "cls" is missing, not a text or no known class; an "st" that is not an
+// object, or a state value of the wrong type, throws StateFormatError.
+EntityPtr entity_from_row(const Json& row);
+
 // Reads st[key] into out when the key is present.
 template <class T, class F>
 void read_if(const Json& st, const char* key, T& out, F convert) {

@@ -3,7 +3,10 @@
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "core/colors.h"
+#include "support/process.h"
 
 using namespace vm::colors;
 
@@ -79,6 +82,33 @@ TEST(Colors, NearestIndex) {
     // Index 250 is pure black in this palette, so a very dark colour is never
     // strictly nearer to black than to 250 and keeps the palette index.
     EXPECT_EQ(nearest_aci(from_rgb(2, 1, 1)), 250);
+}
+
+TEST(Colors, PaletteMatchesTheIndependentDxfLibrary) {
+    // python3-ezdxf publishes the same standard index table: every entry agrees.
+    const auto r = vm::test::run(
+        "/usr/bin/python3 -c 'import json, ezdxf.colors as c; "
+        "print(json.dumps([list(c.aci2rgb(i)) for i in range(1, 256)]))'");
+    ASSERT_EQ(r.code, 0) << r.out;
+    const auto table = nlohmann::json::parse(r.out);
+    ASSERT_EQ(table.size(), 255u);
+    for (int i = 1; i <= 255; ++i) {
+        const auto& e = table[static_cast<std::size_t>(i - 1)];
+        EXPECT_EQ(aci_rgb(i), (Rgb{e[0].get<int>(), e[1].get<int>(), e[2].get<int>()})) << i;
+    }
+}
+
+TEST(Colors, NearestIndexOfEveryPaletteColour) {
+    // A true colour equal to an entry: the lowest index other than 7 holding
+    // that colour; pure black and white: 7.
+    for (int i = 1; i <= 255; ++i) {
+        const Rgb p = aci_rgb(i);
+        int lowest = 0;
+        for (int j = 1; j <= 255 && !lowest; ++j)
+            if (j != 7 && aci_rgb(j) == p) lowest = j;
+        const bool black_or_white = p == Rgb{0, 0, 0} || p == Rgb{255, 255, 255};
+        EXPECT_EQ(nearest_aci(from_rgb(p.r, p.g, p.b)), black_or_white ? 7 : lowest) << i;
+    }
 }
 
 TEST(Colors, NearestIndexFromManyThreads) {

@@ -7,6 +7,7 @@
 
 #include "core/entities.h"
 #include "core/linetypes.h"
+#include "core/state_json.h"
 
 using namespace vm;
 
@@ -68,6 +69,25 @@ TEST(EntityBase, GenGrowsAtomicallyAcrossThreads) {
         });
     for (auto& t : ts) t.join();
     EXPECT_GE(Entity::GEN.load() - before, 40000u);
+}
+
+TEST(EntityBase, StateIsAnUnattachedSnapshotThatLeavesGenAlone) {
+    auto p = make<Polyline>(std::vector<Vertex>{{0, 0, 0}, {1, 0, 0.5}}, true);
+    p->id = 3;
+    p->color = 4;
+    const PathsPtr paths = p->paths();
+    const auto gen = Entity::GEN.load();
+    EntityPtr s = p->state();
+    EXPECT_EQ(Entity::GEN.load(), gen);  // a snapshot invalidates nothing
+    EXPECT_EQ(s->id, -1);
+    EXPECT_EQ(s->kind(), Kind::Polyline);
+    EXPECT_EQ(s->state_json(), p->state_json());
+    EXPECT_NE(s->paths().get(), paths.get());  // the snapshot builds its own geometry
+    EXPECT_EQ(*s->paths(), *paths);
+    EXPECT_EQ(p->paths().get(), paths.get());  // the entity keeps its cache
+    std::static_pointer_cast<Polyline>(s)->vertices[0].x = 9;
+    EXPECT_EQ(p->vertices[0].x, 0);
+    EXPECT_EQ(p->id, 3);
 }
 
 TEST(EntityBase, CloneIsDeepAndUnattached) {
@@ -469,4 +489,193 @@ TEST(Linetypes, AxisLooksAtTheEntitysOwnField) {
     EXPECT_TRUE(linetypes::is_axis(l));
     Line by_layer;
     EXPECT_FALSE(linetypes::is_axis(by_layer));
+}
+
+TEST(EntityState, KeysComeInFieldOrderForEveryClass) {
+    const std::vector<std::string> base = {"layer", "color", "linetype"};
+    auto with = [&](std::vector<std::string> own) {
+        std::vector<std::string> all = base;
+        all.insert(all.end(), own.begin(), own.end());
+        return all;
+    };
+    const std::vector<std::string> text_keys =
+        with({"pos", "height", "text", "rotation", "halign", "valign", "font", "bold", "italic"});
+    std::vector<std::string> laser_keys = text_keys;
+    for (const char* k : {"mode", "bridge", "bridges", "bridge_dir", "spacing", "bar"}) laser_keys.push_back(k);
+    const std::vector<std::pair<const char*, std::vector<std::string>>> table = {
+        {"Line", with({"p1", "p2"})},
+        {"PointEnt", with({"pos"})},
+        {"Circle", with({"center", "radius"})},
+        {"Arc", with({"center", "radius", "start", "end"})},
+        {"Ellipse", with({"center", "major", "ratio", "start", "end"})},
+        {"Polyline", with({"vertices", "closed"})},
+        {"Text", text_keys},
+        {"LaserText", laser_keys},
+    };
+    for (const auto& [cls, keys] : table) {
+        EntityPtr e = make_entity(cls);
+        ASSERT_TRUE(e) << cls;
+        e->id = 42;  // never part of the state
+        const auto st = e->state_json();
+        std::vector<std::string> got;
+        for (const auto& item : st.items()) got.push_back(item.key());
+        EXPECT_EQ(got, keys) << cls;
+    }
+}
+
+TEST(EntityState, DefaultsInTheirJsonForm) {
+    struct Case {
+        const char* cls;
+        const char* json;
+    } cases[] = {
+        {"PointEnt", R"({"layer":"0","color":null,"linetype":null,"pos":{"__t":[0.0,0.0]}})"},
+        {"Circle", R"({"layer":"0","color":null,"linetype":null,"center":{"__t":[0.0,0.0]},"radius":1.0})"},
+        {"Arc",
+         R"({"layer":"0","color":null,"linetype":null,"center":{"__t":[0.0,0.0]},"radius":1.0,"start":0.0,"end":90.0})"},
+        {"Ellipse",
+         R"({"layer":"0","color":null,"linetype":null,"center":{"__t":[0.0,0.0]},"major":{"__t":[10.0,0.0]},"ratio":0.5,"start":0.0,"end":6.283185307179586})"},
+        {"Polyline", R"({"layer":"0","color":null,"linetype":null,"vertices":[],"closed":false})"},
+        {"Text",
+         R"({"layer":"0","color":null,"linetype":null,"pos":{"__t":[0.0,0.0]},"height":3.5,"text":"","rotation":0.0,"halign":0,"valign":0,"font":"","bold":false,"italic":false})"},
+        {"LaserText",
+         R"({"layer":"0","color":null,"linetype":null,"pos":{"__t":[0.0,0.0]},"height":20.0,"text":"","rotation":0.0,"halign":0,"valign":0,"font":"Arial","bold":true,"italic":false,"mode":"stencil","bridge":0.0,"bridges":2,"bridge_dir":"auto","spacing":0.0,"bar":0.0})"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(make_entity(c.cls)->state_json().dump(), c.json) << c.cls;
+}
+
+TEST(EntityState, FilledStatesSurviveTheirJsonForm) {
+    auto lt = make<LaserText>();
+    lt->layer = "NAPISY ż";
+    lt->color = colors::from_rgb(200, 120, 40);
+    lt->linetype = "CENTER";
+    lt->pos = {1.5, -2.25};
+    lt->text = "Ø20\nłąka";
+    lt->rotation = 30;
+    lt->halign = 2;
+    lt->valign = 3;
+    lt->italic = true;
+    lt->mode = "outline";
+    lt->bridge = 1.25;
+    lt->bridges = 1;
+    lt->bridge_dir = "h";
+    lt->spacing = 12.5;
+    lt->bar = 3;
+    auto pl = make<Polyline>(std::vector<Vertex>{{0, 0, 0.5}, {1e-7, 3, -1}, {5, 5, 0}}, true);
+    pl->color = 5;
+    auto el = make<Ellipse>(Pt{1, 2}, Pt{0, 7}, 0.25, 1.0, 2.0);
+    for (const EntityPtr& e : std::vector<EntityPtr>{lt, pl, el, make<Arc>(Pt{3, 4}, 2.5, 350, 10)}) {
+        const auto st = e->state_json();
+        EntityPtr back = make_entity(e->class_name());
+        back->set_state_json(nlohmann::ordered_json::parse(st.dump()));
+        EXPECT_EQ(back->state_json().dump(), st.dump()) << e->class_name();
+        EXPECT_EQ(back->kind(), e->kind());
+    }
+    EXPECT_NE(lt->state_json().dump().find(R"("text":"Ø20\nłąka")"), std::string::npos);
+}
+
+TEST(Text, BoxForEveryAlignmentCode) {
+    // "AB" at height 10 without a measuring hook: 15 wide, 10 high.
+    struct Case {
+        int halign, valign;
+        Box box;
+    } cases[] = {
+        {0, 0, {0, 0, 15, 10}},    {0, 1, {0, 0, 15, 10}},     // bottom sits on the baseline too
+        {1, 0, {-7.5, 0, 7.5, 10}}, {2, 0, {-15, 0, 0, 10}},
+        {0, 2, {0, -5, 15, 5}},    {0, 3, {0, -10, 15, 0}},
+        {2, 3, {-15, -10, 0, 0}},  {7, 9, {0, 0, 15, 10}},     // unknown codes: left, baseline
+        {-1, -1, {0, 0, 15, 10}},
+    };
+    for (const auto& c : cases) {
+        Text t;
+        t.text = "AB";
+        t.height = 10;
+        t.halign = c.halign;
+        t.valign = c.valign;
+        EXPECT_EQ(t.bbox(), c.box) << c.halign << "/" << c.valign;
+        const Path& p = t.paths()->front();
+        ASSERT_EQ(p.size(), 5u);
+        EXPECT_EQ(p.front(), p.back());
+    }
+    Text three;
+    three.text = "A\n\nBCDE";  // the empty middle line still counts
+    three.height = 3;
+    EXPECT_NEAR(three.bbox().ymax, 13, 1e-12);
+    EXPECT_DOUBLE_EQ(three.bbox().xmax, 4 * 3 * 0.75);
+    Text far;
+    far.text = "AB";
+    far.height = 10;
+    EXPECT_DOUBLE_EQ(far.distance(20, 5), 5);  // outside: to the box outline
+    EXPECT_DOUBLE_EQ(far.distance(7, 5), 0);
+    EXPECT_EQ(far.snap_points().size(), 1u);
+    EXPECT_EQ(far.snap_points()[0].kind, SnapKind::Ins);
+    far.move_grip("whatever", {4, 4});
+    EXPECT_EQ(far.pos, (Pt{4, 4}));
+    EXPECT_EQ(far.bbox(), (Box{4, 4, 19, 14}));
+}
+
+TEST(Polyline, ClosingArcAndIgnoredLastBulge) {
+    // Closed: the last vertex's bulge shapes the closing segment, and the path
+    // ends exactly on the first vertex.
+    Polyline closed({{0, 0, 0}, {10, 0, 0}, {10, 10, 1}}, true);
+    const Path& p = closed.paths()->front();
+    EXPECT_EQ(p.back(), p.front());
+    EXPECT_EQ(p.size(), 1u + 1u + 1u + 60u);  // two straight steps, a half circle of 60 chords
+    auto a2 = closed.ref_circle("a2");
+    ASSERT_TRUE(a2);
+    EXPECT_NEAR(a2->center.x, 5, 1e-12);
+    EXPECT_NEAR(a2->center.y, 5, 1e-12);
+    EXPECT_NEAR(closed.length(), 20 + std::sqrt(200.0) / 2 * kPi, 1e-12);
+    EXPECT_EQ(closed.segments().size(), 3u);
+    // Open: the same vertices without the closing segment; the last bulge counts for nothing.
+    Polyline open({{0, 0, 0}, {10, 0, 0}, {10, 10, 1}}, false);
+    EXPECT_EQ(open.paths()->front().size(), 3u);
+    EXPECT_DOUBLE_EQ(open.length(), 20);
+    EXPECT_FALSE(open.ref_circle("a2"));
+    EXPECT_EQ(ref_names(open), (std::vector<std::string>{"v0", "v1", "v2", "m0", "m1"}));
+    // A repeated first vertex gives a zero-length closing segment and no m/c names for it.
+    Polyline repeated({{0, 0, 0}, {4, 0, 0}, {4, 3, 0}, {0, 0, 0}}, true);
+    EXPECT_EQ(ref_names(repeated), (std::vector<std::string>{"v0", "v1", "v2", "v3", "m0", "m1", "m2"}));
+    EXPECT_DOUBLE_EQ(repeated.length(), 12);
+    EXPECT_EQ(row(repeated, "Pole"), "6 mm²");
+    // A short chord with a bulge counts as straight in the length.
+    Polyline tiny({{0, 0, 1}, {1e-10, 0, 0}}, false);
+    EXPECT_DOUBLE_EQ(tiny.length(), 1e-10);
+}
+
+TEST(Arc, RowsAndDistanceAcrossZero) {
+    Arc a(Pt{0, 0}, 10, 350, 10);
+    EXPECT_EQ(a.describe(), (std::vector<PropRow>{{"Promień", "R10"}, {"Kąt łuku", "20°"}, {"Długość", "3.49"}}));
+    EXPECT_NEAR(a.distance(12, 0), 2, 1e-12);  // 0 degrees lies on the arc
+    EXPECT_NEAR(a.distance(-12, 0), std::hypot(12 + 10 * std::cos(10 * kPi / 180), 10 * std::sin(10 * kPi / 180)),
+                1e-12);
+    expect_pt(a.ref_point("s"), 10 * std::cos(-10 * kPi / 180), 10 * std::sin(-10 * kPi / 180));
+    expect_pt(a.ref_point("q-90"), 0, -10);
+    auto c = a.ref_circle("circle");
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->r, 10);
+    EXPECT_FALSE(a.ref_circle("a0"));
+    a.move_grip("c", {1, 2});
+    EXPECT_EQ(a.center, (Pt{1, 2}));
+    EXPECT_EQ(a.start, 350);
+}
+
+TEST(EntityState, RowsCarryClassIdAndState) {
+    auto t = make<LaserText>();
+    t->id = 12;
+    t->text = "Ø";
+    const auto r = sj::row(*t);
+    EXPECT_EQ(r.dump(), std::string(R"({"cls":"LaserText","id":12,"st":)") + t->state_json().dump() + "}");
+    EntityPtr back = sj::entity_from_row(nlohmann::ordered_json::parse(r.dump()));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->kind(), Kind::LaserText);  // never a plain text
+    EXPECT_EQ(back->id, -1);
+    EXPECT_EQ(back->state_json(), t->state_json());
+    // Unknown, missing or non-text classes give no entity; bad states throw.
+    for (const char* none : {R"({"st":{}})", R"({"cls":"Spline"})", R"({"cls":3})", R"([1])", R"({"cls":"Entity"})"})
+        EXPECT_FALSE(sj::entity_from_row(nlohmann::ordered_json::parse(none))) << none;
+    for (const char* bad : {R"({"cls":"Line","st":[]})", R"({"cls":"Circle","st":{"radius":"big"}})"})
+        EXPECT_THROW(sj::entity_from_row(nlohmann::ordered_json::parse(bad)), StateFormatError) << bad;
+    auto l = sj::entity_from_row(nlohmann::ordered_json::parse(R"({"cls":"Line","id":4})"));
+    ASSERT_TRUE(l);
+    EXPECT_EQ(l->state_json(), Line().state_json());  // no state: the class defaults
 }

@@ -26,3 +26,26 @@ TEST(Utf8, LettersAndDigitsOfAnyScript) {
     for (char32_t c : {U'a', U'Z', U'0', U'ł', U'Ż', U'ß', U'Ω', U'Ж', U'あ', U'漢', U'٣', U'²'}) EXPECT_TRUE(utf8::is_alnum(c)) << static_cast<unsigned>(c);
     for (char32_t c : {U' ', U'_', U'-', U'/', U'±', U'×', U'°', U'€', char32_t(0xA0), U'😀'}) EXPECT_FALSE(utf8::is_alnum(c)) << static_cast<unsigned>(c);
 }
+
+TEST(Utf8, LengthPrefixAndLinesCountCodePoints) {
+    struct Case {
+        std::string s;
+        std::size_t length;
+        std::size_t prefix2_bytes;
+    } cases[] = {
+        {"", 0, 0},
+        {"Ø20", 3, 3},           // Ø is two bytes, one character
+        {"łąka", 4, 4},
+        {"€x", 2, 4},
+        {"😀😀😀", 3, 8},
+        {"a\xff" "b", 3, 2},     // a malformed byte counts as one character
+        {"\xc5", 1, 1},          // a lead byte without its continuation
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(utf8::length(c.s), c.length) << c.s;
+        EXPECT_EQ(utf8::prefix(c.s, 2).size(), c.prefix2_bytes) << c.s;
+    }
+    EXPECT_EQ(utf8::lines(""), (std::vector<std::string_view>{""}));
+    EXPECT_EQ(utf8::lines("a\n\nb"), (std::vector<std::string_view>{"a", "", "b"}));
+    EXPECT_EQ(utf8::lines("a\n"), (std::vector<std::string_view>{"a", ""}));
+}

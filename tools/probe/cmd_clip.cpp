@@ -3,6 +3,7 @@
 // printed in the form of `vmprobe import --json`.
 #include "core/document.h"
 #include "core/num.h"
+#include "core/state_json.h"
 #include "tools/probe/convert.h"
 #include "tools/probe/probe.h"
 
@@ -20,7 +21,7 @@ Json document_json(const Document& doc, const std::string& summary) {
     j["layers"] = std::move(layers);
     Json ents = Json::array();
     for (const EntityPtr& e : doc.entities)
-        ents.push_back(Json{{"cls", std::string(e->class_name())}, {"id", e->id}, {"st", e->state_json()}});
+        ents.push_back(sj::row(*e));
     j["entities"] = std::move(ents);
     return j;
 }

@@ -7,6 +7,7 @@
 #include "core/errors.h"
 #include "core/hatch.h"
 #include "core/num.h"
+#include "core/state_json.h"
 #include "tools/probe/probe.h"
 
 namespace vm::probe {
@@ -14,16 +15,13 @@ namespace vm::probe {
 EntityPtr entity_from_row(const Json& row) {
     if (!row.is_object() || !row.contains("cls") || !row["cls"].is_string())
         throw UserError("Wiersz obiektu musi mieć pole „cls”.");
-    EntityPtr e = make_entity(row["cls"].get<std::string>());
-    if (!e) throw UserError("Nieznany rodzaj obiektu: " + row["cls"].get<std::string>());
-    if (row.contains("st")) {
-        try {
-            e->set_state_json(row["st"]);
-        } catch (const StateFormatError& err) {
-            throw UserError("Błędna wartość pola " + err.key + ".");
-        }
+    try {
+        EntityPtr e = sj::entity_from_row(row);
+        if (!e) throw UserError("Nieznany rodzaj obiektu: " + row["cls"].get<std::string>());
+        return e;
+    } catch (const StateFormatError& err) {
+        throw UserError("Błędna wartość pola " + err.key + ".");
     }
-    return e;
 }
 
 namespace {
