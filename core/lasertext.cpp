@@ -181,6 +181,10 @@ std::shared_ptr<const Contours> compute(const Request& r) {
         const double base = y_last + (n - 1.0 - static_cast<double>(i)) * L;
         std::vector<Geom> line = placed(o.shape.get(), h, dx, base);
         if (line.empty()) continue;
+        for (const Geom& g : line) {
+            const Box b = geosx::bounds(g.get());
+            if (!(std::max({-b.xmin, b.xmax, -b.ymin, b.ymax}) <= MAX_COORD)) return nothing();
+        }
         if (outline_mode && r.bar > 0.0 && std::isfinite(r.bar)) {
             // The bar spans the letters' own extent, not the advance.
             double x0 = INFINITY, x1 = -INFINITY;

@@ -63,6 +63,12 @@ extern const std::vector<BridgeDir> DIRS;
 // Number of build results kept (least recently used dropped).
 inline constexpr std::size_t MEMO_SIZE = 256;
 
+// The largest coordinate a placed letter may have (mm). The geometry
+// kernel squares coordinates in its predicates; far beyond any sheet, a
+// text from a damaged file would overflow them and never finish, so such a
+// text gets no contours (its box stands in).
+inline constexpr double MAX_COORD = 1e100;
+
 using Request = LaserText::Request;
 using Contours = LaserText::Contours;
 

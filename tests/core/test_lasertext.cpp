@@ -349,7 +349,12 @@ TEST_F(LaserContours, NothingToBuild) {
     EXPECT_TRUE(lt::build(req("O", -3))->rings.empty());
     EXPECT_TRUE(lt::build(req("O", NAN))->rings.empty());
     EXPECT_TRUE(lt::build(req("O", INFINITY))->rings.empty());
-    EXPECT_EQ(fonts.calls, 1);  // only "zz" reached the provider
+    // Letters beyond the kernel's arithmetic (a damaged file): no contours,
+    // at once, instead of a build that never ends.
+    EXPECT_TRUE(lt::build(req("OB", 1e300))->rings.empty());
+    EXPECT_TRUE(lt::build(req("O", lt::MAX_COORD * 2))->rings.empty());
+    EXPECT_FALSE(lt::build(req("O", 1e20))->rings.empty());
+    EXPECT_EQ(fonts.calls, 4);  // "zz" and the three far texts reached the provider
     // Damaged numbers from a file: automatic bridge, no bar, no spacing.
     lt::Request odd = req("O", 10, "stencil", NAN);
     odd.spacing = NAN;
