@@ -70,7 +70,7 @@ void Ellipse::normalize() {
 
 Paths Ellipse::_build_paths() const {
     const double sw = sweep();
-    const int n = std::max(12, static_cast<int>(std::ceil(128.0 * sw / kTwoPi)));
+    const int n = sw <= kTwoPi ? std::max(12, static_cast<int>(std::ceil(128.0 * sw / kTwoPi))) : 128;
     Path p;
     p.reserve(static_cast<std::size_t>(n) + 1);
     for (int i = 0; i <= n; ++i) p.push_back(point_at(start + sw * i / n));

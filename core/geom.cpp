@@ -18,7 +18,9 @@ double dist(Pt a, Pt b) { return std::hypot(b.x - a.x, b.y - a.y); }
 
 Path arc_points(double cx, double cy, double r, double a0, double a1) {
     double sweep = num::fmod_floor(a1 - a0, 360.0);
-    if (sweep <= EPS) sweep = 360.0;
+    // A sweep that is not a number (angles near the end of the doubles)
+    // counts as the full circle, so the chord count stays a number.
+    if (!(sweep > EPS)) sweep = 360.0;
     const int n = std::max(4, static_cast<int>(std::ceil(sweep / ARC_SEG_DEG)));
     Path out;
     out.reserve(static_cast<std::size_t>(n) + 1);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/entities.h"
 #include "core/geom.h"
 
 using namespace vm;
@@ -201,4 +202,15 @@ TEST(GeomFitArcs, CornerStopsTheRun) {
     ASSERT_EQ(vs.size(), 3u);
     EXPECT_EQ(vs[1], (Vertex{2, 0, 0}));
     EXPECT_EQ(vs[2], (Vertex{2, 2, 0}));
+}
+
+// Angles near the end of the doubles (finite, so a file may hold them) give
+// a sweep that is not a number: the chord count falls back to the full
+// circle's instead of converting NaN to an integer.
+TEST(GeomArcPoints, AnglesWhoseSweepIsNotANumber) {
+    EXPECT_EQ(vm::geom::arc_points(0, 0, 1, -1.7e308, 1.7e308).size(), 121u);
+    vm::Ellipse e;
+    e.start = -1.7e308;
+    e.end = 1.7e308;
+    EXPECT_EQ(e.paths()->front().size(), 129u);
 }
