@@ -73,7 +73,9 @@ TEST(ClipFuzzFindings, BaseThatMovesEntitiesPastTheDoublesIsRefused) {
         }
         const clip::Unpacked u = clip::unpack(text);
         ASSERT_EQ(u.ents.size(), 1u);
-        const auto& local = static_cast<const Line&>(*clip::to_local(u).front());
+        const auto pasted = clip::to_local(u);  // owns the entity `local` refers to
+        ASSERT_EQ(pasted.size(), 1u);
+        const auto& local = static_cast<const Line&>(*pasted.front());
         EXPECT_TRUE(std::isfinite(local.p1.x) && std::isfinite(local.p2.x));
         EXPECT_EQ(local.p1.x, c.x1 - c.base);
         // The unpacked entity keeps its source coordinates.

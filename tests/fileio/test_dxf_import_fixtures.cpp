@@ -243,7 +243,8 @@ TEST(DxfImportFixtures, ImportsOnSeveralThreadsAtOnce) {
     std::ifstream in(dir() + "/import.json");
     ASSERT_TRUE(in);
     std::vector<std::string> paths;
-    for (const Json& f : Json::parse(in)["files"]) paths.push_back(dir() + "/" + f["file"].get<std::string>());
+    const Json index = Json::parse(in);  // named: a range-for over a part of a temporary would read freed memory
+    for (const Json& f : index.at("files")) paths.push_back(dir() + "/" + f.at("file").get<std::string>());
     std::vector<std::string> alone;
     for (const std::string& p : paths) alone.push_back(dxf_reader::import_dxf(p).report.summary());
 

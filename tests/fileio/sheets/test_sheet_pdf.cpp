@@ -45,7 +45,8 @@ void write_file(const std::string& path, const std::string& text) {
     f << text;
 }
 
-const Word& the_word(const std::vector<Word>& words, const std::string& text) {
+// A copy: the match lives in a vector of this function's own.
+Word the_word(const std::vector<Word>& words, const std::string& text) {
     static const Word none{"", -1e9, -1e9, -1e9, -1e9};
     const auto found = find_words(words, text);
     EXPECT_EQ(found.size(), 1u) << text;
