@@ -263,7 +263,8 @@ TEST(DxfExportFrame, EntityColoursAndTrueColours) {
     for (const char* v : {"R12", "R2000", "R2004", "R2018"}) {
         SCOPED_TRACE(v);
         const Written w = write(doc, v, "colours");
-        const auto lines = of_type(read_back(w.path), "LINE");
+        const dxf::Document back = read_back(w.path);  // the entities below point into it
+        const auto lines = of_type(back, "LINE");
         ASSERT_EQ(lines.size(), 3u);
         const bool rgb = std::string(v) >= "R2004";
         EXPECT_EQ(lines[0]->color, 5);
