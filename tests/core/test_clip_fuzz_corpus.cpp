@@ -5,14 +5,13 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "core/clip.h"
 #include "core/entities.h"
 #include "core/num.h"
 #include "fuzz/clip_fuzz_entry.h"
+#include "support/corpus.h"
 #include "support/paths.h"
 
 using namespace vm;
@@ -22,16 +21,7 @@ namespace {
 TEST(ClipFuzzCorpus, EveryInputPastesOrFailsCleanly) {
     const std::filesystem::path dir = vm::test::source_dir() + "/fuzz/corpus/clip";
     ASSERT_TRUE(std::filesystem::is_directory(dir)) << dir;
-    int n = 0;
-    for (const auto& item : std::filesystem::directory_iterator(dir)) {
-        if (!item.is_regular_file()) continue;
-        SCOPED_TRACE(item.path().filename().string());
-        std::ifstream in(item.path(), std::ios::binary);
-        const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(clip::fuzz::run_paste(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()), 0);
-        ++n;
-    }
-    EXPECT_GT(n, 50);
+    EXPECT_GT(vm::test::run_corpus(dir, clip::fuzz::run_paste), 50);
 }
 
 std::string line_clip(double x1, double x2, double base_x) {

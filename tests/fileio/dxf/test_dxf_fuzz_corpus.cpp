@@ -4,29 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <string>
 
 #include "fuzz/dxf_fuzz_entry.h"
 #include "fuzz/dxf_geom_fuzz_entry.h"
+#include "support/corpus.h"
 #include "support/paths.h"
 
 namespace {
 
-// Runs every file of a corpus folder through an entry; the number of files.
-int run_corpus(const std::filesystem::path& dir, int (*entry)(const std::uint8_t*, std::size_t)) {
-    int n = 0;
-    for (const auto& item : std::filesystem::directory_iterator(dir)) {
-        if (!item.is_regular_file()) continue;
-        SCOPED_TRACE(item.path().filename().string());
-        std::ifstream in(item.path(), std::ios::binary);
-        const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(entry(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()), 0);
-        ++n;
-    }
-    return n;
-}
+using vm::test::run_corpus;
 
 TEST(DxfFuzzCorpus, EveryInputReadsOrFailsCleanly) {
     const std::filesystem::path dir = vm::test::source_dir() + "/fuzz/corpus/dxf";
