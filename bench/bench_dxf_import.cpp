@@ -9,20 +9,16 @@
 #include <filesystem>
 #include <string>
 
+#include "bench_input.h"
 #include "fileio/dxf/reader.h"
 #include "fileio/dxf_reader.h"
 
 namespace {
 
-std::string bench_file(const char* name) {
-    const char* dir = std::getenv("VM_DXF_BENCH_DIR");
-    return std::string(dir && *dir ? dir : "build/bench_data") + "/" + name;
-}
-
 bool exists(benchmark::State& state, const std::string& path) {
     std::error_code ec;
     if (std::filesystem::is_regular_file(path, ec)) return true;
-    state.SkipWithError(("missing " + path + ": run scripts/dxf/make_bench_input.py first").c_str());
+    skip_missing(state, path);
     return false;
 }
 

@@ -8,21 +8,17 @@
 #include <filesystem>
 #include <string>
 
+#include "bench_input.h"
 #include "fileio/dxf/reader.h"
 
 namespace {
-
-std::string bench_file(const char* name) {
-    const char* dir = std::getenv("VM_DXF_BENCH_DIR");
-    return std::string(dir && *dir ? dir : "build/bench_data") + "/" + name;
-}
 
 void read_dxf(benchmark::State& state, const char* name) {
     const std::string path = bench_file(name);
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
     if (ec) {
-        state.SkipWithError(("missing " + path + ": run scripts/dxf/make_bench_input.py first").c_str());
+        skip_missing(state, path);
         return;
     }
     std::size_t entities = 0;

@@ -9,20 +9,16 @@
 #include <memory>
 #include <string>
 
+#include "bench_input.h"
 #include "fileio/dxf/reader.h"
 #include "fileio/dxf/writer.h"
 
 namespace {
 
-std::string bench_dir() {
-    const char* dir = std::getenv("VM_DXF_BENCH_DIR");
-    return std::string(dir && *dir ? dir : "build/bench_data");
-}
-
 const vm::dxf::Document* source() {
     static std::unique_ptr<vm::dxf::Document> doc = [] {
         std::unique_ptr<vm::dxf::Document> d;
-        const std::string path = bench_dir() + "/bench_r2000.dxf";
+        const std::string path = bench_file("bench_r2000.dxf");
         std::error_code ec;
         if (std::filesystem::exists(path, ec)) d = std::make_unique<vm::dxf::Document>(vm::dxf::read_file(path));
         return d;
@@ -53,7 +49,7 @@ std::unique_ptr<vm::dxf::NewDocument> build(const vm::dxf::Document& src, std::s
 void write_dxf(benchmark::State& state, std::string_view version, bool to_file) {
     const auto* src = source();
     if (!src) {
-        state.SkipWithError(("missing " + bench_dir() + "/bench_r2000.dxf: run scripts/dxf/make_bench_input.py first").c_str());
+        skip_missing(state, bench_file("bench_r2000.dxf"));
         return;
     }
     const std::string out = bench_dir() + "/bench_write_out.dxf";
