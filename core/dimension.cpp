@@ -68,6 +68,16 @@ bool AssocMap::erase(std::string_view key) {
     return true;
 }
 
+bool DimPrimitives::all_finite() const {
+    for (const Paths* ps : {&lines, &shapes})
+        for (const Path& p : *ps)
+            for (const Pt& q : p)
+                if (!geom::finite(q)) return false;
+    for (const auto& t : texts)
+        if (!geom::finite(t->pos) || !std::isfinite(t->height) || !std::isfinite(t->rotation)) return false;
+    return true;
+}
+
 bool DimPrimitives::is_ext_line(std::size_t i) const {
     return std::binary_search(ext_lines.begin(), ext_lines.end(), i);
 }

@@ -104,6 +104,9 @@ struct DimPrimitives {
     Paths frames;
 
     bool is_ext_line(std::size_t i) const;
+    // Every point, text place, height and rotation is a finite number (a
+    // dimension far out can overflow while being drawn).
+    bool all_finite() const;
 };
 
 // The pieces of a label as drawn: the main text, an optional stack of two

@@ -5,6 +5,7 @@
 // Angles are degrees counter-clockwise from +X unless a name says radians.
 #pragma once
 
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -18,6 +19,9 @@ inline constexpr double FIT_TOL = 0.002;     // default deviation of fit_arcs, m
 inline constexpr double BULGE_STRAIGHT = 1e-12;
 
 double dist(Pt a, Pt b);
+
+// Both coordinates are finite numbers.
+inline bool finite(Pt p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 // Counter-clockwise arc from a0 to a1; equal angles give the full circle.
 // One chord per started ARC_SEG_DEG, never fewer than 4.

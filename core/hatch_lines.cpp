@@ -83,7 +83,7 @@ DashPlan plan_dashes(const std::vector<double>& dashes) {
     return p;
 }
 
-bool finite(Pt p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+using geom::finite;
 
 class Generator {
 public:

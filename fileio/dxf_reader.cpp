@@ -15,6 +15,7 @@
 #endif
 
 #include "core/dimension.h"
+#include "core/geom.h"
 #include "core/num.h"
 #include "fileio/dxf/flatten.h"
 #include "fileio/dxf/reader.h"
@@ -79,7 +80,7 @@ bool skip_type(const dxf::Entity& e) {
     return false;
 }
 
-bool finite(Pt p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+using geom::finite;
 
 }  // namespace
 

@@ -10,7 +10,6 @@
 #include "core/utf8.h"
 #include "fileio/dxf/dimvars.h"
 #include "fileio/dxf_reader_impl.h"
-#include "fileio/dxf_writer_impl.h"
 
 namespace vm::dxf_reader::detail {
 
@@ -207,7 +206,7 @@ std::shared_ptr<Dimension> Reader::parse_dimension(const dxf::Entity& e, const A
 bool Reader::drawable(Dimension& d) const {
     try {
         doc.attach_dimension(d);
-        return dxf_writer::detail::finite_primitives(d.primitives());
+        return d.primitives().all_finite();
     } catch (...) {
         return false;
     }

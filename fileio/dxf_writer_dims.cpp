@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/dimension.h"
+#include "core/geom.h"
 #include "core/dimstyle.h"
 #include "core/document.h"
 #include "core/num.h"
@@ -29,7 +30,7 @@ dxf::Vec3 v3(Pt p) { return {p.x, p.y, 0.0}; }
 
 double deg(double rad) { return rad * 180.0 / kPi; }
 
-bool finite(Pt p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+using geom::finite;
 
 // TEXT groups 72 and 73 of an alignment; any pair outside the table is
 // left, baseline.
@@ -93,16 +94,6 @@ std::optional<Box> texts_box(const DimPrimitives& pr) {
 }
 
 }  // namespace
-
-bool finite_primitives(const DimPrimitives& pr) {
-    for (const Paths* ps : {&pr.lines, &pr.shapes})
-        for (const Path& p : *ps)
-            for (const Pt& q : p)
-                if (!finite(q)) return false;
-    for (const auto& t : pr.texts)
-        if (!finite(t->pos) || !std::isfinite(t->height) || !std::isfinite(t->rotation)) return false;
-    return true;
-}
 
 // ---------------------------------------------------------------- style
 
@@ -198,7 +189,7 @@ void Writer::add_dimension(const Dimension& e, const dxf::Attribs& at) {
     if (!std::isfinite(e.angle) || !std::isfinite(e.radius) || !std::isfinite(e.k))
         throw dxf::DxfError("nieprawidłowa wartość wymiaru");
     const DimPrimitives& pr = e.primitives();
-    if (!finite_primitives(pr)) throw dxf::DxfError("nieprawidłowy rysunek wymiaru");
+    if (!pr.all_finite()) throw dxf::DxfError("nieprawidłowy rysunek wymiaru");
 
     dxf::DimensionData dd;
     auto put = [&dd](int code, Pt p) {

@@ -112,6 +112,5 @@ double round_half_even(double x);
 // Whether every point, height and angle of a dimension's drawing is finite
 // (huge but finite definition points can overflow on the way); a DXF file
 // cannot hold anything else.
-bool finite_primitives(const DimPrimitives& pr);
 
 }  // namespace vm::dxf_writer::detail
