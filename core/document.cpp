@@ -63,6 +63,7 @@ Document::Document() : dim_style(std::make_shared<dimstyle::DimStyle>()) { layer
 
 Document::ListenerId Document::subscribe(Listener fn) {
     const ListenerId id = next_listener_++;
+    if (listeners_.empty()) changes_.set_on(true);
     listeners_.emplace_back(id, std::move(fn));
     return id;
 }
@@ -70,16 +71,36 @@ Document::ListenerId Document::subscribe(Listener fn) {
 void Document::unsubscribe(ListenerId id) {
     listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(), [id](const auto& l) { return l.first == id; }),
                      listeners_.end());
+    if (listeners_.empty()) changes_.set_on(false);
 }
 
 void Document::notify() {
     update_assoc();
+    // Taken before the listeners run: what they change goes into the next set.
+    const ChangeSet cs = changes_.take();
     // Iterate over a copy: listeners may subscribe or unsubscribe meanwhile.
     const auto snapshot = listeners_;
     for (const auto& [id, fn] : snapshot) {
         const bool still = std::any_of(listeners_.begin(), listeners_.end(), [id = id](const auto& l) { return l.first == id; });
-        if (still) fn();
+        if (still) fn(cs);
     }
+}
+
+Entity* Document::set_state(int id, const Entity& st) {
+    Entity* e = entities.get(id);
+    if (!e) return nullptr;
+    e->set_state(st);
+    attach_dimension(*e);
+    changes_.modified(id);
+    return e;
+}
+
+Entity* Document::translate(int id, double dx, double dy) {
+    Entity* e = entities.get(id);
+    if (!e) return nullptr;
+    e->translate(dx, dy);
+    changes_.modified(id);
+    return e;
 }
 
 Layer& Document::ensure_layer(const std::string& name, std::int64_t color) {
@@ -103,6 +124,7 @@ int Document::add(const EntityPtr& e) {
     attach_dimension(*e);
     ensure_layer(e->layer, e->layer == dim_layer ? 4 : 7);
     entities.put(e);
+    changes_.added(e->id);
     return e->id;
 }
 
@@ -110,9 +132,14 @@ void Document::restore(const EntityPtr& e) {
     attach_dimension(*e);
     entities.put(e);
     _next_id = std::max(_next_id, e->id + 1);
+    changes_.added(e->id);
 }
 
-EntityPtr Document::remove(int id) { return entities.take(id); }
+EntityPtr Document::remove(int id) {
+    EntityPtr e = entities.take(id);
+    if (e) changes_.removed(id);
+    return e;
+}
 
 std::vector<EntityPtr> Document::visible_entities() const {
     std::vector<EntityPtr> out;
@@ -143,12 +170,13 @@ void Document::update_assoc() {
     for (const EntityPtr& e : entities) {
         if (e->kind() != Kind::Dimension) continue;
         auto& d = static_cast<Dimension&>(*e);
-        if (d.is_associative()) d.update_assoc(lookup);
+        if (d.is_associative() && d.update_assoc(lookup)) changes_.modified(d.id);
     }
 }
 
 void Document::set_dimscale(double k, bool notify_after) {
     dimscale = k;
+    changes_.style();
     for (const EntityPtr& e : entities)
         if (e->kind() == Kind::Dimension) static_cast<Dimension&>(*e).attach(dim_style, k);
     if (notify_after) notify();
@@ -350,6 +378,7 @@ void Document::replace_contents(Document& other) {
     part_groups.clear();
     print_overrides.clear();
     current_layer = "0";
+    changes_.all();
     notify();
 }
 

@@ -1,7 +1,17 @@
 // One drawing in memory: entities by id, layers, the dimension style and
 // scale, underlays and the per-drawing settings. Every change goes through it;
 // `notify` lets bound dimensions follow their geometry and then tells the
-// listeners. Toolkit-free; a document belongs to the thread that made it.
+// listeners what changed (core/changes.h). Toolkit-free; a document belongs
+// to the thread that made it.
+//
+// Changes are recorded while the document has listeners: add, restore and
+// remove record themselves; an entity's state changes through set_state,
+// translate or modify (which also drop the entity's cached paths, so a change
+// made there can never leave stale geometry); the layer table, the style and
+// the underlays are public and their writers say so with layers_changed,
+// style_changed or underlays_changed. A listener that subscribes starts from
+// the drawing as it is then. Documents without listeners (a reader's, a
+// thumbnail's) record nothing and pay nothing.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +23,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/changes.h"
 #include "core/colors.h"
 #include "core/dimstyle.h"
 #include "core/entities.h"
@@ -73,7 +84,7 @@ struct PrintOverride {
 
 class Document {
 public:
-    using Listener = std::function<void()>;
+    using Listener = std::function<void(const ChangeSet&)>;
     using ListenerId = std::uint64_t;
 
     EntityMap entities;
@@ -105,7 +116,36 @@ public:
     // called at the next notify; one removed during notify is not called.
     ListenerId subscribe(Listener fn);
     void unsubscribe(ListenerId id);
+    // Lets bound dimensions follow their geometry (those that move join the
+    // set as modified), then hands the listeners the changes recorded since
+    // the last notify. Changes made by a listener go into the next set.
     void notify();
+    // The changes recorded since the last notify (what notify would deliver
+    // before bound dimensions follow).
+    bool has_changes() const { return !changes_.empty(); }
+
+    // Change steps on the entity of an id; an id not in the drawing is
+    // skipped (null / false). set_state takes every state field of `st` and
+    // re-attaches a dimension to the drawing's style and scale.
+    Entity* set_state(int id, const Entity& st);
+    Entity* translate(int id, double dx, double dy);
+    // Runs f(entity) for an in-place change of public fields, then drops the
+    // entity's caches and records it.
+    template <class F>
+    Entity* modify(int id, F&& f) {
+        Entity* e = entities.get(id);
+        if (!e) return nullptr;
+        f(*e);
+        e->invalidate();
+        changes_.modified(id);
+        return e;
+    }
+    // For an entity already changed through its own methods (which
+    // invalidate), e.g. a transform applied to it.
+    void mark_modified(int id) { changes_.modified(id); }
+    void layers_changed() { changes_.layers(); }
+    void style_changed() { changes_.style(); }
+    void underlays_changed() { changes_.underlays(); }
 
     Layer& ensure_layer(const std::string& name, std::int64_t color = 7);
     std::int64_t layer_color(const std::string& name) const;
@@ -139,6 +179,7 @@ public:
 private:
     std::vector<std::pair<ListenerId, Listener>> listeners_;
     ListenerId next_listener_ = 1;
+    ChangeRecorder changes_;
 };
 
 // RAII subscription: unsubscribes when destroyed.

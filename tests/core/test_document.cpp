@@ -123,12 +123,12 @@ TEST(Document, NotifyFollowsDimensionsFirstThenListenersInOrder) {
     ASSERT_EQ(doc.reassociate(), 1);
     std::vector<std::string> calls;
     Document::ListenerId second = 0;
-    doc.subscribe([&] {
+    doc.subscribe([&](const ChangeSet&) {
         calls.push_back("a:" + std::to_string(static_cast<int>(d->p2.x)));
-        doc.subscribe([&] { calls.push_back("late"); });
+        doc.subscribe([&](const ChangeSet&) { calls.push_back("late"); });
         doc.unsubscribe(second);
     });
-    second = doc.subscribe([&] { calls.push_back("b"); });
+    second = doc.subscribe([&](const ChangeSet&) { calls.push_back("b"); });
     l->p2 = {20, 0};
     l->invalidate();
     doc.notify();
@@ -143,7 +143,7 @@ TEST(Document, SubscriptionUnsubscribesWhenDestroyed) {
     Document doc;
     int n = 0;
     {
-        Subscription s(doc, [&] { ++n; });
+        Subscription s(doc, [&](const ChangeSet&) { ++n; });
         doc.notify();
     }
     doc.notify();
@@ -231,7 +231,7 @@ TEST(Document, SetDimscaleKeepsOwnFixedScale) {
     doc.add(d);
     doc.add(fixed);
     int notified = 0;
-    doc.subscribe([&] { ++notified; });
+    doc.subscribe([&](const ChangeSet&) { ++notified; });
     doc.set_dimscale(10, false);
     EXPECT_EQ(notified, 0);
     EXPECT_EQ(d->k, 10);
@@ -243,7 +243,7 @@ TEST(Document, SetDimscaleKeepsOwnFixedScale) {
 TEST(Document, ReplaceContents) {
     Document doc;
     int calls = 0;
-    doc.subscribe([&] { ++calls; });
+    doc.subscribe([&](const ChangeSet&) { ++calls; });
     doc.current_layer = "X";
     doc.print_overrides["ALL"] = PrintOverride{};
     doc.dim_layer = "MY_DIMS";
@@ -334,7 +334,7 @@ TEST(Document, ReplaceContentsWithItselfKeepsTheDrawing) {
     doc.underlays.push_back(Underlay{"u.png"});
     doc.current_layer = "B";
     int calls = 0;
-    doc.subscribe([&] { ++calls; });
+    doc.subscribe([&](const ChangeSet&) { ++calls; });
     doc.replace_contents(doc);
     EXPECT_EQ(doc.entities.ids(), (std::vector<int>{1}));
     EXPECT_EQ(doc.layers.names(), (std::vector<std::string>{"0", "B"}));
@@ -347,12 +347,12 @@ TEST(Document, ReplaceContentsWithItselfKeepsTheDrawing) {
 TEST(Document, AFailingListenerStopsTheRestAndReachesTheCaller) {
     Document doc;
     std::vector<int> calls;
-    doc.subscribe([&] { calls.push_back(1); });
-    doc.subscribe([&] {
+    doc.subscribe([&](const ChangeSet&) { calls.push_back(1); });
+    doc.subscribe([&](const ChangeSet&) {
         calls.push_back(2);
         throw std::runtime_error("listener");
     });
-    doc.subscribe([&] { calls.push_back(3); });
+    doc.subscribe([&](const ChangeSet&) { calls.push_back(3); });
     EXPECT_THROW(doc.notify(), std::runtime_error);
     EXPECT_EQ(calls, (std::vector<int>{1, 2}));
 }

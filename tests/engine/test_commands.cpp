@@ -34,7 +34,7 @@ std::shared_ptr<Dimension> linear(Pt a, Pt b, Binding p1, Binding p2) {
 struct Counter {
     int n = 0;
     Subscription sub;
-    explicit Counter(Document& doc) : sub(doc, [this] { ++n; }) {}
+    explicit Counter(Document& doc) : sub(doc, [this](const ChangeSet&) { ++n; }) {}
 };
 
 }  // namespace
