@@ -20,6 +20,7 @@ foreach(a IN LISTS ARCHIVES)
   endif()
 endforeach()
 
+string(REPLACE "|" ";" EXECUTABLES "${EXECUTABLES}")
 foreach(e IN LISTS EXECUTABLES)
   execute_process(COMMAND ldd ${e} OUTPUT_VARIABLE libs ERROR_QUIET)
   if(libs MATCHES "libQt")

@@ -4,8 +4,8 @@
 // more dimensions at once. Every refusal is a returned Polish message and
 // leaves the document unchanged; nothing is thrown.
 //
-// Toolkit-free: the step is handed to `push`, which the undo commands wrap
-// around a Qt undo stack (engine/qt/commands.h); pushing performs it.
+// Toolkit-free: the step is handed to `push`; engine/commands/state_cmds.h
+// makes it an undo command, and pushing performs it.
 #pragma once
 
 #include <functional>

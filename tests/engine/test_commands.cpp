@@ -1,17 +1,19 @@
 #include <gtest/gtest.h>
 
-#include <QUndoStack>
+#include <algorithm>
+#include <functional>
+
+#include <nlohmann/json.hpp>
 
 #include "core/dimension.h"
 #include "core/document.h"
-#include "engine/qt/commands.h"
+#include "engine/commands.h"
+#include "engine/undo_stack.h"
 #include "support/docdump.h"
 
 using namespace vm;
 
 namespace {
-
-std::string text_of(const QUndoCommand& c) { return c.text().toStdString(); }
 
 std::shared_ptr<Dimension> linear(Pt a, Pt b) {
     auto d = make<Dimension>("linear");
@@ -42,11 +44,11 @@ struct Counter {
 TEST(Commands, AddUndoRedoKeepsObjectsAndIds) {
     Document doc;
     Counter notes(doc);
-    QUndoStack stack;
+    UndoStack stack;
     std::vector<EntityPtr> ents{make<Line>(Pt{0, 0}, Pt{1, 0}), make<Circle>(Pt{5, 5}, 2.0), make<PointEnt>(Pt{3, 3})};
-    auto* cmd = new AddEntitiesCmd(doc, ents);
-    EXPECT_EQ(text_of(*cmd), "Dodaj (3)");
-    stack.push(cmd);
+    auto cmd = std::make_unique<AddEntitiesCmd>(doc, ents);
+    EXPECT_EQ(cmd->text(), "Dodaj (3)");
+    stack.push(std::move(cmd));
     EXPECT_EQ(notes.n, 1);
     EXPECT_EQ(doc.entities.ids(), (std::vector<int>{1, 2, 3}));
     stack.undo();
@@ -58,19 +60,18 @@ TEST(Commands, AddUndoRedoKeepsObjectsAndIds) {
     for (std::size_t i = 0; i < ents.size(); ++i) EXPECT_EQ(doc.entities.get(int(i) + 1), ents[i].get());
     EXPECT_EQ(doc.add(make<Line>()), 4);
 
-    auto* named = new AddEntitiesCmd(doc, {make<Line>()}, "Wklej");
-    EXPECT_EQ(text_of(*named), "Wklej (1)");
-    delete named;
+    auto named = std::make_unique<AddEntitiesCmd>(doc, std::vector<EntityPtr>{make<Line>()}, "Wklej");
+    EXPECT_EQ(named->text(), "Wklej (1)");
 }
 
 TEST(Commands, AddCreatesLayersAndAttachesDimensions) {
     Document doc;
     doc.dimscale = 5.0;
-    QUndoStack stack;
+    UndoStack stack;
     auto d = linear({0, 0}, {10, 0});
     auto l = make<Line>();
     l->layer = "NOWA";
-    stack.push(new AddEntitiesCmd(doc, {l, d}));
+    stack.push(std::make_unique<AddEntitiesCmd>(doc, std::vector<EntityPtr>{l, d}));
     EXPECT_EQ(doc.layers.find("WYMIARY")->color, 4);
     EXPECT_EQ(doc.layers.find("NOWA")->color, 7);
     EXPECT_EQ(d->style, doc.dim_style);
@@ -86,13 +87,14 @@ TEST(Commands, RemapOfCopiedDimensions) {
         auto d = linear({0, 0}, {10, 0}, {lid, "p1"}, {lid, "p2"});
         return d;
     };
-    QUndoStack stack;
+    UndoStack stack;
 
     // A line copied with its dimension: the copy's links go to the line's copy.
     auto copy = line->clone();
     copy->translate(0, 20);
     auto dcopy = make_dim();
-    stack.push(new AddEntitiesCmd(doc, {copy, dcopy}, "Kopiuj", Remap{{lid, copy}}));
+    stack.push(
+        std::make_unique<AddEntitiesCmd>(doc, std::vector<EntityPtr>{copy, dcopy}, "Kopiuj", Remap{{lid, copy}}));
     EXPECT_EQ(dcopy->assoc.find("p1")->id, copy->id);
     EXPECT_EQ(dcopy->assoc.find("p2")->ref, "p2");
     EXPECT_EQ(dcopy->p1, (Pt{0, 20}));  // followed at notify
@@ -102,18 +104,19 @@ TEST(Commands, RemapOfCopiedDimensions) {
 
     // A dimension copied without its geometry has no links.
     auto alone = make_dim();
-    stack.push(new AddEntitiesCmd(doc, {alone}, "Kopiuj", Remap{{other, doc.entities.get_ptr(other)}}));
+    stack.push(std::make_unique<AddEntitiesCmd>(doc, std::vector<EntityPtr>{alone}, "Kopiuj",
+                                                Remap{{other, doc.entities.get_ptr(other)}}));
     EXPECT_TRUE(alone->assoc.empty());
 
     // An empty remap is still a remap: a pasted dimension whose geometry was
     // not pasted must not stay bound to whatever has those ids here.
     auto pasted = make_dim();
-    stack.push(new AddEntitiesCmd(doc, {pasted}, "Wklej", Remap{}));
+    stack.push(std::make_unique<AddEntitiesCmd>(doc, std::vector<EntityPtr>{pasted}, "Wklej", Remap{}));
     EXPECT_TRUE(pasted->assoc.empty());
 
     // No remap: a new dimension keeps its links to existing geometry.
     auto fresh = make_dim();
-    stack.push(new AddEntitiesCmd(doc, {fresh}, "Wymiar"));
+    stack.push(std::make_unique<AddEntitiesCmd>(doc, std::vector<EntityPtr>{fresh}, "Wymiar"));
     EXPECT_EQ(fresh->assoc.find("p1")->id, lid);
     EXPECT_EQ(fresh->assoc.size(), 2u);
 }
@@ -124,10 +127,10 @@ TEST(Commands, DeleteCountsPresentIdsAndRestoresTheSameObjects) {
     doc.add(a);
     doc.add(b);
     doc.add(c);
-    QUndoStack stack;
-    auto* cmd = new DeleteEntitiesCmd(doc, {1, 3, 42});
-    EXPECT_EQ(text_of(*cmd), "Usuń (2)");
-    stack.push(cmd);
+    UndoStack stack;
+    auto cmd = std::make_unique<DeleteEntitiesCmd>(doc, std::vector<int>{1, 3, 42});
+    EXPECT_EQ(cmd->text(), "Usuń (2)");
+    stack.push(std::move(cmd));
     EXPECT_EQ(doc.entities.ids(), (std::vector<int>{2}));
     stack.undo();
     EXPECT_EQ(doc.entities.ids(), (std::vector<int>{2, 1, 3}));  // back at the end of the order
@@ -141,10 +144,10 @@ TEST(Commands, MoveCountsAllIdsGiven) {
     Document doc;
     auto a = make<Line>(Pt{0, 0}, Pt{1, 0});
     doc.add(a);
-    QUndoStack stack;
-    auto* cmd = new MoveEntitiesCmd(doc, {1, 7, 8}, 2.5, -1.0);
-    EXPECT_EQ(text_of(*cmd), "Przesuń (3)");
-    stack.push(cmd);
+    UndoStack stack;
+    auto cmd = std::make_unique<MoveEntitiesCmd>(doc, std::vector<int>{1, 7, 8}, 2.5, -1.0);
+    EXPECT_EQ(cmd->text(), "Przesuń (3)");
+    stack.push(std::move(cmd));
     EXPECT_EQ(a->p2, (Pt{3.5, -1.0}));
     stack.undo();
     EXPECT_EQ(a->p2, (Pt{1, 0}));
@@ -159,10 +162,10 @@ TEST(Commands, TransformAppliesOnceThenSetsStates) {
     const int cid = doc.add(c);
     auto d = linear({1, 0}, {2, 0}, {lid, "p1"}, {lid, "p2"});
     doc.add(d);  // bound, not transformed itself: it follows its line
-    QUndoStack stack;
-    auto* cmd = new TransformCmd(doc, {lid, cid, 404}, transform::rotation({0, 0}, 90.0));
-    EXPECT_EQ(text_of(*cmd), "Przekształć (3)");
-    stack.push(cmd);
+    UndoStack stack;
+    auto cmd = std::make_unique<TransformCmd>(doc, std::vector<int>{lid, cid, 404}, transform::rotation({0, 0}, 90.0));
+    EXPECT_EQ(cmd->text(), "Przekształć (3)");
+    stack.push(std::move(cmd));
     EXPECT_EQ(l->p1, (Pt{0, 1}));
     EXPECT_EQ(l->p2, (Pt{0, 2}));
     EXPECT_EQ(c->center, (Pt{0, 3}));
@@ -176,9 +179,9 @@ TEST(Commands, TransformAppliesOnceThenSetsStates) {
     EXPECT_EQ(test::doc_dump(doc), after);
     EXPECT_EQ(doc.entities.get(lid), l.get());
 
-    auto* scaled = new TransformCmd(doc, {cid}, transform::scaling({0, 0}, 2.0), "Skaluj");
-    EXPECT_EQ(text_of(*scaled), "Skaluj (1)");
-    stack.push(scaled);
+    auto scaled = std::make_unique<TransformCmd>(doc, std::vector<int>{cid}, transform::scaling({0, 0}, 2.0), "Skaluj");
+    EXPECT_EQ(scaled->text(), "Skaluj (1)");
+    stack.push(std::move(scaled));
     EXPECT_EQ(c->radius, 2.0);
 }
 
@@ -192,17 +195,17 @@ TEST(Commands, ChangeStateReattachesDimensions) {
     auto& ad = static_cast<Dimension&>(*after);
     ad.text = "X <>";
     ad.k = 7.0;  // a snapshot from elsewhere: the drawing's scale wins
-    QUndoStack stack;
-    auto* cmd = new ChangeStateCmd(doc, id, before, after, "Tekst");
-    EXPECT_EQ(text_of(*cmd), "Tekst");
-    stack.push(cmd);
+    UndoStack stack;
+    auto cmd = std::make_unique<ChangeStateCmd>(doc, id, before, after, "Tekst");
+    EXPECT_EQ(cmd->text(), "Tekst");
+    stack.push(std::move(cmd));
     EXPECT_EQ(d->text, "X <>");
     EXPECT_EQ(d->k, 2.0);
     EXPECT_EQ(d->style, doc.dim_style);
     stack.undo();
     EXPECT_EQ(d->text, "<>");
     // An absent id is skipped.
-    stack.push(new ChangeStateCmd(doc, 99, before, after));
+    stack.push(std::make_unique<ChangeStateCmd>(doc, 99, before, after));
     EXPECT_EQ(d->text, "<>");
 }
 
@@ -216,9 +219,10 @@ TEST(Commands, MultiStateAppliesMapsInOrder) {
     static_cast<Line&>(*a2).p2 = {5, 5};
     auto b2 = b->state();
     static_cast<Circle&>(*b2).radius = 4.0;
-    QUndoStack stack;
-    stack.push(new MultiStateCmd(doc, {{1, a->state()}, {2, b->state()}}, {{1, a2}, {2, b2}, {77, a2}}, "Wymiar sterujący"));
-    EXPECT_EQ(stack.undoText().toStdString(), "Wymiar sterujący");
+    UndoStack stack;
+    stack.push(std::make_unique<MultiStateCmd>(doc, StateMap{{1, a->state()}, {2, b->state()}},
+                                               StateMap{{1, a2}, {2, b2}, {77, a2}}, "Wymiar sterujący"));
+    EXPECT_EQ(stack.undo_text(), "Wymiar sterujący");
     EXPECT_EQ(a->p2, (Pt{5, 5}));
     EXPECT_EQ(b->radius, 4.0);
     stack.undo();
@@ -232,30 +236,30 @@ TEST(Commands, UnderlaysAreRebuiltFromStates) {
     const auto before = underlay_states(doc);
     doc.underlays.front().x = 40.0;  // the caller changes an underlay, then pushes
     const auto after = underlay_states(doc);
-    QUndoStack stack;
-    stack.push(new UnderlaysCmd(doc, before, after, "Przesuń podkład"));
-    EXPECT_EQ(stack.undoText().toStdString(), "Przesuń podkład");
+    UndoStack stack;
+    stack.push(std::make_unique<UnderlaysCmd>(doc, before, after, "Przesuń podkład"));
+    EXPECT_EQ(stack.undo_text(), "Przesuń podkład");
     ASSERT_EQ(doc.underlays.size(), 1u);
     EXPECT_EQ(doc.underlays.front().x, 40.0);
     stack.undo();
     EXPECT_EQ(doc.underlays.front().x, 0.0);
     EXPECT_EQ(doc.underlays.front().path, "a.png");
-    auto* plain = new UnderlaysCmd(doc, {}, {});
-    EXPECT_EQ(text_of(*plain), "Podkład");
-    delete plain;
+    auto plain = std::make_unique<UnderlaysCmd>(doc, std::vector<nlohmann::ordered_json>{},
+                                                std::vector<nlohmann::ordered_json>{});
+    EXPECT_EQ(plain->text(), "Podkład");
 }
 
 TEST(Commands, LayerColourAndLinetype) {
     Document doc;
     doc.ensure_layer("A", 3);
-    QUndoStack stack;
-    auto* c = new LayerColorCmd(doc, "A", 0x112233);
-    EXPECT_EQ(text_of(*c), "Kolor warstwy A");
-    stack.push(c);
+    UndoStack stack;
+    auto c = std::make_unique<LayerColorCmd>(doc, "A", 0x112233);
+    EXPECT_EQ(c->text(), "Kolor warstwy A");
+    stack.push(std::move(c));
     EXPECT_EQ(doc.layers.find("A")->color, 0x112233);
-    auto* t = new LayerLinetypeCmd(doc, "A", "DASHED");
-    EXPECT_EQ(text_of(*t), "Typ linii warstwy A");
-    stack.push(t);
+    auto t = std::make_unique<LayerLinetypeCmd>(doc, "A", "DASHED");
+    EXPECT_EQ(t->text(), "Typ linii warstwy A");
+    stack.push(std::move(t));
     EXPECT_EQ(doc.layers.find("A")->linetype, "DASHED");
     stack.undo();
     stack.undo();
@@ -265,7 +269,7 @@ TEST(Commands, LayerColourAndLinetype) {
     stack.redo();
     doc.layers.erase("A");
     stack.undo();
-    stack.push(new LayerColorCmd(doc, "B", 1));
+    stack.push(std::make_unique<LayerColorCmd>(doc, "B", 1));
     EXPECT_FALSE(doc.layers.contains("A"));
     EXPECT_FALSE(doc.layers.contains("B"));
 }
@@ -281,10 +285,10 @@ TEST(Commands, DimStyleWithAutomaticScale) {
     const auto style_ptr = doc.dim_style;
     dimstyle::Json st = old_style;
     st["text_h"] = 5.0;
-    QUndoStack stack;
-    auto* cmd = new DimStyleCmd(doc, st, 3.0, true);
-    EXPECT_EQ(text_of(*cmd), "Styl wymiarowania");
-    stack.push(cmd);
+    UndoStack stack;
+    auto cmd = std::make_unique<DimStyleCmd>(doc, st, 3.0, true);
+    EXPECT_EQ(cmd->text(), "Styl wymiarowania");
+    stack.push(std::move(cmd));
     EXPECT_EQ(doc.dim_style, style_ptr);  // changed in place
     EXPECT_EQ(doc.dim_style->text_h, 5.0);
     EXPECT_TRUE(doc.dimscale_auto);
@@ -306,7 +310,7 @@ TEST(Commands, DimStyleWithAutomaticScale) {
     EXPECT_NE(doc.dimscale, picked);
 
     // With the flag off the given scale is set.
-    stack.push(new DimStyleCmd(doc, st, 4.0, false));
+    stack.push(std::make_unique<DimStyleCmd>(doc, st, 4.0, false));
     EXPECT_EQ(doc.dimscale, 4.0);
     EXPECT_EQ(d->k, 4.0);
 }
@@ -323,10 +327,10 @@ TEST(EditCommand, ExtendedLineKeepsItsLink) {
     auto st = l->state();
     static_cast<Line&>(*st).p2 = {25, 0};
     e.set_change(lid, st);
-    QUndoStack stack;
-    auto* cmd = new EditCmd(doc, e, "Wydłuż");
-    EXPECT_EQ(text_of(*cmd), "Wydłuż");
-    stack.push(cmd);
+    UndoStack stack;
+    auto cmd = std::make_unique<EditCmd>(doc, e, "Wydłuż");
+    EXPECT_EQ(cmd->text(), "Wydłuż");
+    stack.push(std::move(cmd));
     EXPECT_EQ(d->assoc.find("p2")->id, lid);
     EXPECT_EQ(d->assoc.find("p2")->ref, "p2");
     EXPECT_EQ(d->p2, (Pt{25, 0}));
@@ -350,8 +354,8 @@ TEST(EditCommand, CircleReplacedByArcMovesTheDiameterLink) {
     e.removes = {cid};
     auto arc = make<Arc>(Pt{5, 5}, 3.0, 0.0, 270.0);
     e.adds = {arc};
-    QUndoStack stack;
-    stack.push(new EditCmd(doc, e, "Przerwij"));
+    UndoStack stack;
+    stack.push(std::make_unique<EditCmd>(doc, e, "Przerwij"));
     ASSERT_TRUE(d->assoc.find("circle"));
     EXPECT_EQ(d->assoc.find("circle")->id, arc->id);
     EXPECT_EQ(d->assoc.find("circle")->ref, "circle");
@@ -398,8 +402,8 @@ TEST(EditCommand, MovedPolylineVertexIsSearchedOrKept) {
         e.set_change(pid, st);
         auto added = make<Line>(Pt{c.added_has_point ? 10.0 : 40.0, 0}, Pt{40, 40});
         e.adds = {added};
-        QUndoStack stack;
-        stack.push(new EditCmd(doc, e, "Rozciągnij"));
+        UndoStack stack;
+        stack.push(std::make_unique<EditCmd>(doc, e, "Rozciągnij"));
         const Binding* b = d->assoc.find("p2");
         const std::string want = c.want_id;
         if (want == "none") {
@@ -428,8 +432,8 @@ TEST(EditCommand, RemovedGeometryWithoutReplacementDropsTheLink) {
     Edit e;
     e.removes = {lid};
     e.adds = {make<Line>(Pt{0, 0}, Pt{5, 0})};  // only the first end stays
-    QUndoStack stack;
-    stack.push(new EditCmd(doc, e, "Utnij"));
+    UndoStack stack;
+    stack.push(std::make_unique<EditCmd>(doc, e, "Utnij"));
     ASSERT_TRUE(d->assoc.find("p1"));
     EXPECT_EQ(d->assoc.find("p1")->id, e.adds.front()->id);
     EXPECT_FALSE(d->assoc.find("p2"));
@@ -450,8 +454,8 @@ TEST(EditCommand, RemapOfCopiesMadeByTheEdit) {
     auto dc = d->clone();
     dc->translate(0, 30);
     e.adds = {lc, dc};
-    QUndoStack stack;
-    stack.push(new EditCmd(doc, e, "Szyk", EditCmd::Remaps{Remap{{lid, lc}, {did, dc}}}));
+    UndoStack stack;
+    stack.push(std::make_unique<EditCmd>(doc, e, "Szyk", EditCmd::Remaps{Remap{{lid, lc}, {did, dc}}}));
     auto& copy = static_cast<Dimension&>(*dc);
     EXPECT_EQ(copy.assoc.find("p1")->id, lc->id);
     EXPECT_EQ(copy.assoc.find("p2")->id, lc->id);
@@ -479,9 +483,9 @@ TEST(EditCommand, RedoPutsBackWhatTheFirstRunMade) {
     auto st = l->state();
     static_cast<Line&>(*st).p2 = {20, 0};
     e.set_change(lid, st);
-    QUndoStack stack;
+    UndoStack stack;
     const auto before = test::doc_dump(doc, true);
-    stack.push(new EditCmd(doc, e));
+    stack.push(std::make_unique<EditCmd>(doc, e));
     const auto after = test::doc_dump(doc, true);
     for (int i = 0; i < 3; ++i) {
         stack.undo();
@@ -489,5 +493,163 @@ TEST(EditCommand, RedoPutsBackWhatTheFirstRunMade) {
         stack.redo();
         EXPECT_EQ(test::doc_dump(doc, true), after);
         EXPECT_EQ(doc.entities.get(arc->id), arc.get());
+    }
+}
+
+// --- change sets ----------------------------------------------------------------
+
+namespace {
+
+// A change set as text, ids sorted: "+6 +7 -1 ~4 layers".
+std::string set_text(const ChangeSet& cs) {
+    std::string out;
+    auto ids = [&](std::vector<int> v, const char* sign) {
+        std::sort(v.begin(), v.end());
+        for (int id : v) out += (out.empty() ? "" : " ") + std::string(sign) + std::to_string(id);
+    };
+    ids(cs.added, "+");
+    ids(cs.removed, "-");
+    ids(cs.modified, "~");
+    for (auto [on, name] :
+         {std::pair{cs.layers, "layers"}, {cs.style, "style"}, {cs.underlays, "underlays"}, {cs.all, "all"}})
+        if (on) out += (out.empty() ? "" : " ") + std::string(name);
+    return out;
+}
+
+// 1, 2: lines meeting at (10, 0); 3: a circle; 4: a dimension bound to both
+// ends of line 1; 5: a line far away. Layers "0" and "WYMIARY" only.
+void change_set_drawing(Document& doc) {
+    doc.add(make<Line>(Pt{0, 0}, Pt{10, 0}));
+    doc.add(make<Line>(Pt{10, 0}, Pt{10, 10}));
+    doc.add(make<Circle>(Pt{20, 0}, 5.0));
+    doc.add(linear({0, 0}, {10, 0}, {1, "p1"}, {1, "p2"}));
+    doc.add(make<Line>(Pt{50, 50}, Pt{60, 60}));
+    doc.notify();
+}
+
+EntityPtr changed_line(const Document& doc, int id, Pt p2) {
+    EntityPtr st = doc.entities.get(id)->state();
+    static_cast<Line&>(*st).p2 = p2;
+    return st;
+}
+
+}  // namespace
+
+TEST(Commands, ApplyAndRevertDeliverExactChangeSets) {
+    using Make = std::function<std::unique_ptr<Command>(Document&)>;
+    struct Case {
+        const char* name;
+        Make make;
+        const char* apply;
+        const char* revert;
+        const char* reapply = nullptr;  // the redo's set when not the first apply's
+    };
+    const Case cases[] = {
+        {"add",
+         [](Document& d) {
+             return std::make_unique<AddEntitiesCmd>(d, std::vector<EntityPtr>{make<Line>(), make<PointEnt>()});
+         },
+         "+6 +7", "-6 -7"},
+        {"add on a new layer",
+         [](Document& d) {
+             auto l = make<Line>();
+             l->layer = "NOWA";
+             return std::make_unique<AddEntitiesCmd>(d, std::vector<EntityPtr>{l});
+         },
+         "+6 layers", "-6", "+6"},  // the layer stays after the undo
+        {"delete, an absent id passed over",
+         [](Document& d) {
+             return std::make_unique<DeleteEntitiesCmd>(d, std::vector<int>{5, 99});
+         },
+         "-5", "+5"},
+        {"delete bound geometry",
+         [](Document& d) { return std::make_unique<DeleteEntitiesCmd>(d, std::vector<int>{1}); }, "-1", "+1"},
+        {"move, the bound dimension follows",
+         [](Document& d) {
+             return std::make_unique<MoveEntitiesCmd>(d, std::vector<int>{1, 5, 1}, 2.0, 3.0);
+         },
+         "~1 ~4 ~5", "~1 ~4 ~5"},
+        {"move of free geometry",
+         [](Document& d) { return std::make_unique<MoveEntitiesCmd>(d, std::vector<int>{5}, 2.0, 3.0); }, "~5", "~5"},
+        {"state of one entity",
+         [](Document& d) {
+             EntityPtr after = d.entities.get(3)->state();
+             static_cast<Circle&>(*after).radius = 9.0;
+             return std::make_unique<ChangeStateCmd>(d, 3, d.entities.get(3)->state(), after);
+         },
+         "~3", "~3"},
+        {"state of an absent id",
+         [](Document& d) {
+             return std::make_unique<ChangeStateCmd>(d, 99, d.entities.get(3)->state(), d.entities.get(3)->state());
+         },
+         "", ""},
+        {"states of two",
+         [](Document& d) {
+             return std::make_unique<MultiStateCmd>(
+                 d, StateMap{{2, d.entities.get(2)->state()}, {5, d.entities.get(5)->state()}},
+                 StateMap{{2, changed_line(d, 2, {10, 20})}, {5, changed_line(d, 5, {0, 0})}});
+         },
+         "~2 ~5", "~2 ~5"},
+        {"transform of bound geometry",
+         [](Document& d) {
+             return std::make_unique<TransformCmd>(d, std::vector<int>{1, 3}, transform::rotation({0, 0}, 90.0));
+         },
+         "~1 ~3 ~4", "~1 ~3 ~4"},
+        {"edit: a changed line drags its dimension",
+         [](Document& d) {
+             Edit e;
+             e.set_change(1, changed_line(d, 1, {25, 0}));
+             return std::make_unique<EditCmd>(d, e);
+         },
+         "~1 ~4", "~1 ~4"},
+        {"edit: a cut line, its dimension relinked",
+         [](Document& d) {
+             Edit e;
+             e.removes = {1};
+             e.adds = {make<Line>(Pt{0, 0}, Pt{5, 0})};
+             return std::make_unique<EditCmd>(d, e, "Utnij");
+         },
+         "+6 -1 ~4", "+1 -6 ~4"},
+        {"edit of free geometry",
+         [](Document& d) {
+             Edit e;
+             e.set_change(2, changed_line(d, 2, {10, 30}));
+             e.adds = {make<Circle>(Pt{0, 0}, 1.0)};
+             return std::make_unique<EditCmd>(d, e);
+         },
+         "+6 ~2", "-6 ~2"},
+        {"layer colour", [](Document& d) { return std::make_unique<LayerColorCmd>(d, "0", 3); }, "layers", "layers"},
+        {"colour of an absent layer", [](Document& d) { return std::make_unique<LayerColorCmd>(d, "NIE", 3); }, "", ""},
+        {"layer linetype", [](Document& d) { return std::make_unique<LayerLinetypeCmd>(d, "0", "DASHED"); }, "layers",
+         "layers"},
+        {"underlays",
+         [](Document& d) {
+             Underlay u{"a.png"};
+             return std::make_unique<UnderlaysCmd>(d, underlay_states(d),
+                                                   std::vector<nlohmann::ordered_json>{u.state()});
+         },
+         "underlays", "underlays"},
+        {"dimension style",
+         [](Document& d) {
+             dimstyle::Json st = d.dim_style->to_dict();
+             st["text_h"] = 5.0;
+             return std::make_unique<DimStyleCmd>(d, st, 2.0, false);
+         },
+         "style", "style"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Document doc;
+        change_set_drawing(doc);
+        std::vector<ChangeSet> sets;
+        Subscription sub(doc, [&](const ChangeSet& cs) { sets.push_back(cs); });
+        std::unique_ptr<Command> cmd = c.make(doc);
+        cmd->apply();
+        cmd->revert();
+        cmd->apply();
+        ASSERT_EQ(sets.size(), 3u);  // one notify each
+        EXPECT_EQ(set_text(sets[0]), c.apply);
+        EXPECT_EQ(set_text(sets[1]), c.revert);
+        EXPECT_EQ(set_text(sets[2]), c.reapply ? c.reapply : c.apply);
     }
 }

@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <QUndoStack>
-
 #include "core/dimension.h"
 #include "core/document.h"
 #include "core/drive.h"
 #include "engine/dim_input.h"
-#include "engine/qt/commands.h"
+#include "engine/commands/state_cmds.h"
+#include "engine/undo_stack.h"
 #include "support/docdump.h"
 
 using namespace vm;
@@ -17,7 +16,7 @@ namespace {
 // its left and right sides.
 struct Rect {
     Document doc;
-    QUndoStack stack;
+    UndoStack stack;
     std::shared_ptr<Line> right;
     std::shared_ptr<Dimension> dim;
     Rect() {
@@ -36,7 +35,7 @@ struct Rect {
         doc.notify();
     }
     std::string input(std::string_view text, bool drive_on = true) {
-        return apply_dim_input(doc, stack, *dim, text, drive_on);
+        return apply_dim_input(doc, stack.pusher(), *dim, text, drive_on);
     }
 };
 
@@ -60,8 +59,8 @@ std::shared_ptr<Dimension> add_dim(Document& doc, const char* kind) {
 TEST(DimInput, TypedValueDrivesTheGeometryInOneStep) {
     Rect r;
     EXPECT_EQ(r.input("50"), "Geometria dopasowana: 50");
-    EXPECT_EQ(r.stack.count(), 1);
-    EXPECT_EQ(r.stack.undoText().toStdString(), "Wymiar sterujący");
+    EXPECT_EQ(r.stack.count(), 1u);
+    EXPECT_EQ(r.stack.undo_text(), "Wymiar sterujący");
     EXPECT_EQ(r.right->p1, (Pt{50, 0}));
     EXPECT_DOUBLE_EQ(r.dim->measurement(), 50.0);
     r.stack.undo();
@@ -72,7 +71,7 @@ TEST(DimInput, TypedValueDrivesTheGeometryInOneStep) {
 TEST(DimInput, DrivingOffOnlySetsTheText) {
     Rect r;
     EXPECT_EQ(r.input("50", false), "Tekst wymiaru: 50 (geometria bez zmian)");
-    EXPECT_EQ(r.stack.undoText().toStdString(), "Tekst wymiaru");
+    EXPECT_EQ(r.stack.undo_text(), "Tekst wymiaru");
     EXPECT_EQ(r.dim->text, "50");
     EXPECT_EQ(r.right->p1, (Pt{100, 0}));
     // A typed override always allows three decimals, in the style's separator.
@@ -92,18 +91,18 @@ TEST(DimInput, CurrentValuePushesNothing) {
     Rect r;
     const auto dump = test::doc_dump(r.doc);
     EXPECT_EQ(r.input("100"), "Wymiar już ma tę wartość.");
-    EXPECT_EQ(r.stack.count(), 0);
+    EXPECT_EQ(r.stack.count(), 0u);
     EXPECT_EQ(test::doc_dump(r.doc), dump);
 }
 
 TEST(DimInput, FailedDriveLeavesTheValueAsText) {
     Document doc;
-    QUndoStack stack;
+    UndoStack stack;
     auto d = add_dim(doc, "linear");  // bound to nothing
-    EXPECT_EQ(apply_dim_input(doc, stack, *d, "50"), drive::MSG_UNBOUND);
+    EXPECT_EQ(apply_dim_input(doc, stack.pusher(), *d, "50"), drive::MSG_UNBOUND);
     EXPECT_EQ(d->text, "50");
-    EXPECT_EQ(stack.count(), 1);
-    EXPECT_EQ(stack.undoText().toStdString(), "Tekst wymiaru");
+    EXPECT_EQ(stack.count(), 1u);
+    EXPECT_EQ(stack.undo_text(), "Tekst wymiaru");
 }
 
 TEST(DimInput, TextOverrides) {
@@ -123,47 +122,47 @@ TEST(DimInput, TextOverrides) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.kind) + " '" + c.typed + "'");
         Document doc;
-        QUndoStack stack;
+        UndoStack stack;
         auto d = add_dim(doc, c.kind);
         d->text = "old";
-        apply_dim_input(doc, stack, *d, c.typed, c.drive_on);
+        apply_dim_input(doc, stack.pusher(), *d, c.typed, c.drive_on);
         EXPECT_EQ(d->text, c.want);
     }
 }
 
 TEST(DimInput, SameTextPushesNothing) {
     Document doc;
-    QUndoStack stack;
+    UndoStack stack;
     auto d = add_dim(doc, "linear");
-    EXPECT_EQ(apply_dim_input(doc, stack, *d, "="), "Tekst wymiaru: 40 (geometria bez zmian)");
-    EXPECT_EQ(stack.count(), 0);
+    EXPECT_EQ(apply_dim_input(doc, stack.pusher(), *d, "="), "Tekst wymiaru: 40 (geometria bez zmian)");
+    EXPECT_EQ(stack.count(), 0u);
 }
 
 TEST(DimInput, Leader) {
     Document doc;
-    QUndoStack stack;
+    UndoStack stack;
     auto d = add_dim(doc, "leader");
     d->text = "A";
-    EXPECT_EQ(apply_dim_input(doc, stack, *d, "   "), "Pusty tekst — odnośnik bez zmian.");
-    EXPECT_EQ(stack.count(), 0);
-    EXPECT_EQ(apply_dim_input(doc, stack, *d, " 4 otwory "), "Tekst odnośnika: 4 otwory");
+    EXPECT_EQ(apply_dim_input(doc, stack.pusher(), *d, "   "), "Pusty tekst — odnośnik bez zmian.");
+    EXPECT_EQ(stack.count(), 0u);
+    EXPECT_EQ(apply_dim_input(doc, stack.pusher(), *d, " 4 otwory "), "Tekst odnośnika: 4 otwory");
     EXPECT_EQ(d->text, "4 otwory");
-    EXPECT_EQ(stack.undoText().toStdString(), "Tekst odnośnika");
-    EXPECT_EQ(apply_dim_input(doc, stack, *d, "4 otwory"), "Tekst odnośnika: 4 otwory");
-    EXPECT_EQ(stack.count(), 1);
+    EXPECT_EQ(stack.undo_text(), "Tekst odnośnika");
+    EXPECT_EQ(apply_dim_input(doc, stack.pusher(), *d, "4 otwory"), "Tekst odnośnika: 4 otwory");
+    EXPECT_EQ(stack.count(), 1u);
     stack.undo();
     EXPECT_EQ(d->text, "A");
 }
 
 TEST(DimInput, DiameterDrivenByTypedSign) {
     Document doc;
-    QUndoStack stack;
+    UndoStack stack;
     auto c = make<Circle>(Pt{0, 0}, 10.0);
     const int cid = doc.add(c);
     auto d = add_dim(doc, "diameter");
     d->assoc.set("circle", Binding{cid, "circle"});
     doc.notify();
-    EXPECT_EQ(apply_dim_input(doc, stack, *d, "Ø30"), "Geometria dopasowana: Ø30");
+    EXPECT_EQ(apply_dim_input(doc, stack.pusher(), *d, "Ø30"), "Geometria dopasowana: Ø30");
     EXPECT_DOUBLE_EQ(c->radius, 15.0);
 }
 
@@ -192,13 +191,13 @@ TEST(Tolerance, Kinds) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Document doc;
-        QUndoStack stack;
+        UndoStack stack;
         auto d = add_dim(doc, "linear");
         d->tol = "x";  // so that every case changes the kind
         d->tol_up = c.up0;
         d->tol_low = c.low0;
-        set_tolerance(doc, stack, {d}, c.tol, c.up, c.low);
-        EXPECT_EQ(stack.undoText().toStdString(), "Tolerancja wymiaru");
+        set_tolerance(doc, stack.pusher(), {d}, c.tol, c.up, c.low);
+        EXPECT_EQ(stack.undo_text(), "Tolerancja wymiaru");
         EXPECT_EQ(d->tol, c.tol);
         EXPECT_DOUBLE_EQ(d->tol_up, c.want_up);
         EXPECT_DOUBLE_EQ(d->tol_low, c.want_low);
@@ -207,7 +206,7 @@ TEST(Tolerance, Kinds) {
 
 TEST(Tolerance, Messages) {
     Document doc;
-    QUndoStack stack;
+    UndoStack stack;
     auto a = add_dim(doc, "linear");
     auto b = add_dim(doc, "diameter");
     auto c = add_dim(doc, "angular");
@@ -215,19 +214,20 @@ TEST(Tolerance, Messages) {
     auto text = make<Text>();
     doc.add(text);
 
-    EXPECT_EQ(set_tolerance(doc, stack, {a}, "iso"), "Nieznany rodzaj tolerancji.");
-    EXPECT_EQ(set_tolerance(doc, stack, {leader, text}, "sym"), "Zaznacz wymiar (odnośnik nie ma tolerancji).");
+    EXPECT_EQ(set_tolerance(doc, stack.pusher(), {a}, "iso"), "Nieznany rodzaj tolerancji.");
+    EXPECT_EQ(set_tolerance(doc, stack.pusher(), {leader, text}, "sym"),
+              "Zaznacz wymiar (odnośnik nie ma tolerancji).");
     auto outside = make<Dimension>("linear");
-    EXPECT_EQ(set_tolerance(doc, stack, {outside}, "sym"), "Zaznacz wymiar (odnośnik nie ma tolerancji).");
-    EXPECT_EQ(stack.count(), 0);
+    EXPECT_EQ(set_tolerance(doc, stack.pusher(), {outside}, "sym"), "Zaznacz wymiar (odnośnik nie ma tolerancji).");
+    EXPECT_EQ(stack.count(), 0u);
 
-    EXPECT_EQ(set_tolerance(doc, stack, {a, b, c, leader}, "dev"),
+    EXPECT_EQ(set_tolerance(doc, stack.pusher(), {a, b, c, leader}, "dev"),
               "Tolerancja: odchyłki (górna i dolna) — wymiarów: 3");
-    EXPECT_EQ(stack.count(), 1);  // one step for all of them
-    EXPECT_EQ(set_tolerance(doc, stack, {a, b, c}, "dev"), "Tolerancja bez zmian.");
-    EXPECT_EQ(stack.count(), 1);
+    EXPECT_EQ(stack.count(), 1u);  // one step for all of them
+    EXPECT_EQ(set_tolerance(doc, stack.pusher(), {a, b, c}, "dev"), "Tolerancja bez zmian.");
+    EXPECT_EQ(stack.count(), 1u);
 
-    const std::string msg = set_tolerance(doc, stack, {a}, "sym", 0.02);
+    const std::string msg = set_tolerance(doc, stack.pusher(), {a}, "sym", 0.02);
     EXPECT_EQ(msg, "Tolerancja: symetryczna (±) — " + a->label_text());
     EXPECT_NE(a->label_text().find("±"), std::string::npos);
     stack.undo();

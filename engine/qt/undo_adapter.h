@@ -1,0 +1,38 @@
+// The one bridge from the engine's undo commands (engine/command.h) to Qt's
+// undo stack: a QUndoCommand that owns a command, takes its text, and turns
+// redo into apply and undo into revert. Nothing else of Qt's undo framework
+// is used: commands never merge, and pushing performs the first apply as
+// QUndoStack::push does with redo.
+//
+// Example:
+//   qt_undo::push(stack, std::make_unique<DeleteEntitiesCmd>(doc, ids));
+//   apply_dim_input(doc, qt_undo::pusher(stack), dim, "50");
+#pragma once
+
+#include <memory>
+
+#include <QUndoCommand>
+#include <QUndoStack>
+
+#include "engine/command.h"
+
+namespace vm::qt_undo {
+
+class UndoAdapter : public QUndoCommand {
+public:
+    explicit UndoAdapter(std::unique_ptr<Command> cmd);
+    void redo() override;
+    void undo() override;
+    Command& command() { return *cmd_; }
+
+private:
+    std::unique_ptr<Command> cmd_;
+};
+
+// Pushes the command onto the stack, which applies it; a null one is dropped.
+void push(QUndoStack& stack, std::unique_ptr<Command> cmd);
+// The same as a function for callers that take a PushCommand; the stack must
+// outlive it.
+PushCommand pusher(QUndoStack& stack);
+
+}  // namespace vm::qt_undo
