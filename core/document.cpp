@@ -105,6 +105,8 @@ Entity* Document::translate(int id, double dx, double dy) {
 
 Layer& Document::ensure_layer(const std::string& name, std::int64_t color) {
     if (Layer* l = layers.find(name)) return *l;
+    // A layer panel must hear of a layer that an entity brought along.
+    changes_.layers();
     return layers.put(Layer{name, color});
 }
 

@@ -9,7 +9,7 @@
 // translate or modify (which also drop the entity's cached paths, so a change
 // made there can never leave stale geometry); the layer table, the style and
 // the underlays are public and their writers say so with layers_changed,
-// style_changed or underlays_changed. A listener that subscribes starts from
+// style_changed or underlays_changed (ensure_layer and set_dimscale do). A listener that subscribes starts from
 // the drawing as it is then. Documents without listeners (a reader's, a
 // thumbnail's) record nothing and pay nothing.
 #pragma once

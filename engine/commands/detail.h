@@ -28,13 +28,10 @@ inline std::vector<int> unique_ids(const std::vector<int>& ids) {
     return out;
 }
 
-// Adds entities to the drawing as new ones (Document::add) and flags the
-// layer table when an entity's layer had to be made: a layer panel must hear
-// of it.
+// Adds entities to the drawing as new ones (Document::add, which flags the
+// layer table when an entity's layer had to be made).
 inline void add_new_entities(Document& doc, const std::vector<EntityPtr>& ents) {
-    const std::size_t layers = doc.layers.size();
     for (const EntityPtr& e : ents) doc.add(e);
-    if (doc.layers.size() != layers) doc.layers_changed();
 }
 
 // Sets the states through the document, which re-attaches dimensions and
