@@ -26,6 +26,7 @@
 #include "core/document.h"
 #include "core/geom.h"
 #include "core/num.h"
+#include "render/fonts.h"
 #include "render/renderer.h"
 
 namespace {
@@ -44,6 +45,7 @@ void ensure_app() {
     static char name[] = "vmbench";
     static char* argv[] = {name, nullptr};
     static QGuiApplication app(argc, argv);
+    fonts::install();  // as the program does at start-up
 }
 
 // A small deterministic generator (the same drawing on every machine).

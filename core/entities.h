@@ -357,13 +357,6 @@ public:
     static constexpr double CHAR_W = 0.75;            // approximate character width / height
     static constexpr double LINE_SPACING = 5.0 / 3.0;  // baseline distance / height
 
-    // Text-width hook, installed once by the font services before any worker
-    // thread exists: (line, family, bold, italic) -> advance width in cap-height
-    // units, or no value when no font engine is ready.
-    using MeasureFn =
-        std::function<std::optional<double>(std::string_view line, std::string_view family, bool bold, bool italic)>;
-    static MeasureFn MEASURE;
-
     Pt pos;
     double height = 3.5;  // cap height, mm
     std::string text;     // lines separated by '\n'
@@ -379,7 +372,8 @@ public:
     std::string_view type() const override { return TYPE; }
     std::string_view class_name() const override { return "Text"; }
 
-    // Width of one line in mm (the hook, or characters x height x CHAR_W).
+    // Width of one line in mm (the font services' answer, or characters x
+    // height x CHAR_W).
     double _line_width(std::string_view line) const;
     // A point of the text's own frame (origin pos, x along the baseline) in the drawing.
     Pt _local_xy(double x, double y) const;
@@ -434,11 +428,6 @@ public:
         Paths rings;
         int islands_left = 0;
     };
-    // The contour build, installed by the laser-text module; absent or
-    // returning null means no contours can be built.
-    using BuildFn = std::function<std::shared_ptr<const Contours>(const Request&)>;
-    static BuildFn BUILD;
-
     std::string mode = "stencil";    // "stencil" or "outline"
     double bridge = 0.0;             // mm; <= 0 = automatic
     int bridges = 2;                 // strips per island, 1 or 2

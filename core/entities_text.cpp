@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/entities.h"
+#include "core/font_services.h"
 #include "core/geom.h"
 #include "core/lasertext.h"
 #include "core/num.h"
@@ -22,13 +23,11 @@ double box_or_path_distance(const Entity& e, double x, double y) {
 }
 }  // namespace
 
-Text::MeasureFn Text::MEASURE;
-
 // --- Text -------------------------------------------------------------------
 
 double Text::_line_width(std::string_view line) const {
-    if (MEASURE) {
-        if (auto w = MEASURE(line, font, bold, italic)) return *w * height;
+    if (const FontServices* fonts = font_services()) {
+        if (auto w = fonts->text_width(line, font, bold, italic)) return *w * height;
     }
     return static_cast<double>(utf8::length(line)) * height * CHAR_W;
 }
@@ -114,8 +113,6 @@ const std::vector<LaserMode> LASER_MODES = {
     {"outline", "Litery jako detale (bez mostków)"},
 };
 
-LaserText::BuildFn LaserText::BUILD;
-
 LaserText::LaserText() {
     height = 20.0;
     font = "Arial";
@@ -141,8 +138,7 @@ LaserText::Request LaserText::request() const {
 }
 
 std::shared_ptr<const LaserText::Contours> LaserText::_build() const {
-    if (!BUILD) return nullptr;
-    return BUILD(request());
+    return lasertext::build(request());
 }
 
 Paths LaserText::contours() const {

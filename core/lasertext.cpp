@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/font_services.h"
 #include "core/geom.h"
 #include "core/lru_cache.h"
 #include "core/num.h"
@@ -17,9 +18,6 @@ namespace vm::lasertext {
 
 using geosx::ctx;
 using geosx::Geom;
-
-Provider PROVIDER;
-Ready READY;
 
 const std::vector<BridgeDir> DIRS = {{"auto", "Auto"}, {"v", "Pion"}, {"h", "Poziom"}};
 
@@ -161,7 +159,7 @@ Paths ordered_rings(const std::vector<Geom>& polys) {
     return out;
 }
 
-std::shared_ptr<const Contours> compute(const Request& r) {
+std::shared_ptr<const Contours> compute(const Request& r, const FontServices& fonts) {
     const double h = r.height;
     const double spacing = std::isfinite(r.spacing) ? r.spacing : 0.0;
     const auto lines = utf8::lines(r.text);
@@ -174,7 +172,7 @@ std::shared_ptr<const Contours> compute(const Request& r) {
     std::vector<Geom> parts;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (is_blank(lines[i])) continue;
-        Outline o = PROVIDER(lines[i], r.font, r.bold, r.italic, spacing);
+        GlyphOutline o = fonts.glyph_outline(lines[i], r.font, r.bold, r.italic, spacing);
         if (!o.shape || GEOSisEmpty_r(ctx(), o.shape.get()) != 0) continue;
         const double advance = std::isfinite(o.advance) ? o.advance : 0.0;
         const double dx = r.halign == 1 ? -advance * h / 2.0 : r.halign == 2 ? -advance * h : 0.0;
@@ -222,24 +220,21 @@ std::shared_ptr<const Contours> compute(const Request& r) {
 
 }  // namespace
 
-void install(Provider provider, Ready ready) {
-    PROVIDER = std::move(provider);
-    READY = std::move(ready);
-    LaserText::BUILD = &build;
-    clear_memo();
+bool available() {
+    const FontServices* s = font_services();
+    return s && s->ready();
 }
-
-bool available() { return PROVIDER && (!READY || READY()); }
 
 double auto_bridge(double h) { return std::min(5.0, std::max(1.0, 0.08 * h)); }
 
 std::shared_ptr<const Contours> build(const Request& request) {
-    // Availability is asked on every call: the provider may become ready
-    // later, and a result made without it must not stick in the memo.
+    // Availability is asked on every call: the font services may become
+    // ready later, and a result made without it must not stick in the memo.
     if (!available() || !(request.height > 0.0) || !std::isfinite(request.height)) return nothing();
+    const FontServices& fonts = *font_services();
     return memo().get_or(request, [&]() -> std::shared_ptr<const Contours> {
         try {
-            return compute(request);
+            return compute(request, fonts);
         } catch (const geosx::GeosError&) {
             // Degenerate letters GEOS cannot handle: no contours, the text
             // box stands in, as for a font without outlines.

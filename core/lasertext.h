@@ -4,17 +4,15 @@
 // parts whose holes stay holes, optionally joined by a bar under each line
 // ("outline").
 //
-// The module uses no GUI toolkit. The letter outlines come from PROVIDER,
-// which the font services install once a toolkit is loaded (install());
-// without it a laser text has no contours and is drawn as its text box.
+// The module uses no GUI toolkit. The letter outlines come from the
+// installed font services (core/font_services.h); without them, or before
+// they are ready, a laser text has no contours and is drawn as its text box.
 //
-// Threads: PROVIDER and READY are set at start-up, before any worker thread
-// exists, and only read afterwards. build() may run on any thread; its memo
-// is shared and locked, and its results are immutable.
+// Threads: build() may run on any thread; its memo is shared and locked,
+// and its results are immutable.
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -24,27 +22,6 @@
 #include "core/types.h"
 
 namespace vm::lasertext {
-
-// The letters of one line: `shape` is a polygon or multi-polygon (in a
-// collection only the polygons count) in cap-height units, baseline on y = 0,
-// the line starting at x = 0, y up, letter holes as interior rings; null or
-// empty for a line without visible letters. `advance` is the advance width
-// of the whole line in the same units.
-struct Outline {
-    geosx::Geom shape;
-    double advance = 0.0;
-};
-
-// (line, family, bold, italic, letter spacing in percent added to the
-// normal spacing) -> the line's outline. Runs on the calling thread and
-// returns a geometry of that thread's GEOS context.
-using Provider =
-    std::function<Outline(std::string_view line, std::string_view family, bool bold, bool italic, double spacing)>;
-// Whether the provider can be used now.
-using Ready = std::function<bool()>;
-
-extern Provider PROVIDER;
-extern Ready READY;
 
 // Baseline distance as a multiple of the cap height (as for plain text).
 inline constexpr double LINE_SPACING = Text::LINE_SPACING;
@@ -72,12 +49,7 @@ inline constexpr double MAX_COORD = 1e100;
 using Request = LaserText::Request;
 using Contours = LaserText::Contours;
 
-// Sets PROVIDER and READY, connects the laser-text entity to build() and
-// forgets every memoised result. Called once at start-up (tests may call it
-// again to swap providers).
-void install(Provider provider, Ready ready = nullptr);
-
-// PROVIDER installed and READY absent or answering true.
+// Font services installed and ready.
 bool available();
 
 // The automatic bridge width for cap height h: 8 % of h, within 1 ... 5 mm.

@@ -31,9 +31,9 @@
 #include "core/dimension.h"
 #include "core/document.h"
 #include "core/entities.h"
+#include "core/font_services.h"
 #include "core/geosx.h"
 #include "core/hatch.h"
-#include "core/lasertext.h"
 
 namespace vm::clip::fuzz {
 
@@ -46,14 +46,23 @@ inline void require(bool ok, const char* what) {
 
 // The synthetic font: every byte is one letter of one cap height, its shape
 // chosen by the byte. An empty family has no outlines (and no measures).
-struct SyntheticFont {
+struct SyntheticFont final : FontServices {
+    bool ready() const override { return true; }
+    std::optional<double> text_width(std::string_view line, std::string_view family, bool, bool) const override {
+        return measure(line, family);
+    }
+    GlyphOutline glyph_outline(std::string_view line, std::string_view family, bool, bool,
+                               double spacing) const override {
+        return outline(line, family, spacing);
+    }
+
     static Path rect(double x0, double y0, double x1, double y1) {
         return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
     }
     static double advance(unsigned char c) { return c % 6 == 0 ? 0.5 : 1.0; }
 
-    static lasertext::Outline outline(std::string_view line, std::string_view family, double spacing) {
-        lasertext::Outline o;
+    static GlyphOutline outline(std::string_view line, std::string_view family, double spacing) {
+        GlyphOutline o;
         if (family.empty()) return o;
         std::vector<geosx::Geom> parts;
         double x = 0.0;
@@ -89,34 +98,6 @@ struct SyntheticFont {
         for (char ch : line) w += advance(static_cast<unsigned char>(ch));
         return w;
     }
-};
-
-// Installs the synthetic font for one run and puts back whatever was
-// installed before (the corpus test shares its process with other tests).
-class FontScope {
-public:
-    FontScope()
-        : provider_(lasertext::PROVIDER), ready_(lasertext::READY), build_(LaserText::BUILD), measure_(Text::MEASURE) {
-        lasertext::install([](std::string_view line, std::string_view family, bool, bool, double spacing) {
-            return SyntheticFont::outline(line, family, spacing);
-        });
-        Text::MEASURE = [](std::string_view line, std::string_view family, bool, bool) {
-            return SyntheticFont::measure(line, family);
-        };
-    }
-    ~FontScope() {
-        lasertext::install(provider_, ready_);
-        LaserText::BUILD = build_;
-        Text::MEASURE = measure_;
-    }
-    FontScope(const FontScope&) = delete;
-    FontScope& operator=(const FontScope&) = delete;
-
-private:
-    lasertext::Provider provider_;
-    lasertext::Ready ready_;
-    LaserText::BuildFn build_;
-    Text::MeasureFn measure_;
 };
 
 // What the canvas, the properties panel and the snaps ask of a pasted entity.
@@ -181,7 +162,9 @@ inline int run_paste(const std::uint8_t* data, std::size_t size) {
         return 0;
     }
     require(!u.ents.empty() && u.ents.size() == u.ids.size(), "an unpacked clip without parallel entities and ids");
-    const FontScope font;
+    // The synthetic font for this run; whatever was installed before comes
+    // back afterwards (the corpus test shares its process with other tests).
+    const ScopedFontServices font(std::make_shared<const SyntheticFont>());
     for (bool at_cursor : {true, false}) {
         const std::unique_ptr<Document> doc = paste(u, at_cursor);
         require(doc->entities.size() == u.ents.size(), "a paste lost entities");

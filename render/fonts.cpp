@@ -1,6 +1,6 @@
 // Font services over Qt: fonts at the reference size, cap heights, line
-// widths and letter outlines, with their caches, and the hooks that hand
-// them to the model.
+// widths and letter outlines, with their caches, and the services object
+// that hands them to the model.
 #include "render/fonts.h"
 
 #include <algorithm>
@@ -19,7 +19,7 @@
 #include <QPolygonF>
 #include <QRectF>
 
-#include "core/entities.h"
+#include "core/lasertext.h"
 #include "core/lru_cache.h"
 
 namespace vm::fonts {
@@ -260,9 +260,9 @@ std::optional<double> text_width(std::string_view line, std::string_view family,
     });
 }
 
-lasertext::Outline glyph_outline(std::string_view line, std::string_view family, bool bold, bool italic,
-                                 double spacing) {
-    lasertext::Outline out;
+GlyphOutline glyph_outline(std::string_view line, std::string_view family, bool bold, bool italic,
+                           double spacing) {
+    GlyphOutline out;
     if (!gui_ready()) return out;
     const auto stored = outline_cache().get_or(key_of(line, family, bold, italic, spacing),
                                                [&] { return make_outline(line, family, bold, italic, spacing); });
@@ -292,14 +292,21 @@ QStringList stencil_families(const QStringList& names) {
     return out;
 }
 
+bool QtFontServices::ready() const { return gui_ready(); }
+
+std::optional<double> QtFontServices::text_width(std::string_view line, std::string_view family, bool bold,
+                                                 bool italic) const {
+    return fonts::text_width(line, family, bold, italic);
+}
+
+GlyphOutline QtFontServices::glyph_outline(std::string_view line, std::string_view family, bool bold, bool italic,
+                                           double spacing) const {
+    return fonts::glyph_outline(line, family, bold, italic, spacing);
+}
+
 void install() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        Text::MEASURE = [](std::string_view line, std::string_view family, bool bold, bool italic) {
-            return text_width(line, family, bold, italic);
-        };
-        lasertext::install(&glyph_outline, &gui_ready);
-    });
+    static const auto services = std::make_shared<const QtFontServices>();
+    install_font_services(services);
 }
 
 }  // namespace vm::fonts

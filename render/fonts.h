@@ -1,6 +1,7 @@
 // Font services: text measuring and letter outlines through Qt's fonts, for
 // the renderer and for the toolkit-free model (which reaches them through
-// the hooks that install() fills).
+// the FontServices interface of core/font_services.h, once install() has
+// put QtFontServices there).
 //
 // Every font is made at one large reference size (REFERENCE_PX pixels) so
 // that widths and outlines are exact enough for cutting contours; widths and
@@ -24,7 +25,7 @@
 #include <QFont>
 #include <QStringList>
 
-#include "core/lasertext.h"
+#include "core/font_services.h"
 
 namespace vm::fonts {
 
@@ -73,18 +74,32 @@ std::optional<double> text_width(std::string_view line, std::string_view family,
 // letter spacing included (cached). The shape is null for a line without
 // visible letters; (null, 0) before the GUI application exists. The shape
 // belongs to the calling thread's GEOS context.
-lasertext::Outline glyph_outline(std::string_view line, std::string_view family, bool bold, bool italic,
-                                 double spacing);
+GlyphOutline glyph_outline(std::string_view line, std::string_view family, bool bold, bool italic,
+                           double spacing);
 
 // The names of STENCIL_HINTS present in `names`, in the hints' order, then
 // every other name containing "stencil" in any case, sorted by character
 // codes.
 QStringList stencil_families(const QStringList& names);
 
-// Fills the model's hooks: the text entity's MEASURE <- text_width, the
-// laser-text module's PROVIDER <- glyph_outline and READY <- gui_ready.
-// Runs once per process (later calls do nothing); call it at start-up,
-// before any worker thread exists.
+// The model's font services over the functions above: ready() is
+// gui_ready(), text_width() and glyph_outline() as above. Stateless: every
+// instance shares the caches.
+class QtFontServices final : public FontServices {
+public:
+    bool ready() const override;
+    std::optional<double> text_width(std::string_view line, std::string_view family, bool bold,
+                                     bool italic) const override;
+    GlyphOutline glyph_outline(std::string_view line, std::string_view family, bool bold, bool italic,
+                               double spacing) const override;
+};
+
+// Installs the process's QtFontServices as the model's font services (see
+// install_font_services). Called by each entry point at start-up (the
+// program, the probe's font-dependent commands, the Qt test main, the
+// renderer benchmark), before any worker thread exists; it may come before
+// the GUI application, whose arrival the services notice by themselves.
+// Nothing else installs: making a Renderer or exporting a sheet does not.
 void install();
 
 }  // namespace vm::fonts

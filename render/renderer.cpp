@@ -12,7 +12,6 @@
 #include "core/geom.h"
 #include "core/hatch.h"
 #include "core/linetypes.h"
-#include "render/fonts.h"
 #include "render/renderer_impl.h"
 
 namespace vm {
@@ -230,9 +229,7 @@ double ink_margin(const RenderStyle& style, double w) {
 
 }  // namespace
 
-// The font services come with the renderer: the first one made (the
-// canvas's, at start-up, before any worker thread) fills the model's hooks.
-Renderer::Renderer() : d_(std::make_unique<Impl>()) { fonts::install(); }
+Renderer::Renderer() : d_(std::make_unique<Impl>()) {}
 Renderer::~Renderer() = default;
 Renderer::Renderer(Renderer&&) noexcept = default;
 Renderer& Renderer::operator=(Renderer&&) noexcept = default;

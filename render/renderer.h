@@ -105,8 +105,8 @@ struct DrawOverrides {
 
 class Renderer {
 public:
-    // Installs the font services' hooks into the model on first use (see
-    // fonts::install): make the first renderer before any worker thread.
+    // Installs nothing: the model's texts are measured with whatever font
+    // services the entry point installed (fonts::install).
     Renderer();
     ~Renderer();
     Renderer(const Renderer&) = delete;

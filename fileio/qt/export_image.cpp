@@ -14,7 +14,6 @@
 #include "core/linetypes.h"
 #include "core/num.h"
 #include "fileio/sheet_layout.h"
-#include "render/fonts.h"
 
 namespace vm::export_image {
 
@@ -95,7 +94,6 @@ RenderStyle image_style(const ImageOptions& o, double k) {
 }
 
 std::optional<SizeMm> page_size_mm(const Document& doc, const ImageOptions& o) {
-    fonts::install();
     const std::optional<Box> b = sheets::entities_bounds(image_entities(doc, o));
     if (!b) return std::nullopt;
     return picture_size(*b, o.margin_mm);
@@ -108,7 +106,6 @@ PngPixels png_pixels(const Document& doc, const ImageOptions& o) {
 }
 
 SizeMm export_svg(const Document& doc, const std::string& path, const ImageOptions& o, Renderer* renderer) {
-    fonts::install();
     const std::optional<Chosen> c = choose(doc, o);
     if (!c) throw ImageExportError(std::string(EMPTY_MESSAGE));
     const double k = SVG_UNITS_PER_MM;
@@ -140,7 +137,6 @@ SizeMm export_svg(const Document& doc, const std::string& path, const ImageOptio
 }
 
 PngResult export_png(const Document& doc, const std::string& path, const ImageOptions& o, Renderer* renderer) {
-    fonts::install();
     const std::optional<Chosen> c = choose(doc, o);
     if (!c) throw ImageExportError(std::string(EMPTY_MESSAGE));
     const PngPixels px = pixels_for(picture_size(c->bounds, o.margin_mm), o);

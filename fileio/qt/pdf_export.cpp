@@ -14,7 +14,6 @@
 #include "core/document.h"
 #include "fileio/qt/sheet_page.h"
 #include "fileio/sheet_layout.h"
-#include "render/fonts.h"
 
 namespace vm::sheets {
 
@@ -83,8 +82,6 @@ QPageLayout pdf_page_layout(const SheetPlan& plan) {
 
 std::vector<SheetPlan> export_pdf_pages(const Document& doc, const std::string& path, const SheetSettings& st,
                                         const std::vector<PdfPage>& pages, Renderer* renderer) {
-    // Text boxes are measured with the system's fonts, as on the screen.
-    fonts::install();
     std::vector<PageJob> jobs;
     for (PageJob& job : plan_pages(doc, st, pages))
         if (job.page.enabled) jobs.push_back(std::move(job));

@@ -12,7 +12,6 @@
 #include "core/document.h"
 #include "fileio/qt/sheet_page.h"
 #include "fileio/qt/sheet_paint.h"
-#include "render/fonts.h"
 
 namespace vm::sheets {
 
@@ -85,7 +84,6 @@ Margins printer_margins(const QPrinter& printer) {
 std::vector<PrintSheet> print_sheets(const Document& doc, QPrinter& printer, const SheetSettings& st,
                                      std::vector<PrintSheet> sheets, Renderer* renderer) {
     if (sheets.empty()) throw PrintError(std::string(NO_SHEETS));
-    fonts::install();
     printer.setFullPage(true);
     printer.setPageLayout(print_layout(sheets.front()));
     if (printer.docName().isEmpty()) {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/dimension.h"
+#include "support/fake_fonts.h"
 
 using namespace vm;
 using vm::dimstyle::DimStyle;
@@ -13,6 +14,15 @@ using vm::dimstyle::DimStyle;
 namespace {
 
 constexpr double kTol = 1e-9;
+
+// A font whose every byte is `per_char` cap heights wide.
+std::shared_ptr<test::FakeFonts> widths(double per_char) {
+    auto f = std::make_shared<test::FakeFonts>();
+    f->width = [per_char](std::string_view line) -> std::optional<double> {
+        return per_char * static_cast<double>(line.size());
+    };
+    return f;
+}
 
 struct TextWant {
     std::string text;
@@ -307,19 +317,18 @@ TEST(DimGeomTolerance, LimitsWithoutMainTextAndBasicFrame) {
     expect_path(pr.lines.back(), frame, "frame as the last line");
 }
 
-TEST(DimGeomTolerance, MeasuredLabelsUseTheFontHook) {
-    // A font half as wide as the estimate.
-    Text::MEASURE = [](std::string_view line, std::string_view, bool, bool) -> std::optional<double> {
-        return 0.5 * static_cast<double>(line.size());
-    };
+TEST(DimGeomTolerance, MeasuredLabelsUseTheFontServices) {
     auto d = dim("linear", {0, 0}, {100, 0}, {50, 20});
     d->tol = "ref";
-    expect_texts(d->primitives(), {{"(100)", {45.625, 21}, 3.5, 0, 0, 1}});
-    // Without a tolerance the label is always the estimate, font or not:
-    // "10" (5.25 + 2 gaps) does not fit into the 4 mm between the marks.
-    auto s = dim("linear", {0, 0}, {10, 0}, {50, 20});
-    expect_texts(s->primitives(), {{"10", {13.625, 21}}});
-    Text::MEASURE = nullptr;
+    {
+        // A font half as wide as the estimate.
+        const ScopedFontServices font(widths(0.5));
+        expect_texts(d->primitives(), {{"(100)", {45.625, 21}, 3.5, 0, 0, 1}});
+        // Without a tolerance the label is always the estimate, font or not:
+        // "10" (5.25 + 2 gaps) does not fit into the 4 mm between the marks.
+        auto s = dim("linear", {0, 0}, {10, 0}, {50, 20});
+        expect_texts(s->primitives(), {{"10", {13.625, 21}}});
+    }
     d->invalidate();
     expect_texts(d->primitives(), {{"(100)", {43.4375, 21}, 3.5, 0, 0, 1}});
 }
@@ -515,10 +524,7 @@ TEST(DimGeomLeader, MarksAndEmptyTexts) {
 }
 
 TEST(DimGeomLeader, ShelfFollowsTheMeasuredText) {
-    Text::MEASURE = [](std::string_view line, std::string_view, bool, bool) -> std::optional<double> {
-        return 2.0 * static_cast<double>(line.size());
-    };
+    const ScopedFontServices font(widths(2.0));
     auto d = leader({0, 0}, {10, 10}, "A\nBCD");
     expect_path(d->primitives().lines[0], {{10, 10}, {10 + 21 + 2, 10}}, "shelf");
-    Text::MEASURE = nullptr;
 }

@@ -6,8 +6,11 @@
 #include <nlohmann/json.hpp>
 
 #include "core/entities.h"
+#include "core/font_services.h"
+#include "core/geom.h"
 #include "core/linetypes.h"
 #include "core/state_json.h"
+#include "support/fake_fonts.h"
 
 using namespace vm;
 
@@ -316,7 +319,7 @@ TEST(Polyline, DegenerateCases) {
     EXPECT_EQ(row(Polyline({{0, 0, 0}, {3, 4, 0}}, false), "Zamknięta"), "nie");
 }
 
-TEST(Text, BoxWithoutMeasuringHook) {
+TEST(Text, BoxWithoutFontServices) {
     Text t;
     t.text = "AB";
     t.height = 10;
@@ -360,17 +363,21 @@ TEST(Text, AlignmentRotationAndDistance) {
     EXPECT_GT(rot.distance(rb.xmax + 3, rb.ymax), 2.9);
 }
 
-TEST(Text, MeasureHookAndCodePoints) {
+TEST(Text, MeasuredByTheFontServicesAndCodePoints) {
     Text t;
     t.text = "Ø20";
     t.height = 2;
     EXPECT_DOUBLE_EQ(t._line_width(t.text), 3 * 2 * 0.75);  // three characters, not four bytes
-    Text::MEASURE = [](std::string_view line, std::string_view, bool, bool) -> std::optional<double> {
-        return line.empty() ? std::nullopt : std::optional<double>(0.5);
-    };
-    EXPECT_DOUBLE_EQ(t._line_width(t.text), 1.0);
-    EXPECT_DOUBLE_EQ(t._line_width(""), 0.0);
-    Text::MEASURE = nullptr;
+    {
+        auto font = std::make_shared<test::FakeFonts>();
+        font->width = [](std::string_view line) {
+            return line.empty() ? std::nullopt : std::optional<double>(0.5);
+        };
+        const ScopedFontServices use(font);
+        EXPECT_DOUBLE_EQ(t._line_width(t.text), 1.0);
+        EXPECT_DOUBLE_EQ(t._line_width(""), 0.0);
+    }
+    EXPECT_DOUBLE_EQ(t._line_width(t.text), 3 * 2 * 0.75);
     Text long_text;
     long_text.text = std::string(30, 'a') + "ąęłóżźćńśĄ" + "tail";
     EXPECT_EQ(row(long_text, "Treść"), std::string(30, 'a') + "ąęłóżźćńśĄ");
@@ -406,12 +413,17 @@ TEST(LaserText, DefaultsFallbackAndBridgeWidth) {
 }
 
 TEST(LaserText, ContoursFromTheBuildAndExplode) {
-    LaserText::BUILD = [](const LaserText::Request& r) {
-        auto c = std::make_shared<LaserText::Contours>();
-        c->rings = {{{0, 0}, {10, 0}, {10, r.height}, {0, r.height}, {0, 0}}, {{1, 1}, {2, 1}}};
-        c->islands_left = 1;
-        return std::shared_ptr<const LaserText::Contours>(c);
+    // Every line is one letter half a cap height wide whose hole is far too
+    // small to carry a bridge: a 10 x 20 mm block at the default height.
+    auto font = std::make_shared<test::FakeFonts>();
+    font->outline = [](std::string_view, double) {
+        const double e = 1e-8;
+        return GlyphOutline{geosx::polygon({{0, 0}, {0.5, 0}, {0.5, 1}, {0, 1}, {0, 0}},
+                                           {{{0.2, 0.5}, {0.2, 0.5 + e}, {0.2 + e, 0.5 + e}, {0.2 + e, 0.5},
+                                             {0.2, 0.5}}}),
+                            0.5};
     };
+    const ScopedFontServices use(font);
     LaserText t;
     t.text = "I";
     t.pos = {5, 5};
@@ -420,13 +432,17 @@ TEST(LaserText, ContoursFromTheBuildAndExplode) {
     t.layer = "NAPISY";
     t.linetype = "HIDDEN";
     auto rings = t.contours();
-    ASSERT_EQ(rings.size(), 2u);
-    EXPECT_NEAR(rings[0][1].x, 5, 1e-12);  // (10, 0) turned by 90 degrees about pos
-    EXPECT_NEAR(rings[0][1].y, 15, 1e-12);
+    ASSERT_EQ(rings.size(), 2u);  // the block and its hole
+    bool corner = false;          // (10, 0) turned by 90 degrees about pos
+    for (const Pt& p : rings[0]) corner = corner || (std::abs(p.x - 5) < 1e-9 && std::abs(p.y - 15) < 1e-9);
+    EXPECT_TRUE(corner);
+    const Box b = geom::bbox_of_paths({rings[0]});
+    EXPECT_NEAR(b.xmin, -15, 1e-9);
+    EXPECT_NEAR(b.ymax, 15, 1e-9);
     EXPECT_EQ(t.islands_left(), 1);
     EXPECT_EQ(row(t, "Konturów"), "2");
     auto polys = t.explode();
-    ASSERT_EQ(polys.size(), 1u);  // the two-point ring is skipped
+    ASSERT_EQ(polys.size(), 2u);  // one closed polyline per ring
     EXPECT_TRUE(polys[0]->closed);
     EXPECT_EQ(polys[0]->vertices.size(), 4u);  // no repeated closing vertex
     EXPECT_EQ(polys[0]->color, 3);
@@ -434,7 +450,6 @@ TEST(LaserText, ContoursFromTheBuildAndExplode) {
     EXPECT_EQ(polys[0]->linetype, "HIDDEN");
     t.mode = "outline";
     EXPECT_EQ(t.islands_left(), 0);
-    LaserText::BUILD = nullptr;
 }
 
 TEST(EntityState, JsonRoundTripForEveryClass) {
@@ -574,7 +589,7 @@ TEST(EntityState, FilledStatesSurviveTheirJsonForm) {
 }
 
 TEST(Text, BoxForEveryAlignmentCode) {
-    // "AB" at height 10 without a measuring hook: 15 wide, 10 high.
+    // "AB" at height 10 without font services: 15 wide, 10 high.
     struct Case {
         int halign, valign;
         Box box;

@@ -1,4 +1,4 @@
-// Laser-text contours over a synthetic outline provider: glyphs are
+// Laser-text contours over a synthetic font: glyphs are
 // rectangles with rectangular holes, so piece counts and areas are exact.
 #include <gtest/gtest.h>
 
@@ -10,8 +10,10 @@
 #include <thread>
 
 #include "core/entities.h"
+#include "core/font_services.h"
 #include "core/geom.h"
 #include "core/lasertext.h"
+#include "support/fake_fonts.h"
 
 using namespace vm;
 namespace lt = vm::lasertext;
@@ -41,12 +43,16 @@ std::map<char, Glyph> standard_glyphs() {
     return g;
 }
 
-struct FakeFonts {
+// The glyphs as font services; every outline asked for is counted.
+struct GlyphFont : test::FakeFonts {
     std::map<char, Glyph> glyphs = standard_glyphs();
-    std::atomic<int> calls{0};
-    bool ready = true;
+    mutable std::atomic<int> calls{0};
 
-    lt::Outline outline(std::string_view line, double spacing) {
+    GlyphFont() {
+        outline = [this](std::string_view line, double spacing) { return draw(line, spacing); };
+    }
+
+    GlyphOutline draw(std::string_view line, double spacing) const {
         ++calls;
         std::vector<geosx::Geom> parts;
         double x = 0.0;
@@ -66,7 +72,7 @@ struct FakeFonts {
             }
             x += (it != glyphs.end() ? it->second.advance : 0.5) * k;
         }
-        lt::Outline o;
+        GlyphOutline o;
         o.advance = x;
         if (!parts.empty()) o.shape = geosx::collection(GEOS_MULTIPOLYGON, std::move(parts));
         return o;
@@ -75,17 +81,9 @@ struct FakeFonts {
 
 class LaserContours : public ::testing::Test {
 protected:
-    FakeFonts fonts;
-
-    void SetUp() override {
-        lt::install([this](std::string_view line, std::string_view, bool, bool,
-                           double spacing) { return fonts.outline(line, spacing); },
-                    [this] { return fonts.ready; });
-    }
-    void TearDown() override {
-        lt::install(nullptr, nullptr);
-        LaserText::BUILD = nullptr;
-    }
+    std::shared_ptr<GlyphFont> font_ = std::make_shared<GlyphFont>();
+    GlyphFont& fonts = *font_;
+    const ScopedFontServices use_{font_};
 
     static lt::Request req(std::string text, double height = 10, std::string mode = "stencil", double bridge = 1,
                            int bridges = 2, std::string dir = "v") {
@@ -145,25 +143,27 @@ std::vector<Piece> pieces(const Paths& rings) {
 
 }  // namespace
 
-TEST(LaserTextModule, NotAvailableWithoutProviderOrWhenNotReady) {
-    lt::install(nullptr, nullptr);
+TEST(LaserTextModule, NotAvailableWithoutFontServicesOrWhenNotReady) {
+    const ScopedFontServices none(nullptr);
     EXPECT_FALSE(lt::available());
     lt::Request r;
     r.text = "O";
     r.height = 10;
     EXPECT_TRUE(lt::build(r)->rings.empty());
-    lt::install([](std::string_view, std::string_view, bool, bool, double) { return lt::Outline{}; }, [] {
-        return false;
-    });
+    auto font = std::make_shared<GlyphFont>();
+    font->is_ready = false;
+    const ScopedFontServices not_ready(font);
     EXPECT_FALSE(lt::available());
+    EXPECT_TRUE(lt::build(r)->rings.empty());
+    EXPECT_EQ(font->calls, 0);
     LaserText t;
-    t.text = "AB";
+    t.text = "O";
+    t.height = 10;
     EXPECT_TRUE(t.contours().empty());
     EXPECT_EQ(t.paths()->size(), 1u);  // the text box stands in
-    lt::install([](std::string_view, std::string_view, bool, bool, double) { return lt::Outline{}; });
-    EXPECT_TRUE(lt::available());  // no readiness test: ready
-    lt::install(nullptr, nullptr);
-    LaserText::BUILD = nullptr;
+    font->is_ready = true;
+    EXPECT_TRUE(lt::available());
+    EXPECT_FALSE(lt::build(r)->rings.empty());
 }
 
 TEST(LaserTextModule, AutoBridgeAndTables) {
@@ -354,7 +354,7 @@ TEST_F(LaserContours, NothingToBuild) {
     EXPECT_TRUE(lt::build(req("OB", 1e300))->rings.empty());
     EXPECT_TRUE(lt::build(req("O", lt::MAX_COORD * 2))->rings.empty());
     EXPECT_FALSE(lt::build(req("O", 1e20))->rings.empty());
-    EXPECT_EQ(fonts.calls, 4);  // "zz" and the three far texts reached the provider
+    EXPECT_EQ(fonts.calls, 4);  // "zz" and the three far texts reached the font
     // Damaged numbers from a file: automatic bridge, no bar, no spacing.
     lt::Request odd = req("O", 10, "stencil", NAN);
     odd.spacing = NAN;
@@ -366,16 +366,16 @@ TEST_F(LaserContours, NothingToBuild) {
     EXPECT_EQ(lt::build(bar)->rings.size(), 2u);
 }
 
-TEST_F(LaserContours, ProviderCollectionsCountOnlyPolygons) {
-    lt::install(
-        [](std::string_view, std::string_view, bool, bool, double) {
-            std::vector<geosx::Geom> parts;
-            parts.push_back(geosx::linestring({{0, 0}, {5, 5}}));
-            parts.push_back(geosx::polygon(rect(0, 0, 1, 1)));
-            parts.push_back(geosx::point({3, 3}));
-            return lt::Outline{geosx::collection(GEOS_GEOMETRYCOLLECTION, std::move(parts)), 1.0};
-        },
-        nullptr);
+TEST_F(LaserContours, OutlineCollectionsCountOnlyPolygons) {
+    auto mixed = std::make_shared<test::FakeFonts>();
+    mixed->outline = [](std::string_view, double) {
+        std::vector<geosx::Geom> parts;
+        parts.push_back(geosx::linestring({{0, 0}, {5, 5}}));
+        parts.push_back(geosx::polygon(rect(0, 0, 1, 1)));
+        parts.push_back(geosx::point({3, 3}));
+        return GlyphOutline{geosx::collection(GEOS_GEOMETRYCOLLECTION, std::move(parts)), 1.0};
+    };
+    const ScopedFontServices use(mixed);
     auto out = lt::build(req("O", 10, "outline"));
     ASSERT_EQ(out->rings.size(), 1u);
     EXPECT_EQ(geom::bbox_of_paths(out->rings), (Box{0, 0, 10, 10}));
@@ -401,15 +401,24 @@ TEST_F(LaserContours, MemoKeepsTheLast256AndIsDroppedOnInstall) {
     lt::build(r);
     EXPECT_EQ(fonts.calls, 259);
     // Not ready: nothing computed, nothing remembered.
-    fonts.ready = false;
+    fonts.is_ready = false;
     EXPECT_TRUE(lt::build(req("B", 10))->rings.empty());
-    fonts.ready = true;
+    fonts.is_ready = true;
     EXPECT_FALSE(lt::build(req("B", 10))->rings.empty());
+    // Installing services, even the same ones again, forgets every result.
     const int before = fonts.calls;
-    lt::install([this](std::string_view line, std::string_view, bool, bool,
-                       double spacing) { return fonts.outline(line, spacing); });
-    lt::build(req("O", 10));
+    { const ScopedFontServices again(font_); }
+    const auto mine = lt::build(req("O", 10));
     EXPECT_EQ(fonts.calls, before + 1);
+    // A result of other services is not served once they are gone.
+    {
+        auto other = std::make_shared<GlyphFont>();
+        other->glyphs['O'] = {{{rect(0, 0, 1, 1), {}}}};
+        const ScopedFontServices use(other);
+        EXPECT_EQ(lt::build(req("O", 10))->rings.size(), 1u);
+    }
+    EXPECT_EQ(lt::build(req("O", 10))->rings, mine->rings);
+    EXPECT_EQ(fonts.calls, before + 2);
 }
 
 TEST_F(LaserContours, EntityUsesTheBuild) {

@@ -1,7 +1,7 @@
 // Shared pieces of the drawing-export tests: a drawing with every entity
 // kind, writing it, reading the result back with the DXF layer's reader and
 // with python3-ezdxf (scripts/dxf/audit_dxf.py --facts), and switching the font
-// services on and off.
+// services off (the test main installs the program's).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,11 +16,11 @@
 #include "core/colors.h"
 #include "core/dimension.h"
 #include "core/document.h"
+#include "core/font_services.h"
 #include "core/hatch.h"
 #include "core/lasertext.h"
 #include "fileio/dxf/reader.h"
 #include "fileio/dxf_writer.h"
-#include "render/fonts.h"
 #include "support/paths.h"
 #include "support/process.h"
 
@@ -35,21 +35,11 @@ inline std::string export_dir() {
     return d;
 }
 
-// The font services of the program (laser-text contours); installed once.
-inline void use_fonts() { fonts::install(); }
-
-// The laser-text contour build switched off for the guard's life, as in a
-// program without font services.
-class NoFontServices {
+// No font services for the guard's life (no laser-text contours, texts
+// estimated), as in a program without fonts.
+class NoFontServices : public ScopedFontServices {
 public:
-    NoFontServices() : provider_(lasertext::PROVIDER), ready_(lasertext::READY) { lasertext::install(nullptr); }
-    ~NoFontServices() { lasertext::install(provider_, ready_); }
-    NoFontServices(const NoFontServices&) = delete;
-    NoFontServices& operator=(const NoFontServices&) = delete;
-
-private:
-    lasertext::Provider provider_;
-    lasertext::Ready ready_;
+    NoFontServices() : ScopedFontServices(nullptr) {}
 };
 
 template <class T>

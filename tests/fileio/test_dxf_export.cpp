@@ -29,10 +29,7 @@ bool contains(const std::vector<std::string>& v, std::string_view needle) {
     return std::any_of(v.begin(), v.end(), [&](const std::string& s) { return s.find(needle) != std::string::npos; });
 }
 
-class DxfExport : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { use_fonts(); }
-};
+class DxfExport : public ::testing::Test {};
 
 // ---------------------------------------------------------------- versions
 

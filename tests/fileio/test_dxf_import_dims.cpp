@@ -5,10 +5,12 @@
 
 #include <cmath>
 
+#include "core/font_services.h"
 #include "core/geosx.h"
 #include "core/lasertext.h"
 #include "fileio/dxf_import_support.h"
 #include "fileio/dxf_writer.h"
+#include "support/fake_fonts.h"
 
 namespace {
 
@@ -190,29 +192,19 @@ TEST(DxfImportDims, DimensionsAreBoundToTheGeometryAtTheirPoints) {
 
 // Letters as boxes: the outline of a line is a rectangle 0.6 per character
 // wide and 1 high, with one hole, so laser texts build without a GUI.
-class BoxFont {
-public:
-    explicit BoxFont(bool on) : provider_(lasertext::PROVIDER), ready_(lasertext::READY) {
-        if (on) {
-            lasertext::install([](std::string_view line, std::string_view, bool, bool, double) {
-                const double w = 0.6 * static_cast<double>(line.size());
-                lasertext::Outline o;
-                o.advance = w;
-                if (w > 0.0)
-                    o.shape = geosx::polygon({{0, 0}, {w, 0}, {w, 1}, {0, 1}, {0, 0}},
-                                             {{{0.1, 0.1}, {0.1, 0.9}, {0.3, 0.9}, {0.3, 0.1}, {0.1, 0.1}}});
-                return o;
-            });
-        } else {
-            lasertext::install(nullptr);
-        }
-    }
-    ~BoxFont() { lasertext::install(provider_, ready_); }
-
-private:
-    lasertext::Provider provider_;
-    lasertext::Ready ready_;
-};
+std::shared_ptr<test::FakeFonts> box_font() {
+    auto f = std::make_shared<test::FakeFonts>();
+    f->outline = [](std::string_view line, double) {
+        const double w = 0.6 * static_cast<double>(line.size());
+        GlyphOutline o;
+        o.advance = w;
+        if (w > 0.0)
+            o.shape = geosx::polygon({{0, 0}, {w, 0}, {w, 1}, {0, 1}, {0, 0}},
+                                     {{{0.1, 0.1}, {0.1, 0.9}, {0.3, 0.9}, {0.3, 0.1}, {0.1, 0.1}}});
+        return o;
+    };
+    return f;
+}
 
 // A closed contour of a laser text with the program's record.
 std::string contour(const std::string& id, double x, const std::string& json = {}, const std::string& layer_name = "L",
@@ -230,7 +222,7 @@ const std::string LT_JSON =
     R"("bar": 0.0, "pos": [3.0, 4.0]})";
 
 TEST(DxfImportLaserText, RebuiltFromItsParametersAfterEverythingElse) {
-    const BoxFont font(true);
+    const ScopedFontServices font(box_font());
     const auto r = import_entities(contour("LT0", 0, LT_JSON) + contour("LT0", 10) + line(0, 0, 1, 1) +
                                    contour("LT7", 20, LT_JSON) + contour("LT7", 30) + line(0, 0, 2, 2));
     const auto e = all(*r.doc);
@@ -254,18 +246,18 @@ TEST(DxfImportLaserText, RebuiltFromItsParametersAfterEverythingElse) {
 TEST(DxfImportLaserText, ContoursStayPolylinesWithoutFontsOrParameters) {
     const std::string file = contour("LT0", 0, LT_JSON) + contour("LT0", 10) + contour("LT1", 20);
     {
-        const BoxFont font(false);
+        const ScopedFontServices font(nullptr);
         const auto r = import_entities(file);
         EXPECT_EQ(r.report.summary(), "Wczytano 3 obiektów (Polilinia×3)");
         for (const EntityPtr& e : r.doc->entities) EXPECT_TRUE(static_cast<const Polyline&>(*e).closed);
     }
-    const BoxFont font(true);
+    const ScopedFontServices font(box_font());
     const auto r = import_entities(file);
     EXPECT_EQ(r.report.summary(), "Wczytano 2 obiektów (Tekst laserowy×1, Polilinia×1)");
 }
 
 TEST(DxfImportLaserText, ParametersFromAFileAreCheckedBeforeUse) {
-    const BoxFont font(true);
+    const ScopedFontServices font(box_font());
     // The parameters with one value replaced as written.
     auto with = [&](const std::string& key, const std::string& value) {
         std::string s = LT_JSON;
@@ -300,7 +292,7 @@ TEST(DxfImportLaserText, ParametersFromAFileAreCheckedBeforeUse) {
 }
 
 TEST(DxfImportLaserText, ContoursInsideBlocksAreFoundToo) {
-    const BoxFont font(true);
+    const ScopedFontServices font(box_font());
     const auto r = import_entities(tags({{0, "INSERT"}, {8, "0"}, {2, "B"}, {10, "0"}, {20, "0"}}),
                                    block("B", contour("LT3", 0, LT_JSON, "0") + contour("LT3", 10, {}, "0")));
     EXPECT_EQ(r.report.summary(), "Wczytano 1 obiektów (Tekst laserowy×1)");

@@ -511,10 +511,7 @@ void check(const Document& orig, const dxf_reader::Imported& r, const std::strin
     }
 }
 
-class DxfRoundTrip : public ::testing::TestWithParam<std::string> {
-protected:
-    static void SetUpTestSuite() { use_fonts(); }
-};
+class DxfRoundTrip : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(DxfRoundTrip, EveryKindComesBackAsDocumented) {
     const std::string version = GetParam();
@@ -604,7 +601,6 @@ INSTANTIATE_TEST_SUITE_P(Versions, DxfRoundTrip, ::testing::ValuesIn(ALL_VERSION
                          [](const auto& info) { return info.param; });
 
 TEST(DxfRoundTripLaserText, WrittenWithoutFontServicesNothingComesBack) {
-    use_fonts();
     auto doc = std::make_unique<Document>();
     auto lt = make<LaserText>();
     lt->text = "AB";
@@ -621,7 +617,6 @@ TEST(DxfRoundTripLaserText, WrittenWithoutFontServicesNothingComesBack) {
 }
 
 TEST(DxfRoundTripContours, ContoursOnlyFilesHoldNoUnderlays) {
-    use_fonts();
     const auto doc = drawing();
     const Written w = write(*doc, "R2018", "roundtrip_contours", true);
     const auto r = dxf_reader::import_dxf(w.path);

@@ -12,9 +12,12 @@
 #include <nlohmann/json.hpp>
 
 #include "core/entities.h"
+#include "core/font_services.h"
 #include "core/geom.h"
 #include "core/lasertext.h"
 #include "render/fonts.h"
+#include "render/renderer.h"
+#include "support/fake_fonts.h"
 #include "support/process.h"
 
 using namespace vm;
@@ -28,7 +31,7 @@ struct Shape {
     Box box;
 };
 
-Shape shape_of(const lt::Outline& o) {
+Shape shape_of(const GlyphOutline& o) {
     Shape s;
     if (!o.shape) return s;
     s.present = true;
@@ -59,27 +62,46 @@ lt::Request request(std::string text, std::string mode = "stencil", int bridges 
     return t.request();
 }
 
-class Fonts : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { fonts::install(); }
-};
+// The test main installs the program's font services (fonts::install).
+class Fonts : public ::testing::Test {};
 
 }  // namespace
 
-TEST_F(Fonts, InstallFillsTheModelsHooks) {
+TEST_F(Fonts, InstalledAsTheModelsFontServices) {
     EXPECT_TRUE(fonts::gui_ready());
-    EXPECT_TRUE(static_cast<bool>(Text::MEASURE));
-    EXPECT_TRUE(static_cast<bool>(lt::PROVIDER));
-    EXPECT_TRUE(static_cast<bool>(lt::READY));
-    EXPECT_TRUE(static_cast<bool>(LaserText::BUILD));
+    const FontServices* s = font_services();
+    ASSERT_NE(dynamic_cast<const fonts::QtFontServices*>(s), nullptr);
+    EXPECT_TRUE(s->ready());
     EXPECT_TRUE(lt::available());
-    fonts::install();  // a second call changes nothing
+    fonts::install();  // a second call installs the same services
+    EXPECT_EQ(font_services(), s);
     EXPECT_TRUE(lt::available());
+    EXPECT_EQ(s->text_width("HH", "", true, false), fonts::text_width("HH", "", true, false));
+    EXPECT_EQ(shape_of(s->glyph_outline("B", "", true, false, 0)).holes, std::vector<std::size_t>{2});
 
     Text t;
     t.text = "HH";
     t.height = 10;
     EXPECT_NEAR(t._line_width("HH"), *fonts::text_width("HH", "", false, false) * 10, 1e-9);
+}
+
+TEST_F(Fonts, MakingARendererInstallsNothing) {
+    const FontServices* const program = font_services();
+    {
+        const ScopedFontServices none(nullptr);
+        const Renderer first;
+        EXPECT_EQ(font_services(), nullptr);
+        EXPECT_FALSE(lt::available());
+        LaserText t;
+        t.text = "O";
+        EXPECT_TRUE(t.contours().empty());
+
+        auto fake = std::make_shared<test::FakeFonts>();
+        const ScopedFontServices use(fake);
+        const Renderer second;
+        EXPECT_EQ(font_services(), fake.get());
+    }
+    EXPECT_EQ(font_services(), program);
 }
 
 TEST_F(Fonts, LetterOutlinesByNesting) {

@@ -17,7 +17,6 @@
 #include "core/document.h"
 #include "core/geom.h"
 #include "core/hatch.h"
-#include "render/fonts.h"
 #include "render/renderer.h"
 
 using namespace vm;
@@ -79,10 +78,7 @@ std::shared_ptr<Dimension> linear_dimension(Document& doc, const std::string& la
     return d;
 }
 
-class RendererTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { fonts::install(); }
-};
+class RendererTest : public ::testing::Test {};
 
 }  // namespace
 

@@ -12,7 +12,6 @@
 #include "core/dimension.h"
 #include "core/document.h"
 #include "core/hatch.h"
-#include "render/fonts.h"
 #include "render/renderer.h"
 
 using namespace vm;
@@ -66,10 +65,7 @@ QImage render(Renderer& r, const Document& doc, int w, int h, double dpr, bool f
     return img;
 }
 
-class RendererCache : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { fonts::install(); }
-};
+class RendererCache : public ::testing::Test {};
 
 }  // namespace
 

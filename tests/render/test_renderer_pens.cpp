@@ -107,10 +107,7 @@ std::vector<Mark> record(const std::vector<EntityPtr>& ents, const Document* doc
     return dev.marks();
 }
 
-class RendererPenTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { fonts::install(); }
-};
+class RendererPenTest : public ::testing::Test {};
 
 }  // namespace
 

@@ -16,7 +16,6 @@
 
 #include "core/clip.h"
 #include "core/document.h"
-#include "render/fonts.h"
 #include "render/renderer.h"
 #include "support/paths.h"
 
@@ -55,7 +54,6 @@ QImage picture(Renderer& r, const Document& doc, bool fast) {
 }  // namespace
 
 TEST(RendererThreads, ConcurrentRendersAgree) {
-    fonts::install();
     const std::string text = sample_text();
     ASSERT_FALSE(text.empty());
     std::vector<QImage> want;
