@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -277,10 +278,10 @@ public:
     Pt major{10.0, 0.0};  // vector to the end of the semi-major axis
     double ratio = 0.5;   // minor / major, kept <= 1 by normalize
     double start = 0.0;   // parameters, radians
-    double end = 6.283185307179586;
+    double end = 2 * std::numbers::pi;
 
     Ellipse() = default;
-    Ellipse(Pt c, Pt maj, double r, double t0 = 0.0, double t1 = 6.283185307179586)
+    Ellipse(Pt c, Pt maj, double r, double t0 = 0.0, double t1 = 2 * std::numbers::pi)
         : center(c), major(maj), ratio(r), start(t0), end(t1) {}
     Kind kind() const override { return Kind::Ellipse; }
     std::string_view type() const override { return TYPE; }

@@ -2,6 +2,7 @@
 // with their tolerance, moved text and own scale) and the program's laser
 // texts and leaders, rebuilt from the parameters their parts carry in XDATA.
 #include <cmath>
+#include <numbers>
 
 #include "core/dimension.h"
 #include "core/dimstyle.h"
@@ -39,8 +40,8 @@ bool is_detail_layer(std::string_view name) {
 // direction, else 0.
 int text_side(const Dimension& d, Pt text) {
     double dir = d.angle;
-    if (d.kind == "aligned") dir = std::atan2(d.p2.y - d.p1.y, d.p2.x - d.p1.x) * 180.0 / 3.141592653589793;
-    const double a = dimstyle::readable(dir).angle * 3.141592653589793 / 180.0;
+    if (d.kind == "aligned") dir = std::atan2(d.p2.y - d.p1.y, d.p2.x - d.p1.x) * 180.0 / std::numbers::pi;
+    const double a = dimstyle::readable(dir).angle * std::numbers::pi / 180.0;
     const Pt t{std::cos(a), std::sin(a)};
     const double s1 = dimstyle::dot(d.p1, t), s2 = dimstyle::dot(d.p2, t), sm = dimstyle::dot(text, t);
     return sm < std::min(s1, s2) - 1e-9 ? -1 : 0;
