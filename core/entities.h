@@ -21,6 +21,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "core/colors.h"
+#include "core/errors.h"
 #include "core/types.h"
 
 namespace vm {
@@ -143,8 +144,12 @@ private:
     mutable std::optional<Box> bbox_;
 };
 
-// A JSON state value of the wrong type (clipboard data from other programs).
-struct StateFormatError {
+// A JSON state value of the wrong type (clipboard data or a file's
+// parameters written by other programs): bad input, so a user error whose
+// message names the key; `key` lets callers word their own message.
+struct StateFormatError : UserError {
+    explicit StateFormatError(std::string_view k)
+        : UserError("Nieprawidłowa wartość pola „" + std::string(k) + "” w danych obiektu."), key(k) {}
     std::string key;
 };
 

@@ -681,3 +681,16 @@ TEST(EntityState, RowsCarryClassIdAndState) {
     ASSERT_TRUE(l);
     EXPECT_EQ(l->state_json(), Line().state_json());  // no state: the class defaults
 }
+
+TEST(EntityState, AWrongValueIsAUserErrorNamingItsKey) {
+    Circle c;
+    try {
+        c.set_state_json(nlohmann::ordered_json::parse(R"({"radius":"duży"})"));
+        ADD_FAILURE() << "no error";
+    } catch (const UserError& e) {
+        EXPECT_STREQ(e.what(), "Nieprawidłowa wartość pola „radius” w danych obiektu.");
+        const auto* s = dynamic_cast<const StateFormatError*>(&e);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->key, "radius");
+    }
+}
