@@ -205,12 +205,9 @@ std::shared_ptr<Dimension> Reader::parse_dimension(const dxf::Entity& e, const A
 }
 
 bool Reader::drawable(Dimension& d) const {
-    try {
-        doc.attach_dimension(d);
-        return d.primitives().all_finite();
-    } catch (...) {
-        return false;
-    }
+    bool ok = false;
+    on_bad_content([&] { doc.attach_dimension(d); ok = d.primitives().all_finite(); }, [] {});
+    return ok;
 }
 
 void Reader::read_tol(const dxf::Entity& e, Dimension& d) {
@@ -245,7 +242,7 @@ void Reader::read_tol(const dxf::Entity& e, Dimension& d) {
         } else if (var("dimgap") < 0.0) {
             d.tol = "basic";
         }
-    } catch (...) {
+    } catch (const dxf::DxfError&) {
         d.tol.clear();
         d.tol_up = d.tol_low = 0.0;
     }
@@ -258,15 +255,11 @@ void Reader::read_tol(const dxf::Entity& e, Dimension& d) {
 }
 
 void Reader::own_scale(const dxf::Entity& e, Dimension& d) {
-    try {
-        const auto ks = dxf::dim_override(e, "dimscale");
-        if (!ks) return;
-        const double k = ks->as_double();
-        if (!(k > 0.0) || !std::isfinite(k)) return;
-        if (std::fabs(k - doc.dimscale) > 1e-9 || is_detail_layer(d.layer)) d.kfix = k;
-    } catch (...) {
-        // no own scale
-    }
+    const auto ks = dxf::dim_override(e, "dimscale");
+    if (!ks) return;
+    const double k = ks->as_double();
+    if (!(k > 0.0) || !std::isfinite(k)) return;
+    if (std::fabs(k - doc.dimscale) > 1e-9 || is_detail_layer(d.layer)) d.kfix = k;
 }
 
 // ---------------------------------------------------------------- laser texts

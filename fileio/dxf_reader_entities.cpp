@@ -91,11 +91,8 @@ void Reader::map(const dxf::Entity& e, const dxf::VirtualEntity* ve, const Attrs
     case EntityType::Insert: explode_insert(e, ve, a, depth); return;
     case EntityType::Dimension: {
         std::shared_ptr<Dimension> d;
-        try {
-            d = parse_dimension(e, a);
-        } catch (...) {
-            d = nullptr;  // read as its drawn parts instead
-        }
+        on_bad_content([&] { d = parse_dimension(e, a); },
+                       [&] { d = nullptr; });  // read as its drawn parts instead
         if (d) {
             add(d, a);
             return;
@@ -237,14 +234,10 @@ void Reader::map_solid(const dxf::Entity& e, const Attrs& a) {
 void Reader::font(Text& t, std::string_view style) {
     if (style.empty()) style = "Standard";
     if (dxf::iequals(style, "STANDARD")) return;
-    try {
-        if (const auto fd = dxf::font_data(dxf, style)) {
-            t.font = std::string(fd->family);
-            t.bold = fd->bold;
-            t.italic = fd->italic;
-        }
-    } catch (...) {
-        // no font fields
+    if (const auto fd = dxf::font_data(dxf, style)) {
+        t.font = std::string(fd->family);
+        t.bold = fd->bold;
+        t.italic = fd->italic;
     }
 }
 
