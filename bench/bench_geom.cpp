@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "core/geom.h"
 
@@ -21,7 +22,7 @@ BENCHMARK(BM_arc_points_quarter);
 std::vector<vm::Pt> ellipse_run(int n) {
     std::vector<vm::Pt> pts;
     for (int i = 0; i <= n; ++i) {
-        const double t = 2.0 * 3.14159265358979323846 * i / n;
+        const double t = 2 * std::numbers::pi * i / n;
         pts.push_back({80.0 * std::cos(t), 30.0 * std::sin(t)});
     }
     pts.back() = pts.front();

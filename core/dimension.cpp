@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "core/geom.h"
 #include "core/num.h"
@@ -14,10 +15,9 @@ namespace vm {
 namespace ds = dimstyle;
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kMoved = 1e-12;  // a bound point closer than this has not moved
 
-double degrees(double rad) { return rad * (180.0 / kPi); }
+double degrees(double rad) { return rad * (180.0 / std::numbers::pi); }
 
 bool moved(Pt a, Pt b) { return std::hypot(a.x - b.x, a.y - b.y) > kMoved; }
 
@@ -155,7 +155,7 @@ bool Dimension::update_assoc(const EntityLookup& entities) {
 
 double Dimension::measurement() const {
     if (kind == "linear") {
-        const double a = angle * kPi / 180.0;
+        const double a = angle * std::numbers::pi / 180.0;
         return std::fabs(ds::dot(p2 - p1, {std::cos(a), std::sin(a)}));
     }
     if (kind == "aligned") return geom::dist(p1, p2);

@@ -9,6 +9,7 @@
 // leader texts are measured with the text measuring service.
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "core/dimension.h"
 #include "core/utf8.h"
@@ -19,8 +20,7 @@ namespace ds = dimstyle;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDeg = kPi / 180.0;
+constexpr double kDeg = std::numbers::pi / 180.0;
 
 Pt dir_of(double deg) { return {std::cos(deg * kDeg), std::sin(deg * kDeg)}; }
 double norm(Pt v) { return std::hypot(v.x, v.y); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <unordered_set>
 
 #include "core/dimension.h"
@@ -11,8 +12,6 @@
 
 namespace vm::drive {
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 bool is_contour_entity(const Entity& e) {
     switch (e.kind()) {
@@ -299,7 +298,7 @@ bool _set_arc_radius(Entity& e, std::string_view ref, double r) {
     const double c = geom::dist(g.p1, g.p2);
     if (c < 1e-12 || r < c / 2.0 - 1e-12) return false;
     const double alpha = std::asin(std::min(1.0, c / (2.0 * r)));
-    const double theta = std::fabs(bulge) <= 1.0 ? 2.0 * alpha : 2.0 * kPi - 2.0 * alpha;
+    const double theta = std::fabs(bulge) <= 1.0 ? 2.0 * alpha : 2 * std::numbers::pi - 2.0 * alpha;
     pl.vertices[*i].bulge = std::copysign(std::tan(theta / 4.0), bulge);
     pl.invalidate();
     return true;
@@ -433,7 +432,7 @@ std::optional<DriveResult> drive_linear(Document& doc, Dimension& dim, double va
         if (ext < 1e-12) return s.refuse(MSG_ZERO);
         u = d * (1.0 / ext);
     } else {
-        const double a = dim.angle * kPi / 180.0;
+        const double a = dim.angle * std::numbers::pi / 180.0;
         u = {std::cos(a), std::sin(a)};
         ext = dimstyle::dot(dim.p2 - dim.p1, u);
         if (!(std::fabs(ext) >= 1e-12)) return s.refuse(MSG_ZERO);

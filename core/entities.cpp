@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 #include "core/dimension.h"
 #include "core/geom.h"
@@ -14,10 +15,9 @@
 namespace vm {
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDeg = kPi / 180.0;
+constexpr double kDeg = std::numbers::pi / 180.0;
 
-double degrees(double rad) { return rad * (180.0 / kPi); }
+double degrees(double rad) { return rad * (180.0 / std::numbers::pi); }
 }  // namespace
 
 std::atomic<std::uint64_t> Entity::GEN{0};

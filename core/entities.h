@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "core/colors.h"
+#include "core/errors.h"
 #include "core/types.h"
 
 namespace vm {
@@ -142,8 +144,12 @@ private:
     mutable std::optional<Box> bbox_;
 };
 
-// A JSON state value of the wrong type (clipboard data from other programs).
-struct StateFormatError {
+// A JSON state value of the wrong type (clipboard data or a file's
+// parameters written by other programs): bad input, so a user error whose
+// message names the key; `key` lets callers word their own message.
+struct StateFormatError : UserError {
+    explicit StateFormatError(std::string_view k)
+        : UserError("Nieprawidłowa wartość pola „" + std::string(k) + "” w danych obiektu."), key(k) {}
     std::string key;
 };
 
@@ -277,10 +283,10 @@ public:
     Pt major{10.0, 0.0};  // vector to the end of the semi-major axis
     double ratio = 0.5;   // minor / major, kept <= 1 by normalize
     double start = 0.0;   // parameters, radians
-    double end = 6.283185307179586;
+    double end = 2 * std::numbers::pi;
 
     Ellipse() = default;
-    Ellipse(Pt c, Pt maj, double r, double t0 = 0.0, double t1 = 6.283185307179586)
+    Ellipse(Pt c, Pt maj, double r, double t0 = 0.0, double t1 = 2 * std::numbers::pi)
         : center(c), major(maj), ratio(r), start(t0), end(t1) {}
     Kind kind() const override { return Kind::Ellipse; }
     std::string_view type() const override { return TYPE; }

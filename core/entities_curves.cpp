@@ -1,6 +1,7 @@
 // Ellipse and polyline entities.
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "core/entities.h"
 #include "core/geom.h"
@@ -10,10 +11,8 @@
 namespace vm {
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kTwoPi = 2.0 * kPi;
 
-double degrees(double rad) { return rad * (180.0 / kPi); }
+double degrees(double rad) { return rad * (180.0 / std::numbers::pi); }
 
 // The index of a name made of a prefix letter and digits only ("v12").
 std::optional<std::size_t> indexed_name(std::string_view name, char prefix) {
@@ -38,11 +37,11 @@ double Ellipse::b() const { return a() * ratio; }
 double Ellipse::angle() const { return num::fmod_floor(degrees(std::atan2(major.y, major.x)), 360.0); }
 
 double Ellipse::sweep() const {
-    const double s = num::fmod_floor(end - start, kTwoPi);
-    return s < 1e-12 ? kTwoPi : s;
+    const double s = num::fmod_floor(end - start, 2 * std::numbers::pi);
+    return s < 1e-12 ? 2 * std::numbers::pi : s;
 }
 
-bool Ellipse::is_full() const { return std::fabs(sweep() - kTwoPi) < 1e-9; }
+bool Ellipse::is_full() const { return std::fabs(sweep() - 2 * std::numbers::pi) < 1e-9; }
 
 Pt Ellipse::minor() const { return {-major.y * ratio, major.x * ratio}; }
 
@@ -54,7 +53,7 @@ Pt Ellipse::point_at(double t) const {
 
 bool Ellipse::_in_range(double t) const {
     if (is_full()) return true;
-    return num::fmod_floor(t - start, kTwoPi) <= sweep() + 1e-12;
+    return num::fmod_floor(t - start, 2 * std::numbers::pi) <= sweep() + 1e-12;
 }
 
 void Ellipse::normalize() {
@@ -63,14 +62,15 @@ void Ellipse::normalize() {
     major = minor();
     ratio = 1.0 / ratio;
     if (!full) {
-        start = num::fmod_floor(start - kPi / 2.0, kTwoPi);
-        end = num::fmod_floor(end - kPi / 2.0, kTwoPi);
+        start = num::fmod_floor(start - std::numbers::pi / 2.0, 2 * std::numbers::pi);
+        end = num::fmod_floor(end - std::numbers::pi / 2.0, 2 * std::numbers::pi);
     }
 }
 
 Paths Ellipse::_build_paths() const {
     const double sw = sweep();
-    const int n = sw <= kTwoPi ? std::max(12, static_cast<int>(std::ceil(128.0 * sw / kTwoPi))) : 128;
+    const double turn = 2 * std::numbers::pi;
+    const int n = sw <= turn ? std::max(12, static_cast<int>(std::ceil(128.0 * sw / turn))) : 128;
     Path p;
     p.reserve(static_cast<std::size_t>(n) + 1);
     for (int i = 0; i <= n; ++i) p.push_back(point_at(start + sw * i / n));
@@ -82,7 +82,7 @@ std::vector<SnapRef> Ellipse::snap_refs() const {
     std::vector<SnapRef> out = {{SnapKind::Cen, center, "c"}};
     static constexpr const char* names[] = {"q0", "q1", "q2", "q3"};
     for (int i = 0; i < 4; ++i) {
-        const double t = i * kPi / 2.0;
+        const double t = i * std::numbers::pi / 2.0;
         if (_in_range(t)) out.push_back({SnapKind::Qua, point_at(t), names[i]});
     }
     if (!is_full()) {
@@ -96,7 +96,7 @@ std::vector<SnapRef> Ellipse::snap_refs() const {
 void Ellipse::_translate(double dx, double dy) { center = {center.x + dx, center.y + dy}; }
 
 std::vector<Grip> Ellipse::grips() const {
-    return {{"c", center}, {"a", point_at(0.0)}, {"b", point_at(kPi / 2.0)}};
+    return {{"c", center}, {"a", point_at(0.0)}, {"b", point_at(std::numbers::pi / 2.0)}};
 }
 
 void Ellipse::_move_grip(std::string_view key, Pt p) {

@@ -1,6 +1,7 @@
 // Text and laser-text entities.
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "core/entities.h"
 #include "core/font_services.h"
@@ -13,7 +14,6 @@
 namespace vm {
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
 
 // Inside the axis-parallel box: 0; otherwise the distance to the nearest path.
 double box_or_path_distance(const Entity& e, double x, double y) {
@@ -33,7 +33,7 @@ double Text::_line_width(std::string_view line) const {
 }
 
 Pt Text::_local_xy(double x, double y) const {
-    const double r = rotation * kPi / 180.0;
+    const double r = rotation * std::numbers::pi / 180.0;
     const double c = std::cos(r), s = std::sin(r);
     return {pos.x + x * c - y * s, pos.y + x * s + y * c};
 }

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 #include "core/num.h"
 
 namespace vm::geom {
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDegToRad = kPi / 180.0;
-constexpr double kRadToDeg = 180.0 / kPi;
+constexpr double kDegToRad = std::numbers::pi / 180.0;
+constexpr double kRadToDeg = 180.0 / std::numbers::pi;
 }  // namespace
 
 double dist(Pt a, Pt b) { return std::hypot(b.x - a.x, b.y - a.y); }
@@ -166,9 +166,9 @@ Arc3 arc_bulge3(Pt a, Pt m, Pt b) {
     const double cy = (a2 * (b.x - m.x) + m2 * (a.x - b.x) + b2 * (m.x - a.x)) / d;
     const double r = std::hypot(a.x - cx, a.y - cy);
     const double ang_a = std::atan2(a.y - cy, a.x - cx);
-    const double am = num::fmod_floor(std::atan2(m.y - cy, m.x - cx) - ang_a, 2.0 * kPi);
-    const double ab = num::fmod_floor(std::atan2(b.y - cy, b.x - cx) - ang_a, 2.0 * kPi);
-    const double sweep = am <= ab ? ab : -(2.0 * kPi - ab);
+    const double am = num::fmod_floor(std::atan2(m.y - cy, m.x - cx) - ang_a, 2 * std::numbers::pi);
+    const double ab = num::fmod_floor(std::atan2(b.y - cy, b.x - cx) - ang_a, 2 * std::numbers::pi);
+    const double sweep = am <= ab ? ab : -(2 * std::numbers::pi - ab);
     return {std::tan(sweep / 4.0), Pt{cx, cy}, r};
 }
 
@@ -179,7 +179,7 @@ std::vector<Vertex> fit_arcs(const std::vector<Pt>& pts, bool closed, double tol
         return out;
     }
     const std::size_t n = pts.size() - 1;
-    const double max_bulge = std::tan(kPi / 8.0);
+    const double max_bulge = std::tan(std::numbers::pi / 8.0);
     std::size_t i = 0;
     while (i < n) {
         std::size_t j_ok = i + 1;

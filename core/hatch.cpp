@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 #include "core/geom.h"
 #include "core/num.h"
@@ -14,7 +15,7 @@ namespace vm::hatch {
 
 namespace {
 
-constexpr double DEG = 3.14159265358979323846 / 180.0;
+constexpr double DEG = std::numbers::pi / 180.0;
 
 // Rotation in polar form (angle added, length kept), as the DXF pattern
 // scaling does it; the 10-decimal rounding afterwards hides the last ulps.

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <limits>
 #include <new>
+#include <numbers>
 #include <stdexcept>
 #include <utility>
 
@@ -31,7 +32,7 @@ namespace vm::hatch {
 
 namespace {
 
-constexpr double DEG = 3.14159265358979323846 / 180.0;
+constexpr double DEG = std::numbers::pi / 180.0;
 
 // A family whose offset is this close to parallel to its direction (relative
 // to the offset's length) has all its lines on top of each other: it is left

@@ -2,6 +2,7 @@
 #include "core/transform.h"
 
 #include <cmath>
+#include <numbers>
 #include <utility>
 
 #include "core/dimension.h"
@@ -12,9 +13,7 @@ namespace vm::transform {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kTwoPi = 2.0 * kPi;
-constexpr double kDeg = kPi / 180.0;
+constexpr double kDeg = std::numbers::pi / 180.0;
 
 // A text whose mirrored baseline would run leftwards (or straight down) is
 // turned half a turn and its left and right alignments swapped, so that it
@@ -123,7 +122,7 @@ Xf mirror(Pt p1, Pt p2) {
     x.s = 1.0;
     x.rot = 0.0;
     x.mirror = true;
-    x.phi = phi * (180.0 / kPi);
+    x.phi = phi * (180.0 / std::numbers::pi);
     return x;
 }
 
@@ -171,8 +170,8 @@ void apply(Entity& e, const Xf& xf) {
             // parameter runs the other way.
             if (xf.mirror && !full) {
                 const double s0 = el.start;
-                el.start = num::fmod_floor(-el.end, kTwoPi);
-                el.end = num::fmod_floor(-s0, kTwoPi);
+                el.start = num::fmod_floor(-el.end, 2 * std::numbers::pi);
+                el.end = num::fmod_floor(-s0, 2 * std::numbers::pi);
             }
             break;
         }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include <nlohmann/json.hpp>
 
@@ -10,16 +11,12 @@
 
 namespace vm {
 
-namespace {
-constexpr double kPi = 3.14159265358979323846;
-}
-
 double Underlay::height() const { return width * px_h / std::max(px_w, 1); }
 
 double Underlay::mm_per_px() const { return width / std::max(px_w, 1); }
 
 std::array<Pt, 4> Underlay::corners() const {
-    const double r = rotation * kPi / 180.0;
+    const double r = rotation * std::numbers::pi / 180.0;
     const double c = std::cos(r), s = std::sin(r);
     const double h = height();
     auto at = [&](double u, double v) { return Pt{x + u * c - v * s, y + u * s + v * c}; };
@@ -39,7 +36,7 @@ Box Underlay::bbox() const {
 }
 
 bool Underlay::contains(double px, double py) const {
-    const double r = -rotation * kPi / 180.0;
+    const double r = -rotation * std::numbers::pi / 180.0;
     const double c = std::cos(r), s = std::sin(r);
     const double dx = px - x, dy = py - y;
     const double u = dx * c - dy * s;

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <new>
 #include <numbers>
+#include <system_error>
 #include <typeinfo>
 #include <unordered_set>
 
@@ -190,14 +192,12 @@ void Reader::read_header() {
     const dxf::Header& h = dxf.header;
     bool style_read = false;
     if (auto prop = h.custom_property(STYLE_TAG)) {
-        try {
-            const Json j = Json::parse(*prop, nullptr, false);
-            if (j.is_object() && doc.dim_style->update(j)) {
-                doc.style_from_file = true;
-                style_read = true;
-            }
-        } catch (...) {
-            // a style that cannot be read leaves the default style
+        // A style that cannot be read leaves the default style: the JSON is
+        // parsed without exceptions and update takes any value it is given.
+        const Json j = Json::parse(*prop, nullptr, false);
+        if (j.is_object() && doc.dim_style->update(j)) {
+            doc.style_from_file = true;
+            style_read = true;
         }
     }
 
@@ -245,11 +245,8 @@ void Reader::convert_top(const dxf::Entity& e, bool raw) {
     dxf::ExplodeBudget budget(std::min(options.max_tree_entities, left));
     budget_ = &budget;
     tree_truncated_ = false;
-    try {
-        convert(e, nullptr, nullptr, 0, raw);
-    } catch (...) {
-        skip(std::string(e.type) + " (błąd: " + error_kind() + ")");
-    }
+    on_bad_content([&] { convert(e, nullptr, nullptr, 0, raw); },
+                   [&] { skip(std::string(e.type) + " (błąd: " + error_kind() + ")"); });
     exploded_ += budget.used();
     budget_ = nullptr;
 }
@@ -281,6 +278,7 @@ Attrs Reader::attrs(const dxf::Entity& e, const Attrs* ctx) {
 }
 
 void Reader::convert(const dxf::Entity& e, const dxf::VirtualEntity* ve, const Attrs* ctx, int depth, bool raw) {
+    if (before_convert) before_convert(e);
     if (e.invisible) {
         skip(reason::INVISIBLE);
         return;
@@ -341,12 +339,12 @@ void Reader::explode_insert(const dxf::Entity& e, const dxf::VirtualEntity* ve, 
     }
     // Kept alive while its entities are converted (they point into it).
     const dxf::VirtualEntities parts = explode(e, ve);
-    try {
-        for (const dxf::VirtualEntity& p : parts)
-            if (!p.attrib) convert(p.entity, &p, &a, depth + 1);
-    } catch (...) {
-        skip(reason::INSERT_FAILED);
-    }
+    on_bad_content(
+        [&] {
+            for (const dxf::VirtualEntity& p : parts)
+                if (!p.attrib) convert(p.entity, &p, &a, depth + 1);
+        },
+        [&] { skip(reason::INSERT_FAILED); });
     for (const dxf::VirtualEntity& p : parts)
         if (p.attrib) convert(p.entity, &p, &a, depth + 1);
 }
@@ -359,11 +357,8 @@ void Reader::explode_parts(const dxf::Entity& e, const dxf::VirtualEntity* ve, c
         return;
     }
     const dxf::VirtualEntities parts = explode(e, ve);
-    try {
-        for (const dxf::VirtualEntity& p : parts) convert(p.entity, &p, &a, depth + 1);
-    } catch (...) {
-        skip(std::string(e.type) + " (błąd)");
-    }
+    on_bad_content([&] { for (const dxf::VirtualEntity& p : parts) convert(p.entity, &p, &a, depth + 1); },
+                   [&] { skip(std::string(e.type) + " (błąd)"); });
 }
 
 // ---------------------------------------------------------------- images
@@ -458,8 +453,8 @@ void Reader::import_images() {
             doc.underlays.push_back(std::move(u));
             rep.imported.add("obraz podkładowy");
             rep.skipped.take("IMAGE");
-        } catch (...) {
-            // an image that cannot be read is left out
+        } catch (const std::system_error&) {
+            // an image whose name the system cannot take as a path is left out
         }
     }
 }
@@ -487,9 +482,18 @@ void Reader::drop_unused_layers() {
 
 Imported import_document(const dxf::Document& dxf, const std::string& path, const ImportOptions& options) {
     Imported out;
-    out.doc = std::make_unique<Document>();
-    detail::Reader r(dxf, *out.doc, out.report, options, path);
-    r.run();
+    try {
+        out.doc = std::make_unique<Document>();
+        detail::Reader r(dxf, *out.doc, out.report, options, path);
+        r.run();
+    } catch (const UserError&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw dxf::DxfError(dxf::NO_MEMORY);
+    } catch (const std::exception&) {
+        // A fault of the program fails the whole file, never one entity.
+        throw dxf::DxfError(std::string(PROGRAM_FAULT) + " (" + detail::error_kind() + ").");
+    }
     return out;
 }
 

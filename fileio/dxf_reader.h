@@ -75,6 +75,10 @@ inline constexpr std::string_view COLLAPSED = "obiekty bloków o skali 0";
 inline constexpr std::string_view MISSING_BLOCK = " (brak bloku)";
 }  // namespace reason
 
+// The message of an import that a fault of the program stopped, followed by
+// the error's kind in parentheses.
+inline constexpr std::string_view PROGRAM_FAULT = "Błąd programu podczas wczytywania pliku DXF";
+
 // Names of $INSUNITS values in the units warning.
 std::string unit_name(long long insunits);
 
@@ -93,7 +97,9 @@ struct Imported {
 
 // Reads a DXF file into a new Document. Errors of the DXF layer when the file
 // cannot be read at all (missing, not DXF, damaged beyond repair: DxfError
-// with its Polish message) reach the caller; nothing else fails the file.
+// with its Polish message) reach the caller, and so do memory running out
+// (NO_MEMORY) and a fault of the program (PROGRAM_FAULT), both as DxfError
+// too; an entity that bad content fails is counted in the report instead.
 Imported import_dxf(const std::string& path, const ImportOptions& options = {});
 
 // The same for a DXF document already read; `path` is the file it came from

@@ -2,6 +2,7 @@
 // with their tolerance, moved text and own scale) and the program's laser
 // texts and leaders, rebuilt from the parameters their parts carry in XDATA.
 #include <cmath>
+#include <numbers>
 
 #include "core/dimension.h"
 #include "core/dimstyle.h"
@@ -39,8 +40,8 @@ bool is_detail_layer(std::string_view name) {
 // direction, else 0.
 int text_side(const Dimension& d, Pt text) {
     double dir = d.angle;
-    if (d.kind == "aligned") dir = std::atan2(d.p2.y - d.p1.y, d.p2.x - d.p1.x) * 180.0 / 3.141592653589793;
-    const double a = dimstyle::readable(dir).angle * 3.141592653589793 / 180.0;
+    if (d.kind == "aligned") dir = std::atan2(d.p2.y - d.p1.y, d.p2.x - d.p1.x) * 180.0 / std::numbers::pi;
+    const double a = dimstyle::readable(dir).angle * std::numbers::pi / 180.0;
     const Pt t{std::cos(a), std::sin(a)};
     const double s1 = dimstyle::dot(d.p1, t), s2 = dimstyle::dot(d.p2, t), sm = dimstyle::dot(text, t);
     return sm < std::min(s1, s2) - 1e-9 ? -1 : 0;
@@ -204,12 +205,9 @@ std::shared_ptr<Dimension> Reader::parse_dimension(const dxf::Entity& e, const A
 }
 
 bool Reader::drawable(Dimension& d) const {
-    try {
-        doc.attach_dimension(d);
-        return d.primitives().all_finite();
-    } catch (...) {
-        return false;
-    }
+    bool ok = false;
+    on_bad_content([&] { doc.attach_dimension(d); ok = d.primitives().all_finite(); }, [] {});
+    return ok;
 }
 
 void Reader::read_tol(const dxf::Entity& e, Dimension& d) {
@@ -244,7 +242,7 @@ void Reader::read_tol(const dxf::Entity& e, Dimension& d) {
         } else if (var("dimgap") < 0.0) {
             d.tol = "basic";
         }
-    } catch (...) {
+    } catch (const dxf::DxfError&) {
         d.tol.clear();
         d.tol_up = d.tol_low = 0.0;
     }
@@ -257,15 +255,11 @@ void Reader::read_tol(const dxf::Entity& e, Dimension& d) {
 }
 
 void Reader::own_scale(const dxf::Entity& e, Dimension& d) {
-    try {
-        const auto ks = dxf::dim_override(e, "dimscale");
-        if (!ks) return;
-        const double k = ks->as_double();
-        if (!(k > 0.0) || !std::isfinite(k)) return;
-        if (std::fabs(k - doc.dimscale) > 1e-9 || is_detail_layer(d.layer)) d.kfix = k;
-    } catch (...) {
-        // no own scale
-    }
+    const auto ks = dxf::dim_override(e, "dimscale");
+    if (!ks) return;
+    const double k = ks->as_double();
+    if (!(k > 0.0) || !std::isfinite(k)) return;
+    if (std::fabs(k - doc.dimscale) > 1e-9 || is_detail_layer(d.layer)) d.kfix = k;
 }
 
 // ---------------------------------------------------------------- laser texts

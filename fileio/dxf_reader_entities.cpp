@@ -19,7 +19,6 @@ namespace vm::dxf_reader::detail {
 namespace {
 
 using dxf::EntityType;
-constexpr double TAU = 2.0 * std::numbers::pi;
 
 // A failure of one entity that the reader counts under the entity's type.
 struct BadEntity : dxf::DxfError {
@@ -92,11 +91,8 @@ void Reader::map(const dxf::Entity& e, const dxf::VirtualEntity* ve, const Attrs
     case EntityType::Insert: explode_insert(e, ve, a, depth); return;
     case EntityType::Dimension: {
         std::shared_ptr<Dimension> d;
-        try {
-            d = parse_dimension(e, a);
-        } catch (...) {
-            d = nullptr;  // read as its drawn parts instead
-        }
+        on_bad_content([&] { d = parse_dimension(e, a); },
+                       [&] { d = nullptr; });  // read as its drawn parts instead
         if (d) {
             add(d, a);
             return;
@@ -200,12 +196,12 @@ void Reader::map_ellipse(const dxf::Entity& e, const Attrs& a) {
     if (!(el->ratio > 0.0) || std::hypot(el->major_axis.x, el->major_axis.y) <= 0.0)
         throw BadEntity("Elipsa o zerowej osi.");
     auto out = pool.make<Ellipse>(to_pt(el->center), to_pt(el->major_axis), el->ratio);
-    if (std::fabs(s1 - s0 - TAU) < 1e-9 || std::fabs(s1 - s0) < 1e-12) {
+    if (std::fabs(s1 - s0 - 2 * std::numbers::pi) < 1e-9 || std::fabs(s1 - s0) < 1e-12) {
         out->start = 0.0;
-        out->end = TAU;
+        out->end = 2 * std::numbers::pi;
     } else {
-        out->start = num::fmod_floor(s0, TAU);
-        out->end = num::fmod_floor(s1, TAU);
+        out->start = num::fmod_floor(s0, 2 * std::numbers::pi);
+        out->end = num::fmod_floor(s1, 2 * std::numbers::pi);
     }
     if (out->ratio > 1.0) out->normalize();
     add(out, a);
@@ -238,14 +234,10 @@ void Reader::map_solid(const dxf::Entity& e, const Attrs& a) {
 void Reader::font(Text& t, std::string_view style) {
     if (style.empty()) style = "Standard";
     if (dxf::iequals(style, "STANDARD")) return;
-    try {
-        if (const auto fd = dxf::font_data(dxf, style)) {
-            t.font = std::string(fd->family);
-            t.bold = fd->bold;
-            t.italic = fd->italic;
-        }
-    } catch (...) {
-        // no font fields
+    if (const auto fd = dxf::font_data(dxf, style)) {
+        t.font = std::string(fd->family);
+        t.bold = fd->bold;
+        t.italic = fd->italic;
     }
 }
 

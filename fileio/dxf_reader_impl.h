@@ -17,6 +17,8 @@
 
 #include "core/colors.h"
 #include "core/entities.h"
+#include "core/errors.h"
+#include "core/geosx.h"
 #include "core/hatch.h"
 #include "fileio/dxf/document.h"
 #include "fileio/dxf/ocs.h"
@@ -77,6 +79,30 @@ struct NotFinite : dxf::DxfError {
 
 // The short name of the exception being handled (call inside a catch).
 std::string error_kind();
+
+// Runs `step`, a piece of the conversion. When the file's content makes it
+// fail, `failed` runs inside the handler (where error_kind() names the
+// error) and reading goes on. The content fails a step only through the
+// program's user errors (the DXF layer's DxfError, BadEntity, NotFinite, a
+// record's StateFormatError) or GEOS refusing one of its shapes: numbers are
+// parsed by vm::num and JSON without exceptions, and every count taken from
+// a file is bounded first. Anything else (memory exhausted, a logic error)
+// is no fault of one entity and fails the whole file (import_document).
+template <class Step, class Failed>
+void on_bad_content(Step&& step, Failed&& failed) {
+    try {
+        step();
+    } catch (const UserError&) {
+        failed();
+    } catch (const geosx::GeosError&) {
+        failed();
+    }
+}
+
+// Called with every entity before it is converted, when set. The program
+// leaves it null; tests set it to make a conversion fail at a chosen entity
+// with a chosen error.
+inline void (*before_convert)(const dxf::Entity& e) = nullptr;
 
 // x and y of a DXF point.
 inline Pt to_pt(dxf::Vec3 p) { return {p.x, p.y}; }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <set>
 
 #include <nlohmann/json.hpp>
@@ -25,9 +26,6 @@
 namespace vm::dxf_writer {
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kTwoPi = 2.0 * kPi;
 
 dxf::Vec3 v3(Pt p) { return {p.x, p.y, 0.0}; }
 
@@ -266,7 +264,7 @@ void Writer::add_ellipse(const Ellipse& e, const dxf::Attribs& at) {
     if (v == 1009) {
         // R12 has no ELLIPSE: arcs fitted to a dense sampling, 2048
         // intervals for the whole ellipse, never fewer than 64.
-        const int n = std::max(64, static_cast<int>(std::ceil(2048.0 * sweep / kTwoPi)));
+        const int n = std::max(64, static_cast<int>(std::ceil(2048.0 * sweep / (2 * std::numbers::pi))));
         std::vector<Pt> pts;
         pts.reserve(static_cast<std::size_t>(n) + 1);
         for (int i = 0; i <= n; ++i) pts.push_back(c.point_at(c.start + sweep * i / n));
@@ -280,9 +278,9 @@ void Writer::add_ellipse(const Ellipse& e, const dxf::Attribs& at) {
     ed.ratio = std::clamp(c.ratio, 1e-6, 1.0);
     if (full) {
         ed.start_param = 0.0;
-        ed.end_param = kTwoPi;
+        ed.end_param = 2 * std::numbers::pi;
     } else {
-        ed.start_param = num::fmod_floor(c.start, kTwoPi);
+        ed.start_param = num::fmod_floor(c.start, 2 * std::numbers::pi);
         ed.end_param = ed.start_param + sweep;
     }
     msp.add_ellipse(ed, at);
@@ -474,7 +472,7 @@ void Writer::write_underlays() {
                 {.file_name = u.path, .size = {static_cast<double>(u.px_w), static_cast<double>(u.px_h)}});
             // Square pixels: height = width · px_h / px_w.
             const double px = u.width / u.px_w;
-            const double r = u.rotation * kPi / 180.0;
+            const double r = u.rotation * std::numbers::pi / 180.0;
             const double c = std::cos(r), s = std::sin(r);
             dxf::ImageData img;
             img.insert = {u.x, u.y, 0.0};

@@ -5,6 +5,7 @@
 // of text entities.
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include <nlohmann/json.hpp>
 
@@ -24,11 +25,9 @@ namespace ds = vm::dimstyle;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
 dxf::Vec3 v3(Pt p) { return {p.x, p.y, 0.0}; }
 
-double deg(double rad) { return rad * 180.0 / kPi; }
+double deg(double rad) { return rad * 180.0 / std::numbers::pi; }
 
 using geom::finite;
 
@@ -422,7 +421,7 @@ std::vector<dxf::EntityRef> Writer::add_text_lines(dxf::Space& space, const Text
                                                    std::string_view style) {
     const std::vector<std::string_view> lines = utf8::lines(t.text);
     const double step = t.height * Text::LINE_SPACING;
-    const double a = t.rotation * kPi / 180.0;
+    const double a = t.rotation * std::numbers::pi / 180.0;
     const double total = static_cast<double>(lines.size() - 1) * step;
     const double shift = t.valign == 3 ? 0.0 : t.valign == 2 ? total / 2.0 : total;
     std::vector<dxf::EntityRef> out;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <numbers>
 #include <span>
 #include <string_view>
 
@@ -95,7 +96,7 @@ struct EllipseData {
     Vec3 major_axis;  // WCS, relative to the centre
     double ratio = 1.0;
     double start_param = 0.0;
-    double end_param = 6.283185307179586;
+    double end_param = 2 * std::numbers::pi;
     Vec3 extrusion = Z_AXIS;
 };
 

@@ -12,8 +12,6 @@
 namespace vm::dxf {
 namespace {
 
-constexpr double PI = std::numbers::pi;
-constexpr double TAU = 2.0 * std::numbers::pi;
 constexpr int MAX_DEGREE = 30;
 
 [[noreturn]] void fail(const std::string& what) { throw DxfError("Nie można spłaszczyć krzywej: " + what + "."); }
@@ -184,8 +182,8 @@ void solve_band(std::vector<std::array<double, 5>>& A, std::vector<Vec3>& b) {
 double arc_step(double r, double sagitta) {
     const double s = sag_of(sagitta);
     r = std::abs(r);
-    if (!(r > s)) return PI / 2.0;
-    return std::min(PI / 2.0, 2.0 * std::acos(1.0 - s / r));
+    if (!(r > s)) return std::numbers::pi / 2.0;
+    return std::min(std::numbers::pi / 2.0, 2.0 * std::acos(1.0 - s / r));
 }
 
 std::vector<Vec3> flatten_arc(const Ocs& ocs, Vec3 c, double r, double a0, double a1, double sagitta) {
@@ -196,13 +194,13 @@ std::vector<Vec3> flatten_arc(const Ocs& ocs, Vec3 c, double r, double a0, doubl
     double sweep = num::fmod_floor(a1 - a0, 360.0);
     const bool full = sweep < 1e-10 || sweep > 360.0 - 1e-10;
     if (full) sweep = 360.0;
-    const double sw = sweep * PI / 180.0;
+    const double sw = sweep * std::numbers::pi / 180.0;
     const double n = std::ceil(sw / arc_step(r, sagitta) - 1e-9);
     check_count(0, n);
     const int count = std::max(1, static_cast<int>(n));
     std::vector<Vec3> out;
     out.reserve(static_cast<std::size_t>(count) + 1);
-    const double start = a0 * PI / 180.0;
+    const double start = a0 * std::numbers::pi / 180.0;
     for (int i = 0; i <= count; ++i) {
         const double t = start + sw * i / count;
         out.push_back(ocs.to_wcs(Vec3{c.x + r * std::cos(t), c.y + r * std::sin(t), c.z}));
@@ -219,10 +217,10 @@ std::vector<Vec3> flatten_ellipse(Vec3 c, Vec3 u, Vec3 v, double t0, double t1, 
     double span = t1 - t0;
     bool full = std::abs(span) < 1e-12;
     if (!full) {
-        span = num::fmod_floor(span, TAU);
-        if (span < 1e-12 || span > TAU - 1e-12) full = true;
+        span = num::fmod_floor(span, 2 * std::numbers::pi);
+        if (span < 1e-12 || span > 2 * std::numbers::pi - 1e-12) full = true;
     }
-    if (full) span = TAU;
+    if (full) span = 2 * std::numbers::pi;
     auto at = [&](double t) { return c + u * std::cos(t) + v * std::sin(t); };
     std::vector<Vec3> out;
     out.push_back(at(t0));
@@ -233,7 +231,7 @@ std::vector<Vec3> flatten_ellipse(Vec3 c, Vec3 u, Vec3 v, double t0, double t1, 
         double a, b;
     };
     std::vector<Piece> stack;
-    const int quarters = std::max(1, static_cast<int>(std::ceil(span / (PI / 2.0) - 1e-9)));
+    const int quarters = std::max(1, static_cast<int>(std::ceil(span / (std::numbers::pi / 2.0) - 1e-9)));
     for (int i = quarters; i-- > 0;) stack.push_back({t0 + span * i / quarters, t0 + span * (i + 1) / quarters});
     while (!stack.empty()) {
         const Piece pc = stack.back();

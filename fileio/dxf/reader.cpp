@@ -428,8 +428,6 @@ BigBlock load(const std::string& path, const Limits& limits, std::size_t& size) 
 
 }  // namespace
 
-const char* const NO_MEMORY = "Za mało pamięci, by wczytać ten plik DXF.";
-
 Document read_file(const std::string& path, const ReadOptions& options) {
     try {
         std::size_t size = 0;

@@ -14,6 +14,9 @@
 
 namespace vm::dxf {
 
+// The message of a reading (or an import) that ran out of memory.
+inline constexpr char NO_MEMORY[] = "Za mało pamięci, by wczytać ten plik DXF.";
+
 // Reads a DXF file (path in UTF-8). Text DXF in recovering mode repairs what
 // it can and counts it in doc.audit; binary DXF is recognised by its
 // sentinel. Throws DxfError when the file cannot be opened or read, is not

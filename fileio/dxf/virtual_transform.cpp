@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 #include "core/colors.h"
 #include "core/num.h"
@@ -99,16 +100,15 @@ bool ellipse_from_conjugate(Vec3 c, Vec3 u, Vec3 v, double t0, double t1, bool f
     out.major_axis = A;
     out.ratio = std::min(1.0, lb / la);
     out.extrusion = snap_normal(normalized(n));
-    constexpr double TAU = 2.0 * std::numbers::pi;
     if (full) {
         out.start_param = 0.0;
-        out.end_param = TAU;
+        out.end_param = 2 * std::numbers::pi;
     } else {
-        double span = num::fmod_floor(t1 - t0, TAU);
-        if (span <= 0.0) span = TAU;
-        out.start_param = num::fmod_floor(t0 - t, TAU);
+        double span = num::fmod_floor(t1 - t0, 2 * std::numbers::pi);
+        if (span <= 0.0) span = 2 * std::numbers::pi;
+        out.start_param = num::fmod_floor(t0 - t, 2 * std::numbers::pi);
         out.end_param = out.start_param + span;
-        if (out.end_param > TAU) out.end_param -= TAU;
+        if (out.end_param > 2 * std::numbers::pi) out.end_param -= 2 * std::numbers::pi;
     }
     return true;
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <random>
 #include <unordered_map>
 
@@ -325,10 +326,9 @@ std::optional<DimOverride> NewDocument::dim_arrow(std::string_view name) {
         auto disc = [&](double r) {
             // A filled disc as a fan of solids.
             constexpr int N = 16;
-            constexpr double PI = 3.14159265358979323846;
             for (int i = 0; i < N; ++i) {
                 SolidData s;
-                const double a0 = 2 * PI * i / N, a1 = 2 * PI * (i + 1) / N;
+                const double a0 = 2 * std::numbers::pi * i / N, a1 = 2 * std::numbers::pi * (i + 1) / N;
                 s.corners[0] = {0, 0, 0};
                 s.corners[1] = {r * std::cos(a0), r * std::sin(a0), 0};
                 s.corners[2] = {r * std::cos(a1), r * std::sin(a1), 0};

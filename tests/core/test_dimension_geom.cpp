@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "core/dimension.h"
 #include "support/fake_fonts.h"
@@ -96,7 +97,7 @@ void restyle(Dimension& d, F change, double k = 1.0) {
 }
 
 Pt polar(double r, double deg) {
-    const double a = deg * 3.14159265358979323846 / 180.0;
+    const double a = deg * std::numbers::pi / 180.0;
     return {r * std::cos(a), r * std::sin(a)};
 }
 
@@ -194,7 +195,7 @@ TEST(DimGeomLinear, VerticalRotatedAndAligned) {
     const DimPrimitives& pr = a->primitives();
     expect_paths(pr.lines,
                  {{{-0.8, 0.6}, {-9.6, 7.2}}, {{29.2, 40.6}, {20.4, 47.2}}, {{-8, 6}, {22, 46}}}, "aligned");
-    expect_texts(pr, {{"50", {6.2, 26.6}, 3.5, std::atan2(0.8, 0.6) * 180.0 / 3.14159265358979323846}});
+    expect_texts(pr, {{"50", {6.2, 26.6}, 3.5, std::atan2(0.8, 0.6) * 180.0 / std::numbers::pi}});
 
     // Dimension line on the other side of the points.
     auto below = dim("linear", {0, 0}, {100, 0}, {50, -20});

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -15,7 +16,6 @@
 using namespace vm;
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
 
 std::vector<std::string> ref_names(const Entity& e) {
     std::vector<std::string> out;
@@ -182,7 +182,7 @@ TEST(Circle, PathsDistanceGripsRows) {
 TEST(Arc, FullCircleWhenAnglesAreEqual) {
     Arc a(Pt{0, 0}, 2, 30, 30);
     EXPECT_EQ(a.paths()->front().size(), 121u);
-    EXPECT_NEAR(a.paths()->front().front().x, 2 * std::cos(30 * kPi / 180), 1e-12);
+    EXPECT_NEAR(a.paths()->front().front().x, 2 * std::cos(30 * std::numbers::pi / 180), 1e-12);
     EXPECT_EQ(row(a, "Kąt łuku"), "360°");
     auto names = ref_names(a);
     for (const char* q : {"q0", "q90", "q180", "q270"}) EXPECT_NE(std::find(names.begin(), names.end(), q), names.end());
@@ -194,7 +194,7 @@ TEST(Arc, CrossingZeroListsOnlyQ0) {
     EXPECT_EQ(ref_names(a), (std::vector<std::string>{"s", "e", "mid", "c", "q0"}));
     expect_pt(a.ref_point("mid"), 10, 0);
     expect_pt(a.ref_point("q90"), 0, 10);
-    expect_pt(a.ref_point("q45"), 10 * std::cos(kPi / 4), 10 * std::sin(kPi / 4));
+    expect_pt(a.ref_point("q45"), 10 * std::cos(std::numbers::pi / 4), 10 * std::sin(std::numbers::pi / 4));
     EXPECT_FALSE(a.ref_point("qx"));
     EXPECT_FALSE(a.ref_point("q"));
 }
@@ -208,7 +208,7 @@ TEST(Arc, DistanceOffTheArcGoesToTheNearerEnd) {
 TEST(Arc, GripsAndRows) {
     Arc a(Pt{0, 0}, 10, 0, 90);
     ASSERT_EQ(a.grips().size(), 2u);
-    EXPECT_NEAR(a.grips()[1].p.x, 10 * std::cos(kPi / 4), 1e-12);
+    EXPECT_NEAR(a.grips()[1].p.x, 10 * std::cos(std::numbers::pi / 4), 1e-12);
     a.move_grip("r", {0, 20});
     EXPECT_DOUBLE_EQ(a.radius, 20);
     EXPECT_EQ(a.start, 0);
@@ -230,7 +230,7 @@ TEST(Ellipse, DefaultIsFull) {
 TEST(Ellipse, HalfEllipse) {
     Ellipse e;
     e.start = 0;
-    e.end = kPi;
+    e.end = std::numbers::pi;
     EXPECT_EQ(e.paths()->front().size(), 65u);
     EXPECT_EQ(ref_names(e), (std::vector<std::string>{"c", "q0", "q1", "q2", "s", "e", "mid"}));
     expect_pt(e.ref_point("mid"), 0, 5);
@@ -242,15 +242,15 @@ TEST(Ellipse, HalfEllipse) {
 }
 
 TEST(Ellipse, NormalizeKeepsEveryPoint) {
-    Ellipse e(Pt{0, 0}, Pt{10, 0}, 2, 0, kPi / 2);
-    const Pt before = e.point_at(kPi / 4);
+    Ellipse e(Pt{0, 0}, Pt{10, 0}, 2, 0, std::numbers::pi / 2);
+    const Pt before = e.point_at(std::numbers::pi / 4);
     e.normalize();
     EXPECT_NEAR(e.major.x, 0, 1e-12);
     EXPECT_NEAR(e.major.y, 20, 1e-12);
     EXPECT_DOUBLE_EQ(e.ratio, 0.5);
-    EXPECT_NEAR(e.start, 3 * kPi / 2, 1e-12);
+    EXPECT_NEAR(e.start, 3 * std::numbers::pi / 2, 1e-12);
     EXPECT_NEAR(e.end, 0, 1e-12);
-    const Pt after = e.point_at(e.start + kPi / 4);
+    const Pt after = e.point_at(e.start + std::numbers::pi / 4);
     EXPECT_NEAR(before.x, after.x, 1e-9);
     EXPECT_NEAR(before.y, after.y, 1e-9);
 }
@@ -286,7 +286,7 @@ TEST(Polyline, OpenWithHalfCircle) {
     EXPECT_NEAR(a1->r, 5, 1e-12);
     EXPECT_FALSE(p.ref_circle("a0"));
     EXPECT_FALSE(p.ref_circle("a2"));
-    EXPECT_NEAR(p.length(), 10 + 5 * kPi, 1e-12);
+    EXPECT_NEAR(p.length(), 10 + 5 * std::numbers::pi, 1e-12);
     EXPECT_FALSE(p.ref_point("v7"));
     EXPECT_FALSE(p.ref_point("v1x"));
 }
@@ -639,7 +639,7 @@ TEST(Polyline, ClosingArcAndIgnoredLastBulge) {
     ASSERT_TRUE(a2);
     EXPECT_NEAR(a2->center.x, 5, 1e-12);
     EXPECT_NEAR(a2->center.y, 5, 1e-12);
-    EXPECT_NEAR(closed.length(), 20 + std::sqrt(200.0) / 2 * kPi, 1e-12);
+    EXPECT_NEAR(closed.length(), 20 + std::sqrt(200.0) / 2 * std::numbers::pi, 1e-12);
     EXPECT_EQ(closed.segments().size(), 3u);
     // Open: the same vertices without the closing segment; the last bulge counts for nothing.
     Polyline open({{0, 0, 0}, {10, 0, 0}, {10, 10, 1}}, false);
@@ -661,9 +661,11 @@ TEST(Arc, RowsAndDistanceAcrossZero) {
     Arc a(Pt{0, 0}, 10, 350, 10);
     EXPECT_EQ(a.describe(), (std::vector<PropRow>{{"Promień", "R10"}, {"Kąt łuku", "20°"}, {"Długość", "3.49"}}));
     EXPECT_NEAR(a.distance(12, 0), 2, 1e-12);  // 0 degrees lies on the arc
-    EXPECT_NEAR(a.distance(-12, 0), std::hypot(12 + 10 * std::cos(10 * kPi / 180), 10 * std::sin(10 * kPi / 180)),
+    EXPECT_NEAR(a.distance(-12, 0),
+                std::hypot(12 + 10 * std::cos(10 * std::numbers::pi / 180), 10 * std::sin(10 * std::numbers::pi / 180)),
                 1e-12);
-    expect_pt(a.ref_point("s"), 10 * std::cos(-10 * kPi / 180), 10 * std::sin(-10 * kPi / 180));
+    expect_pt(a.ref_point("s"), 10 * std::cos(-10 * std::numbers::pi / 180),
+              10 * std::sin(-10 * std::numbers::pi / 180));
     expect_pt(a.ref_point("q-90"), 0, -10);
     auto c = a.ref_circle("circle");
     ASSERT_TRUE(c);
@@ -693,4 +695,17 @@ TEST(EntityState, RowsCarryClassIdAndState) {
     auto l = sj::entity_from_row(nlohmann::ordered_json::parse(R"({"cls":"Line","id":4})"));
     ASSERT_TRUE(l);
     EXPECT_EQ(l->state_json(), Line().state_json());  // no state: the class defaults
+}
+
+TEST(EntityState, AWrongValueIsAUserErrorNamingItsKey) {
+    Circle c;
+    try {
+        c.set_state_json(nlohmann::ordered_json::parse(R"({"radius":"duży"})"));
+        ADD_FAILURE() << "no error";
+    } catch (const UserError& e) {
+        EXPECT_STREQ(e.what(), "Nieprawidłowa wartość pola „radius” w danych obiektu.");
+        const auto* s = dynamic_cast<const StateFormatError*>(&e);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->key, "radius");
+    }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "core/entities.h"
 #include "core/geom.h"
@@ -9,7 +10,6 @@ using namespace vm;
 using namespace vm::geom;
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
 }
 
 TEST(GeomArcPoints, FullCircleForEqualAnglesAndFor360) {
@@ -37,10 +37,10 @@ TEST(GeomArcPoints, ChordCountPerStartedThreeDegrees) {
 
 TEST(GeomArcPoints, CrossesZeroCounterClockwise) {
     Path p = arc_points(5, 5, 2, 350, 10);
-    EXPECT_NEAR(p.front().x, 5 + 2 * std::cos(-10 * kPi / 180), 1e-12);
-    EXPECT_NEAR(p.front().y, 5 + 2 * std::sin(-10 * kPi / 180), 1e-12);
-    EXPECT_NEAR(p[4].y, 5.0 + 2 * std::sin((350.0 + 20.0 * 4 / 7) * kPi / 180), 1e-12);
-    EXPECT_NEAR(p.back().y, 5 + 2 * std::sin(10 * kPi / 180), 1e-12);
+    EXPECT_NEAR(p.front().x, 5 + 2 * std::cos(-10 * std::numbers::pi / 180), 1e-12);
+    EXPECT_NEAR(p.front().y, 5 + 2 * std::sin(-10 * std::numbers::pi / 180), 1e-12);
+    EXPECT_NEAR(p[4].y, 5.0 + 2 * std::sin((350.0 + 20.0 * 4 / 7) * std::numbers::pi / 180), 1e-12);
+    EXPECT_NEAR(p.back().y, 5 + 2 * std::sin(10 * std::numbers::pi / 180), 1e-12);
     for (const Pt& q : p) EXPECT_GT(q.x, 6.9);  // stays on the right side of the circle
 }
 
@@ -62,14 +62,14 @@ TEST(GeomBulge, HalfCircleBothSigns) {
     EXPECT_NEAR(a.cx, 1, 1e-15);
     EXPECT_NEAR(a.cy, 0, 1e-15);
     EXPECT_NEAR(a.r, 1, 1e-15);
-    EXPECT_NEAR(std::fabs(a.start), kPi, 1e-15);
-    EXPECT_NEAR(a.sweep, kPi, 1e-15);
+    EXPECT_NEAR(std::fabs(a.start), std::numbers::pi, 1e-15);
+    EXPECT_NEAR(a.sweep, std::numbers::pi, 1e-15);
     EXPECT_NEAR(bulge_mid({0, 0}, {2, 0}, 1).y, -1, 1e-12);  // positive bulge lies right of p1->p2
 
     BulgeArc b = bulge_arc({0, 0}, {2, 0}, -1);
     EXPECT_NEAR(b.cx, 1, 1e-15);
     EXPECT_NEAR(b.cy, 0, 1e-15);
-    EXPECT_NEAR(b.sweep, -kPi, 1e-15);
+    EXPECT_NEAR(b.sweep, -std::numbers::pi, 1e-15);
     Pt m = bulge_mid({0, 0}, {2, 0}, -1);
     EXPECT_NEAR(m.x, 1, 1e-12);
     EXPECT_NEAR(m.y, 1, 1e-12);
@@ -90,8 +90,9 @@ TEST(GeomBulge, StraightAndDegenerateSegments) {
     EXPECT_EQ(bulge_mid({0, 0}, {4, 2}, 0), (Pt{2, 1}));
     EXPECT_DOUBLE_EQ(bulge_length({0, 0}, {3, 4}, 0), 5);
     EXPECT_DOUBLE_EQ(bulge_length({1, 1}, {1, 1}, 1), 0);
-    EXPECT_NEAR(bulge_length({0, 0}, {2, 0}, 1), kPi, 1e-12);
-    EXPECT_NEAR(bulge_length({0, 0}, {2, 0}, std::tan(kPi / 8)), kPi / 2 * std::sqrt(2.0), 1e-12);
+    EXPECT_NEAR(bulge_length({0, 0}, {2, 0}, 1), std::numbers::pi, 1e-12);
+    EXPECT_NEAR(bulge_length({0, 0}, {2, 0}, std::tan(std::numbers::pi / 8)), std::numbers::pi / 2 * std::sqrt(2.0),
+                1e-12);
 }
 
 TEST(GeomDistances, SegmentsAndPaths) {
@@ -145,14 +146,14 @@ TEST(GeomArcBulge3, ClockwiseHalfCircleAndCollinear) {
 
     // Three-quarter arc through a point on the far side.
     Arc3 big = arc_bulge3({1, 0}, {-1, 0}, {0, -1});
-    EXPECT_NEAR(big.bulge, std::tan(1.5 * kPi / 4), 1e-12);
+    EXPECT_NEAR(big.bulge, std::tan(1.5 * std::numbers::pi / 4), 1e-12);
 }
 
 TEST(GeomFitArcs, ClosedCircleRun) {
     const int n = 2048;
     std::vector<Pt> pts;
     for (int i = 0; i <= n; ++i) {
-        const double t = 2 * kPi * i / n;
+        const double t = 2 * std::numbers::pi * i / n;
         pts.push_back({50 * std::cos(t), 50 * std::sin(t)});
     }
     pts.back() = pts.front();
@@ -161,10 +162,10 @@ TEST(GeomFitArcs, ClosedCircleRun) {
     double total = 0;
     for (const Vertex& v : vs) {
         const double sweep = 4 * std::atan(v.bulge);
-        EXPECT_LE(std::fabs(sweep), kPi / 2 + 1e-12);
+        EXPECT_LE(std::fabs(sweep), std::numbers::pi / 2 + 1e-12);
         total += sweep;
     }
-    EXPECT_NEAR(total, 2 * kPi, 2 * kPi / n * 1.01);  // straight leftover step adds no sweep
+    EXPECT_NEAR(total, 2 * std::numbers::pi, 2 * std::numbers::pi / n * 1.01);  // straight leftover step adds no sweep
     // The repeated end point gets no vertex: only the first vertex sits there.
     EXPECT_EQ(vs.front(), (Vertex{pts[0].x, pts[0].y, vs.front().bulge}));
     for (std::size_t i = 1; i < vs.size(); ++i) EXPECT_GT(std::hypot(vs[i].x - 50, vs[i].y), 1e-6);
@@ -178,7 +179,7 @@ TEST(GeomFitArcs, LeftoverSingleStepIsStraight) {
     std::vector<Pt> pts;
     const int steps = 37;
     for (int i = 0; i <= steps; ++i) {
-        const double t = 2 * kPi * i / steps;
+        const double t = 2 * std::numbers::pi * i / steps;
         pts.push_back({10 * std::cos(t), 10 * std::sin(t)});
     }
     pts.back() = pts.front();
@@ -187,7 +188,7 @@ TEST(GeomFitArcs, LeftoverSingleStepIsStraight) {
     double total = 0;
     for (const Vertex& v : vs) total += 4 * std::atan(v.bulge);
     EXPECT_EQ(vs.back().bulge, 0.0);
-    EXPECT_NEAR(total, 2 * kPi - 2 * kPi / steps, 1e-9);
+    EXPECT_NEAR(total, 2 * std::numbers::pi - 2 * std::numbers::pi / steps, 1e-9);
 }
 
 TEST(GeomFitArcs, OpenCollinearRunAbsorbsTheMiddle) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <numbers>
 
 #include <nlohmann/json.hpp>
 
@@ -107,7 +108,7 @@ TEST(HatchLines, HoleLeftEmptyIslandFilled) {
 TEST(HatchLines, PlateWithRoundHolesAndDashes) {
     Paths loops = {circle(0, 0, 100)};
     for (int i = 0; i < 6; ++i) {
-        const double a = i * 60.0 * M_PI / 180.0;
+        const double a = i * 60.0 * std::numbers::pi / 180.0;
         loops.push_back(circle(60 * std::cos(a), 60 * std::sin(a), 17.5));
     }
     loops.push_back({{-10, -10}, {10, -10}, {0, 15}});  // a triangular hole in the middle

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <numbers>
 
 #include <nlohmann/json.hpp>
 
@@ -18,7 +19,6 @@ using nlohmann::json;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 void expect_pt(Pt p, double x, double y, double tol = 1e-12) {
     EXPECT_NEAR(p.x, x, tol);
@@ -95,7 +95,7 @@ TEST(Xf, Constructors) {
     EXPECT_EQ(rotation({10, 5}, 180).pt({20, 5}), (Pt{0, 5}));
     const Xf r30 = rotation({1, 1}, 30);
     expect_pt(r30.pt({1 + std::sqrt(3.0), 2}), 2, 1 + std::sqrt(3.0));  // 30° -> 60° about (1, 1)
-    expect_pt(r30.vec({1, 0}), std::cos(kPi / 6), 0.5);
+    expect_pt(r30.vec({1, 0}), std::cos(std::numbers::pi / 6), 0.5);
 
     const Xf s = scaling({1, 1}, 2);
     EXPECT_EQ(s.pt({2, 2}), (Pt{3, 3}));
@@ -205,7 +205,8 @@ TEST(Transform, ArcsStayCounterClockwise) {
     apply(c, rotation({0, 0}, 300));
     EXPECT_NEAR(c.start, 40.0, 1e-12);
     EXPECT_NEAR(c.end, 140.0, 1e-12);
-    expect_pt(c.center, std::cos(kPi / 3) + std::sin(kPi / 3), -std::sin(kPi / 3) + std::cos(kPi / 3));
+    expect_pt(c.center, std::cos(std::numbers::pi / 3) + std::sin(std::numbers::pi / 3),
+              -std::sin(std::numbers::pi / 3) + std::cos(std::numbers::pi / 3));
     apply(c, scaling({0, 0}, 0.5));
     EXPECT_EQ(c.radius, 1.0);
     EXPECT_NEAR(c.start, 40.0, 1e-12);
@@ -217,11 +218,11 @@ TEST(Transform, ArcsStayCounterClockwise) {
 }
 
 TEST(Transform, Ellipses) {
-    Ellipse e({0, 0}, {10, 0}, 0.5, 0, kPi / 2);
+    Ellipse e({0, 0}, {10, 0}, 0.5, 0, std::numbers::pi / 2);
     apply(e, mirror({0, 0}, {1, 0}));
     EXPECT_EQ(e.major, (Pt{10, 0}));
     EXPECT_EQ(e.ratio, 0.5);
-    EXPECT_DOUBLE_EQ(e.start, 3 * kPi / 2);
+    EXPECT_DOUBLE_EQ(e.start, 3 * std::numbers::pi / 2);
     EXPECT_EQ(e.end, 0.0);
     EXPECT_FALSE(std::signbit(e.end));
 
@@ -230,7 +231,7 @@ TEST(Transform, Ellipses) {
     EXPECT_EQ(full.center, (Pt{-5, 5}));
     EXPECT_EQ(full.major, (Pt{-10, 0}));
     EXPECT_EQ(full.start, 0.0);
-    EXPECT_EQ(full.end, 2 * kPi);
+    EXPECT_EQ(full.end, 2 * std::numbers::pi);
     EXPECT_TRUE(full.is_full());
 
     Ellipse r({0, 0}, {10, 0}, 0.5, 1.0, 2.0);
@@ -410,7 +411,7 @@ TEST(Transform, Dimensions) {
     ang.p3 = {0, 0};
     ang.p1 = {10, 0};
     ang.p2 = {0, 10};
-    ang.loc = {20 * std::cos(kPi / 4), 20 * std::sin(kPi / 4)};
+    ang.loc = {20 * std::cos(std::numbers::pi / 4), 20 * std::sin(std::numbers::pi / 4)};
     ang.assoc.set("p1", {1, "p2"});
     ang.assoc.set("p1b", {1, "p1"});
     ang.assoc.set("p2", {2, "p2"});

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <numbers>
 #include <set>
 
 #include "core/clip.h"
@@ -23,7 +24,6 @@ namespace dw = vm::dxf_writer;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 bool contains(const std::vector<std::string>& v, std::string_view needle) {
     return std::any_of(v.begin(), v.end(), [&](const std::string& s) { return s.find(needle) != std::string::npos; });
@@ -317,7 +317,7 @@ double ellipse_distance(const Ellipse& e, Pt p) {
     static thread_local Path dense;
     dense.clear();
     constexpr int N = 8192;
-    for (int i = 0; i <= N; ++i) dense.push_back(e.point_at(2 * kPi * i / N));
+    for (int i = 0; i <= N; ++i) dense.push_back(e.point_at(2 * std::numbers::pi * i / N));
     return geom::path_dist(dense, p);
 }
 
@@ -350,9 +350,9 @@ TEST(DxfExportEntities, R12EllipseIsArcFittedWithinTolerance) {
         bool full;
     };
     const std::vector<Case> cases = {
-        {{10, 20}, {60, 25}, 0.4, 0.0, 2 * kPi, true},
-        {{0, 0}, {0, 100}, 0.3, 0.0, kPi / 2, false},
-        {{5, 5}, {30, 0}, 0.5, 1.0, 1.0 + 11.25 * kPi / 180, false},
+        {{10, 20}, {60, 25}, 0.4, 0.0, 2 * std::numbers::pi, true},
+        {{0, 0}, {0, 100}, 0.3, 0.0, std::numbers::pi / 2, false},
+        {{5, 5}, {30, 0}, 0.5, 1.0, 1.0 + 11.25 * std::numbers::pi / 180, false},
         {{0, 0}, {20, 0}, 2.0, 0.25, 3.5, false},  // written with the axes swapped
     };
     for (std::size_t k = 0; k < cases.size(); ++k) {
@@ -397,16 +397,16 @@ TEST(DxfExportEntities, EllipseNormalisedAndParameters) {
     EXPECT_EQ(a->ratio, 0.5);
     EXPECT_NEAR(a->major_axis.x, 0.0, 1e-12);
     EXPECT_NEAR(a->major_axis.y, 20.0, 1e-12);
-    EXPECT_NEAR(a->start_param, num::fmod_floor(0.5 - kPi / 2, 2 * kPi), 1e-12);
+    EXPECT_NEAR(a->start_param, num::fmod_floor(0.5 - std::numbers::pi / 2, 2 * std::numbers::pi), 1e-12);
     EXPECT_NEAR(a->end_param, a->start_param + 1.5, 1e-12);
     EXPECT_EQ(tall->ratio, 2.0);  // the drawing's entity is not normalised
     const auto* full = els[1]->as<dxf::EllipseData>();
     EXPECT_EQ(full->start_param, 0.0);
-    EXPECT_EQ(full->end_param, 2 * kPi);
+    EXPECT_EQ(full->end_param, 2 * std::numbers::pi);
     const auto* wrap = els[2]->as<dxf::EllipseData>();
     EXPECT_EQ(wrap->start_param, 5.0);
-    EXPECT_NEAR(wrap->end_param, 5.0 + num::fmod_floor(1.0 - 5.0, 2 * kPi), 1e-12);
-    EXPECT_GT(wrap->end_param, 2 * kPi);
+    EXPECT_NEAR(wrap->end_param, 5.0 + num::fmod_floor(1.0 - 5.0, 2 * std::numbers::pi), 1e-12);
+    EXPECT_GT(wrap->end_param, 2 * std::numbers::pi);
 }
 
 // ---------------------------------------------------------------- hatches

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <map>
+#include <numbers>
 
 #include "core/num.h"
 #include "fileio/dxf/dimvars.h"
@@ -16,7 +17,6 @@ using namespace vm::test;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 // The override of a DIMENSION by variable name.
 struct Override {
@@ -221,8 +221,8 @@ TEST(DxfExportDims, AngularLegPointsKeepTheirOwnRadius) {
         expect_pt(d->defpoint4, {0, 0}, "15");
         expect_pt(d->defpoint, cases[i].loc, "10");
         // The sector from 13 counter-clockwise to 14 is the one measured.
-        const double a13 = std::atan2(d->defpoint2.y, d->defpoint2.x) * 180 / kPi;
-        const double a14 = std::atan2(d->defpoint3.y, d->defpoint3.x) * 180 / kPi;
+        const double a13 = std::atan2(d->defpoint2.y, d->defpoint2.x) * 180 / std::numbers::pi;
+        const double a14 = std::atan2(d->defpoint3.y, d->defpoint3.x) * 180 / std::numbers::pi;
         EXPECT_NEAR(num::fmod_floor(a14 - a13, 360.0), made[i]->measurement(), 1e-9);
     }
 }

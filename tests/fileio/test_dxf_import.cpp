@@ -4,10 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <exception>
 #include <filesystem>
 #include <fstream>
+#include <new>
+#include <stdexcept>
 
+#include "core/geosx.h"
 #include "fileio/dxf_import_support.h"
+#include "fileio/dxf_reader_impl.h"
 #include "fileio/dxf_writer.h"
 #include "support/paths.h"
 #include "support/process.h"
@@ -372,6 +377,74 @@ TEST(DxfImport, AFailingEntityIsCountedWithItsErrorKindAndReadingGoesOn) {
     ASSERT_EQ(r.report.skipped.size(), 1u);
     EXPECT_EQ(r.report.skipped.items()[0].first.rfind("MTEXT (błąd: ", 0), 0u) << r.report.skipped.items()[0].first;
     EXPECT_EQ(r.doc->entities.size(), 1u);
+}
+
+// Makes the conversion of every CIRCLE throw the given error while it lives.
+class CircleFault {
+public:
+    explicit CircleFault(std::exception_ptr error) {
+        error_ = std::move(error);
+        dxf_reader::detail::before_convert = [](const dxf::Entity& e) {
+            if (e.kind == dxf::EntityType::Circle) std::rethrow_exception(error_);
+        };
+    }
+    ~CircleFault() {
+        dxf_reader::detail::before_convert = nullptr;
+        error_ = nullptr;
+    }
+    CircleFault(const CircleFault&) = delete;
+    CircleFault& operator=(const CircleFault&) = delete;
+
+private:
+    static inline std::exception_ptr error_;
+};
+
+TEST(DxfImport, BadContentSkipsAnEntityAFaultOfTheProgramFailsTheFile) {
+    const std::string circle = tags({{0, "CIRCLE"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "1"}});
+    struct Place {
+        const char* name;
+        std::string entities, blocks;
+        std::string skipped;  // "%" stands for the error's kind
+    };
+    const Place places[] = {
+        {"top level", circle + line(0, 0, 1, 0), "", "CIRCLE (błąd: %)"},
+        {"block", tags({{0, "INSERT"}, {8, "0"}, {2, "B"}, {10, "0"}, {20, "0"}}), block("B", line(0, 0, 1, 0) + circle),
+         "INSERT (błąd rozbicia)"},
+        {"dimension parts", tags({{0, "DIMENSION"}, {8, "0"}, {2, "*D1"}, {70, "2"}, {10, "0"}, {20, "0"}}),
+         block("*D1", line(0, 0, 1, 0) + circle), "DIMENSION (błąd)"},
+    };
+    struct Error {
+        std::exception_ptr error;
+        std::string kind;        // bad content: the entity is skipped
+        std::string fails_with;  // a fault of the program: the file fails
+    };
+    const std::string fault(dxf_reader::PROGRAM_FAULT);
+    const Error errors[] = {
+        {std::make_exception_ptr(UserError("Zły obiekt.")), "UserError", ""},
+        {std::make_exception_ptr(geosx::GeosError("GEOS: zły kształt")), "GeosError", ""},
+        {std::make_exception_ptr(std::logic_error("broken invariant")), "", fault + " (logic_error)."},
+        {std::make_exception_ptr(std::out_of_range("index")), "", fault + " (out_of_range)."},
+        {std::make_exception_ptr(std::bad_alloc()), "", dxf::NO_MEMORY},
+    };
+    for (const Place& p : places) {
+        for (const Error& x : errors) {
+            SCOPED_TRACE(std::string(p.name) + ", " + (x.kind.empty() ? x.fails_with : x.kind));
+            const CircleFault injected(x.error);
+            if (x.fails_with.empty()) {
+                const auto r = import_entities(p.entities, p.blocks);
+                std::string skipped = p.skipped;
+                if (const auto at = skipped.find('%'); at != std::string::npos) skipped.replace(at, 1, x.kind);
+                EXPECT_EQ(r.report.summary(), "Wczytano 1 obiektów (Linia×1); pominięto: " + skipped + "×1");
+                continue;
+            }
+            try {
+                import_entities(p.entities, p.blocks);
+                ADD_FAILURE() << "the file was read";
+            } catch (const dxf::DxfError& e) {
+                EXPECT_EQ(e.what(), x.fails_with);
+            }
+        }
+    }
 }
 
 TEST(DxfImport, AbsurdCoordinatesStillOpen) {

@@ -14,7 +14,6 @@ namespace {
 
 using namespace vm;
 using namespace vm::test::dxfin;
-constexpr double PI = std::numbers::pi;
 
 std::string ext(double x, double y, double z) { return tags({{210, n(x)}, {220, n(y)}, {230, n(z)}}); }
 
@@ -46,7 +45,7 @@ TEST(DxfImportMapping, TiltedCircleBecomesAClosedPolylineOnTheCurve) {
     auto dist = [&](Pt p) {
         double best = 1e9;
         for (int i = 0; i < 20000; ++i) {
-            const double t = 2 * PI * i / 20000;
+            const double t = 2 * std::numbers::pi * i / 20000;
             const dxf::Vec3 w = ocs.to_wcs({1 + 10 * std::cos(t), 2 + 10 * std::sin(t), 3});
             best = std::min(best, std::hypot(w.x - p.x, w.y - p.y));
         }
@@ -131,21 +130,22 @@ std::string ellipse(double s0, double s1, const std::string& extra = {}) {
 }
 
 TEST(DxfImportMapping, Ellipses) {
-    const auto r = import_entities(ellipse(0, PI / 2, ext(0, 0, -1)) + ellipse(0, 2 * PI) + ellipse(1, 1) +
-                                   ellipse(-PI / 2, PI / 2) + ellipse(0, PI, ext(0.6, 0, 0.8)));
+    const auto r = import_entities(ellipse(0, std::numbers::pi / 2, ext(0, 0, -1)) + ellipse(0, 2 * std::numbers::pi) +
+                                   ellipse(1, 1) + ellipse(-std::numbers::pi / 2, std::numbers::pi / 2) +
+                                   ellipse(0, std::numbers::pi, ext(0.6, 0, 0.8)));
     const auto e = all(*r.doc);
     ASSERT_EQ(e.size(), 5u);
     const auto& m = static_cast<const Ellipse&>(*e[0]);
     EXPECT_EQ(m.center, (Pt{1, 2}));
     EXPECT_EQ(m.major, (Pt{4, 0}));
-    EXPECT_NEAR9(m.start, 3 * PI / 2);
+    EXPECT_NEAR9(m.start, 3 * std::numbers::pi / 2);
     EXPECT_NEAR9(m.end, 0.0);
     for (int i : {1, 2}) {
         EXPECT_EQ(static_cast<const Ellipse&>(*e[i]).start, 0.0);
-        EXPECT_EQ(static_cast<const Ellipse&>(*e[i]).end, 2 * PI);
+        EXPECT_EQ(static_cast<const Ellipse&>(*e[i]).end, 2 * std::numbers::pi);
     }
-    EXPECT_NEAR9(static_cast<const Ellipse&>(*e[3]).start, 3 * PI / 2);
-    EXPECT_NEAR9(static_cast<const Ellipse&>(*e[3]).end, PI / 2);
+    EXPECT_NEAR9(static_cast<const Ellipse&>(*e[3]).start, 3 * std::numbers::pi / 2);
+    EXPECT_NEAR9(static_cast<const Ellipse&>(*e[3]).end, std::numbers::pi / 2);
     EXPECT_EQ(e[4]->kind(), Kind::Polyline);  // a tilted ellipse
     EXPECT_FALSE(static_cast<const Polyline&>(*e[4]).closed);
 }

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <numbers>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -79,7 +80,7 @@ Paths exact(const Entity& e) {
         }
         Path p;
         for (int i = 0; i <= N; ++i) {
-            const double t = (a0 + sweep * i / N) * 3.141592653589793 / 180.0;
+            const double t = (a0 + sweep * i / N) * std::numbers::pi / 180.0;
             p.push_back({c.x + r * std::cos(t), c.y + r * std::sin(t)});
         }
         return {p};

@@ -26,7 +26,6 @@ namespace {
 using namespace vm;
 using namespace vm::test;
 using Json = nlohmann::ordered_json;
-constexpr double PI = std::numbers::pi;
 
 int version_number(const std::string& v) {
     for (const auto& d : dxf_writer::DXF_VERSIONS)
@@ -361,7 +360,7 @@ void check(const Document& orig, const dxf_reader::Imported& r, const std::strin
                 EXPECT_EQ(ge.center, el->center);
                 EXPECT_LT(geom::dist(ge.major, el->major), 1e-9);
                 EXPECT_NEAR(ge.ratio, el->ratio, 1e-12);
-                EXPECT_NEAR(num::fmod_floor(ge.start - el->start + 1.0, 2 * PI), 1.0, 1e-9);
+                EXPECT_NEAR(num::fmod_floor(ge.start - el->start + 1.0, 2 * std::numbers::pi), 1.0, 1e-9);
                 EXPECT_NEAR(ge.sweep(), el->sweep(), 1e-9);
                 EXPECT_EQ(ge.layer, el->layer);
                 break;

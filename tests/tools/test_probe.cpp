@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <numbers>
 
 #include <nlohmann/json.hpp>
 
@@ -18,7 +19,7 @@ using vm::test::probe_json;
 TEST(Probe, ArcPointsCrossingZero) {
     json j = probe_json("geom arc_points 0 0 1 350 10");
     EXPECT_EQ(j["count"], 8);
-    EXPECT_NEAR(j["points"][0][0].get<double>(), std::cos(-10 * M_PI / 180), 1e-12);
+    EXPECT_NEAR(j["points"][0][0].get<double>(), std::cos(-10 * std::numbers::pi / 180), 1e-12);
 }
 
 TEST(Probe, ArcBulge3HalfCircle) {
@@ -33,7 +34,7 @@ TEST(Probe, ArcBulge3HalfCircle) {
 TEST(Probe, FitArcsOfTheDenseCircleFromStdin) {
     json pts = json::array();
     for (int i = 0; i <= 2048; ++i) {
-        const double t = 2 * M_PI * i / 2048;
+        const double t = 2 * std::numbers::pi * i / 2048;
         pts.push_back({50 * std::cos(t), 50 * std::sin(t)});
     }
     pts[2048] = pts[0];

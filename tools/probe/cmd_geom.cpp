@@ -1,6 +1,7 @@
 // vmprobe geom <function> ...: the geometry helpers.
 #include <cmath>
 #include <map>
+#include <numbers>
 
 #include "core/geom.h"
 #include "core/num.h"
@@ -106,7 +107,7 @@ const std::map<std::string, std::pair<std::string, Fn>>& functions() {
              double max_sweep = 0.0;
              for (const Vertex& v : vs) {
                  arr.push_back(Json::array({v.x, v.y, v.bulge}));
-                 max_sweep = std::max(max_sweep, std::fabs(4.0 * std::atan(v.bulge)) * 180.0 / 3.14159265358979323846);
+                 max_sweep = std::max(max_sweep, std::fabs(4.0 * std::atan(v.bulge)) * 180.0 / std::numbers::pi);
              }
              return Json{{"count", vs.size()}, {"max_sweep_deg", max_sweep}, {"vertices", arr}};
          }}},

@@ -22,7 +22,6 @@ namespace {
 
 namespace dxf = vm::dxf;
 using Pairs = std::initializer_list<std::pair<int, std::string>>;
-constexpr double PI = std::numbers::pi;
 
 std::string text_dxf(Pairs pairs) {
     std::string s;
@@ -114,7 +113,8 @@ TEST(DxfFlatten, ArcsHonourTheSagittaNotAStepCount) {
             EXPECT_LE(max_chord_error_circle(pts, {0, 0, 0}, r), sag * (1 + 1e-9)) << r;
             EXPECT_EQ(pts.front(), pts.back());
             // Not many more points than the sagitta needs (a step of at most a quarter turn).
-            const double need = std::max(4.0, std::ceil(2 * PI / (2 * std::acos(std::max(-1.0, 1 - sag / r)))));
+            const double need =
+                std::max(4.0, std::ceil(2 * std::numbers::pi / (2 * std::acos(std::max(-1.0, 1 - sag / r)))));
             EXPECT_LE(pts.size() - 1, need + 1) << r;
         }
     }
@@ -140,8 +140,8 @@ TEST(DxfFlatten, HugeCurvesFailInsteadOfExhaustingMemory) {
 TEST(DxfFlatten, ArcAnglesAndEnds) {
     const dxf::Ocs world;
     const auto a = dxf::flatten_arc(world, {5, 0, 0}, 2.0, 350.0, 10.0, 0.01);  // through 0
-    EXPECT_NEAR(a.front().x, 5 + 2 * std::cos(350 * PI / 180), 1e-12);
-    EXPECT_NEAR(a.back().y, 2 * std::sin(10 * PI / 180), 1e-12);
+    EXPECT_NEAR(a.front().x, 5 + 2 * std::cos(350 * std::numbers::pi / 180), 1e-12);
+    EXPECT_NEAR(a.back().y, 2 * std::sin(10 * std::numbers::pi / 180), 1e-12);
     for (const auto& p : a) EXPECT_GT(p.x, 6.9);
     // An arc in the mirrored system (Part of ARC 10..80 at (5, 0)) lies left of the y axis.
     const auto m = dxf::flatten_arc(dxf::Ocs({0, 0, -1}), {5, 0, 0}, 1.0, 10.0, 80.0, 0.01);
@@ -150,14 +150,14 @@ TEST(DxfFlatten, ArcAnglesAndEnds) {
 
 TEST(DxfFlatten, EllipseSagittaIsExact) {
     const dxf::Vec3 u{30, 0, 0}, v{0, 1.5, 0};
-    const auto pts = dxf::flatten_ellipse({0, 0, 0}, u, v, 0.0, 2 * PI, 0.01);
+    const auto pts = dxf::flatten_ellipse({0, 0, 0}, u, v, 0.0, 2 * std::numbers::pi, 0.01);
     EXPECT_EQ(pts.front(), pts.back());
     // Every chord's midpoint parameter is its farthest point from the chord.
     double worst = 0.0;
     for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
         const double t0 = std::atan2(pts[i].y / 1.5, pts[i].x / 30), t1 = std::atan2(pts[i + 1].y / 1.5, pts[i + 1].x / 30);
         double dt = t1 - t0;
-        if (dt < 0) dt += 2 * PI;
+        if (dt < 0) dt += 2 * std::numbers::pi;
         const double tm = t0 + dt / 2;
         const dxf::Vec3 m{30 * std::cos(tm), 1.5 * std::sin(tm), 0};
         const dxf::Vec3 d = pts[i + 1] - pts[i];

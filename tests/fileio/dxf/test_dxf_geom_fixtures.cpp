@@ -12,6 +12,7 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <unordered_map>
@@ -171,7 +172,7 @@ TEST(DxfGeomFixtures, SplineThroughFitPoints) {
         // The same cubic as ezdxf's (end derivatives, chord-length knots).
         expect_same(ours, polys_of(c["ref"]), "spline_fit");
         // The given start tangent (1, 1): the first chord leaves at 45 degrees.
-        const double a = std::atan2(pts[1].y - pts[0].y, pts[1].x - pts[0].x) * 180.0 / M_PI;
+        const double a = std::atan2(pts[1].y - pts[0].y, pts[1].x - pts[0].x) * 180.0 / std::numbers::pi;
         EXPECT_NEAR(a, 45.0, 2.0);
     }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #if defined(__linux__)
+#include <numbers>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -602,7 +603,7 @@ TEST(DxfTyped, TypedAccessMatchesTheType) {
     EXPECT_EQ(arc.as<dxf::CircleData>()->end_angle, 80.0);
     EXPECT_EQ(doc.entities[1].as<dxf::CircleData>()->end_angle, 360.0);
     const auto* el = doc.entities[2].as<dxf::EllipseData>();
-    EXPECT_EQ(el->end_param, 6.283185307179586);
+    EXPECT_EQ(el->end_param, 2 * std::numbers::pi);
     const auto* so = doc.entities[3].as<dxf::SolidData>();
     EXPECT_EQ(so->present, 7);
     EXPECT_EQ(so->corners[2].y, 1.0);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <random>
 #include <sstream>
 #include <string>
@@ -47,7 +48,7 @@ TEST(DxfWriterNumbers, ShortestPlainText) {
         {0.1, "0.1"},         {0.5, "0.5"},            {1e-5, "0.00001"},      {123456.789, "123456.789"},
         {1e15, "1000000000000000.0"}, {2.5e15, "2500000000000000.0"}, {1e16, "1e+16"}, {1e-11, "1e-11"},
         {1.5e-10, "0.00000000015"},    {1.0 / 3.0, "0.3333333333333333"},   {-7.25, "-7.25"},
-        {6.283185307179586, "6.283185307179586"},
+        {2 * std::numbers::pi, "6.283185307179586"},
     };
     for (const auto& [v, want] : cases) EXPECT_EQ(real_text(v), want) << v;
 }
