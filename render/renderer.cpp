@@ -12,6 +12,7 @@
 #include "core/geom.h"
 #include "core/hatch.h"
 #include "core/linetypes.h"
+#include "core/spatial_index.h"
 #include "render/fonts.h"
 #include "render/renderer_impl.h"
 
@@ -192,10 +193,11 @@ std::optional<Box> device_box(QPainter& painter, const QTransform& xf, double ma
 struct Renderer::Impl {
     Caches cache;
     std::vector<const Entity*> list;  // scratch: the entities of one call
+    std::vector<const Entity*> found;  // scratch: what the spatial index finds
 
     const LodEntry& lod_of(const Entity& e, int level, double tol) {
         const PathsPtr& src = e.paths();
-        LodEntry& entry = cache.lod.at(&e);
+        LodEntry& entry = cache.lod.at(&e, e.id);
         if (entry.src != src || entry.level != level) {
             // Built in the scratch array, then copied at its exact size.
             std::vector<QPointF>& pts = cache.pts;
@@ -257,21 +259,31 @@ void Renderer::draw(QPainter& painter, const Document* doc, std::span<const Enti
 
 void Renderer::render_document(QPainter& painter, const Document& doc, const QTransform& xf,
                                const RenderStyle& style, const std::optional<Box>& viewport,
-                               const std::unordered_set<int>* exclude) {
+                               const std::unordered_set<int>* exclude, const SpatialIndex* index) {
     Resolver res(&doc, style);
     const std::optional<Box> device = device_box(painter, xf, ink_margin(style, style.pen_px));
     const bool any_excluded = exclude && !exclude->empty();
     std::vector<const Entity*>& list = d_->list;
     list.clear();
-    for (const EntityPtr& e : doc.entities) {
-        if (!res.layer(e->layer).visible) continue;
-        if (any_excluded && exclude->count(e->id)) continue;
+    auto take = [&](const Entity* e) {
+        if (!res.layer(e->layer).visible) return;
+        if (any_excluded && exclude->count(e->id)) return;
         if (viewport || device) {
             const Box b = e->bbox();
-            if (viewport && !geom::bbox_intersects(b, *viewport)) continue;
-            if (device && stays_in_box(e->kind()) && !geom::bbox_intersects(b, *device)) continue;
+            if (viewport && !geom::bbox_intersects(b, *viewport)) return;
+            if (device && stays_in_box(e->kind()) && !geom::bbox_intersects(b, *device)) return;
         }
-        list.push_back(e.get());
+        list.push_back(e);
+    };
+    // The index finds exactly the entities whose box meets the viewport, in
+    // the document's order, as long as it has seen every change. Without a
+    // viewport the device box alone may not cull texts and dimensions, so
+    // the index would not know which to give.
+    if (index && viewport && &index->document() == &doc && index->current()) {
+        index->query_ordered(*viewport, d_->found);
+        for (const Entity* e : d_->found) take(e);
+    } else {
+        for (const EntityPtr& e : doc.entities) take(e.get());
     }
     DrawOverrides ov;
     ov.viewport = viewport;
@@ -315,6 +327,7 @@ void Renderer::Impl::draw_list(QPainter& painter, Resolver& res, const QTransfor
     bool have_key = false;
     for (const Entity* e : list) {
         const Kind kind = e->kind();
+        pass.owner = e->id;
         if (!filtered && (ov.viewport || device)) {
             const Box b = e->bbox();
             if (ov.viewport && !geom::bbox_intersects(b, *ov.viewport)) continue;
@@ -428,6 +441,30 @@ void Renderer::prune(std::size_t live) {
 }
 
 void Renderer::clear_cache() { d_->cache.clear(); }
+
+void Renderer::changed(const ChangeSet& cs, const Document& doc) {
+    Caches& c = d_->cache;
+    if (cs.all) return c.clear();
+    std::vector<int> ids;
+    ids.reserve(cs.removed.size() + cs.modified.size() + cs.added.size());
+    ids.insert(ids.end(), cs.removed.begin(), cs.removed.end());
+    ids.insert(ids.end(), cs.modified.begin(), cs.modified.end());
+    ids.insert(ids.end(), cs.added.begin(), cs.added.end());
+    if (cs.style)
+        for (const EntityPtr& e : doc.entities)
+            if (e->kind() == Kind::Dimension) ids.push_back(e->id);
+    if (ids.empty()) return;
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    // One pass over each cache's owners; most fall outside the ids' range.
+    const int lo = ids.front(), hi = ids.back();
+    auto drop = [&](int owner) {
+        return owner >= lo && owner <= hi && std::binary_search(ids.begin(), ids.end(), owner);
+    };
+    c.lod.forget(drop);
+    c.texts.forget(drop);
+    c.hatches.forget(drop);
+}
 
 Renderer::CacheSizes Renderer::cache_sizes() const {
     CacheSizes s;
