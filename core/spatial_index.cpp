@@ -331,12 +331,27 @@ void SpatialIndex::query_ordered(const Box& q, std::vector<const Entity*>& out) 
         sure = sure && !order_.unsure[i];
     });
     if (!sure) learn_order();
-    // Sorted with the keys beside the items: no lookups while sorting.
+    // Keys beside the items, sorted by their digits (11 bits a pass, as many
+    // passes as the largest key needs): a view of 10 000 entities sorts in a
+    // fraction of a comparison sort's time; a few hits are simply compared.
     std::vector<std::pair<std::uint64_t, std::uint32_t>>& keyed = order_.keyed;
+    std::vector<std::pair<std::uint64_t, std::uint32_t>>& other = order_.other;
     keyed.clear();
     keyed.reserve(hits.size());
-    for (std::uint32_t i : hits) keyed.emplace_back(order_.seq[i], i);
-    std::sort(keyed.begin(), keyed.end());
+    std::uint64_t top = 0;
+    for (std::uint32_t i : hits) {
+        keyed.emplace_back(order_.seq[i], i);
+        top = std::max(top, order_.seq[i]);
+    }
+    if (keyed.size() < 512) std::sort(keyed.begin(), keyed.end());
+    other.resize(keyed.size());
+    for (unsigned shift = 0; keyed.size() >= 512 && shift < 64 && (top >> shift) != 0; shift += 11) {
+        std::uint32_t count[2049] = {};
+        for (const auto& k : keyed) ++count[((k.first >> shift) & 2047) + 1];
+        for (std::size_t d = 1; d < 2049; ++d) count[d] += count[d - 1];
+        for (const auto& k : keyed) other[count[(k.first >> shift) & 2047]++] = k;
+        keyed.swap(other);
+    }
     out.reserve(keyed.size());
     for (const auto& [key, i] : keyed) out.push_back(items_[i].e.get());
 }

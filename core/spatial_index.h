@@ -149,7 +149,7 @@ private:
         std::vector<char> met_slot;
         std::vector<std::pair<std::size_t, std::uint32_t>> met;
         std::vector<std::uint32_t> hits;
-        std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed;
+        std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed, other;
     };
     mutable Order order_;
     Subscription sub_;  // last: unsubscribed first
