@@ -14,8 +14,8 @@
 //   geometry have the box Entity::bbox() gives them (the point at the
 //   origin); boxes with non-finite or inverted coordinates are kept aside
 //   and tested on every query (a NaN box meets every query under
-//   bbox_intersects, as it does for a walk over the drawing); a query with
-//   a NaN coordinate tests every entity.
+//   bbox_intersects, as it does for a walk over the drawing); a question
+//   with a NaN coordinate tests every entity (and meets every one).
 // - The index subscribes to the document on construction (and unsubscribes
 //   when destroyed): it builds itself from the whole drawing then and on a
 //   set's `all`; on every other set it re-reads the added and modified ids,
@@ -25,10 +25,11 @@
 //   none of which moves geometry), so they are not looked at: visibility
 //   stays the caller's test, and hidden entities are in the index.
 // - Between a change and the notify that reports it, the index still holds
-//   the drawing as it was (`current()` says whether anything waits); results
-//   hold on to the entities they name until the next update, so they never
-//   dangle. A change made behind the document's back (a field written
-//   without set_state, translate or modify) is not seen.
+//   the drawing as it was (`current()` says whether anything waits); it
+//   holds on to the entities it names, so an answer's pointers stay valid
+//   until the update that drops their entity. A change made behind the
+//   document's back (a field written without set_state, translate or
+//   modify) is not seen.
 // - `query` gives the entities in no particular order, `query_ordered` in
 //   the document's order (the drawing order). The change set cannot tell an
 //   entity changed in place from one taken out and put back within the step
@@ -51,7 +52,8 @@
 // Example:
 //   SpatialIndex index(doc);
 //   std::vector<const Entity*> hits;
-//   index.query(Box{x - tol, y - tol, x + tol, y + tol}, hits);  // pick
+//   index.query(SpatialIndex::around({x, y}, tol), hits);  // pick, snap
+//   index.query_ordered(view, hits);                        // culling
 //   doc.translate(id, 10, 0);
 //   doc.notify();  // the index re-reads `id` only
 #pragma once

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include <QList>
 #include <QPaintDevice>
@@ -454,13 +456,27 @@ void Renderer::changed(const ChangeSet& cs, const Document& doc) {
         for (const EntityPtr& e : doc.entities)
             if (e->kind() == Kind::Dimension) ids.push_back(e->id);
     if (ids.empty()) return;
+    const auto [lo_it, hi_it] = std::minmax_element(ids.begin(), ids.end());
+    const long long lo = *lo_it, span = static_cast<long long>(*hi_it) - lo + 1;
+    // One pass over each cache's owners, each tested against a bitmap of
+    // the ids (at most 2 MB; sorted ids for a wider range).
+    if (span <= (1LL << 24)) {
+        std::vector<std::uint64_t> bits(static_cast<std::size_t>(span + 63) / 64, 0);
+        for (int id : ids) {
+            const auto k = static_cast<std::uint64_t>(id - lo);
+            bits[k >> 6] |= std::uint64_t{1} << (k & 63);
+        }
+        auto drop = [&](int owner) {
+            const long long k = owner - lo;
+            return k >= 0 && k < span && ((bits[static_cast<std::size_t>(k) >> 6] >> (k & 63)) & 1) != 0;
+        };
+        c.lod.forget(drop);
+        c.texts.forget(drop);
+        c.hatches.forget(drop);
+        return;
+    }
     std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    // One pass over each cache's owners; most fall outside the ids' range.
-    const int lo = ids.front(), hi = ids.back();
-    auto drop = [&](int owner) {
-        return owner >= lo && owner <= hi && std::binary_search(ids.begin(), ids.end(), owner);
-    };
+    auto drop = [&](int owner) { return std::binary_search(ids.begin(), ids.end(), owner); };
     c.lod.forget(drop);
     c.texts.forget(drop);
     c.hatches.forget(drop);

@@ -243,6 +243,22 @@ TEST_F(RendererCache, ChangeSetsForgetTheEntriesOfRemovedAndChangedEntities) {
     EXPECT_LT(now.lod, full.lod / 3);
     same_as_new("removed");
 
+    // Ids far apart: the same without a bitmap of the range between them.
+    auto far = make<Line>(Pt{0, 0}, Pt{50, 50});
+    far->id = 1 << 26;
+    doc.restore(far);
+    doc.notify();
+    same_as_new("far id drawn");
+    int poly = 0;
+    for (const EntityPtr& e : doc.entities)
+        if (!poly && e->kind() == Kind::Polyline) poly = e->id;
+    const std::size_t lod = r.cache_sizes().lod;
+    doc.remove(far->id);
+    doc.remove(poly);
+    doc.notify();
+    EXPECT_EQ(r.cache_sizes().lod, lod - 2);
+    same_as_new("far id removed");
+
     // The style: every dimension's label is made anew.
     const std::size_t texts = r.cache_sizes().texts;
     ASSERT_GE(texts, 1u);
@@ -251,6 +267,7 @@ TEST_F(RendererCache, ChangeSetsForgetTheEntriesOfRemovedAndChangedEntities) {
     same_as_new("style");
 
     // A layer's change keeps everything; a drawing replaced drops everything.
+    now = r.cache_sizes();
     doc.ensure_layer("UKRYTE").color = 5;
     doc.layers_changed();
     doc.notify();
