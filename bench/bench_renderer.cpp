@@ -8,13 +8,12 @@
 // world box as the canvas culls. The caches are warm except in the `cold`
 // runs, which clear them before every picture (the first paint after a file
 // is loaded); the `aliased` runs draw without antialiasing (the canvas's
-// switch).
+// switch); the `index` runs cull through a spatial index of the drawing
+// instead of the walk over it (also zoomed in a hundred times, where the
+// walk is most of the time). The drawing is made by bench_drawing.h.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdint>
-#include <memory>
-#include <string>
 #include <vector>
 
 #include <QGuiApplication>
@@ -23,9 +22,11 @@
 #include <QTransform>
 #include <QtGlobal>
 
+#include "bench_drawing.h"
 #include "core/document.h"
 #include "core/geom.h"
 #include "core/num.h"
+#include "core/spatial_index.h"
 #include "render/fonts.h"
 #include "render/renderer.h"
 
@@ -35,9 +36,9 @@ using namespace vm;
 
 constexpr int W = 1920;
 constexpr int H = 1080;
-constexpr int COLS = 400;  // cells of 10 x 10 mm: a 4000 x 2500 mm drawing
-constexpr int ROWS = 250;
-constexpr double CELL = 10.0;
+using bench::CELL;
+using bench::COLS;
+using bench::ROWS;
 
 void ensure_app() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -46,73 +47,6 @@ void ensure_app() {
     static char* argv[] = {name, nullptr};
     static QGuiApplication app(argc, argv);
     fonts::install();  // as the program does at start-up
-}
-
-// A small deterministic generator (the same drawing on every machine).
-struct Lcg {
-    std::uint64_t s = 0x9E3779B97F4A7C15ull;
-    double next() {  // [0, 1)
-        s = s * 6364136223846793005ull + 1442695040888963407ull;
-        return static_cast<double>(s >> 11) * (1.0 / 9007199254740992.0);
-    }
-    double in(double a, double b) { return a + (b - a) * next(); }
-};
-
-// 100 000 entities in runs of 50 per layer; one layer in five is HIDDEN.
-// With `spread` they go instead to 300 further layers in turn, one entity
-// each (a drawing whose entities alternate between many layers).
-std::unique_ptr<Document> drawing(bool spread) {
-    auto doc = std::make_unique<Document>();
-    const char* layers[] = {"KONTUR", "OTWORY", "GIECIE", "UKRYTE", "OPIS"};
-    for (int i = 0; i < 5; ++i) doc->ensure_layer(layers[i], i + 1);
-    doc->layers.find("UKRYTE")->linetype = "HIDDEN";
-    constexpr int SPREAD = 300;
-    std::vector<std::string> many;
-    if (spread)
-        for (int i = 0; i < SPREAD; ++i) {
-            many.push_back("WARSTWA " + std::string(1, static_cast<char>('A' + i % 26)) + num::int_text(i));
-            doc->ensure_layer(many.back(), i % 255 + 1);
-        }
-    Lcg g;
-    for (int n = 0; n < COLS * ROWS; ++n) {
-        const double x0 = (n % COLS) * CELL;
-        const double y0 = (n / COLS) * CELL;
-        const Pt c{x0 + CELL / 2, y0 + CELL / 2};
-        EntityPtr e;
-        switch (n % 4) {
-            case 0:
-                e = make<Line>(Pt{x0 + g.in(0, 4), y0 + g.in(0, 10)}, Pt{x0 + g.in(6, 25), y0 + g.in(0, 10)});
-                break;
-            case 1: {
-                const double a0 = g.in(0, 360);
-                e = make<Arc>(c, g.in(2, 5), a0, a0 + g.in(30, 300));
-                break;
-            }
-            case 2:
-                e = make<Circle>(c, g.in(1, 4.5));
-                break;
-            default: {
-                std::vector<Vertex> v;
-                const int k = 4 + static_cast<int>(g.in(0, 5));
-                for (int i = 0; i < k; ++i)
-                    v.push_back({x0 + g.in(0, CELL), y0 + g.in(0, CELL), g.next() < 0.3 ? g.in(-0.6, 0.6) : 0.0});
-                e = make<Polyline>(std::move(v), g.next() < 0.5);
-                break;
-            }
-        }
-        e->layer = spread ? many[static_cast<std::size_t>(n % SPREAD)] : std::string(layers[(n / 50) % 5]);
-        doc->add(e);
-    }
-    return doc;
-}
-
-const Document& the_drawing(bool spread) {
-    if (spread) {
-        static const std::unique_ptr<Document> doc = drawing(true);
-        return *doc;
-    }
-    static const std::unique_ptr<Document> doc = drawing(false);
-    return *doc;
 }
 
 // The transform that shows `frac` of the drawing's width and height around
@@ -135,19 +69,21 @@ View view_of(double frac) {
 }
 
 void BM_render(benchmark::State& state, double frac, bool fast, bool cold, bool antialias = true,
-               bool spread = false) {
+               bool spread = false, bool indexed = false) {
     ensure_app();
-    const Document& doc = the_drawing(spread);
+    Document& doc = bench::the_grid_drawing(spread);
     const View v = view_of(frac);
     RenderStyle style;
     style.fast = fast;
     Renderer r;
+    std::unique_ptr<SpatialIndex> index;
+    if (indexed) index = std::make_unique<SpatialIndex>(doc);
     QImage img(W, H, QImage::Format_ARGB32_Premultiplied);
     auto picture = [&] {
         img.fill(style.bg);
         QPainter p(&img);
         p.setRenderHint(QPainter::Antialiasing, antialias);
-        r.render_document(p, doc, v.xf, style, v.box);
+        r.render_document(p, doc, v.xf, style, v.box, nullptr, index.get());
     };
     picture();  // warm the caches
     for (auto _ : state) {
@@ -189,5 +125,37 @@ BENCHMARK_CAPTURE(BM_render, full_fast_many_layers, 1.0, true, false, true, true
 BENCHMARK_CAPTURE(BM_render, zoom10_fast_many_layers, 0.1, true, false, true, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_render, full_cold, 1.0, false, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_render, full_fast_cold, 1.0, true, true)->Unit(benchmark::kMillisecond);
+// Culled through a spatial index of the drawing instead of the walk over it.
+BENCHMARK_CAPTURE(BM_render, area_tenth_fast_index, 1.0 / std::sqrt(10.0), true, false, true, false, true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_render, zoom10_fast_index, 0.1, true, false, true, false, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_render, zoom100_fast, 0.01, true, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_render, zoom100_fast_index, 0.01, true, false, true, false, true)->Unit(benchmark::kMillisecond);
+
+// The renderer following one change set with warm caches of the whole
+// drawing (about 100 000 entries): 100 entities moved, their entries
+// forgotten.
+void BM_render_changed(benchmark::State& state) {
+    ensure_app();
+    Document& doc = bench::the_grid_drawing(false);
+    const View v = view_of(1.0);
+    RenderStyle style;
+    style.fast = true;
+    Renderer r;
+    QImage img(W, H, QImage::Format_ARGB32_Premultiplied);
+    ChangeSet cs;
+    for (int id = 1; id <= 100; ++id) cs.modified.push_back(id * 997);
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            QPainter p(&img);
+            r.render_document(p, doc, v.xf, style, v.box);
+        }
+        state.ResumeTiming();
+        r.changed(cs, doc);
+    }
+    state.counters["entries"] = static_cast<double>(r.cache_sizes().lod);
+}
+BENCHMARK(BM_render_changed)->Unit(benchmark::kMicrosecond)->Iterations(20);
 
 }  // namespace

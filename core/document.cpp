@@ -131,10 +131,17 @@ int Document::add(const EntityPtr& e) {
 }
 
 void Document::restore(const EntityPtr& e) {
+    // Put over an entity of the same id, it takes that one's place: to a
+    // listener the id changed (recorded as added, a remove later in the step
+    // would hide that the id is gone).
+    const bool over = entities.contains(e->id);
     attach_dimension(*e);
     entities.put(e);
     _next_id = std::max(_next_id, e->id + 1);
-    changes_.added(e->id);
+    if (over)
+        changes_.modified(e->id);
+    else
+        changes_.added(e->id);
 }
 
 EntityPtr Document::remove(int id) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include <QList>
 #include <QPaintDevice>
@@ -12,6 +14,7 @@
 #include "core/geom.h"
 #include "core/hatch.h"
 #include "core/linetypes.h"
+#include "core/spatial_index.h"
 #include "render/renderer_impl.h"
 
 namespace vm {
@@ -191,10 +194,11 @@ std::optional<Box> device_box(QPainter& painter, const QTransform& xf, double ma
 struct Renderer::Impl {
     Caches cache;
     std::vector<const Entity*> list;  // scratch: the entities of one call
+    std::vector<const Entity*> found;  // scratch: what the spatial index finds
 
     const LodEntry& lod_of(const Entity& e, int level, double tol) {
         const PathsPtr& src = e.paths();
-        LodEntry& entry = cache.lod.at(&e);
+        LodEntry& entry = cache.lod.at(&e, e.id);
         if (entry.src != src || entry.level != level) {
             // Built in the scratch array, then copied at its exact size.
             std::vector<QPointF>& pts = cache.pts;
@@ -254,21 +258,31 @@ void Renderer::draw(QPainter& painter, const Document* doc, std::span<const Enti
 
 void Renderer::render_document(QPainter& painter, const Document& doc, const QTransform& xf,
                                const RenderStyle& style, const std::optional<Box>& viewport,
-                               const std::unordered_set<int>* exclude) {
+                               const std::unordered_set<int>* exclude, const SpatialIndex* index) {
     Resolver res(&doc, style);
     const std::optional<Box> device = device_box(painter, xf, ink_margin(style, style.pen_px));
     const bool any_excluded = exclude && !exclude->empty();
     std::vector<const Entity*>& list = d_->list;
     list.clear();
-    for (const EntityPtr& e : doc.entities) {
-        if (!res.layer(e->layer).visible) continue;
-        if (any_excluded && exclude->count(e->id)) continue;
+    auto take = [&](const Entity* e) {
+        if (!res.layer(e->layer).visible) return;
+        if (any_excluded && exclude->count(e->id)) return;
         if (viewport || device) {
             const Box b = e->bbox();
-            if (viewport && !geom::bbox_intersects(b, *viewport)) continue;
-            if (device && stays_in_box(e->kind()) && !geom::bbox_intersects(b, *device)) continue;
+            if (viewport && !geom::bbox_intersects(b, *viewport)) return;
+            if (device && stays_in_box(e->kind()) && !geom::bbox_intersects(b, *device)) return;
         }
-        list.push_back(e.get());
+        list.push_back(e);
+    };
+    // The index finds exactly the entities whose box meets the viewport, in
+    // the document's order, as long as it has seen every change. Without a
+    // viewport the device box alone may not cull texts and dimensions, so
+    // the index would not know which to give.
+    if (index && viewport && &index->document() == &doc && index->current()) {
+        index->query_ordered(*viewport, d_->found);
+        for (const Entity* e : d_->found) take(e);
+    } else {
+        for (const EntityPtr& e : doc.entities) take(e.get());
     }
     DrawOverrides ov;
     ov.viewport = viewport;
@@ -312,6 +326,7 @@ void Renderer::Impl::draw_list(QPainter& painter, Resolver& res, const QTransfor
     bool have_key = false;
     for (const Entity* e : list) {
         const Kind kind = e->kind();
+        pass.owner = e->id;
         if (!filtered && (ov.viewport || device)) {
             const Box b = e->bbox();
             if (ov.viewport && !geom::bbox_intersects(b, *ov.viewport)) continue;
@@ -425,6 +440,44 @@ void Renderer::prune(std::size_t live) {
 }
 
 void Renderer::clear_cache() { d_->cache.clear(); }
+
+void Renderer::changed(const ChangeSet& cs, const Document& doc) {
+    Caches& c = d_->cache;
+    if (cs.all) return c.clear();
+    std::vector<int> ids;
+    ids.reserve(cs.removed.size() + cs.modified.size() + cs.added.size());
+    ids.insert(ids.end(), cs.removed.begin(), cs.removed.end());
+    ids.insert(ids.end(), cs.modified.begin(), cs.modified.end());
+    ids.insert(ids.end(), cs.added.begin(), cs.added.end());
+    if (cs.style)
+        for (const EntityPtr& e : doc.entities)
+            if (e->kind() == Kind::Dimension) ids.push_back(e->id);
+    if (ids.empty()) return;
+    const auto [lo_it, hi_it] = std::minmax_element(ids.begin(), ids.end());
+    const long long lo = *lo_it, span = static_cast<long long>(*hi_it) - lo + 1;
+    // One pass over each cache's owners, each tested against a bitmap of
+    // the ids (at most 2 MB; sorted ids for a wider range).
+    if (span <= (1LL << 24)) {
+        std::vector<std::uint64_t> bits(static_cast<std::size_t>(span + 63) / 64, 0);
+        for (int id : ids) {
+            const auto k = static_cast<std::uint64_t>(id - lo);
+            bits[k >> 6] |= std::uint64_t{1} << (k & 63);
+        }
+        auto drop = [&](int owner) {
+            const long long k = owner - lo;
+            return k >= 0 && k < span && ((bits[static_cast<std::size_t>(k) >> 6] >> (k & 63)) & 1) != 0;
+        };
+        c.lod.forget(drop);
+        c.texts.forget(drop);
+        c.hatches.forget(drop);
+        return;
+    }
+    std::sort(ids.begin(), ids.end());
+    auto drop = [&](int owner) { return std::binary_search(ids.begin(), ids.end(), owner); };
+    c.lod.forget(drop);
+    c.texts.forget(drop);
+    c.hatches.forget(drop);
+}
 
 Renderer::CacheSizes Renderer::cache_sizes() const {
     CacheSizes s;

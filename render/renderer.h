@@ -13,7 +13,9 @@
 // every invalidation); each entry holds on to the list it was built from, so
 // a changed or a new entity at a recycled address is never taken for a
 // cached one. Full drawing maps the entities' own cached paths straight to
-// the device. The caches grow with the entities drawn until prune() or
+// the device. A renderer that is handed its document's change sets
+// (changed()) forgets the entries of removed and changed entities as they
+// go; otherwise the caches grow with the entities drawn until prune() or
 // clear_cache().
 //
 // On a raster image (QImage, QPixmap) entities that cannot reach its pixels
@@ -49,6 +51,8 @@ class QTransform;
 namespace vm {
 
 class Document;
+class SpatialIndex;
+struct ChangeSet;
 
 // How one rendering pass looks.
 struct RenderStyle {
@@ -126,9 +130,13 @@ public:
     // Draws the document's visible entities (layer visible, or layer
     // missing) in the document's order, but the excluded ids, with no
     // overrides. Underlays are not drawn (see renderer_underlays.h).
+    // With a viewport and a spatial index of this document that is current
+    // (nothing waits for a notify), only the entities the index finds in the
+    // viewport are visited, in the document's order: the same picture
+    // without a walk over the whole drawing. Otherwise the index is not used.
     void render_document(QPainter& painter, const Document& doc, const QTransform& xf, const RenderStyle& style,
                          const std::optional<Box>& viewport = std::nullopt,
-                         const std::unordered_set<int>* exclude = nullptr);
+                         const std::unordered_set<int>* exclude = nullptr, const SpatialIndex* index = nullptr);
 
     // mono_color when monochrome; else the colour of the entity's colour
     // value, or of its layer's colour (a missing layer or document gives 7).
@@ -142,6 +150,13 @@ public:
     // entries (the canvas calls it after each scene render).
     void prune(std::size_t live);
     void clear_cache();
+    // Follows one change set of `doc` (a document listener calls it): the
+    // entries of the ids removed, modified or added (an id put back over
+    // another object) are forgotten, on `style` those of every dimension
+    // (their drawing follows the style and scale), on `all` everything.
+    // Layers and underlays change nothing cached: colours and linetypes are
+    // resolved on every paint.
+    void changed(const ChangeSet& cs, const Document& doc);
 
     // Entries per cache: simplified polygons (fast drawing), text layouts
     // (texts and dimension labels), hatch outlines. Full drawing maps the

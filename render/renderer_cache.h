@@ -5,13 +5,19 @@
 // drawing order of the first paint; an open-addressing index maps addresses to
 // entries. A paint visits the entities in the same order again, so the entry
 // after the last one found is tried first and most lookups touch no index at
-// all. Entries are only dropped all at once (clear), as the renderer's prune
-// does; an entry of a deleted entity whose address is reused is caught by the
-// owner's identity check of the paths list, which the entry keeps alive.
+// all. Each entry remembers the id of the drawing entity it was made for (a
+// dimension's label texts belong to the dimension), so that the entries of
+// removed and changed entities can be forgotten when a change set names them:
+// a forgotten entry gives up what it holds and stays as an empty slot that
+// its address may fill again; the slots are compacted away once they are as
+// many as the live entries. The owner's identity check of the paths list,
+// which the entry keeps alive, stays the safety net for an entity whose
+// address is reused without a change set in between.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -20,16 +26,17 @@ namespace vm::render_detail {
 template <class Entry>
 class EntityCache {
 public:
-    // The entry of a key, made empty (value-initialised) when there is none.
-    // The reference is valid until the next call that adds an entry.
-    Entry& at(const void* key) {
-        if (hint_ < items_.size() && items_[hint_].first == key) return items_[hint_++].second;
+    // The entry of a key, made empty (value-initialised) when there is none,
+    // for the drawing entity of id `owner`. The reference is valid until the
+    // next call that adds an entry or forgets some.
+    Entry& at(const void* key, int owner) {
+        if (hint_ < items_.size() && items_[hint_].first == key) return own(hint_++, owner);
         if (!table_.empty()) {
             for (std::size_t i = slot_of(key);; i = (i + 1) & (table_.size() - 1)) {
                 const Slot& s = table_[i];
                 if (s.key == key) {
                     hint_ = s.index + 1;
-                    return items_[s.index].second;
+                    return own(s.index, owner);
                 }
                 if (!s.key) break;
             }
@@ -38,16 +45,32 @@ public:
         const std::uint32_t index = static_cast<std::uint32_t>(items_.size());
         place(key, index);
         items_.emplace_back(key, Entry{});
+        owners_.push_back(owner);
         hint_ = items_.size();
         return items_.back().second;
     }
 
-    std::size_t size() const { return items_.size(); }
+    // Live entries (forgotten ones not counted).
+    std::size_t size() const { return items_.size() - forgotten_; }
+
+    // Forgets the entries whose owner satisfies `drop(owner)`.
+    template <class Pred>
+    void forget(Pred&& drop) {
+        for (std::size_t i = 0; i < items_.size(); ++i) {
+            if (owners_[i] == GONE || !drop(owners_[i])) continue;
+            items_[i].second = Entry{};
+            owners_[i] = GONE;
+            ++forgotten_;
+        }
+        if (forgotten_ > 64 && forgotten_ * 2 > items_.size()) compact();
+    }
 
     void clear() {
         items_.clear();
+        owners_.clear();
         table_.clear();
         hint_ = 0;
+        forgotten_ = 0;
     }
 
 private:
@@ -55,6 +78,36 @@ private:
         const void* key = nullptr;
         std::uint32_t index = 0;
     };
+
+    // Owner of a forgotten entry (no drawing entity has this id).
+    static constexpr int GONE = std::numeric_limits<int>::min();
+
+    Entry& own(std::size_t index, int owner) {
+        if (owners_[index] == GONE) --forgotten_;
+        owners_[index] = owner;
+        return items_[index].second;
+    }
+
+    void compact() {
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < items_.size(); ++i) {
+            if (owners_[i] == GONE) continue;
+            if (n != i) {
+                items_[n] = std::move(items_[i]);
+                owners_[n] = owners_[i];
+            }
+            ++n;
+        }
+        items_.resize(n);
+        owners_.resize(n);
+        forgotten_ = 0;
+        hint_ = 0;
+        table_.clear();
+        if (items_.empty()) return;
+        unsigned bits = 10;
+        while ((std::size_t{1} << bits) < items_.size() * 2) ++bits;
+        rehash(bits);
+    }
 
     std::size_t slot_of(const void* key) const {
         // Fibonacci hashing of the address; allocations are 16-byte aligned.
@@ -68,16 +121,20 @@ private:
         table_[i] = {key, index};
     }
 
-    void grow() {
-        bits_ = table_.empty() ? 10 : bits_ + 1;
+    void grow() { rehash(table_.empty() ? 10 : bits_ + 1); }
+
+    void rehash(unsigned bits) {
+        bits_ = bits;
         table_.assign(std::size_t{1} << bits_, Slot{});
         for (std::size_t i = 0; i < items_.size(); ++i) place(items_[i].first, static_cast<std::uint32_t>(i));
     }
 
     std::vector<std::pair<const void*, Entry>> items_;
+    std::vector<int> owners_;  // beside the entries: a scan for owners stays in few cache lines
     std::vector<Slot> table_;
     unsigned bits_ = 0;
     std::size_t hint_ = 0;
+    std::size_t forgotten_ = 0;
 };
 
 }  // namespace vm::render_detail

@@ -149,6 +149,7 @@ struct Pass {
     const DrawOverrides* ov = nullptr;
     double w = 1.0;  // pen width of ordinary entities
     Caches* cache = nullptr;
+    int owner = -1;  // id of the entity being drawn: the owner of the cache entries made for it
 };
 
 void draw_text(const Pass& p, const Text& t, const QColor& color);

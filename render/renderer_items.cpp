@@ -33,7 +33,7 @@ void polyline(const Pass& p, const Path& path) {
 // the text, its family or the size.
 const TextEntry& layout(const Pass& p, const Text& t, const std::string& family, int px) {
     const PathsPtr& src = t.paths();
-    TextEntry& e = p.cache->texts.at(&t);
+    TextEntry& e = p.cache->texts.at(&t, p.owner);
     if (e.src == src && e.px == px && e.family == family) return e;
     e.src = src;
     e.family = family;
@@ -143,7 +143,7 @@ void draw_hatch(const Pass& p, const Hatch& h, const QColor& color, bool highlig
     const QPen dashed(color, p.w, Qt::DashLine);
     if (h.is_solid()) {
         const PathsPtr& src = h.paths();
-        HatchEntry& entry = p.cache->hatches.at(&h);
+        HatchEntry& entry = p.cache->hatches.at(&h, p.owner);
         if (entry.src != src) {
             QPainterPath path;
             path.setFillRule(Qt::OddEvenFill);

@@ -105,6 +105,21 @@ TEST(DocumentChanges, ListenersReceiveWhatChangedSinceTheLastNotify) {
     EXPECT_EQ(got[2].added, std::vector<int>{b});
     doc.notify();
     EXPECT_TRUE(got[3].empty());
+
+    // Another object put over a present id changes that id; removed later in
+    // the same step, the id is gone to the listeners.
+    EntityPtr other = doc.entities.get(a)->clone();
+    other->id = a;
+    doc.restore(other);
+    doc.notify();
+    EXPECT_EQ(got[4].modified, std::vector<int>{a});
+    EXPECT_TRUE(got[4].added.empty());
+    EntityPtr over = doc.entities.get(b)->clone();
+    over->id = b;
+    doc.restore(over);
+    doc.remove(b);
+    doc.notify();
+    EXPECT_EQ(got[5].removed, std::vector<int>{b});
 }
 
 TEST(DocumentChanges, BoundDimensionsThatFollowAreModified) {

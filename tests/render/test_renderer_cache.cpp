@@ -1,6 +1,8 @@
 // The renderer's caches and culling change nothing that is drawn: pictures
-// cut from a larger one equal pictures drawn on the smaller device, and
-// changed texts, hatches and dimensions are drawn as they are now.
+// cut from a larger one equal pictures drawn on the smaller device, changed
+// texts, hatches and dimensions are drawn as they are now, change sets keep
+// the caches to what the drawing holds, and culling through the spatial
+// index draws what the walk over the drawing draws.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -12,6 +14,8 @@
 #include "core/dimension.h"
 #include "core/document.h"
 #include "core/hatch.h"
+#include "core/spatial_index.h"
+#include "render/fonts.h"
 #include "render/renderer.h"
 
 using namespace vm;
@@ -20,6 +24,8 @@ namespace {
 
 const QColor BG(0x1E, 0x1E, 0x1E);
 const QTransform XF(3.0, 0, 0, -3.0, 40.0, 400.0);
+// The whole of fill()'s drawing on a 300 x 200 image.
+const QTransform WHOLE(1.0, 0, 0, -1.0, 30.0, 170.0);
 
 // A bit of everything, spread over about 200 x 120 mm and past its edges.
 void fill(Document& doc, bool texts = true) {
@@ -53,7 +59,7 @@ void fill(Document& doc, bool texts = true) {
     doc.add(d);
 }
 
-QImage render(Renderer& r, const Document& doc, int w, int h, double dpr, bool fast) {
+QImage render(Renderer& r, const Document& doc, int w, int h, double dpr, bool fast, const QTransform& xf = XF) {
     QImage img(static_cast<int>(w * dpr), static_cast<int>(h * dpr), QImage::Format_ARGB32_Premultiplied);
     img.setDevicePixelRatio(dpr);
     img.fill(BG);
@@ -61,7 +67,7 @@ QImage render(Renderer& r, const Document& doc, int w, int h, double dpr, bool f
     p.setRenderHint(QPainter::Antialiasing);
     RenderStyle st;
     st.fast = fast;
-    r.render_document(p, doc, XF, st);
+    r.render_document(p, doc, xf, st);
     return img;
 }
 
@@ -178,4 +184,151 @@ TEST_F(RendererCache, ChangedTextsHatchesAndDimensionsAreDrawnAsTheyAreNow) {
     now = picture();
     EXPECT_NE(now.pixel(265, 190), BG.rgb());  // the dimension line reaches further right
     EXPECT_EQ(before.pixel(265, 190), BG.rgb());
+}
+
+// Handed the change sets, the renderer forgets the entries of removed and
+// changed entities instead of keeping them until a prune: it holds exactly
+// what a new renderer holds after drawing the drawing as it is now, and
+// draws the same picture.
+TEST_F(RendererCache, ChangeSetsForgetTheEntriesOfRemovedAndChangedEntities) {
+    Document doc;
+    fill(doc);
+    auto solid = make<Hatch>(Paths{{{0, 0}, {20, 0}, {20, 20}}}, "SOLID");
+    doc.add(solid);
+    Renderer r;
+    Subscription follow(doc, [&](const ChangeSet& cs) { r.changed(cs, doc); });
+    // Drawn again, the renderer holds what a new one holds and draws the same.
+    auto same_as_new = [&](const char* what) {
+        Renderer fresh;
+        const QImage want = render(fresh, doc, 300, 200, 1.0, true, WHOLE);
+        EXPECT_TRUE(render(r, doc, 300, 200, 1.0, true, WHOLE) == want) << what;
+        const Renderer::CacheSizes a = r.cache_sizes(), b = fresh.cache_sizes();
+        EXPECT_EQ(a.lod, b.lod) << what;
+        EXPECT_EQ(a.texts, b.texts) << what;
+        EXPECT_EQ(a.hatches, b.hatches) << what;
+    };
+    render(r, doc, 300, 200, 1.0, true, WHOLE);
+    const Renderer::CacheSizes full = r.cache_sizes();
+    ASSERT_GT(full.lod, 100u);
+    ASSERT_GE(full.texts, 7u);  // six texts and the dimension's label
+    ASSERT_EQ(full.hatches, 2u);
+
+    // Changed: a line, a text and the solid hatch lose their entries.
+    int line = 0, text = 0;
+    for (const EntityPtr& e : doc.entities) {
+        if (!line && e->kind() == Kind::Line) line = e->id;
+        if (!text && e->kind() == Kind::Text) text = e->id;
+    }
+    doc.translate(line, 1, 0);
+    doc.translate(text, 0, 1);
+    doc.translate(solid->id, 2, 2);
+    doc.notify();
+    Renderer::CacheSizes now = r.cache_sizes();
+    EXPECT_EQ(now.lod, full.lod - 1);
+    EXPECT_EQ(now.texts, full.texts - 1);
+    EXPECT_EQ(now.hatches, full.hatches - 1);
+    same_as_new("changed");
+
+    // Removed: most of the geometry (the entries are compacted away) and
+    // every text.
+    for (int id : doc.entities.ids()) {
+        const Kind k = doc.entities.get(id)->kind();
+        if (k == Kind::Line || k == Kind::Circle || k == Kind::Arc || k == Kind::Text) doc.remove(id);
+    }
+    doc.notify();
+    now = r.cache_sizes();
+    EXPECT_LT(now.lod, full.lod / 3);
+    same_as_new("removed");
+
+    // Ids far apart: the same without a bitmap of the range between them.
+    auto far = make<Line>(Pt{0, 0}, Pt{50, 50});
+    far->id = 1 << 26;
+    doc.restore(far);
+    doc.notify();
+    same_as_new("far id drawn");
+    int poly = 0;
+    for (const EntityPtr& e : doc.entities)
+        if (!poly && e->kind() == Kind::Polyline) poly = e->id;
+    const std::size_t lod = r.cache_sizes().lod;
+    doc.remove(far->id);
+    doc.remove(poly);
+    doc.notify();
+    EXPECT_EQ(r.cache_sizes().lod, lod - 2);
+    same_as_new("far id removed");
+
+    // The style: every dimension's label is made anew.
+    const std::size_t texts = r.cache_sizes().texts;
+    ASSERT_GE(texts, 1u);
+    doc.set_dimscale(2.0);
+    EXPECT_EQ(r.cache_sizes().texts, texts - 1);
+    same_as_new("style");
+
+    // A layer's change keeps everything; a drawing replaced drops everything.
+    now = r.cache_sizes();
+    doc.ensure_layer("UKRYTE").color = 5;
+    doc.layers_changed();
+    doc.notify();
+    EXPECT_EQ(r.cache_sizes().lod, now.lod);
+    Document other;
+    doc.replace_contents(other);
+    now = r.cache_sizes();
+    EXPECT_EQ(now.lod + now.texts + now.hatches, 0u);
+}
+
+// Culling through the spatial index draws the same picture as the walk over
+// the drawing, for views of every size, in full and fast drawing, and after
+// edits that change the drawing order.
+TEST_F(RendererCache, CullingThroughTheSpatialIndexChangesNoPixel) {
+    Document doc;
+    fill(doc);
+    // Two wide overlapping strokes of different colours: which lies on top
+    // shows in the picture.
+    auto red = make<Line>(Pt{0, 30}, Pt{60, 30});
+    red->color = 1;
+    auto blue = make<Line>(Pt{30, 0}, Pt{30, 60});
+    blue->color = 5;
+    doc.add(red);
+    doc.add(blue);
+    SpatialIndex index(doc);
+    const std::vector<std::optional<Box>> views{
+        std::nullopt, Box{-50, -50, 250, 150}, Box{0, 0, 60, 60}, Box{25, 25, 35, 35}, Box{1000, 1000, 1001, 1001},
+    };
+    auto picture = [&](Renderer& r, const std::optional<Box>& view, bool fast, const SpatialIndex* idx) {
+        QImage img(300, 200, QImage::Format_ARGB32_Premultiplied);
+        img.fill(BG);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        RenderStyle st;
+        st.fast = fast;
+        st.pen_px = 6.0;
+        r.render_document(p, doc, WHOLE, st, view, nullptr, idx);
+        return img;
+    };
+    auto compare = [&](const char* what) {
+        for (const auto& view : views)
+            for (bool fast : {false, true}) {
+                Renderer a, b;
+                EXPECT_TRUE(picture(a, view, fast, nullptr) == picture(b, view, fast, &index))
+                    << what << " " << fast << " " << (view ? view->xmin : -1.0);
+            }
+    };
+    compare("as made");
+
+    // Red taken out and put back in one step: now drawn after blue.
+    Renderer plain;
+    const QImage before = picture(plain, views[2], false, nullptr);
+    doc.restore(doc.remove(red->id));
+    doc.notify();
+    ASSERT_FALSE(picture(plain, views[2], false, nullptr) == before);
+    compare("reordered");
+
+    for (int id : doc.entities.ids())
+        if (id % 7 == 0) doc.translate(id, 40, -20);
+    doc.notify();
+    compare("moved");
+
+    // Changes waiting for a notify: the index is not used.
+    doc.translate(blue->id, 50, 0);
+    ASSERT_FALSE(index.current());
+    compare("waiting");
 }
