@@ -126,6 +126,7 @@ int Document::add(const EntityPtr& e) {
     attach_dimension(*e);
     ensure_layer(e->layer, e->layer == dim_layer ? 4 : 7);
     entities.put(e);
+    if (e->kind() == Kind::Dimension) dims_.insert(e->id);
     changes_.added(e->id);
     return e->id;
 }
@@ -137,6 +138,10 @@ void Document::restore(const EntityPtr& e) {
     const bool over = entities.contains(e->id);
     attach_dimension(*e);
     entities.put(e);
+    if (e->kind() == Kind::Dimension)
+        dims_.insert(e->id);
+    else
+        dims_.erase(e->id);
     _next_id = std::max(_next_id, e->id + 1);
     if (over)
         changes_.modified(e->id);
@@ -147,6 +152,7 @@ void Document::restore(const EntityPtr& e) {
 EntityPtr Document::remove(int id) {
     EntityPtr e = entities.take(id);
     if (e) changes_.removed(id);
+    dims_.erase(id);
     return e;
 }
 
@@ -175,9 +181,12 @@ void Document::attach_dimension(Entity& e) const {
 }
 
 void Document::update_assoc() {
+    // Only the dimensions are visited: notify runs after every step, and a
+    // walk over a drawing of 100 000 entities would cost more than the step.
     const EntityLookup lookup = [this](int id) -> const Entity* { return entities.get(id); };
-    for (const EntityPtr& e : entities) {
-        if (e->kind() != Kind::Dimension) continue;
+    for (int id : dims_) {
+        Entity* e = entities.get(id);
+        if (!e || e->kind() != Kind::Dimension) continue;
         auto& d = static_cast<Dimension&>(*e);
         if (d.is_associative() && d.update_assoc(lookup)) changes_.modified(d.id);
     }
@@ -186,8 +195,8 @@ void Document::update_assoc() {
 void Document::set_dimscale(double k, bool notify_after) {
     dimscale = k;
     changes_.style();
-    for (const EntityPtr& e : entities)
-        if (e->kind() == Kind::Dimension) static_cast<Dimension&>(*e).attach(dim_style, k);
+    for (int id : dims_)
+        if (Entity* e = entities.get(id); e && e->kind() == Kind::Dimension) static_cast<Dimension&>(*e).attach(dim_style, k);
     if (notify_after) notify();
 }
 
@@ -374,6 +383,8 @@ void Document::replace_contents(Document& other) {
     // Adopting itself keeps the drawing: moving a map onto itself would empty it.
     if (&other != this) {
         entities = std::move(other.entities);
+        dims_ = std::move(other.dims_);
+        other.dims_.clear();
         layers = std::move(other.layers);
         file_path = other.file_path;
         source_units = other.source_units;

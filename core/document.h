@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <optional>
 #include <string>
@@ -87,7 +88,7 @@ public:
     using Listener = std::function<void(const ChangeSet&)>;
     using ListenerId = std::uint64_t;
 
-    EntityMap entities;
+    EntityMap entities;  // read freely; changed only through add, restore and remove
     LayerTable layers;
     std::optional<std::string> file_path;
     int source_units = 0;
@@ -180,6 +181,10 @@ private:
     std::vector<std::pair<ListenerId, Listener>> listeners_;
     ListenerId next_listener_ = 1;
     ChangeRecorder changes_;
+    // Ids of the dimensions in the drawing, so that following bound
+    // dimensions and re-scaling them visit no other entity. Kept by add,
+    // restore and remove: the entity map is changed only through them.
+    std::set<int> dims_;
 };
 
 // RAII subscription: unsubscribes when destroyed.
