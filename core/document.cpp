@@ -161,8 +161,9 @@ int bind_rank(SnapKind k) {
         case SnapKind::Mid: return 2;
         case SnapKind::Qua: return 3;
         case SnapKind::Ins: return 4;
-        default: return 9;
+        case SnapKind::Node: return 9;
     }
+    return 9;
 }
 
 namespace {

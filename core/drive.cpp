@@ -22,8 +22,13 @@ bool is_contour_entity(const Entity& e) {
         case Kind::Ellipse:
         case Kind::Circle:
         case Kind::PointEnt: return true;
-        default: return false;
+        case Kind::Entity:
+        case Kind::Text:
+        case Kind::LaserText:
+        case Kind::Hatch:
+        case Kind::Dimension: return false;
     }
+    return false;
 }
 
 // The points at which an entity joins others: a line's ends, an arc's start
@@ -56,8 +61,15 @@ Ends _endpoints(const Entity& e) {
             if (el.is_full()) return {};
             return {{el.point_at(el.start), el.point_at(el.end)}, 2};
         }
-        default: return {};
+        case Kind::Entity:
+        case Kind::PointEnt:
+        case Kind::Circle:
+        case Kind::Text:
+        case Kind::LaserText:
+        case Kind::Hatch:
+        case Kind::Dimension: return {};
     }
+    return {};
 }
 
 // End points on a grid of cells 4 x TOL_JOIN wide: a point's partners lie in
@@ -237,8 +249,15 @@ Pt anchor(const Entity& e) {
         case Kind::Arc: return static_cast<const Arc&>(e).center;
         case Kind::Ellipse: return static_cast<const Ellipse&>(e).center;
         case Kind::PointEnt: return static_cast<const PointEnt&>(e).pos;
-        default: return {};
+        case Kind::Entity:
+        case Kind::Line:
+        case Kind::Polyline:
+        case Kind::Text:
+        case Kind::LaserText:
+        case Kind::Hatch:
+        case Kind::Dimension: return {};
     }
+    return {};
 }
 
 template <class Side>
@@ -265,7 +284,11 @@ void _stretch_entity(Entity& e, const Side& side, double dx, double dy) {
             // Curves are never reshaped: they move whole or stay.
             if (side(anchor(e))) e.translate(dx, dy);
             break;
-        default: break;
+        case Kind::Entity:
+        case Kind::Text:
+        case Kind::LaserText:
+        case Kind::Hatch:
+        case Kind::Dimension: break;
     }
     e.invalidate();
 }

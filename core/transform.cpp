@@ -208,7 +208,6 @@ void apply(Entity& e, const Xf& xf) {
             apply_dimension(static_cast<Dimension&>(e), xf);
             break;
         case Kind::Entity:
-        default:
             throw TransformError("Nieobsługiwany typ: " + std::string(e.class_name()));
     }
     e.invalidate();

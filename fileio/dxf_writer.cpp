@@ -224,7 +224,7 @@ void Writer::write_entities() {
             case Kind::Hatch: add_hatch(static_cast<const Hatch&>(e), at); break;
             case Kind::LaserText: add_laser_text(static_cast<const LaserText&>(e), at, index); break;
             case Kind::Text: add_text(static_cast<const Text&>(e), at); break;
-            default: break;
+            case Kind::Entity: break;
         }
         if (msp.size() > before) ++written;
     }
