@@ -420,7 +420,7 @@ std::optional<DriveResult> drive_radial(Document& doc, Dimension& dim, double va
     if (!b) return s.refuse(MSG_NO_CIRCLE_BINDING);
     Entity* e = b->target ? nullptr : doc.entities.get(b->id);
     if (!e) return s.refuse(MSG_CIRCLE_GONE);
-    const double r = dim.kind == "diameter" ? value / 2.0 : value;
+    const double r = dim.kind == DimKind::Diameter ? value / 2.0 : value;
     // The ends before the change, to see whether re-radiusing an arc would
     // pull its ends away from its neighbours.
     std::optional<Contours> c;
@@ -450,7 +450,7 @@ std::optional<DriveResult> drive_linear(Document& doc, Dimension& dim, double va
 
     Pt u;
     double ext = 0.0;
-    if (dim.kind == "aligned") {
+    if (dim.kind == DimKind::Aligned) {
         const Pt d = dim.p2 - dim.p1;
         ext = geom::dist(dim.p1, dim.p2);
         if (ext < 1e-12) return s.refuse(MSG_ZERO);
@@ -521,7 +521,7 @@ bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.
 
 }  // namespace
 
-std::optional<double> parse_value(std::string_view kind, std::string_view text) {
+std::optional<double> parse_value(DimKind kind, std::string_view text) {
     std::string s;
     for (char ch : dimstyle::trim(text))
         if (ch != ' ') s += ch;
@@ -535,8 +535,8 @@ std::optional<double> parse_value(std::string_view kind, std::string_view text) 
             break;
         }
     if (!dropped && !v.empty()) {
-        if ((kind == "diameter" && (v.front() == 'D' || v.front() == 'd')) ||
-            (kind == "radius" && (v.front() == 'R' || v.front() == 'r')))
+        if ((kind == DimKind::Diameter && (v.front() == 'D' || v.front() == 'd')) ||
+            (kind == DimKind::Radius && (v.front() == 'R' || v.front() == 'r')))
             v.remove_prefix(1);
     }
     constexpr std::string_view deg = "°";
@@ -564,9 +564,14 @@ DriveResult drive(Document& doc, Dimension& dim, double value) {
 
     Session s(doc, dim);
     std::optional<DriveResult> refused;
-    if (dim.kind == "diameter" || dim.kind == "radius") refused = drive_radial(doc, dim, value, s);
-    else if (dim.kind == "linear" || dim.kind == "aligned") refused = drive_linear(doc, dim, value, s);
-    else return s.refuse(MSG_ANGULAR);
+    switch (dim.kind) {
+        case DimKind::Diameter:
+        case DimKind::Radius: refused = drive_radial(doc, dim, value, s); break;
+        case DimKind::Linear:
+        case DimKind::Aligned: refused = drive_linear(doc, dim, value, s); break;
+        case DimKind::Angular:
+        case DimKind::Leader: return s.refuse(MSG_ANGULAR);
+    }
     if (refused) return std::move(*refused);
 
     s.follow();

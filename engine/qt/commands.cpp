@@ -459,7 +459,7 @@ std::string apply_dim_input(Document& doc, QUndoStack& stack, Dimension& dim, st
     return dim_input::apply_dim_input(doc, pusher(doc, stack), dim, text, drive_on);
 }
 
-std::string set_tolerance(Document& doc, QUndoStack& stack, const std::vector<EntityPtr>& dims, std::string_view tol,
+std::string set_tolerance(Document& doc, QUndoStack& stack, const std::vector<EntityPtr>& dims, TolKind tol,
                           std::optional<double> up, std::optional<double> low) {
     return dim_input::set_tolerance(doc, pusher(doc, stack), dims, tol, up, low);
 }

@@ -243,7 +243,7 @@ std::string apply_dim_input(Document& doc, QUndoStack& stack, Dimension& dim, st
 
 // A tolerance kind with its values on the dimensions among `dims`, as one
 // undo step on `stack` (see dim_input::set_tolerance); returns the message.
-std::string set_tolerance(Document& doc, QUndoStack& stack, const std::vector<EntityPtr>& dims, std::string_view tol,
+std::string set_tolerance(Document& doc, QUndoStack& stack, const std::vector<EntityPtr>& dims, TolKind tol,
                           std::optional<double> up = std::nullopt, std::optional<double> low = std::nullopt);
 
 }  // namespace vm

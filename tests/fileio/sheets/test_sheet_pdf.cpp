@@ -275,12 +275,12 @@ TEST(PdfExport, NotesWithoutPartsListAndLongValues) {
 TEST(PdfExport, DimensionsUseTheSheetScaleAndGetTheirOwnBack) {
     auto doc = test::rect_doc(1000, 500);
     doc->dimscale = 3.0;
-    auto fixed = std::make_shared<Dimension>("linear");
+    auto fixed = std::make_shared<Dimension>(DimKind::Linear);
     fixed->p1 = {0, 500};
     fixed->p2 = {1000, 500};
     fixed->loc = {500, 560};
     fixed->kfix = 2.0;
-    auto free = std::make_shared<Dimension>("linear");
+    auto free = std::make_shared<Dimension>(DimKind::Linear);
     free->p1 = {0, 0};
     free->p2 = {0, 500};
     free->loc = {-60, 250};
