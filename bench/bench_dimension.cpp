@@ -14,7 +14,7 @@ void rebuild(benchmark::State& state, vm::Dimension& d) {
 }
 
 void BM_dim_linear(benchmark::State& state) {
-    vm::Dimension d("linear");
+    vm::Dimension d(vm::DimKind::Linear);
     d.p2 = {100.0, 0.0};
     d.loc = {50.0, 20.0};
     rebuild(state, d);
@@ -22,10 +22,10 @@ void BM_dim_linear(benchmark::State& state) {
 BENCHMARK(BM_dim_linear);
 
 void BM_dim_linear_deviations(benchmark::State& state) {
-    vm::Dimension d("linear");
+    vm::Dimension d(vm::DimKind::Linear);
     d.p2 = {100.0, 0.0};
     d.loc = {50.0, 20.0};
-    d.tol = "dev";
+    d.tol = vm::TolKind::Dev;
     d.tol_up = 0.2;
     d.tol_low = -0.1;
     rebuild(state, d);
@@ -33,7 +33,7 @@ void BM_dim_linear_deviations(benchmark::State& state) {
 BENCHMARK(BM_dim_linear_deviations);
 
 void BM_dim_angular(benchmark::State& state) {
-    vm::Dimension d("angular");
+    vm::Dimension d(vm::DimKind::Angular);
     d.p1 = {10.0, 0.0};
     d.p2 = {0.0, 10.0};
     d.loc = {14.0, 14.0};

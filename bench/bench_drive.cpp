@@ -23,7 +23,7 @@ struct Plates {
             doc.add(vm::make<vm::Line>(Pt{x, y + 50}, Pt{x, y}));
             doc.add(vm::make<vm::Circle>(Pt{x + 30, y + 25}, 5.0));
         }
-        dim = vm::make<vm::Dimension>("linear");
+        dim = vm::make<vm::Dimension>(vm::DimKind::Linear);
         dim->p2 = {100, 0};
         dim->loc = {50, -10};
         dim->assoc.set("p1", vm::Binding{1, "p1"});

@@ -104,47 +104,58 @@ bool Dimension::update_assoc(const EntityLookup& entities) {
     };
 
     bool changed = false;
-    if (kind == "linear" || kind == "aligned") {
-        const std::pair<const char*, Pt*> ends[] = {{"p1", &p1}, {"p2", &p2}};
-        for (const auto& [key, field] : ends) {
-            if (auto q = point_of(key); q && moved(*q, *field)) {
-                *field = *q;
-                changed = true;
-            }
-        }
-    } else if (kind == "diameter" || kind == "radius") {
-        const Binding* b = assoc.find("circle");
-        if (const Entity* e = entity_of(b)) {
-            if (auto c = e->ref_circle(b->ref); c && (moved(c->center, p1) || std::fabs(c->r - radius) > kMoved)) {
-                loc = loc + (c->center - p1);
-                p1 = c->center;
-                radius = c->r;
-                changed = true;
-            }
-        }
-    } else if (kind == "leader") {
-        if (auto q = point_of("p1"); q && moved(*q, p1)) {
-            // The knee keeps its place relative to the tip.
-            loc = loc + (*q - p1);
-            p1 = *q;
-            changed = true;
-        }
-    } else if (kind == "angular") {
-        const auto q1 = point_of("p1"), q1b = point_of("p1b"), q2 = point_of("p2"), q2b = point_of("p2b");
-        if (q1 && q1b && q2 && q2b) {
-            const Pt d1 = *q1 - *q1b, d2 = *q2 - *q2b;
-            const double den = d1.x * d2.y - d1.y * d2.x;
-            if (std::fabs(den) > kMoved) {  // parallel legs have no vertex: keep the points
-                const double t = ((q2b->x - q1b->x) * d2.y - (q2b->y - q1b->y) * d2.x) / den;
-                const Pt v = *q1b + d1 * t;
-                if (moved(v, p3) || moved(*q1, p1) || moved(*q2, p2)) {
-                    loc = loc + (v - p3);
-                    p1 = *q1;
-                    p2 = *q2;
-                    p3 = v;
+    switch (kind) {
+        case DimKind::Linear:
+        case DimKind::Aligned: {
+            const std::pair<const char*, Pt*> ends[] = {{"p1", &p1}, {"p2", &p2}};
+            for (const auto& [key, field] : ends) {
+                if (auto q = point_of(key); q && moved(*q, *field)) {
+                    *field = *q;
                     changed = true;
                 }
             }
+            break;
+        }
+        case DimKind::Diameter:
+        case DimKind::Radius: {
+            const Binding* b = assoc.find("circle");
+            if (const Entity* e = entity_of(b)) {
+                if (auto c = e->ref_circle(b->ref);
+                    c && (moved(c->center, p1) || std::fabs(c->r - radius) > kMoved)) {
+                    loc = loc + (c->center - p1);
+                    p1 = c->center;
+                    radius = c->r;
+                    changed = true;
+                }
+            }
+            break;
+        }
+        case DimKind::Leader:
+            if (auto q = point_of("p1"); q && moved(*q, p1)) {
+                // The knee keeps its place relative to the tip.
+                loc = loc + (*q - p1);
+                p1 = *q;
+                changed = true;
+            }
+            break;
+        case DimKind::Angular: {
+            const auto q1 = point_of("p1"), q1b = point_of("p1b"), q2 = point_of("p2"), q2b = point_of("p2b");
+            if (q1 && q1b && q2 && q2b) {
+                const Pt d1 = *q1 - *q1b, d2 = *q2 - *q2b;
+                const double den = d1.x * d2.y - d1.y * d2.x;
+                if (std::fabs(den) > kMoved) {  // parallel legs have no vertex: keep the points
+                    const double t = ((q2b->x - q1b->x) * d2.y - (q2b->y - q1b->y) * d2.x) / den;
+                    const Pt v = *q1b + d1 * t;
+                    if (moved(v, p3) || moved(*q1, p1) || moved(*q2, p2)) {
+                        loc = loc + (v - p3);
+                        p1 = *q1;
+                        p2 = *q2;
+                        p3 = v;
+                        changed = true;
+                    }
+                }
+            }
+            break;
         }
     }
     if (changed) invalidate();
@@ -154,14 +165,17 @@ bool Dimension::update_assoc(const EntityLookup& entities) {
 // --- value and label ----------------------------------------------------------
 
 double Dimension::measurement() const {
-    if (kind == "linear") {
-        const double a = angle * std::numbers::pi / 180.0;
-        return std::fabs(ds::dot(p2 - p1, {std::cos(a), std::sin(a)}));
+    switch (kind) {
+        case DimKind::Linear: {
+            const double a = angle * std::numbers::pi / 180.0;
+            return std::fabs(ds::dot(p2 - p1, {std::cos(a), std::sin(a)}));
+        }
+        case DimKind::Aligned: return geom::dist(p1, p2);
+        case DimKind::Diameter: return 2.0 * radius;
+        case DimKind::Radius: return radius;
+        case DimKind::Angular: return _angular_arc().sweep;
+        case DimKind::Leader: return 0.0;
     }
-    if (kind == "aligned") return geom::dist(p1, p2);
-    if (kind == "diameter") return 2.0 * radius;
-    if (kind == "radius") return radius;
-    if (kind == "angular") return _angular_arc().sweep;
     return 0.0;
 }
 
@@ -178,10 +192,14 @@ std::string Dimension::value_text() const {
     if (is_leader()) return text;
     const std::string v = style->fmt(measurement());
     std::string out;
-    if (kind == "diameter") out = "Ø" + v;
-    else if (kind == "radius") out = "R" + v;
-    else if (kind == "angular") return v + "°";  // angles never get a unit
-    else out = v;
+    switch (kind) {
+        case DimKind::Diameter: out = "Ø" + v; break;
+        case DimKind::Radius: out = "R" + v; break;
+        case DimKind::Angular: return v + "°";  // angles never get a unit
+        case DimKind::Linear:
+        case DimKind::Aligned:
+        case DimKind::Leader: out = v; break;
+    }
     if (style->unit) out += " mm";
     return out;
 }
@@ -191,7 +209,7 @@ std::string Dimension::display_text() const {
     return replace_all(text.empty() ? std::string_view("<>") : std::string_view(text), "<>", value_text());
 }
 
-bool Dimension::has_tol() const { return !is_leader() && !tol.empty() && ds::has_key(ds::TOL_KINDS, tol); }
+bool Dimension::has_tol() const { return !is_leader() && tol != TolKind::None; }
 
 int Dimension::_tol_dec(std::initializer_list<double> values) const {
     int d = 0;
@@ -204,32 +222,40 @@ LabelParts Dimension::label_parts() const {
     LabelParts out;
     out.main = display_text();
     if (!has_tol()) return out;
-    const std::string deg = kind == "angular" ? "°" : "";
+    const std::string deg = kind == DimKind::Angular ? "°" : "";
     const bool comma = style->comma;
-    if (tol == "sym") {
-        const double v = std::fabs(tol_up);
-        out.main += " ±" + ds::fmt_value(v, _tol_dec({v}), comma, true) + deg;
-    } else if (tol == "dev") {
-        const int dec = _tol_dec({tol_up, tol_low});
-        out.stack = LabelParts::Stack{ds::fmt_signed(tol_up, dec, comma) + deg, ds::fmt_signed(tol_low, dec, comma) + deg};
-    } else if (tol == "limits") {
-        // The limits follow the value as shown, not the raw measurement.
-        std::string shown = style->fmt(measurement());
-        std::replace(shown.begin(), shown.end(), ',', '.');
-        const double nominal = num::parse_double(shown).value_or(measurement());
-        const double hi = nominal + std::max(tol_up, tol_low);
-        const double lo = nominal + std::min(tol_up, tol_low);
-        // The places the limits themselves need: a nominal shown with more
-        // places than the deviations (49,99 ±0,1) keeps them (50,09 / 49,89).
-        const int dec = _tol_dec({hi, lo});
-        out.stack = LabelParts::Stack{ds::fmt_value(hi, dec, comma, true) + deg, ds::fmt_value(lo, dec, comma, true) + deg};
-        const std::string prefix = kind == "diameter" ? "Ø" : kind == "radius" ? "R" : "";
-        out.main = std::string(
-            ds::trim(replace_all(text.empty() ? std::string_view("<>") : std::string_view(text), "<>", prefix)));
-    } else if (tol == "ref") {
-        out.main = "(" + out.main + ")";
-    } else if (tol == "basic") {
-        out.frame = true;
+    switch (tol) {
+        case TolKind::None: break;
+        case TolKind::Sym: {
+            const double v = std::fabs(tol_up);
+            out.main += " ±" + ds::fmt_value(v, _tol_dec({v}), comma, true) + deg;
+            break;
+        }
+        case TolKind::Dev: {
+            const int dec = _tol_dec({tol_up, tol_low});
+            out.stack = LabelParts::Stack{ds::fmt_signed(tol_up, dec, comma) + deg,
+                                          ds::fmt_signed(tol_low, dec, comma) + deg};
+            break;
+        }
+        case TolKind::Limits: {
+            // The limits follow the value as shown, not the raw measurement.
+            std::string shown = style->fmt(measurement());
+            std::replace(shown.begin(), shown.end(), ',', '.');
+            const double nominal = num::parse_double(shown).value_or(measurement());
+            const double hi = nominal + std::max(tol_up, tol_low);
+            const double lo = nominal + std::min(tol_up, tol_low);
+            // The places the limits themselves need: a nominal shown with more
+            // places than the deviations (49,99 ±0,1) keeps them (50,09 / 49,89).
+            const int dec = _tol_dec({hi, lo});
+            out.stack = LabelParts::Stack{ds::fmt_value(hi, dec, comma, true) + deg,
+                                          ds::fmt_value(lo, dec, comma, true) + deg};
+            const std::string prefix = kind == DimKind::Diameter ? "Ø" : kind == DimKind::Radius ? "R" : "";
+            out.main = std::string(
+                ds::trim(replace_all(text.empty() ? std::string_view("<>") : std::string_view(text), "<>", prefix)));
+            break;
+        }
+        case TolKind::Ref: out.main = "(" + out.main + ")"; break;
+        case TolKind::Basic: out.frame = true; break;
     }
     return out;
 }
@@ -237,7 +263,8 @@ LabelParts Dimension::label_parts() const {
 std::string Dimension::label_text() const {
     const LabelParts p = label_parts();
     if (p.stack) {
-        if (tol == "limits") return p.main + (p.main.empty() ? "" : " ") + p.stack->lower + "…" + p.stack->upper;
+        if (tol == TolKind::Limits)
+            return p.main + (p.main.empty() ? "" : " ") + p.stack->lower + "…" + p.stack->upper;
         return p.main + " " + p.stack->upper + "/" + p.stack->lower;
     }
     if (p.frame) return "[" + p.main + "]";
@@ -246,7 +273,7 @@ std::string Dimension::label_text() const {
 
 std::string Dimension::tol_text() const {
     if (!has_tol()) return "brak";
-    std::string out(*ds::label_of(ds::TOL_KINDS, tol));
+    std::string out(label_of(tol));
     if (ds::tol_with_values(tol)) out += ": " + label_text();
     return out;
 }
@@ -299,7 +326,7 @@ void Dimension::_translate(double dx, double dy) {
 
 std::vector<Grip> Dimension::grips() const {
     std::vector<Grip> out{{"loc", loc}};
-    if (kind == "linear" || kind == "aligned") {
+    if (kind == DimKind::Linear || kind == DimKind::Aligned) {
         out.push_back({"p1", p1});
         out.push_back({"p2", p2});
     } else if (is_leader()) {
@@ -320,13 +347,13 @@ std::vector<PropRow> Dimension::describe() const {
     if (is_leader()) {
         return {{"Rodzaj", std::string(LEADER_TYPE)},
                 {"Tekst", replace_all(text, "\n", " / ")},
-                {"Zakończenie", std::string(ds::label_of(ds::LEADER_MARKS, mark).value_or(mark))},
+                {"Zakończenie", std::string(label_of(mark))},
                 {"Przypięty", bound}};
     }
-    std::vector<PropRow> rows = {{"Rodzaj", std::string(ds::label_of(ds::DIM_KINDS, kind).value_or(kind))},
+    std::vector<PropRow> rows = {{"Rodzaj", std::string(label_of(kind))},
                                  {"Wartość", value_text()},
                                  {"Tekst", label_text()}};
-    if (has_tol()) rows.push_back({"Tolerancja", std::string(*ds::label_of(ds::TOL_KINDS, tol))});
+    if (has_tol()) rows.push_back({"Tolerancja", std::string(label_of(tol))});
     rows.push_back({"Przypięty", bound});
     return rows;
 }
@@ -364,7 +391,7 @@ void Dimension::_assign(const Entity& s) {
 
 void Dimension::_write_state(nlohmann::ordered_json& st) const {
     Entity::_write_state(st);
-    st["kind"] = kind;
+    st["kind"] = std::string(to_key(kind));
     st["p1"] = sj::pt(p1);
     st["p2"] = sj::pt(p2);
     st["p3"] = sj::pt(p3);
@@ -377,16 +404,16 @@ void Dimension::_write_state(nlohmann::ordered_json& st) const {
     st["assoc"] = std::move(a);
     st["k"] = k;
     st["kfix"] = kfix ? nlohmann::ordered_json(*kfix) : nlohmann::ordered_json(nullptr);
-    st["mark"] = mark;
+    st["mark"] = std::string(to_key(mark));
     st["tside"] = tside;
-    st["tol"] = tol;
+    st["tol"] = std::string(to_key(tol));
     st["tol_up"] = tol_up;
     st["tol_low"] = tol_low;
 }
 
 void Dimension::_read_state(const nlohmann::ordered_json& st) {
     Entity::_read_state(st);
-    sj::read_if(st, "kind", kind, sj::to_string);
+    sj::read_key_if(st, "kind", kind);
     sj::read_if(st, "p1", p1, sj::to_pt);
     sj::read_if(st, "p2", p2, sj::to_pt);
     sj::read_if(st, "p3", p3, sj::to_pt);
@@ -403,9 +430,9 @@ void Dimension::_read_state(const nlohmann::ordered_json& st) {
     sj::read_if(st, "k", k, sj::to_double);
     if (auto it = st.find("kfix"); it != st.end())
         kfix = it->is_null() ? std::nullopt : std::optional<double>(sj::to_double(*it, "kfix"));
-    sj::read_if(st, "mark", mark, sj::to_string);
+    sj::read_key_if(st, "mark", mark);
     sj::read_if(st, "tside", tside, sj::to_int);
-    sj::read_if(st, "tol", tol, sj::to_string);
+    sj::read_key_if(st, "tol", tol);
     sj::read_if(st, "tol_up", tol_up, sj::to_double);
     sj::read_if(st, "tol_low", tol_low, sj::to_double);
 }

@@ -153,7 +153,7 @@ public:
     static constexpr std::string_view TYPE = "Wymiar";
     static constexpr std::string_view LEADER_TYPE = "Odnośnik";
 
-    std::string kind = "linear";  // a dimstyle::DIM_KINDS key
+    DimKind kind = DimKind::Linear;
     Pt p1;                        // first measured point / centre / leader tip
     Pt p2;                        // second measured point
     Pt p3;                        // vertex of an angular dimension
@@ -165,19 +165,19 @@ public:
     double k = 1.0;               // scale in use: world mm per paper mm
     std::optional<double> kfix;   // own fixed scale; wins over the drawing's
     std::shared_ptr<dimstyle::DimStyle> style = std::make_shared<dimstyle::DimStyle>();
-    std::string mark = "arrow";   // leader end mark: a dimstyle::LEADER_MARKS key
+    LeaderMark mark = LeaderMark::Arrow;  // leader end mark
     int tside = 0;                // linear, aligned: < 0 puts a label that does not fit past the other end
-    std::string tol;              // a dimstyle::TOL_KINDS key
+    TolKind tol = TolKind::None;
     double tol_up = 0.0;          // upper deviation (sym: the +- value)
     double tol_low = 0.0;         // lower deviation
 
     Dimension() = default;
-    explicit Dimension(std::string kind_) : kind(std::move(kind_)) {}
+    explicit Dimension(DimKind kind_) : kind(kind_) {}
 
     std::string_view type() const override { return is_leader() ? LEADER_TYPE : TYPE; }
     std::string_view class_name() const override { return "Dimension"; }
 
-    bool is_leader() const { return kind == "leader"; }
+    bool is_leader() const { return kind == DimKind::Leader; }
     bool is_associative() const { return !assoc.empty(); }
 
     // Binds the style object (null keeps the current one) and sets k: the

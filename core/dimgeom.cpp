@@ -74,12 +74,14 @@ public:
     }
 
     DimPrimitives build() {
-        const std::string& kind = d_.kind;
-        if (kind == "linear" || kind == "aligned") build_linear();
-        else if (kind == "diameter" || kind == "radius") build_radial();
-        else if (kind == "angular") build_angular();
-        else if (kind == "leader") return build_leader();
-        else return {};
+        switch (d_.kind) {
+            case DimKind::Linear:
+            case DimKind::Aligned: build_linear(); break;
+            case DimKind::Diameter:
+            case DimKind::Radius: build_radial(); break;
+            case DimKind::Angular: build_angular(); break;
+            case DimKind::Leader: return build_leader();
+        }
         for (const Path& f : out_.frames) out_.lines.push_back(f);
         return std::move(out_);
     }
@@ -92,7 +94,8 @@ private:
     LabelLayout layout_;
     DimPrimitives out_;
 
-    bool center() const { return st_.text_pos == "center"; }
+    bool center() const { return st_.text_pos == TextPos::Center; }
+    bool below() const { return st_.text_pos == TextPos::Below; }
 
     void line(Path p) { out_.lines.push_back(std::move(p)); }
     void ext_line(Pt a, Pt b) {
@@ -123,25 +126,26 @@ private:
     }
 
     // The end mark of the style at a tip; d points from the mark's body to
-    // the tip (_put_arrow). An unknown kind draws the default closed arrow.
+    // the tip (_put_arrow).
     void put_arrow(Pt tip, Pt d) {
-        const std::string& kind = st_.arrow_kind;
-        if (kind == "none") return;
-        if (kind == "dot") return dot(tip, A_ / 4.0);
-        if (kind == "dot_small") return dot(tip, A_ / 8.0);
-        if (kind == "oblique") {
-            const Pt v{(d.x - d.y) / std::sqrt(2.0), (d.x + d.y) / std::sqrt(2.0)};
-            return line({tip - v * (A_ / 2.0), tip + v * (A_ / 2.0)});
+        switch (st_.arrow_kind) {
+            case ArrowKind::None: return;
+            case ArrowKind::Dot: return dot(tip, A_ / 4.0);
+            case ArrowKind::DotSmall: return dot(tip, A_ / 8.0);
+            case ArrowKind::Oblique: {
+                const Pt v{(d.x - d.y) / std::sqrt(2.0), (d.x + d.y) / std::sqrt(2.0)};
+                return line({tip - v * (A_ / 2.0), tip + v * (A_ / 2.0)});
+            }
+            case ArrowKind::ClosedBlank: {
+                const auto [c1, c2] = arrow_corners(tip, d);
+                return line({tip, c1, c2, tip});
+            }
+            case ArrowKind::Open: {
+                const auto [c1, c2] = arrow_corners(tip, d);
+                return line({c1, tip, c2});
+            }
+            case ArrowKind::Closed: return arrow(tip, d);
         }
-        if (kind == "closed_blank") {
-            const auto [c1, c2] = arrow_corners(tip, d);
-            return line({tip, c1, c2, tip});
-        }
-        if (kind == "open") {
-            const auto [c1, c2] = arrow_corners(tip, d);
-            return line({c1, tip, c2});
-        }
-        arrow(tip, d);
     }
 
     // --- labels ---------------------------------------------------------------
@@ -180,7 +184,7 @@ private:
     }
     double label_h() const { return tol_ ? layout_.extent.ymax - layout_.extent.ymin : h_; }
 
-    void mk_text(Pt pos, double rot, std::string s, double height, int halign, int valign) {
+    void mk_text(Pt pos, double rot, std::string s, double height, HAlign halign, VAlign valign) {
         auto t = std::make_shared<Text>();
         t->layer = d_.layer;
         t->color = d_.color;
@@ -194,15 +198,18 @@ private:
     }
 
     // The label at pos, turned by rot degrees; valign as in Text (_label_at).
-    void label_at(Pt pos, double rot, const std::string& s, int valign) {
-        if (!tol_) return mk_text(pos, rot, s, h_, 1, valign);
+    void label_at(Pt pos, double rot, const std::string& s, VAlign valign) {
+        if (!tol_) return mk_text(pos, rot, s, h_, HAlign::Center, valign);
         const Box& e = layout_.extent;
         const double sx = -(e.xmin + e.xmax) / 2.0;
-        const double sy = valign == 3 ? -e.ymax : valign == 2 ? -(e.ymin + e.ymax) / 2.0 : -e.ymin;
+        const double sy = valign == VAlign::Top      ? -e.ymax
+                          : valign == VAlign::Middle ? -(e.ymin + e.ymax) / 2.0
+                                                     : -e.ymin;
         const Pt t = dir_of(rot);
         const Pt up{-t.y, t.x};
         auto world = [&](double x, double y) { return pos + t * (x + sx) + up * (y + sy); };
-        for (const LabelLayout::Item& it : layout_.items) mk_text(world(it.x, it.y), rot, it.text, it.height, 0, 1);
+        for (const LabelLayout::Item& it : layout_.items)
+            mk_text(world(it.x, it.y), rot, it.text, it.height, HAlign::Left, VAlign::Bottom);
         if (layout_.frame) {
             Path f;
             f.reserve(layout_.frame->size());
@@ -215,9 +222,9 @@ private:
     void place(Pt base, double rot, const std::string& s, std::optional<Pt> up_ = std::nullopt) {
         const Pt t = dir_of(rot);
         const Pt up = up_.value_or(Pt{-t.y, t.x});
-        if (center()) label_at(base, rot, s, 2);
-        else if (st_.text_pos == "below") label_at(base - up * gap_, rot, s, 3);
-        else label_at(base + up * gap_, rot, s, 1);
+        if (center()) label_at(base, rot, s, VAlign::Middle);
+        else if (below()) label_at(base - up * gap_, rot, s, VAlign::Top);
+        else label_at(base + up * gap_, rot, s, VAlign::Bottom);
     }
 
     // The segment a-b with the stretch of half-length `half` around center
@@ -232,7 +239,7 @@ private:
     // --- builders ---------------------------------------------------------------
 
     void build_linear() {
-        const Pt u = d_.kind == "aligned" ? ds::unit(d_.p2 - d_.p1) : dir_of(d_.angle);
+        const Pt u = d_.kind == DimKind::Aligned ? ds::unit(d_.p2 - d_.p1) : dir_of(d_.angle);
         const Pt n{-u.y, u.x};
         Pt feet[2];
         const Pt pts[2] = {d_.p1, d_.p2};
@@ -289,7 +296,7 @@ private:
     }
 
     void build_radial() {
-        const bool diameter = d_.kind == "diameter";
+        const bool diameter = d_.kind == DimKind::Diameter;
         const Pt c = d_.p1;
         const double r = d_.radius;
         const Pt v = d_.loc - c;
@@ -376,9 +383,9 @@ private:
         const ds::Readable rd = ds::readable(m - 90.0);
         // The text stays outside the arc (above) or inside it (below)
         // whichever way it reads.
-        if (center()) label_at(v + o * R, rd.angle, s, 2);
-        else if (st_.text_pos == "below") label_at(v + o * (R - gap_), rd.angle, s, rd.turned ? 1 : 3);
-        else label_at(v + o * (R + gap_), rd.angle, s, rd.turned ? 3 : 1);
+        if (center()) label_at(v + o * R, rd.angle, s, VAlign::Middle);
+        else if (below()) label_at(v + o * (R - gap_), rd.angle, s, rd.turned ? VAlign::Bottom : VAlign::Top);
+        else label_at(v + o * (R + gap_), rd.angle, s, rd.turned ? VAlign::Top : VAlign::Bottom);
     }
 
     DimPrimitives build_leader() {
@@ -386,7 +393,8 @@ private:
         const double hx = d_.leader_side();
         double tw = 0.0;
         if (!d_.text.empty() && d_.text != "<>") {
-            mk_text({knee.x + hx * gap_, knee.y + gap_}, 0.0, d_.text, h_, hx > 0 ? 0 : 2, 1);
+            mk_text({knee.x + hx * gap_, knee.y + gap_}, 0.0, d_.text, h_, hx > 0 ? HAlign::Left : HAlign::Right,
+                    VAlign::Bottom);
             // The unturned text's box is as wide as its widest line.
             const Box b = out_.texts.back()->bbox();
             tw = b.xmax - b.xmin;
@@ -395,15 +403,15 @@ private:
         const double len = norm(tip - knee);
         if (len > 1e-9) {
             const Pt d = ds::unit(tip - knee);
-            if (d_.mark == "arrow" && len > 1.05 * A_) {
+            if (d_.mark == LeaderMark::Arrow && len > 1.05 * A_) {
                 // Always the closed arrow, whatever the style's arrowhead.
                 line({knee, tip - d * (A_ / 2.0)});
                 arrow(tip, d);
-            } else if (d_.mark == "dot") {
+            } else if (d_.mark == LeaderMark::Dot) {
                 line({knee, tip});
                 dot(tip, A_ / 4.0);
             } else {
-                line({knee, tip});
+                line({knee, tip});  // no mark, or an arrow too short to show
             }
         }
         return std::move(out_);

@@ -253,19 +253,19 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
-std::string_view dxf_arrow(std::string_view arrow_kind) {
+std::string_view dxf_arrow(ArrowKind arrow_kind) {
     for (const DxfArrow& a : DXF_ARROWS)
-        if (a.key == arrow_kind) return a.block;
+        if (a.kind == arrow_kind) return a.block;
     return "";
 }
 
-int dxf_tad(std::string_view text_pos) {
+int dxf_tad(TextPos text_pos) {
     for (const DxfTad& t : DXF_TAD)
-        if (t.key == text_pos) return t.tad;
+        if (t.pos == text_pos) return t.tad;
     return 1;
 }
 
-bool tol_with_values(std::string_view tol_kind) {
+bool tol_with_values(TolKind tol_kind) {
     return std::find(TOL_WITH_VALUES.begin(), TOL_WITH_VALUES.end(), tol_kind) != TOL_WITH_VALUES.end();
 }
 
@@ -278,8 +278,8 @@ Json DimStyle::to_dict() const {
     d["text_gap"] = text_gap;
     d["decimals"] = decimals;
     d["comma"] = comma;
-    d["arrow_kind"] = arrow_kind;
-    d["text_pos"] = text_pos;
+    d["arrow_kind"] = std::string(to_key(arrow_kind));
+    d["text_pos"] = std::string(to_key(text_pos));
     d["keep_zeros"] = keep_zeros;
     d["unit"] = unit;
     d["color_dim"] = color_json(color_dim);
@@ -322,10 +322,10 @@ bool DimStyle::update(const Json& d) {
         {"comma", &comma}, {"keep_zeros", &keep_zeros}, {"unit", &unit}};
     for (const auto& [key, field] : flags)
         if (const Json* v = get(key)) *field = read_flag(*v);
-    if (const Json* v = get("arrow_kind"); v && v->is_string() && has_key(ARROW_KINDS, v->get_ref<const std::string&>()))
-        arrow_kind = v->get<std::string>();
-    if (const Json* v = get("text_pos"); v && v->is_string() && has_key(TEXT_POS, v->get_ref<const std::string&>()))
-        text_pos = v->get<std::string>();
+    if (const Json* v = get("arrow_kind"); v && v->is_string())
+        if (const auto k = from_key<ArrowKind>(v->get_ref<const std::string&>())) arrow_kind = *k;
+    if (const Json* v = get("text_pos"); v && v->is_string())
+        if (const auto k = from_key<TextPos>(v->get_ref<const std::string&>())) text_pos = *k;
 
     const std::pair<std::string_view, colors::Color*> cols[] = {
         {"color_dim", &color_dim}, {"color_ext", &color_ext}, {"color_text", &color_text},

@@ -18,111 +18,102 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "core/colors.h"
+#include "core/keys.h"
 #include "core/types.h"
+
+namespace vm {
+
+// The kinds of dimensioning; each has its one table below (keys and labels,
+// see core/keys.h).
+enum class DimKind { Linear, Aligned, Diameter, Radius, Angular, Leader };
+enum class LeaderMark { Arrow, Dot, None };  // end mark of a leader
+enum class ArrowKind { Closed, ClosedBlank, Open, Oblique, Dot, DotSmall, None };
+enum class TextPos { Above, Center, Below };  // label against the dimension line
+enum class TolKind { None, Sym, Dev, Limits, Ref, Basic };
+
+}  // namespace vm
 
 namespace vm::dimstyle {
 
 using Json = nlohmann::ordered_json;
 
-// A stored key with its user label. Keys live in entities, files and
-// settings; labels are shown.
-struct Choice {
-    std::string_view key;
-    std::string_view label;
-};
-
-inline constexpr std::array<Choice, 6> DIM_KINDS{{
-    {"linear", "Wymiar liniowy"},
-    {"aligned", "Wymiar wyrównany"},
-    {"diameter", "Średnica"},
-    {"radius", "Promień"},
-    {"angular", "Wymiar kątowy"},
-    {"leader", "Odnośnik"},
+inline constexpr std::array<KeyRow<DimKind>, 6> DIM_KINDS{{
+    {DimKind::Linear, "linear", "Wymiar liniowy"},
+    {DimKind::Aligned, "aligned", "Wymiar wyrównany"},
+    {DimKind::Diameter, "diameter", "Średnica"},
+    {DimKind::Radius, "radius", "Promień"},
+    {DimKind::Angular, "angular", "Wymiar kątowy"},
+    {DimKind::Leader, "leader", "Odnośnik"},
 }};
 
-// End mark of a leader.
-inline constexpr std::array<Choice, 3> LEADER_MARKS{{
-    {"arrow", "strzałka"},
-    {"dot", "kropka"},
-    {"none", "bez zakończenia"},
+inline constexpr std::array<KeyRow<LeaderMark>, 3> LEADER_MARKS{{
+    {LeaderMark::Arrow, "arrow", "strzałka"},
+    {LeaderMark::Dot, "dot", "kropka"},
+    {LeaderMark::None, "none", "bez zakończenia"},
 }};
 
-inline constexpr std::array<Choice, 7> ARROW_KINDS{{
-    {"closed", "Zamknięta wypełniona"},
-    {"closed_blank", "Zamknięta pusta"},
-    {"open", "Otwarta"},
-    {"oblique", "Ukośna kreska (architektoniczna)"},
-    {"dot", "Kropka"},
-    {"dot_small", "Mała kropka"},
-    {"none", "Brak"},
+inline constexpr std::array<KeyRow<ArrowKind>, 7> ARROW_KINDS{{
+    {ArrowKind::Closed, "closed", "Zamknięta wypełniona"},
+    {ArrowKind::ClosedBlank, "closed_blank", "Zamknięta pusta"},
+    {ArrowKind::Open, "open", "Otwarta"},
+    {ArrowKind::Oblique, "oblique", "Ukośna kreska (architektoniczna)"},
+    {ArrowKind::Dot, "dot", "Kropka"},
+    {ArrowKind::DotSmall, "dot_small", "Mała kropka"},
+    {ArrowKind::None, "none", "Brak"},
 }};
 
 // DXF arrow block written as a dimension's arrow override; the empty name is
 // the DXF default closed filled arrow.
 struct DxfArrow {
-    std::string_view key;
+    ArrowKind kind;
     std::string_view block;
 };
 inline constexpr std::array<DxfArrow, 7> DXF_ARROWS{{
-    {"closed", ""},
-    {"closed_blank", "CLOSEDBLANK"},
-    {"open", "OPEN"},
-    {"oblique", "OBLIQUE"},
-    {"dot", "DOT"},
-    {"dot_small", "DOTSMALL"},
-    {"none", "NONE"},
+    {ArrowKind::Closed, ""},
+    {ArrowKind::ClosedBlank, "CLOSEDBLANK"},
+    {ArrowKind::Open, "OPEN"},
+    {ArrowKind::Oblique, "OBLIQUE"},
+    {ArrowKind::Dot, "DOT"},
+    {ArrowKind::DotSmall, "DOTSMALL"},
+    {ArrowKind::None, "NONE"},
 }};
 
-inline constexpr std::array<Choice, 3> TEXT_POS{{
-    {"above", "Nad linią"},
-    {"center", "Na linii (linia przerwana)"},
-    {"below", "Pod linią"},
+inline constexpr std::array<KeyRow<TextPos>, 3> TEXT_POS{{
+    {TextPos::Above, "above", "Nad linią"},
+    {TextPos::Center, "center", "Na linii (linia przerwana)"},
+    {TextPos::Below, "below", "Pod linią"},
 }};
 
 // DXF $DIMTAD of a text position.
 struct DxfTad {
-    std::string_view key;
+    TextPos pos;
     int tad = 0;
 };
-inline constexpr std::array<DxfTad, 3> DXF_TAD{{{"above", 1}, {"center", 0}, {"below", 4}}};
+inline constexpr std::array<DxfTad, 3> DXF_TAD{{{TextPos::Above, 1}, {TextPos::Center, 0}, {TextPos::Below, 4}}};
 
-inline constexpr std::array<Choice, 6> TOL_KINDS{{
-    {"", "Brak"},
-    {"sym", "Symetryczna (±)"},
-    {"dev", "Odchyłki (górna i dolna)"},
-    {"limits", "Wymiary graniczne"},
-    {"ref", "Wymiar pomocniczy (w nawiasie)"},
-    {"basic", "Wymiar teoretyczny (w ramce)"},
+inline constexpr std::array<KeyRow<TolKind>, 6> TOL_KINDS{{
+    {TolKind::None, "", "Brak"},
+    {TolKind::Sym, "sym", "Symetryczna (±)"},
+    {TolKind::Dev, "dev", "Odchyłki (górna i dolna)"},
+    {TolKind::Limits, "limits", "Wymiary graniczne"},
+    {TolKind::Ref, "ref", "Wymiar pomocniczy (w nawiasie)"},
+    {TolKind::Basic, "basic", "Wymiar teoretyczny (w ramce)"},
 }};
 
 // The tolerance kinds that carry deviation values.
-inline constexpr std::array<std::string_view, 3> TOL_WITH_VALUES{"sym", "dev", "limits"};
+inline constexpr std::array<TolKind, 3> TOL_WITH_VALUES{TolKind::Sym, TolKind::Dev, TolKind::Limits};
 
 inline constexpr int MAX_DECIMALS = 4;
 inline constexpr double TOL_H_MIN = 0.3;  // bounds of the tolerance text height factor
 inline constexpr double TOL_H_MAX = 1.0;
 
-// The label of `key` in one of the tables above, or nothing when the key is
-// not there.
-template <std::size_t N>
-constexpr std::optional<std::string_view> label_of(const std::array<Choice, N>& table, std::string_view key) {
-    for (const Choice& c : table)
-        if (c.key == key) return c.label;
-    return std::nullopt;
-}
-
-template <std::size_t N>
-constexpr bool has_key(const std::array<Choice, N>& table, std::string_view key) {
-    return label_of(table, key).has_value();
-}
-
-// DXF arrow block of an arrowhead kind; the empty name (the default closed
-// filled arrow) for "closed" and for any unknown kind.
-std::string_view dxf_arrow(std::string_view arrow_kind);
-// $DIMTAD of a text position; 1 (above) for any unknown position.
-int dxf_tad(std::string_view text_pos);
+// DXF arrow block of an arrowhead kind; the empty name is the default
+// closed filled arrow.
+std::string_view dxf_arrow(ArrowKind arrow_kind);
+// $DIMTAD of a text position.
+int dxf_tad(TextPos text_pos);
 // True for the tolerance kinds that carry deviation values.
-bool tol_with_values(std::string_view tol_kind);
+bool tol_with_values(TolKind tol_kind);
 
 // The dimension style of a drawing (sizes in paper mm). A document holds one
 // and its dimensions share it, so a change reaches all of them at once;
@@ -135,8 +126,8 @@ struct DimStyle {
     double text_gap = 1.0;  // gap between text and dimension line (and around text breaks)
     int decimals = 2;       // 0..MAX_DECIMALS
     bool comma = true;      // decimal comma (false: point)
-    std::string arrow_kind = "closed";  // an ARROW_KINDS key
-    std::string text_pos = "above";     // a TEXT_POS key
+    ArrowKind arrow_kind = ArrowKind::Closed;
+    TextPos text_pos = TextPos::Above;
     bool keep_zeros = false;            // always show `decimals` places
     bool unit = false;                  // append " mm" to linear and radial values
     colors::Color color_dim;     // dimension line and arrowheads; unset = the dimension's own colour
@@ -233,3 +224,13 @@ inline double dot(Pt a, Pt b) { return a.x * b.x + a.y * b.y; }
 Pt unit(Pt v, Pt fallback = {1.0, 0.0});
 
 }  // namespace vm::dimstyle
+
+namespace vm {
+
+constexpr const auto& key_table(DimKind) { return dimstyle::DIM_KINDS; }
+constexpr const auto& key_table(LeaderMark) { return dimstyle::LEADER_MARKS; }
+constexpr const auto& key_table(ArrowKind) { return dimstyle::ARROW_KINDS; }
+constexpr const auto& key_table(TextPos) { return dimstyle::TEXT_POS; }
+constexpr const auto& key_table(TolKind) { return dimstyle::TOL_KINDS; }
+
+}  // namespace vm

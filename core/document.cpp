@@ -207,8 +207,9 @@ int bind_rank(SnapKind k) {
         case SnapKind::Mid: return 2;
         case SnapKind::Qua: return 3;
         case SnapKind::Ins: return 4;
-        default: return 9;
+        case SnapKind::Node: return 9;
     }
+    return 9;
 }
 
 namespace {
@@ -343,24 +344,30 @@ int Document::reassociate(double tol) {
     const BindIndex index(std::move(cands), tol);
     int bound = 0;
     for (Dimension* d : dims) {
-        const std::string& kind = d->kind;
-        if (kind == "linear" || kind == "aligned") {
-            if (auto b = index.lookup(d->p1)) d->assoc.set("p1", *b);
-            if (auto b = index.lookup(d->p2)) d->assoc.set("p2", *b);
-        } else if (kind == "leader") {
-            if (auto b = index.lookup(d->p1)) d->assoc.set("p1", *b);
-        } else if (kind == "diameter" || kind == "radius") {
-            for (const Entity* e : index.all()) {
-                bool found = false;
-                for (const auto& [ref, c] : circle_refs(*e)) {
-                    if (geom::dist(c.center, d->p1) <= tol && std::fabs(c.r - d->radius) <= tol) {
-                        d->assoc.set("circle", Binding{e->id, ref});
-                        found = true;
-                        break;
+        switch (d->kind) {
+            case DimKind::Linear:
+            case DimKind::Aligned:
+                if (auto b = index.lookup(d->p1)) d->assoc.set("p1", *b);
+                if (auto b = index.lookup(d->p2)) d->assoc.set("p2", *b);
+                break;
+            case DimKind::Leader:
+                if (auto b = index.lookup(d->p1)) d->assoc.set("p1", *b);
+                break;
+            case DimKind::Diameter:
+            case DimKind::Radius:
+                for (const Entity* e : index.all()) {
+                    bool found = false;
+                    for (const auto& [ref, c] : circle_refs(*e)) {
+                        if (geom::dist(c.center, d->p1) <= tol && std::fabs(c.r - d->radius) <= tol) {
+                            d->assoc.set("circle", Binding{e->id, ref});
+                            found = true;
+                            break;
+                        }
                     }
+                    if (found) break;
                 }
-                if (found) break;
-            }
+                break;
+            case DimKind::Angular: break;
         }
         if (!d->assoc.empty()) ++bound;
     }

@@ -29,6 +29,7 @@
 #include "core/dimstyle.h"
 #include "core/entities.h"
 #include "core/entity_map.h"
+#include "core/sheets.h"
 #include "core/underlay.h"
 
 namespace vm {
@@ -75,8 +76,8 @@ private:
 // Per-sheet print choices kept with the drawing, keyed by sheet key
 // ("ALL", "ASM" or a detail layer name).
 struct PrintOverride {
-    std::string fmt = "AUTO";          // "AUTO" or a paper name
-    std::string orientation = "AUTO";  // "AUTO", "P", "L"
+    sheets::SheetFormat fmt;           // automatic unless a paper is named
+    sheets::Orientation orientation = sheets::Orientation::Auto;
     std::optional<double> scale;       // paper/world ratio; none = automatic
     bool enabled = true;
     std::string nazwa;                 // a detail sheet's name

@@ -21,8 +21,13 @@ bool is_contour_entity(const Entity& e) {
         case Kind::Ellipse:
         case Kind::Circle:
         case Kind::PointEnt: return true;
-        default: return false;
+        case Kind::Entity:
+        case Kind::Text:
+        case Kind::LaserText:
+        case Kind::Hatch:
+        case Kind::Dimension: return false;
     }
+    return false;
 }
 
 // The points at which an entity joins others: a line's ends, an arc's start
@@ -55,8 +60,15 @@ Ends _endpoints(const Entity& e) {
             if (el.is_full()) return {};
             return {{el.point_at(el.start), el.point_at(el.end)}, 2};
         }
-        default: return {};
+        case Kind::Entity:
+        case Kind::PointEnt:
+        case Kind::Circle:
+        case Kind::Text:
+        case Kind::LaserText:
+        case Kind::Hatch:
+        case Kind::Dimension: return {};
     }
+    return {};
 }
 
 // End points on a grid of cells 4 x TOL_JOIN wide: a point's partners lie in
@@ -236,8 +248,15 @@ Pt anchor(const Entity& e) {
         case Kind::Arc: return static_cast<const Arc&>(e).center;
         case Kind::Ellipse: return static_cast<const Ellipse&>(e).center;
         case Kind::PointEnt: return static_cast<const PointEnt&>(e).pos;
-        default: return {};
+        case Kind::Entity:
+        case Kind::Line:
+        case Kind::Polyline:
+        case Kind::Text:
+        case Kind::LaserText:
+        case Kind::Hatch:
+        case Kind::Dimension: return {};
     }
+    return {};
 }
 
 template <class Side>
@@ -264,7 +283,11 @@ void _stretch_entity(Entity& e, const Side& side, double dx, double dy) {
             // Curves are never reshaped: they move whole or stay.
             if (side(anchor(e))) e.translate(dx, dy);
             break;
-        default: break;
+        case Kind::Entity:
+        case Kind::Text:
+        case Kind::LaserText:
+        case Kind::Hatch:
+        case Kind::Dimension: break;
     }
     e.invalidate();
 }
@@ -396,7 +419,7 @@ std::optional<DriveResult> drive_radial(Document& doc, Dimension& dim, double va
     if (!b) return s.refuse(MSG_NO_CIRCLE_BINDING);
     Entity* e = b->target ? nullptr : doc.entities.get(b->id);
     if (!e) return s.refuse(MSG_CIRCLE_GONE);
-    const double r = dim.kind == "diameter" ? value / 2.0 : value;
+    const double r = dim.kind == DimKind::Diameter ? value / 2.0 : value;
     // The ends before the change, to see whether re-radiusing an arc would
     // pull its ends away from its neighbours.
     std::optional<Contours> c;
@@ -426,7 +449,7 @@ std::optional<DriveResult> drive_linear(Document& doc, Dimension& dim, double va
 
     Pt u;
     double ext = 0.0;
-    if (dim.kind == "aligned") {
+    if (dim.kind == DimKind::Aligned) {
         const Pt d = dim.p2 - dim.p1;
         ext = geom::dist(dim.p1, dim.p2);
         if (ext < 1e-12) return s.refuse(MSG_ZERO);
@@ -497,7 +520,7 @@ bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.
 
 }  // namespace
 
-std::optional<double> parse_value(std::string_view kind, std::string_view text) {
+std::optional<double> parse_value(DimKind kind, std::string_view text) {
     std::string s;
     for (char ch : dimstyle::trim(text))
         if (ch != ' ') s += ch;
@@ -511,8 +534,8 @@ std::optional<double> parse_value(std::string_view kind, std::string_view text) 
             break;
         }
     if (!dropped && !v.empty()) {
-        if ((kind == "diameter" && (v.front() == 'D' || v.front() == 'd')) ||
-            (kind == "radius" && (v.front() == 'R' || v.front() == 'r')))
+        if ((kind == DimKind::Diameter && (v.front() == 'D' || v.front() == 'd')) ||
+            (kind == DimKind::Radius && (v.front() == 'R' || v.front() == 'r')))
             v.remove_prefix(1);
     }
     constexpr std::string_view deg = "°";
@@ -540,9 +563,14 @@ DriveResult drive(Document& doc, Dimension& dim, double value) {
 
     Session s(doc, dim);
     std::optional<DriveResult> refused;
-    if (dim.kind == "diameter" || dim.kind == "radius") refused = drive_radial(doc, dim, value, s);
-    else if (dim.kind == "linear" || dim.kind == "aligned") refused = drive_linear(doc, dim, value, s);
-    else return s.refuse(MSG_ANGULAR);
+    switch (dim.kind) {
+        case DimKind::Diameter:
+        case DimKind::Radius: refused = drive_radial(doc, dim, value, s); break;
+        case DimKind::Linear:
+        case DimKind::Aligned: refused = drive_linear(doc, dim, value, s); break;
+        case DimKind::Angular:
+        case DimKind::Leader: return s.refuse(MSG_ANGULAR);
+    }
     if (refused) return std::move(*refused);
 
     s.follow();

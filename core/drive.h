@@ -55,7 +55,7 @@ struct DriveResult {
 // The value of a typed text for a dimension kind, or nothing when the text is
 // only a text: "50", "12,5", "Ø20" (any kind), "D20" (diameter), "R5"
 // (radius), "30°", "1 0"; "=20", "0", "-5" and "abc" are not values.
-std::optional<double> parse_value(std::string_view kind, std::string_view text);
+std::optional<double> parse_value(DimKind kind, std::string_view text);
 
 // Contour id of every contour entity of the drawing (lines, arcs, polylines,
 // ellipses, circles and points); entities joined end to end share one id.

@@ -8,6 +8,7 @@
 // similarity transforms do it themselves.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -22,6 +23,7 @@
 
 #include "core/colors.h"
 #include "core/errors.h"
+#include "core/keys.h"
 #include "core/types.h"
 
 namespace vm {
@@ -115,8 +117,9 @@ public:
     // The state in its JSON form (keys in field order, points as {"__t": [x, y]}).
     nlohmann::ordered_json state_json() const;
     // Applies the keys of a JSON state that are fields of this kind; other keys
-    // are ignored, missing ones keep their values. A value of the wrong type
-    // throws StateFormatError and leaves the entity unchanged.
+    // are ignored, missing ones keep their values, and so do fields of a kind
+    // (core/keys.h) given a key their table does not hold. A value of the
+    // wrong type throws StateFormatError and leaves the entity unchanged.
     void set_state_json(const nlohmann::ordered_json& st);
 
 protected:
@@ -357,6 +360,17 @@ protected:
     void _read_state(const nlohmann::ordered_json& st) override;
 };
 
+// Text alignment; the keys are the numbers of the stored state, which are
+// also the DXF TEXT codes 72 and 73.
+enum class HAlign { Left, Center, Right };
+enum class VAlign { Baseline, Bottom, Middle, Top };
+inline constexpr std::array<KeyRow<HAlign, int>, 3> HALIGNS{
+    {{HAlign::Left, 0}, {HAlign::Center, 1}, {HAlign::Right, 2}}};
+inline constexpr std::array<KeyRow<VAlign, int>, 4> VALIGNS{
+    {{VAlign::Baseline, 0}, {VAlign::Bottom, 1}, {VAlign::Middle, 2}, {VAlign::Top, 3}}};
+constexpr const auto& key_table(HAlign) { return HALIGNS; }
+constexpr const auto& key_table(VAlign) { return VALIGNS; }
+
 class Text : public Entity {
 public:
     static constexpr std::string_view TYPE = "Tekst";
@@ -367,8 +381,8 @@ public:
     double height = 3.5;  // cap height, mm
     std::string text;     // lines separated by '\n'
     double rotation = 0.0;
-    int halign = 0;  // 0 left, 1 centre, 2 right
-    int valign = 0;  // 0 baseline, 1 bottom, 2 middle, 3 top
+    HAlign halign = HAlign::Left;
+    VAlign valign = VAlign::Baseline;
     std::string font;
     bool bold = false;
     bool italic = false;
@@ -402,12 +416,23 @@ protected:
     void _read_state(const nlohmann::ordered_json& st) override;
 };
 
-// The two laser-text modes with their Polish labels, in offering order.
-struct LaserMode {
-    std::string_view key;
-    std::string_view label;
-};
-extern const std::vector<LaserMode> LASER_MODES;
+// The laser-text modes: cut into the sheet with bridges, or each letter cut
+// out on its own. Keys and labels in offering order.
+enum class LaserMode { Stencil, Outline };
+inline constexpr std::array<KeyRow<LaserMode>, 2> LASER_MODES{{
+    {LaserMode::Stencil, "stencil", "Napis wycinany w blasze (mostki)"},
+    {LaserMode::Outline, "outline", "Litery jako detale (bez mostków)"},
+}};
+constexpr const auto& key_table(LaserMode) { return LASER_MODES; }
+
+// The direction of stencil bridges: chosen per hole, vertical or horizontal.
+enum class BridgeDir { Auto, Vertical, Horizontal };
+inline constexpr std::array<KeyRow<BridgeDir>, 3> BRIDGE_DIRS{{
+    {BridgeDir::Auto, "auto", "Auto"},
+    {BridgeDir::Vertical, "v", "Pion"},
+    {BridgeDir::Horizontal, "h", "Poziom"},
+}};
+constexpr const auto& key_table(BridgeDir) { return BRIDGE_DIRS; }
 
 class LaserText : public Text {
 public:
@@ -420,12 +445,12 @@ public:
         std::string font;
         bool bold = false;
         bool italic = false;
-        int halign = 0;
-        int valign = 0;
-        std::string mode;
+        HAlign halign = HAlign::Left;
+        VAlign valign = VAlign::Baseline;
+        LaserMode mode = LaserMode::Stencil;
         double bridge = 0.0;
         int bridges = 2;
-        std::string bridge_dir;
+        BridgeDir bridge_dir = BridgeDir::Auto;
         double spacing = 0.0;
         double bar = 0.0;
     };
@@ -434,10 +459,10 @@ public:
         Paths rings;
         int islands_left = 0;
     };
-    std::string mode = "stencil";    // "stencil" or "outline"
-    double bridge = 0.0;             // mm; <= 0 = automatic
-    int bridges = 2;                 // strips per island, 1 or 2
-    std::string bridge_dir = "auto"; // "auto", "v", "h"
+    LaserMode mode = LaserMode::Stencil;
+    double bridge = 0.0;                     // mm; <= 0 = automatic
+    int bridges = 2;                         // strips per island, 1 or 2
+    BridgeDir bridge_dir = BridgeDir::Auto;
     double spacing = 0.0;            // extra letter spacing, percent
     double bar = 0.0;                // outline mode: joining bar height, mm
 

@@ -44,8 +44,18 @@ Paths Text::_text_box() const {
     for (std::string_view l : lines) w = std::max(w, _line_width(l));
     const double h = height;
     const double H = h + static_cast<double>(lines.size() - 1) * h * LINE_SPACING;
-    const double x0 = halign == 1 ? -w / 2.0 : halign == 2 ? -w : 0.0;
-    const double y0 = valign == 3 ? -H : valign == 2 ? -H / 2.0 : 0.0;
+    double x0 = 0.0, y0 = 0.0;
+    switch (halign) {
+        case HAlign::Left: break;
+        case HAlign::Center: x0 = -w / 2.0; break;
+        case HAlign::Right: x0 = -w; break;
+    }
+    switch (valign) {
+        case VAlign::Baseline:
+        case VAlign::Bottom: break;
+        case VAlign::Middle: y0 = -H / 2.0; break;
+        case VAlign::Top: y0 = -H; break;
+    }
     return {{_local_xy(x0, y0), _local_xy(x0 + w, y0), _local_xy(x0 + w, y0 + H), _local_xy(x0, y0 + H),
              _local_xy(x0, y0)}};
 }
@@ -86,8 +96,8 @@ void Text::_write_state(nlohmann::ordered_json& st) const {
     st["height"] = height;
     st["text"] = text;
     st["rotation"] = rotation;
-    st["halign"] = halign;
-    st["valign"] = valign;
+    st["halign"] = to_key(halign);
+    st["valign"] = to_key(valign);
     st["font"] = font;
     st["bold"] = bold;
     st["italic"] = italic;
@@ -99,8 +109,8 @@ void Text::_read_state(const nlohmann::ordered_json& st) {
     sj::read_if(st, "height", height, sj::to_double);
     sj::read_if(st, "text", text, sj::to_string);
     sj::read_if(st, "rotation", rotation, sj::to_double);
-    sj::read_if(st, "halign", halign, sj::to_int);
-    sj::read_if(st, "valign", valign, sj::to_int);
+    sj::read_key_if(st, "halign", halign);
+    sj::read_key_if(st, "valign", valign);
     sj::read_if(st, "font", font, sj::to_string);
     sj::read_if(st, "bold", bold, sj::to_bool);
     sj::read_if(st, "italic", italic, sj::to_bool);
@@ -108,10 +118,6 @@ void Text::_read_state(const nlohmann::ordered_json& st) {
 
 // --- LaserText --------------------------------------------------------------
 
-const std::vector<LaserMode> LASER_MODES = {
-    {"stencil", "Napis wycinany w blasze (mostki)"},
-    {"outline", "Litery jako detale (bez mostków)"},
-};
 
 LaserText::LaserText() {
     height = 20.0;
@@ -156,7 +162,7 @@ Paths LaserText::contours() const {
 }
 
 int LaserText::islands_left() const {
-    if (mode != "stencil") return 0;
+    if (mode != LaserMode::Stencil) return 0;
     auto built = _build();
     return built ? built->islands_left : 0;
 }
@@ -190,14 +196,11 @@ std::vector<std::shared_ptr<Polyline>> LaserText::explode() const {
 }
 
 std::vector<PropRow> LaserText::describe() const {
-    std::string mode_label = mode;
-    for (const LaserMode& m : LASER_MODES)
-        if (m.key == mode) mode_label = std::string(m.label);
     std::vector<PropRow> rows = {{"Treść", std::string(utf8::prefix(text, 40))},
                                  {"Wysokość", _fmt(height)},
-                                 {"Rodzaj", mode_label},
+                                 {"Rodzaj", std::string(label_of(mode))},
                                  {"Konturów", num::int_text(static_cast<long long>(contours().size()))}};
-    if (mode == "stencil") rows.push_back({"Mostek", _fmt(bridge_width()) + (bridge <= 0.0 ? " (auto)" : "")});
+    if (mode == LaserMode::Stencil) rows.push_back({"Mostek", _fmt(bridge_width()) + (bridge <= 0.0 ? " (auto)" : "")});
     return rows;
 }
 
@@ -214,20 +217,20 @@ void LaserText::_assign(const Entity& s) {
 
 void LaserText::_write_state(nlohmann::ordered_json& st) const {
     Text::_write_state(st);
-    st["mode"] = mode;
+    st["mode"] = std::string(to_key(mode));
     st["bridge"] = bridge;
     st["bridges"] = bridges;
-    st["bridge_dir"] = bridge_dir;
+    st["bridge_dir"] = std::string(to_key(bridge_dir));
     st["spacing"] = spacing;
     st["bar"] = bar;
 }
 
 void LaserText::_read_state(const nlohmann::ordered_json& st) {
     Text::_read_state(st);
-    sj::read_if(st, "mode", mode, sj::to_string);
+    sj::read_key_if(st, "mode", mode);
     sj::read_if(st, "bridge", bridge, sj::to_double);
     sj::read_if(st, "bridges", bridges, sj::to_int);
-    sj::read_if(st, "bridge_dir", bridge_dir, sj::to_string);
+    sj::read_key_if(st, "bridge_dir", bridge_dir);
     sj::read_if(st, "spacing", spacing, sj::to_double);
     sj::read_if(st, "bar", bar, sj::to_double);
 }

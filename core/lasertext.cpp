@@ -19,7 +19,6 @@ namespace vm::lasertext {
 using geosx::ctx;
 using geosx::Geom;
 
-const std::vector<BridgeDir> DIRS = {{"auto", "Auto"}, {"v", "Pion"}, {"h", "Poziom"}};
 
 namespace {
 
@@ -32,8 +31,7 @@ struct RequestHash {
         std::size_t h = std::hash<std::string>{}(r.text);
         auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
         mix(std::hash<std::string>{}(r.font));
-        mix(std::hash<std::string>{}(r.mode));
-        mix(std::hash<std::string>{}(r.bridge_dir));
+        mix(static_cast<std::size_t>(r.mode) * 5u + static_cast<std::size_t>(r.bridge_dir));
         for (double v : {r.height, r.bridge, r.spacing, r.bar}) mix(std::hash<std::uint64_t>{}(bits(v)));
         mix(static_cast<std::size_t>(r.bridges) * 31u + static_cast<std::size_t>(r.halign) * 7u +
             static_cast<std::size_t>(r.valign) * 3u + (r.bold ? 2u : 0u) + (r.italic ? 1u : 0u));
@@ -166,8 +164,14 @@ std::shared_ptr<const Contours> compute(const Request& r, const FontServices& fo
     const auto n = static_cast<double>(lines.size());
     const double L = h * LINE_SPACING;
     const double H = h + (n - 1.0) * L;
-    const double y_last = r.valign == 3 ? -H : r.valign == 2 ? -H / 2.0 : 0.0;
-    const bool outline_mode = r.mode == "outline";
+    double y_last = 0.0;
+    switch (r.valign) {
+        case VAlign::Baseline:
+        case VAlign::Bottom: break;
+        case VAlign::Middle: y_last = -H / 2.0; break;
+        case VAlign::Top: y_last = -H; break;
+    }
+    const bool outline_mode = r.mode == LaserMode::Outline;
 
     std::vector<Geom> parts;
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -175,7 +179,12 @@ std::shared_ptr<const Contours> compute(const Request& r, const FontServices& fo
         GlyphOutline o = fonts.glyph_outline(lines[i], r.font, r.bold, r.italic, spacing);
         if (!o.shape || GEOSisEmpty_r(ctx(), o.shape.get()) != 0) continue;
         const double advance = std::isfinite(o.advance) ? o.advance : 0.0;
-        const double dx = r.halign == 1 ? -advance * h / 2.0 : r.halign == 2 ? -advance * h : 0.0;
+        double dx = 0.0;
+        switch (r.halign) {
+            case HAlign::Left: break;
+            case HAlign::Center: dx = -advance * h / 2.0; break;
+            case HAlign::Right: dx = -advance * h; break;
+        }
         const double base = y_last + (n - 1.0 - static_cast<double>(i)) * L;
         std::vector<Geom> line = placed(o.shape.get(), h, dx, base);
         if (line.empty()) continue;
@@ -204,7 +213,7 @@ std::shared_ptr<const Contours> compute(const Request& r, const FontServices& fo
     std::vector<Geom> polys = geosx::polygon_parts(simple.get());
 
     auto out = std::make_shared<Contours>();
-    if (r.mode == "stencil") {
+    if (r.mode == LaserMode::Stencil) {
         const double w = r.bridge > 0.0 && std::isfinite(r.bridge) ? r.bridge : auto_bridge(h);
         std::vector<Geom> cut;
         for (const Geom& p : polys) {

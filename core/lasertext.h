@@ -26,16 +26,10 @@ namespace vm::lasertext {
 // Baseline distance as a multiple of the cap height (as for plain text).
 inline constexpr double LINE_SPACING = Text::LINE_SPACING;
 
-// The modes with their Polish labels ("stencil", "outline"), in offering
-// order: the entities' table.
-inline const std::vector<LaserMode>& MODES = LASER_MODES;
-
-// Bridge directions with their Polish labels, in offering order.
-struct BridgeDir {
-    std::string_view key;
-    std::string_view label;
-};
-extern const std::vector<BridgeDir> DIRS;
+// The modes and the bridge directions with their keys and Polish labels,
+// in offering order: the entities' tables.
+inline constexpr const auto& MODES = LASER_MODES;
+inline constexpr const auto& DIRS = BRIDGE_DIRS;
 
 // Number of build results kept (least recently used dropped).
 inline constexpr std::size_t MEMO_SIZE = 256;
@@ -67,12 +61,12 @@ void clear_memo();
 
 // The letter polygons of a stencil: `letter` with bridges cut through the
 // material next to each hole (width w, `bridges` strips per hole, clamped to
-// 1 ... 2, direction "auto", "v" or "h"), in up to three passes.
+// 1 ... 2, in direction `dir`), in up to three passes.
 struct Bridged {
     std::vector<geosx::Geom> pieces;
     int islands_left = 0;  // holes that no bridge reached
 };
-Bridged cut_bridges(const GEOSGeometry* letter, double w, int bridges, std::string_view dir);
+Bridged cut_bridges(const GEOSGeometry* letter, double w, int bridges, BridgeDir dir);
 
 // The area enclosed by glyph rings by their nesting: a ring inside an even
 // number of others is solid, inside an odd number a hole (so O has one hole,

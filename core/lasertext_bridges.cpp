@@ -64,11 +64,10 @@ Found pieces_for(const GEOSGeometry* letter, const Box& lb, const GEOSGeometry* 
 
 }  // namespace
 
-Bridged cut_bridges(const GEOSGeometry* letter, double w, int bridges, std::string_view dir) {
+Bridged cut_bridges(const GEOSGeometry* letter, double w, int bridges, BridgeDir dir) {
     const int k = std::clamp(bridges, 1, 2);
-    // An unknown direction (a damaged file) behaves as the default "auto".
-    const bool automatic = dir != "v" && dir != "h";
-    const Dir fixed = dir == "h" ? Dir::H : Dir::V;
+    const bool automatic = dir == BridgeDir::Auto;
+    const Dir fixed = dir == BridgeDir::Horizontal ? Dir::H : Dir::V;
 
     std::vector<Geom> current;
     current.push_back(geosx::clone(letter));

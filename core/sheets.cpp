@@ -53,6 +53,17 @@ int paper_index(std::string_view name) {
     return -1;
 }
 
+Orientation orientation_from_code(std::string_view code) {
+    return from_key<Orientation>(code).value_or(Orientation::Landscape);
+}
+
+std::string format_key(const SheetFormat& f) { return f.paper ? *f.paper : std::string(AUTO_FORMAT); }
+
+SheetFormat format_from_key(std::string_view key) {
+    if (key == AUTO_FORMAT) return {};
+    return {std::string(key)};
+}
+
 Rect drawing_area(double w, double h, double reserve) {
     return Rect{M_LEFT, M_OTHER, w - M_LEFT - M_OTHER, h - 2.0 * M_OTHER - TB_H - TB_GAP - reserve};
 }
@@ -79,14 +90,17 @@ SheetPlan plan_sheet(const Box& bounds, const SheetSettings& st, double reserve)
     // A format name outside PAPER plans as "AUTO": a stale or mistyped
     // setting should still give a sheet the drawing fits on.
     std::vector<int> formats;
-    if (const int only = paper_index(st.fmt); only >= 0) {
+    if (const int only = st.fmt.paper ? paper_index(*st.fmt.paper) : -1; only >= 0) {
         formats.push_back(only);
     } else {
         for (std::size_t i = 0; i < PAPER.size(); ++i) formats.push_back(static_cast<int>(i));
     }
     std::vector<bool> portrait;  // per orientation in candidate order
-    if (st.orientation == "AUTO") portrait = {true, false};
-    else portrait = {st.orientation == "P"};
+    switch (st.orientation) {
+        case Orientation::Auto: portrait = {true, false}; break;
+        case Orientation::Portrait: portrait = {true}; break;
+        case Orientation::Landscape: portrait = {false}; break;
+    }
 
     std::vector<Candidate> cands;
     cands.reserve(formats.size() * portrait.size());
@@ -142,8 +156,8 @@ std::string scale_label(double s) {
 SheetSettings page_settings(const SheetSettings& st, const PdfPage& pg) {
     SheetSettings out = st;
     if (pg.scale && *pg.scale != 0.0) out.scale = pg.scale;
-    if (pg.fmt && !pg.fmt->empty()) out.fmt = *pg.fmt;
-    if (pg.orientation && !pg.orientation->empty()) out.orientation = *pg.orientation;
+    if (pg.fmt) out.fmt = *pg.fmt;
+    if (pg.orientation) out.orientation = *pg.orientation;
     return out;
 }
 

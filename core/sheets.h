@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/keys.h"
 #include "core/types.h"
 
 namespace vm::sheets {
@@ -58,6 +59,35 @@ const Paper* find_paper(std::string_view name);
 // Place of the format in PAPER (0 = A4), or -1 when it is not one of them.
 int paper_index(std::string_view name);
 
+// How a sheet is laid: the planner's choice, or portrait or landscape.
+enum class Orientation { Auto, Portrait, Landscape };
+inline constexpr std::array<KeyRow<Orientation>, 3> ORIENTATIONS{{
+    {Orientation::Auto, "AUTO"},
+    {Orientation::Portrait, "P"},
+    {Orientation::Landscape, "L"},
+}};
+constexpr const auto& key_table(Orientation) { return ORIENTATIONS; }
+
+// The orientation of a stored code: "AUTO", "P", and landscape for "L" and
+// for any other code, since a sheet is laid portrait only when asked to.
+Orientation orientation_from_code(std::string_view code);
+
+// A sheet's format as chosen: automatic (the planner takes the smallest
+// paper the drawing fits on) or a paper by name. The names are an open list
+// kept as given: a name that is none of PAPER (a stale or mistyped setting)
+// plans as automatic, so that such a setting still gives a sheet.
+struct SheetFormat {
+    std::optional<std::string> paper;  // none = automatic
+    friend bool operator==(const SheetFormat&, const SheetFormat&) = default;
+};
+
+// The stored key of the automatic format.
+inline constexpr std::string_view AUTO_FORMAT = "AUTO";
+// "AUTO" or the paper's name.
+std::string format_key(const SheetFormat& f);
+// "AUTO" is the automatic format; any other text names a paper.
+SheetFormat format_from_key(std::string_view key);
+
 // x, y, width, height in sheet millimetres.
 struct Rect {
     double x = 0.0;
@@ -69,8 +99,8 @@ struct Rect {
 
 // The settings common to all sheets of a job. Each caller builds its own.
 struct SheetSettings {
-    std::string fmt = "AUTO";          // "AUTO" or a PAPER name
-    std::string orientation = "AUTO";  // "AUTO", "P" (portrait) or "L" (landscape)
+    SheetFormat fmt;                   // automatic unless a paper is named
+    Orientation orientation = Orientation::Auto;
     std::optional<double> scale;       // fixed sheet scale; absent or 0 = automatic
     double min_auto_scale = 0.05;      // smallest automatic scale before a larger format is taken
     double line_mm = 0.5;              // pen width of the drawing's lines on paper
@@ -90,6 +120,11 @@ struct SheetPlan {
     Rect area;            // drawing area in sheet coordinates
     friend bool operator==(const SheetPlan&, const SheetPlan&) = default;
 };
+
+// How the plan's sheet is laid: landscape when wider than high.
+inline Orientation plan_orientation(const SheetPlan& p) {
+    return p.width > p.height ? Orientation::Landscape : Orientation::Portrait;
+}
 
 // One parts-list row.
 struct BomRow {
@@ -114,8 +149,8 @@ struct PdfPage {
     std::map<std::string, std::string> fields;  // title-block values; they win over the common ones
     std::vector<BomRow> bom;                    // painted in this order from the title block upwards
     std::vector<Balloon> balloons;
-    std::optional<std::string> fmt;             // own format; absent or empty = the common setting
-    std::optional<std::string> orientation;     // own orientation; absent or empty = the common setting
+    std::optional<SheetFormat> fmt;             // own format; absent = the common setting
+    std::optional<Orientation> orientation;     // own orientation; absent = the common setting
     std::string title;                          // caption for callers
     std::string key;                            // "ALL", "ASM" or a detail layer's name
     bool enabled = true;                        // a disabled sheet is neither written nor printed
@@ -137,8 +172,8 @@ SheetPlan plan_sheet(const Box& bounds, const SheetSettings& st, double reserve 
 std::string scale_label(double s);
 
 // A copy of `st` with the page's own scale, format and orientation where the
-// page sets them (a scale of 0 and an empty text count as not set). The
-// page's fields are not merged here; painting overlays them.
+// page sets them (a scale of 0 counts as not set). The page's fields are not
+// merged here; painting overlays them.
 SheetSettings page_settings(const SheetSettings& st, const PdfPage& pg);
 
 // The steps of plan_sheet, also used by page planning and the detail layout.

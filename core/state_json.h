@@ -5,12 +5,14 @@
 
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "core/colors.h"
 #include "core/entities.h"
+#include "core/keys.h"
 #include "core/types.h"
 
 namespace vm::sj {
@@ -46,6 +48,26 @@ template <class T, class F>
 void read_if(const Json& st, const char* key, T& out, F convert) {
     auto it = st.find(key);
     if (it != st.end()) out = convert(*it, key);
+}
+
+// The value of a stored key of the kind E (core/keys.h): a text, or a whole
+// number for kinds keyed by numbers. Nothing for a key E's table does not
+// hold; a value of the wrong type throws StateFormatError.
+template <class E>
+std::optional<E> to_kind(const Json& v, const char* key) {
+    if constexpr (std::is_same_v<key_type_t<E>, int>) return from_key<E>(to_int(v, key));
+    else return from_key<E>(to_string(v, key));
+}
+
+// Reads st[key], a stored key of the kind E, into out when the key is
+// present. A key the kind's table does not hold leaves out as it is, as a
+// missing key does: states have always been taken with any text or number
+// there.
+template <class E>
+void read_key_if(const Json& st, const char* key, E& out) {
+    auto it = st.find(key);
+    if (it == st.end()) return;
+    if (const std::optional<E> v = to_kind<E>(*it, key)) out = *v;
 }
 
 }  // namespace vm::sj

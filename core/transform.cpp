@@ -26,8 +26,11 @@ void mirror_text(Text& t, const Xf& xf) {
         return;
     }
     t.rotation = num::fmod_floor(d + 180.0, 360.0);
-    if (t.halign == 0) t.halign = 2;
-    else if (t.halign == 2) t.halign = 0;
+    switch (t.halign) {
+        case HAlign::Left: t.halign = HAlign::Right; break;
+        case HAlign::Right: t.halign = HAlign::Left; break;
+        case HAlign::Center: break;
+    }
 }
 
 // The bindings of a mirrored angular dimension follow its swapped legs; the
@@ -53,7 +56,7 @@ void apply_dimension(Dimension& dim, const Xf& xf) {
     dim.radius *= xf.s;
     // A measuring direction and its opposite are the same direction.
     dim.angle = num::fmod_floor(xf.ang(dim.angle), 180.0);
-    if (xf.mirror && dim.kind == "angular") {
+    if (xf.mirror && dim.kind == DimKind::Angular) {
         std::swap(dim.p1, dim.p2);
         dim.assoc = swap_leg_keys(dim.assoc);
     }
@@ -207,7 +210,6 @@ void apply(Entity& e, const Xf& xf) {
             apply_dimension(static_cast<Dimension&>(e), xf);
             break;
         case Kind::Entity:
-        default:
             throw TransformError("Nieobsługiwany typ: " + std::string(e.class_name()));
     }
     e.invalidate();

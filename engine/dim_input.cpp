@@ -65,9 +65,14 @@ std::string override_text(const Dimension& dim, std::string_view typed) {
     if (s.empty()) return "<>";
     if (const auto v = number_text(s)) {
         const std::string n = ds::fmt_value(*v, std::max(dim.style->decimals, 3), dim.style->comma, false);
-        if (dim.kind == "diameter") return "Ø" + n;
-        if (dim.kind == "radius") return "R" + n;
-        if (dim.kind == "angular") return n + "°";
+        switch (dim.kind) {
+            case DimKind::Diameter: return "Ø" + n;
+            case DimKind::Radius: return "R" + n;
+            case DimKind::Angular: return n + "°";
+            case DimKind::Linear:
+            case DimKind::Aligned:
+            case DimKind::Leader: return n;
+        }
         return n;
     }
     return std::string(s);
@@ -87,7 +92,7 @@ std::string apply_dim_input(Document& doc, const PushFn& push, Dimension& dim, s
 
     std::string note;
     const auto value = drive::parse_value(dim.kind, typed);
-    if (value && drive_on && dim.kind != "angular") {
+    if (value && drive_on && dim.kind != DimKind::Angular) {
         drive::DriveResult r = drive::drive(doc, dim, *value);
         if (r.ok && !r.after.empty()) {
             push(StateStep{true, "Wymiar sterujący", std::move(r.before), std::move(r.after)});
@@ -107,10 +112,8 @@ std::string apply_dim_input(Document& doc, const PushFn& push, Dimension& dim, s
     return "Tekst wymiaru: " + dim.display_text() + " (geometria bez zmian)";
 }
 
-std::string set_tolerance(Document& doc, const PushFn& push, const std::vector<EntityPtr>& dims, std::string_view tol,
+std::string set_tolerance(Document& doc, const PushFn& push, const std::vector<EntityPtr>& dims, TolKind tol,
                           std::optional<double> up, std::optional<double> low) {
-    const auto label = ds::label_of(ds::TOL_KINDS, tol);
-    if (!label) return "Nieznany rodzaj tolerancji.";
     // A value that is not a finite number cannot be a deviation: it counts as not given.
     if (up && !std::isfinite(*up)) up.reset();
     if (low && !std::isfinite(*low)) low.reset();
@@ -131,23 +134,30 @@ std::string set_tolerance(Document& doc, const PushFn& push, const std::vector<E
     for (Dimension* d : kept) {
         double u = up.value_or(d->tol_up);
         double l = low.value_or(d->tol_low);
-        if (tol == "sym") {
-            u = std::fabs(u) > 1e-12 ? std::fabs(u) : (l != 0.0 ? std::fabs(l) : 0.1);
-            l = 0.0;
-        } else if (tol == "dev" || tol == "limits") {
-            if (std::fabs(u) < 1e-12 && std::fabs(l) < 1e-12 && !up && !low) {
-                u = 0.1;
-                l = -0.1;
-            }
-            if (u < l) std::swap(u, l);  // an upper deviation is never below the lower one
-        } else {
-            u = d->tol_up;
-            l = d->tol_low;
+        switch (tol) {
+            case TolKind::Sym:
+                u = std::fabs(u) > 1e-12 ? std::fabs(u) : (l != 0.0 ? std::fabs(l) : 0.1);
+                l = 0.0;
+                break;
+            case TolKind::Dev:
+            case TolKind::Limits:
+                if (std::fabs(u) < 1e-12 && std::fabs(l) < 1e-12 && !up && !low) {
+                    u = 0.1;
+                    l = -0.1;
+                }
+                if (u < l) std::swap(u, l);  // an upper deviation is never below the lower one
+                break;
+            case TolKind::None:
+            case TolKind::Ref:
+            case TolKind::Basic:
+                u = d->tol_up;
+                l = d->tol_low;
+                break;
         }
         if (d->tol == tol && d->tol_up == u && d->tol_low == l) continue;
         EntityPtr after = d->state();
         auto& a = static_cast<Dimension&>(*after);
-        a.tol = std::string(tol);
+        a.tol = tol;
         a.tol_up = u;
         a.tol_low = l;
         step.before.emplace_back(d->id, d->state());
@@ -156,7 +166,7 @@ std::string set_tolerance(Document& doc, const PushFn& push, const std::vector<E
     }
     if (changed.empty()) return "Tolerancja bez zmian.";
     push(std::move(step));
-    const std::string head = "Tolerancja: " + ascii_lower(*label);
+    const std::string head = "Tolerancja: " + ascii_lower(label_of(tol));
     if (changed.size() == 1) return head + " — " + changed.front()->label_text();
     return head + " — wymiarów: " + num::int_text(static_cast<long long>(changed.size()));
 }

@@ -45,10 +45,10 @@ std::string override_text(const Dimension& dim, std::string_view typed);
 std::string apply_dim_input(Document& doc, const PushFn& push, Dimension& dim, std::string_view text,
                             bool drive_on = true);
 
-// Sets a tolerance kind (a dimstyle::TOL_KINDS key) with its values on the
-// dimensions among `dims` (leaders and other entities are passed over); an
-// absent value keeps each dimension's own. Returns the message.
-std::string set_tolerance(Document& doc, const PushFn& push, const std::vector<EntityPtr>& dims, std::string_view tol,
+// Sets a tolerance kind with its values on the dimensions among `dims`
+// (leaders and other entities are passed over); an absent value keeps each
+// dimension's own. Returns the message.
+std::string set_tolerance(Document& doc, const PushFn& push, const std::vector<EntityPtr>& dims, TolKind tol,
                           std::optional<double> up = std::nullopt, std::optional<double> low = std::nullopt);
 
 }  // namespace vm::dim_input

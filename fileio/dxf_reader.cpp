@@ -127,8 +127,9 @@ bool finite_entity(const Entity& e) {
         return finite(d.p1) && finite(d.p2) && finite(d.p3) && finite(d.loc) && std::isfinite(d.angle) &&
                std::isfinite(d.radius);
     }
-    default: return true;
+    case Kind::Entity: return true;
     }
+    return true;
 }
 
 NotFinite::NotFinite() : dxf::DxfError("Liczba spoza zakresu we współrzędnych obiektu.") {}

@@ -40,7 +40,7 @@ bool is_detail_layer(std::string_view name) {
 // direction, else 0.
 int text_side(const Dimension& d, Pt text) {
     double dir = d.angle;
-    if (d.kind == "aligned") dir = std::atan2(d.p2.y - d.p1.y, d.p2.x - d.p1.x) * 180.0 / std::numbers::pi;
+    if (d.kind == DimKind::Aligned) dir = std::atan2(d.p2.y - d.p1.y, d.p2.x - d.p1.x) * 180.0 / std::numbers::pi;
     const double a = dimstyle::readable(dir).angle * std::numbers::pi / 180.0;
     const Pt t{std::cos(a), std::sin(a)};
     const double s1 = dimstyle::dot(d.p1, t), s2 = dimstyle::dot(d.p2, t), sm = dimstyle::dot(text, t);
@@ -84,11 +84,12 @@ Pt param_point(const Json& v, const char* key) {
     return {sj::to_double(v[0], key), sj::to_double(v[1], key)};
 }
 
-template <class Table>
-bool in_table(const Table& t, std::string_view key) {
-    for (const auto& item : t)
-        if (item.key == key) return true;
-    return false;
+// A kind's stored key; one its table does not hold is out of range.
+template <class E>
+E param_kind(const Json& v, const char* key) {
+    const std::optional<E> e = sj::to_kind<E>(v, key);
+    if (!e) throw StateFormatError{key};
+    return *e;
 }
 
 // A laser text from its parameters, every value checked against what the
@@ -101,15 +102,15 @@ std::shared_ptr<LaserText> laser_text(const Json& p) {
             if (key == "text") t->text = param_text(v, k);
             else if (key == "height") t->height = sj::to_double(v, k);
             else if (key == "rotation") t->rotation = sj::to_double(v, k);
-            else if (key == "halign") t->halign = sj::to_int(v, k);
-            else if (key == "valign") t->valign = sj::to_int(v, k);
+            else if (key == "halign") t->halign = param_kind<HAlign>(v, k);
+            else if (key == "valign") t->valign = param_kind<VAlign>(v, k);
             else if (key == "font") t->font = param_text(v, k);
             else if (key == "bold") t->bold = sj::to_bool(v, k);
             else if (key == "italic") t->italic = sj::to_bool(v, k);
-            else if (key == "mode") t->mode = sj::to_string(v, k);
+            else if (key == "mode") t->mode = param_kind<LaserMode>(v, k);
             else if (key == "bridge") t->bridge = sj::to_double(v, k);
             else if (key == "bridges") t->bridges = sj::to_int(v, k);
-            else if (key == "bridge_dir") t->bridge_dir = sj::to_string(v, k);
+            else if (key == "bridge_dir") t->bridge_dir = param_kind<BridgeDir>(v, k);
             else if (key == "spacing") t->spacing = sj::to_double(v, k);
             else if (key == "bar") t->bar = sj::to_double(v, k);
             else if (key == "pos") t->pos = param_point(v, k);
@@ -117,16 +118,15 @@ std::shared_ptr<LaserText> laser_text(const Json& p) {
     } catch (const StateFormatError&) {
         return nullptr;
     }
-    const bool ok = t->height > 0.0 && t->halign >= 0 && t->halign <= 2 && t->valign >= 0 && t->valign <= 3 &&
-                    in_table(LASER_MODES, t->mode) && in_table(lasertext::DIRS, t->bridge_dir) && t->bridges >= 1 &&
-                    t->bridges <= 2 && t->bar >= 0.0 && t->spacing > -100.0;
+    const bool ok =
+        t->height > 0.0 && t->bridges >= 1 && t->bridges <= 2 && t->bar >= 0.0 && t->spacing > -100.0;
     return ok ? t : nullptr;
 }
 
 // A leader from its parameters; null when p1 or loc is missing, a value is
 // of a wrong type or out of range, or the text is blank.
 std::shared_ptr<Dimension> leader(const Json& p) {
-    auto d = make<Dimension>("leader");
+    auto d = make<Dimension>(DimKind::Leader);
     try {
         const auto p1 = p.find("p1"), loc = p.find("loc");
         if (p1 == p.end() || loc == p.end()) return nullptr;
@@ -134,7 +134,7 @@ std::shared_ptr<Dimension> leader(const Json& p) {
         d->loc = param_point(*loc, "loc");
         d->text = "";
         if (const auto it = p.find("text"); it != p.end()) d->text = param_text(*it, "text");
-        if (const auto it = p.find("mark"); it != p.end()) d->mark = sj::to_string(*it, "mark");
+        if (const auto it = p.find("mark"); it != p.end()) d->mark = param_kind<LeaderMark>(*it, "mark");
         if (const auto it = p.find("kfix"); it != p.end() && !it->is_null()) {
             const double k = sj::to_double(*it, "kfix");
             if (k < 0.0) return nullptr;
@@ -143,7 +143,7 @@ std::shared_ptr<Dimension> leader(const Json& p) {
     } catch (const StateFormatError&) {
         return nullptr;
     }
-    if (dimstyle::trim(d->text).empty() || !dimstyle::has_key(dimstyle::LEADER_MARKS, d->mark)) return nullptr;
+    if (dimstyle::trim(d->text).empty()) return nullptr;
     return d;
 }
 
@@ -163,7 +163,7 @@ std::shared_ptr<Dimension> Reader::parse_dimension(const dxf::Entity& e, const A
     switch (type) {
     case 0:
     case 1:
-        d = pool.make<Dimension>(type == 0 ? "linear" : "aligned");
+        d = pool.make<Dimension>(type == 0 ? DimKind::Linear : DimKind::Aligned);
         d->p1 = to_pt(dd->defpoint2);
         d->p2 = to_pt(dd->defpoint3);
         d->loc = to_pt(dd->defpoint);
@@ -171,7 +171,7 @@ std::shared_ptr<Dimension> Reader::parse_dimension(const dxf::Entity& e, const A
         if ((dd->flags & 128) && dd->has(11)) d->tside = text_side(*d, to_pt(dd->text_mid));
         break;
     case 3: {
-        d = pool.make<Dimension>("diameter");
+        d = pool.make<Dimension>(DimKind::Diameter);
         const Pt p = to_pt(dd->defpoint), q = to_pt(dd->defpoint4);
         d->p1 = {(p.x + q.x) / 2.0, (p.y + q.y) / 2.0};
         d->radius = std::hypot(p.x - q.x, p.y - q.y) / 2.0;
@@ -179,7 +179,7 @@ std::shared_ptr<Dimension> Reader::parse_dimension(const dxf::Entity& e, const A
         break;
     }
     case 4: {
-        d = pool.make<Dimension>("radius");
+        d = pool.make<Dimension>(DimKind::Radius);
         d->p1 = to_pt(dd->defpoint);
         const Pt q = to_pt(dd->defpoint4);
         d->radius = std::hypot(q.x - d->p1.x, q.y - d->p1.y);
@@ -187,7 +187,7 @@ std::shared_ptr<Dimension> Reader::parse_dimension(const dxf::Entity& e, const A
         break;
     }
     case 5:
-        d = pool.make<Dimension>("angular");
+        d = pool.make<Dimension>(DimKind::Angular);
         d->p1 = to_pt(dd->defpoint2);
         d->p2 = to_pt(dd->defpoint3);
         d->p3 = to_pt(dd->defpoint4);
@@ -226,29 +226,29 @@ void Reader::read_tol(const dxf::Entity& e, Dimension& d) {
         const double tp = var("dimtp"), tm = var("dimtm");
         if (!std::isfinite(tp) || !std::isfinite(tm)) throw dxf::DxfError("");
         if (var("dimlim") != 0.0) {
-            d.tol = "limits";
+            d.tol = TolKind::Limits;
             d.tol_up = tp;
             d.tol_low = -tm;
         } else if (var("dimtol") != 0.0) {
             if (std::fabs(tp - tm) < 1e-12) {
-                d.tol = "sym";
+                d.tol = TolKind::Sym;
                 d.tol_up = tp;
                 d.tol_low = 0.0;
             } else {
-                d.tol = "dev";
+                d.tol = TolKind::Dev;
                 d.tol_up = tp;
                 d.tol_low = -tm;
             }
         } else if (var("dimgap") < 0.0) {
-            d.tol = "basic";
+            d.tol = TolKind::Basic;
         }
     } catch (const dxf::DxfError&) {
-        d.tol.clear();
+        d.tol = TolKind::None;
         d.tol_up = d.tol_low = 0.0;
     }
-    if (d.tol.empty())
+    if (d.tol == TolKind::None)
         if (auto inner = reference_text(d.text)) {
-            d.tol = "ref";
+            d.tol = TolKind::Ref;
             d.text = std::move(*inner);
         }
     d.invalidate();

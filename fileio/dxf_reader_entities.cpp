@@ -275,8 +275,8 @@ void Reader::map_text(const dxf::Entity& e, const Attrs& a) {
             h = 2 - h;
         }
     }
-    t->halign = h;
-    t->valign = v;
+    t->halign = from_key<HAlign>(h).value_or(HAlign::Left);
+    t->valign = from_key<VAlign>(v).value_or(VAlign::Baseline);
     font(*t, td->style);
     add(t, a);
 }
@@ -304,8 +304,8 @@ void Reader::map_mtext(const dxf::Entity& e, const Attrs& a) {
             h = 2 - h;
         }
     }
-    t->halign = h;
-    t->valign = v;
+    t->halign = from_key<HAlign>(h).value_or(HAlign::Left);
+    t->valign = from_key<VAlign>(v).value_or(VAlign::Baseline);
     font(*t, m->style);
     add(t, a);
 }

@@ -222,7 +222,7 @@ void Writer::write_entities() {
             case Kind::Hatch: add_hatch(static_cast<const Hatch&>(e), at); break;
             case Kind::LaserText: add_laser_text(static_cast<const LaserText&>(e), at, index); break;
             case Kind::Text: add_text(static_cast<const Text&>(e), at); break;
-            default: break;
+            case Kind::Entity: break;
         }
         if (msp.size() > before) ++written;
     }
@@ -367,15 +367,15 @@ nlohmann::ordered_json ltext_params(const LaserText& t) {
     j["text"] = t.text;
     j["height"] = t.height;
     j["rotation"] = t.rotation;
-    j["halign"] = t.halign;
-    j["valign"] = t.valign;
+    j["halign"] = to_key(t.halign);
+    j["valign"] = to_key(t.valign);
     j["font"] = t.font;
     j["bold"] = t.bold;
     j["italic"] = t.italic;
-    j["mode"] = t.mode;
+    j["mode"] = std::string(to_key(t.mode));
     j["bridge"] = t.bridge;
     j["bridges"] = t.bridges;
-    j["bridge_dir"] = t.bridge_dir;
+    j["bridge_dir"] = std::string(to_key(t.bridge_dir));
     j["spacing"] = t.spacing;
     j["bar"] = t.bar;
     j["pos"] = nlohmann::ordered_json::array({t.pos.x, t.pos.y});

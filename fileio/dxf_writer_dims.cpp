@@ -31,18 +31,16 @@ double deg(double rad) { return rad * 180.0 / std::numbers::pi; }
 
 using geom::finite;
 
-// TEXT groups 72 and 73 of an alignment; any pair outside the table is
-// left, baseline.
-std::pair<int, int> text_align(int halign, int valign) {
-    if (halign < 0 || halign > 2 || valign < 0 || valign > 3) return {0, 0};
-    return {halign, valign};
-}
-
 // MTEXT attachment point (71) of an alignment, a baseline taken as bottom.
-int attachment(int halign, int valign) {
-    if (halign < 0 || halign > 2 || valign < 0 || valign > 3) return 7;
-    const int row = valign == 3 ? 0 : valign == 2 ? 1 : 2;
-    return row * 3 + halign + 1;
+int attachment(HAlign halign, VAlign valign) {
+    int row = 2;
+    switch (valign) {
+        case VAlign::Top: row = 0; break;
+        case VAlign::Middle: row = 1; break;
+        case VAlign::Bottom:
+        case VAlign::Baseline: row = 2; break;
+    }
+    return row * 3 + to_key(halign) + 1;
 }
 
 // MTEXT content of a text: line breaks become paragraphs; a backslash and
@@ -124,7 +122,7 @@ void Writer::write_style() {
 std::vector<dxf::DimOverride> Writer::dim_override(const Dimension& e) {
     using dxf::NewDocument;
     const ds::DimStyle& st = *e.style;
-    const bool basic = e.has_tol() && e.tol == "basic";
+    const bool basic = e.has_tol() && e.tol == TolKind::Basic;
     std::vector<dxf::DimOverride> ov;
     ov.push_back(NewDocument::dim_var("dimtxt", st.text_h));
     ov.push_back(NewDocument::dim_var("dimasz", st.arrow));
@@ -148,7 +146,7 @@ std::vector<dxf::DimOverride> Writer::dim_override(const Dimension& e) {
     ov.push_back(NewDocument::dim_var("dimclrd", aci(st.color_dim)));
     ov.push_back(NewDocument::dim_var("dimclre", aci(st.color_ext)));
     ov.push_back(NewDocument::dim_var("dimclrt", aci(st.color_text)));
-    if (st.unit && e.kind != "angular") ov.push_back(NewDocument::dim_var("dimpost", std::string_view("<> mm")));
+    if (st.unit && e.kind != DimKind::Angular) ov.push_back(NewDocument::dim_var("dimpost", std::string_view("<> mm")));
     tol_override(e, ov);
     // R12 knows no variable of the later group codes (decimals, separator,
     // tolerance alignment); its programs would stumble over them.
@@ -162,14 +160,14 @@ void Writer::tol_override(const Dimension& e, std::vector<dxf::DimOverride>& ov)
     using dxf::NewDocument;
     if (!e.has_tol() || !ds::tol_with_values(e.tol)) return;  // basic: the gap alone; ref: the text
     double upper = 0.0, lower = 0.0, factor = 1.0;
-    if (e.tol == "sym") {
+    if (e.tol == TolKind::Sym) {
         upper = lower = std::fabs(e.tol_up);
     } else {
         upper = std::max(e.tol_up, e.tol_low);
         lower = -std::min(e.tol_up, e.tol_low);
         factor = e.style->tol_h;
     }
-    const bool limits = e.tol == "limits";
+    const bool limits = e.tol == TolKind::Limits;
     ov.push_back(NewDocument::dim_var("dimtol", limits ? 0 : 1));
     ov.push_back(NewDocument::dim_var("dimlim", limits ? 1 : 0));
     ov.push_back(NewDocument::dim_var("dimtp", upper));
@@ -206,53 +204,61 @@ void Writer::add_dimension(const Dimension& e, const dxf::Attribs& at) {
     const Pt text_mid = tbox ? Pt{(tbox->xmin + tbox->xmax) / 2, (tbox->ymin + tbox->ymax) / 2} : e.loc;
     int type = 0;
     bool measured = true;
-    if (e.kind == "linear") {
-        type = 0;
-        put(10, e.loc);
-        put(13, e.p1);
-        put(14, e.p2);
-        dd.angle = e.angle;
-    } else if (e.kind == "aligned") {
-        type = 1;
-        const double dx = e.p2.x - e.p1.x, dy = e.p2.y - e.p1.y;
-        const double len = std::hypot(dx, dy);
-        if (!(len > 1e-12)) throw dxf::DxfError("wymiar wyrównany bez kierunku");
-        const Pt n{-dy / len, dx / len};
-        const double dist = (e.loc.x - e.p1.x) * n.x + (e.loc.y - e.p1.y) * n.y;
-        put(10, {e.p2.x + n.x * dist, e.p2.y + n.y * dist});
-        put(13, e.p1);
-        put(14, e.p2);
-    } else if (e.kind == "diameter" || e.kind == "radius") {
-        const double a = std::atan2(e.loc.y - e.p1.y, e.loc.x - e.p1.x);
-        const Pt u{std::cos(a), std::sin(a)};
-        const Pt on{e.p1.x + e.radius * u.x, e.p1.y + e.radius * u.y};
-        if (e.kind == "diameter") {
-            type = 3;
-            put(10, {e.p1.x - e.radius * u.x, e.p1.y - e.radius * u.y});
-        } else {
-            type = 4;
-            put(10, e.p1);
+    switch (e.kind) {
+        case DimKind::Linear:
+            type = 0;
+            put(10, e.loc);
+            put(13, e.p1);
+            put(14, e.p2);
+            dd.angle = e.angle;
+            break;
+        case DimKind::Aligned: {
+            type = 1;
+            const double dx = e.p2.x - e.p1.x, dy = e.p2.y - e.p1.y;
+            const double len = std::hypot(dx, dy);
+            if (!(len > 1e-12)) throw dxf::DxfError("wymiar wyrównany bez kierunku");
+            const Pt n{-dy / len, dx / len};
+            const double dist = (e.loc.x - e.p1.x) * n.x + (e.loc.y - e.p1.y) * n.y;
+            put(10, {e.p2.x + n.x * dist, e.p2.y + n.y * dist});
+            put(13, e.p1);
+            put(14, e.p2);
+            break;
         }
-        put(15, on);
-    } else if (e.kind == "angular") {
-        type = 5;
-        measured = false;  // DXF keeps angles in radians there; left to the reading program
-        const double r1 = std::hypot(e.p1.x - e.p3.x, e.p1.y - e.p3.y);
-        const double r2 = std::hypot(e.p2.x - e.p3.x, e.p2.y - e.p3.y);
-        if (!(r1 > 1e-12) || !(r2 > 1e-12)) throw dxf::DxfError("wymiar kątowy bez ramienia");
-        // The sector runs counter-clockwise from the leg at its start to the
-        // other leg; each leg point keeps its own distance from the vertex.
-        const AngularArc arc = e._angular_arc();
-        auto off = [](double a, double b) { return std::fabs(num::fmod_floor(a - b + 180.0, 360.0) - 180.0); };
-        const double a1 = deg(std::atan2(e.p1.y - e.p3.y, e.p1.x - e.p3.x));
-        const double a2 = deg(std::atan2(e.p2.y - e.p3.y, e.p2.x - e.p3.x));
-        const bool from_p1 = off(arc.start, a1) <= off(arc.start, a2);
-        put(10, e.loc);
-        put(13, from_p1 ? e.p1 : e.p2);
-        put(14, from_p1 ? e.p2 : e.p1);
-        put(15, e.p3);
-    } else {
-        throw dxf::DxfError("rodzaj wymiaru bez odpowiednika w DXF");
+        case DimKind::Diameter:
+        case DimKind::Radius: {
+            const double a = std::atan2(e.loc.y - e.p1.y, e.loc.x - e.p1.x);
+            const Pt u{std::cos(a), std::sin(a)};
+            const Pt on{e.p1.x + e.radius * u.x, e.p1.y + e.radius * u.y};
+            if (e.kind == DimKind::Diameter) {
+                type = 3;
+                put(10, {e.p1.x - e.radius * u.x, e.p1.y - e.radius * u.y});
+            } else {
+                type = 4;
+                put(10, e.p1);
+            }
+            put(15, on);
+            break;
+        }
+        case DimKind::Angular: {
+            type = 5;
+            measured = false;  // DXF keeps angles in radians there; left to the reading program
+            const double r1 = std::hypot(e.p1.x - e.p3.x, e.p1.y - e.p3.y);
+            const double r2 = std::hypot(e.p2.x - e.p3.x, e.p2.y - e.p3.y);
+            if (!(r1 > 1e-12) || !(r2 > 1e-12)) throw dxf::DxfError("wymiar kątowy bez ramienia");
+            // The sector runs counter-clockwise from the leg at its start to the
+            // other leg; each leg point keeps its own distance from the vertex.
+            const AngularArc arc = e._angular_arc();
+            auto off = [](double a, double b) { return std::fabs(num::fmod_floor(a - b + 180.0, 360.0) - 180.0); };
+            const double a1 = deg(std::atan2(e.p1.y - e.p3.y, e.p1.x - e.p3.x));
+            const double a2 = deg(std::atan2(e.p2.y - e.p3.y, e.p2.x - e.p3.x));
+            const bool from_p1 = off(arc.start, a1) <= off(arc.start, a2);
+            put(10, e.loc);
+            put(13, from_p1 ? e.p1 : e.p2);
+            put(14, from_p1 ? e.p2 : e.p1);
+            put(15, e.p3);
+            break;
+        }
+        case DimKind::Leader: throw dxf::DxfError("rodzaj wymiaru bez odpowiednika w DXF");
     }
     put(11, (type == 3 || type == 4) ? e.loc : text_mid);
     int flags = type | 32;  // 32: the block belongs to this dimension alone
@@ -262,7 +268,7 @@ void Writer::add_dimension(const Dimension& e, const dxf::Attribs& at) {
     dd.flags = flags;
 
     std::string text = e.text.empty() ? std::string("<>") : e.text;
-    if (e.has_tol() && e.tol == "ref") text = "(" + text + ")";
+    if (e.has_tol() && e.tol == TolKind::Ref) text = "(" + text + ")";
     dd.text = text;
     dd.style = "Standard";
     if (measured) {
@@ -375,7 +381,7 @@ void Writer::add_leader(const Dimension& e, const dxf::Attribs& at, std::size_t 
     // The parameters from which this program's reader draws the leader again.
     nlohmann::ordered_json j;
     j["text"] = e.text;
-    j["mark"] = e.mark;
+    j["mark"] = std::string(to_key(e.mark));
     j["kfix"] = e.kfix ? nlohmann::ordered_json(*e.kfix) : nlohmann::ordered_json(nullptr);
     j["p1"] = nlohmann::ordered_json::array({e.p1.x, e.p1.y});
     j["loc"] = nlohmann::ordered_json::array({e.loc.x, e.loc.y});
@@ -389,7 +395,7 @@ void Writer::add_leader(const Dimension& e, const dxf::Attribs& at, std::size_t 
 
 dxf::EntityRef Writer::add_single_text(dxf::Space& space, const Text& t, const dxf::Attribs& at,
                                        std::string_view style) {
-    const auto [h, va] = text_align(t.halign, t.valign);
+    const int h = to_key(t.halign), va = to_key(t.valign);
     dxf::TextData td;
     td.text = t.text;
     td.style = style;
@@ -423,13 +429,14 @@ std::vector<dxf::EntityRef> Writer::add_text_lines(dxf::Space& space, const Text
     const double step = t.height * Text::LINE_SPACING;
     const double a = t.rotation * std::numbers::pi / 180.0;
     const double total = static_cast<double>(lines.size() - 1) * step;
-    const double shift = t.valign == 3 ? 0.0 : t.valign == 2 ? total / 2.0 : total;
+    const double shift = t.valign == VAlign::Top ? 0.0 : t.valign == VAlign::Middle ? total / 2.0 : total;
     std::vector<dxf::EntityRef> out;
     Text line;
     line.height = t.height;
     line.rotation = t.rotation;
     line.halign = t.halign;
-    line.valign = t.valign == 0 ? 1 : t.valign;  // a baseline block is laid out from its bottom
+    // A baseline block is laid out from its bottom.
+    line.valign = t.valign == VAlign::Baseline ? VAlign::Bottom : t.valign;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const double o = shift - static_cast<double>(i) * step;
         line.pos = {t.pos.x - std::sin(a) * o, t.pos.y + std::cos(a) * o};

@@ -394,8 +394,14 @@ void Renderer::Impl::draw_list(QPainter& painter, Resolver& res, const QTransfor
                 draw_hatch(pass, static_cast<const Hatch&>(*e), c, ov.color.has_value());
                 have_key = false;
                 continue;
-            default:
-                break;
+            case Kind::Entity:
+            case Kind::Line:
+            case Kind::Circle:
+            case Kind::Arc:
+            case Kind::Ellipse:
+            case Kind::Polyline:
+            case Kind::LaserText:
+                break;  // drawn by their paths below
         }
 
         const PenKey key{c.rgba(), pen_style, pass.w, pen_style == Qt::CustomDashLine ? lt : nullptr};

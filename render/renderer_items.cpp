@@ -44,7 +44,7 @@ const TextEntry& layout(const Pass& p, const Text& t, const std::string& family,
     e.advances.clear();
     for (std::string_view line : utf8::lines(t.text))
         e.lines.push_back(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
-    if (t.halign == 1 || t.halign == 2) {
+    if (t.halign != HAlign::Left) {
         const QFontMetricsF fm(e.font);
         for (const QString& line : e.lines) e.advances.push_back(fm.horizontalAdvance(line));
     }
@@ -64,10 +64,12 @@ void draw_text(const Pass& p, const Text& t, const QColor& color) {
     const double line_h = cap * Text::LINE_SPACING;
     const double block = cap + static_cast<double>(lay.lines.size() - 1) * line_h;
     double top = -block;
-    if (t.valign == 3)
-        top = 0.0;
-    else if (t.valign == 2)
-        top = -block / 2.0;
+    switch (t.valign) {
+        case VAlign::Baseline:
+        case VAlign::Bottom: break;
+        case VAlign::Middle: top = -block / 2.0; break;
+        case VAlign::Top: top = 0.0; break;
+    }
 
     QPainter& painter = *p.painter;
     painter.save();
@@ -77,10 +79,11 @@ void draw_text(const Pass& p, const Text& t, const QColor& color) {
     painter.setPen(QPen(color));
     for (std::size_t i = 0; i < lay.lines.size(); ++i) {
         double x = 0.0;
-        if (t.halign == 1)
-            x = -lay.advances[i] / 2.0;
-        else if (t.halign == 2)
-            x = -lay.advances[i];
+        switch (t.halign) {
+            case HAlign::Left: break;
+            case HAlign::Center: x = -lay.advances[i] / 2.0; break;
+            case HAlign::Right: x = -lay.advances[i]; break;
+        }
         painter.drawText(QPointF(x, top + cap + static_cast<double>(i) * line_h), lay.lines[i]);
     }
     painter.restore();

@@ -89,7 +89,7 @@ std::string apply_dim_input(Document& doc, const PushCommand& push, Dimension& d
 }
 
 std::string set_tolerance(Document& doc, const PushCommand& push, const std::vector<EntityPtr>& dims,
-                          std::string_view tol, std::optional<double> up, std::optional<double> low) {
+                          TolKind tol, std::optional<double> up, std::optional<double> low) {
     return dim_input::set_tolerance(doc, step_pusher(doc, push), dims, tol, up, low);
 }
 

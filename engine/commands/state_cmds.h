@@ -76,7 +76,7 @@ std::string apply_dim_input(Document& doc, const PushCommand& push, Dimension& d
 // A tolerance kind with its values on the dimensions among `dims`, as one
 // command handed to `push` (see dim_input::set_tolerance); returns the message.
 std::string set_tolerance(Document& doc, const PushCommand& push, const std::vector<EntityPtr>& dims,
-                          std::string_view tol, std::optional<double> up = std::nullopt,
+                          TolKind tol, std::optional<double> up = std::nullopt,
                           std::optional<double> low = std::nullopt);
 
 }  // namespace vm

@@ -68,9 +68,16 @@ bool is_contour(const Entity& e) {
         case Kind::Hatch:
         case Kind::Text:
             return false;
-        default:
+        case Kind::Entity:
+        case Kind::Line:
+        case Kind::Circle:
+        case Kind::Arc:
+        case Kind::Ellipse:
+        case Kind::Polyline:
+        case Kind::LaserText:
             return !linetypes::is_axis(e);
     }
+    return !linetypes::is_axis(e);
 }
 
 std::vector<EntityPtr> image_entities(const Document& doc, const ImageOptions& o) {

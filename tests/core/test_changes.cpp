@@ -125,7 +125,7 @@ TEST(DocumentChanges, ListenersReceiveWhatChangedSinceTheLastNotify) {
 TEST(DocumentChanges, BoundDimensionsThatFollowAreModified) {
     Document doc;
     const int l = doc.add(make<Line>(Pt{0, 0}, Pt{10, 0}));
-    auto d = make<Dimension>("linear");
+    auto d = make<Dimension>(DimKind::Linear);
     d->p1 = {0, 0};
     d->p2 = {10, 0};
     d->loc = {5, 10};

@@ -49,7 +49,7 @@ TEST(Clip, EveryClassRoundTrips) {
     Document doc;
     auto lt = make<LaserText>();
     lt->text = "Ø10 ąę";
-    lt->mode = "outline";
+    lt->mode = LaserMode::Outline;
     lt->bridges = 1;
     lt->bar = 2.5;
     lt->layer = "Grawer";
@@ -62,13 +62,13 @@ TEST(Clip, EveryClassRoundTrips) {
     doc.add(make<Polyline>(std::vector<Vertex>{{0, 0, 0.5}, {10, 0, 0}, {10, 10, -0.25}}, true));
     auto t = make<Text>();
     t->text = "A\nB";
-    t->halign = 2;
+    t->halign = HAlign::Right;
     doc.add(t);
     doc.add(lt);
-    auto d = make<Dimension>("diameter");
+    auto d = make<Dimension>(DimKind::Diameter);
     d->p1 = {0, 0};
     d->radius = 3;
-    d->tol = "dev";
+    d->tol = TolKind::Dev;
     d->tol_up = 0.1;
     d->tol_low = -0.05;
     d->assoc.set("circle", Binding{3, "circle"});
@@ -238,7 +238,7 @@ TEST(Clip, PastedDimensionsKeepOnlyLinksToPastedGeometry) {
     Document src;
     src.add(make<Line>(Pt{0, 0}, Pt{10, 0}));
     src.add(make<Line>(Pt{0, 5}, Pt{10, 5}));
-    auto d = make<Dimension>("linear");
+    auto d = make<Dimension>(DimKind::Linear);
     d->p1 = {0, 0};
     d->p2 = {10, 0};
     d->assoc.set("p1", Binding{1, "p1"});

@@ -13,7 +13,7 @@ using vm::dimstyle::DimStyle;
 namespace {
 
 std::shared_ptr<Dimension> linear(Pt a, Pt b, Pt loc, double angle = 0.0) {
-    auto d = make<Dimension>("linear");
+    auto d = make<Dimension>(DimKind::Linear);
     d->p1 = a;
     d->p2 = b;
     d->loc = loc;
@@ -21,7 +21,7 @@ std::shared_ptr<Dimension> linear(Pt a, Pt b, Pt loc, double angle = 0.0) {
     return d;
 }
 
-std::shared_ptr<Dimension> radial(const char* kind, Pt c, double r, Pt loc) {
+std::shared_ptr<Dimension> radial(DimKind kind, Pt c, double r, Pt loc) {
     auto d = make<Dimension>(kind);
     d->p1 = c;
     d->radius = r;
@@ -30,7 +30,7 @@ std::shared_ptr<Dimension> radial(const char* kind, Pt c, double r, Pt loc) {
 }
 
 std::shared_ptr<Dimension> angular(Pt v, Pt a, Pt b, Pt loc) {
-    auto d = make<Dimension>("angular");
+    auto d = make<Dimension>(DimKind::Angular);
     d->p3 = v;
     d->p1 = a;
     d->p2 = b;
@@ -66,7 +66,7 @@ TEST(Dimension, DefaultsAndStateInFieldOrder) {
     EXPECT_EQ(*d.style, DimStyle{});
     EXPECT_TRUE(d.snap_refs().empty());
 
-    Dimension leader("leader");
+    Dimension leader(DimKind::Leader);
     EXPECT_EQ(leader.type(), "Odnośnik");
     EXPECT_TRUE(leader.is_leader());
 
@@ -82,7 +82,7 @@ TEST(Dimension, StateJsonRoundTripKeepsBindingOrder) {
     d->assoc.set("p2", {8, "v1"});  // replaced in its place
     d->kfix = 10.0;
     d->tside = -1;
-    d->tol = "dev";
+    d->tol = TolKind::Dev;
     d->tol_up = 0.2;
     d->tol_low = -0.1;
     const auto st = d->state_json();
@@ -106,6 +106,9 @@ TEST(Dimension, BadStateValuesAreRefusedAndChangeNothing) {
         {"kfix", R"({"kfix": "10"})"},
         {"tside", R"({"tside": 0.5})"},
         {"loc", R"({"p1": {"__t": [1, 2]}, "loc": [1]})"},
+        {"kind", R"({"kind": 3})"},
+        {"mark", R"({"mark": null})"},
+        {"tol", R"({"tol": ["sym"]})"},
     };
     for (const auto& [key, text] : bad) {
         auto d = linear({1, 1}, {2, 2}, {3, 3});
@@ -118,6 +121,47 @@ TEST(Dimension, BadStateValuesAreRefusedAndChangeNothing) {
             EXPECT_EQ(e.key, key) << text;
         }
         EXPECT_EQ(d->state_json(), before) << text;
+    }
+}
+
+// Every kind, tolerance and leader mark is stored by its table's key and
+// read back from it.
+TEST(Dimension, KindsAreStoredByTheirKeys) {
+    for (const auto& k : dimstyle::DIM_KINDS)
+        for (const auto& t : dimstyle::TOL_KINDS)
+            for (const auto& m : dimstyle::LEADER_MARKS) {
+                Dimension d(k.value);
+                d.tol = t.value;
+                d.mark = m.value;
+                const auto st = d.state_json();
+                EXPECT_EQ(st["kind"].get<std::string>(), k.key);
+                EXPECT_EQ(st["tol"].get<std::string>(), t.key);
+                EXPECT_EQ(st["mark"].get<std::string>(), m.key);
+                Dimension back(k.value == DimKind::Linear ? DimKind::Leader : DimKind::Linear);
+                back.set_state_json(st);
+                EXPECT_EQ(back.kind, k.value);
+                EXPECT_EQ(back.tol, t.value);
+                EXPECT_EQ(back.mark, m.value);
+            }
+}
+
+// States have always been taken with any text as a kind, tolerance or mark;
+// a text the tables do not hold leaves the field as a missing key does.
+TEST(Dimension, StateKeysTheTablesDoNotHoldLeaveTheirFields) {
+    auto d = radial(DimKind::Radius, {0, 0}, 5, {});
+    d->tol = TolKind::Dev;
+    d->mark = LeaderMark::Dot;
+    d->set_state_json(nlohmann::ordered_json::parse(
+        R"({"kind": "ordinate", "tol": "nonsense", "mark": "star", "radius": 7.0})"));
+    EXPECT_EQ(d->kind, DimKind::Radius);
+    EXPECT_EQ(d->tol, TolKind::Dev);
+    EXPECT_EQ(d->mark, LeaderMark::Dot);
+    EXPECT_EQ(d->radius, 7.0);
+    for (const char* text : {R"({"kind": "Linear"})", R"({"tol": "SYM"})", R"({"mark": " arrow"})"}) {
+        auto e = make_entity("Dimension");
+        const auto before = e->state_json();
+        e->set_state_json(nlohmann::ordered_json::parse(text));
+        EXPECT_EQ(e->state_json(), before) << text;
     }
 }
 
@@ -156,7 +200,7 @@ TEST(Dimension, AttachSharesTheStyleAndTakesTheScale) {
 
     auto style = std::make_shared<DimStyle>();
     auto a = linear({0, 0}, {12.5, 0}, {0, 5});
-    auto b = radial("radius", {0, 0}, 2.25, {1, 0});
+    auto b = radial(DimKind::Radius, {0, 0}, 2.25, {1, 0});
     a->attach(style, 1.0);
     b->attach(style, 1.0);
     EXPECT_EQ(a->value_text(), "12,5");
@@ -183,18 +227,13 @@ TEST(Dimension, Measurements) {
     EXPECT_DOUBLE_EQ(linear({0, 0}, {30, 40}, {0, 0}, 0)->measurement(), 30.0);
     EXPECT_NEAR(linear({0, 0}, {100, 0}, {0, 0}, 60)->measurement(), 50.0, 1e-12);
     auto al = linear({0, 0}, {30, 40}, {0, 0});
-    al->kind = "aligned";
+    al->kind = DimKind::Aligned;
     EXPECT_DOUBLE_EQ(al->measurement(), 50.0);
-    EXPECT_DOUBLE_EQ(radial("diameter", {0, 0}, 10, {0, 0})->measurement(), 20.0);
-    EXPECT_DOUBLE_EQ(radial("radius", {0, 0}, 10, {0, 0})->measurement(), 10.0);
+    EXPECT_DOUBLE_EQ(radial(DimKind::Diameter, {0, 0}, 10, {0, 0})->measurement(), 20.0);
+    EXPECT_DOUBLE_EQ(radial(DimKind::Radius, {0, 0}, 10, {0, 0})->measurement(), 10.0);
     EXPECT_DOUBLE_EQ(angular({0, 0}, {10, 0}, {0, 10}, {5, 5})->measurement(), 90.0);
     EXPECT_DOUBLE_EQ(angular({0, 0}, {10, 0}, {0, 10}, {-5, -5})->measurement(), 270.0);
-    auto odd = linear({0, 0}, {30, 40}, {0, 0});
-    odd->kind = "ordinate";
-    EXPECT_EQ(odd->measurement(), 0.0);
-    EXPECT_TRUE(odd->primitives().lines.empty());
-    EXPECT_TRUE(odd->primitives().texts.empty());
-    Dimension leader("leader");
+    Dimension leader(DimKind::Leader);
     EXPECT_EQ(leader.measurement(), 0.0);
 }
 
@@ -216,13 +255,13 @@ TEST(Dimension, AngularSectorContainsLoc) {
 
 TEST(Dimension, ValueAndDisplayTexts) {
     EXPECT_EQ(linear({0, 0}, {50, 0}, {0, 5})->value_text(), "50");
-    EXPECT_EQ(radial("diameter", {0, 0}, 10, {})->value_text(), "Ø20");
-    EXPECT_EQ(radial("radius", {0, 0}, 5.5, {})->value_text(), "R5,5");
+    EXPECT_EQ(radial(DimKind::Diameter, {0, 0}, 10, {})->value_text(), "Ø20");
+    EXPECT_EQ(radial(DimKind::Radius, {0, 0}, 5.5, {})->value_text(), "R5,5");
     auto ang = angular({0, 0}, {10, 0}, {10, 10 * 0.57735026918962573}, {10, 1});
     EXPECT_EQ(ang->value_text(), "30°");
     auto style = std::make_shared<DimStyle>();
     style->unit = true;
-    auto dia = radial("diameter", {0, 0}, 10, {});
+    auto dia = radial(DimKind::Diameter, {0, 0}, 10, {});
     dia->attach(style, 1.0);
     ang->attach(style, 1.0);
     EXPECT_EQ(dia->value_text(), "Ø20 mm");
@@ -235,7 +274,7 @@ TEST(Dimension, ValueAndDisplayTexts) {
         d->text = t;
         EXPECT_EQ(d->display_text(), shown) << t;
     }
-    Dimension leader("leader");
+    Dimension leader(DimKind::Leader);
     leader.text = "<>";
     EXPECT_EQ(leader.display_text(), "<>");
     EXPECT_EQ(leader.value_text(), "<>");
@@ -244,7 +283,7 @@ TEST(Dimension, ValueAndDisplayTexts) {
 TEST(Dimension, ToleranceLabels) {
     struct Case {
         std::shared_ptr<Dimension> d;
-        const char* tol;
+        TolKind tol;
         double up, low;
         const char* main;
         const char* upper;  // null: no stack
@@ -253,30 +292,29 @@ TEST(Dimension, ToleranceLabels) {
         const char* label;
     };
     auto lin = [] { return linear({0, 0}, {50, 0}, {0, 5}); };
-    auto dia = [] { return radial("diameter", {0, 0}, 25, {}); };
-    auto rad = [] { return radial("radius", {0, 0}, 5, {}); };
+    auto dia = [] { return radial(DimKind::Diameter, {0, 0}, 25, {}); };
+    auto rad = [] { return radial(DimKind::Radius, {0, 0}, 5, {}); };
     auto ang = [] { return angular({0, 0}, {10, 0}, {0, 10}, {5, 5}); };
     const Case cases[] = {
-        {lin(), "", 0.2, -0.1, "50", nullptr, nullptr, false, "50"},
-        {lin(), "nonsense", 0.2, -0.1, "50", nullptr, nullptr, false, "50"},
-        {lin(), "dev", 0.2, -0.1, "50", "+0,2", "-0,1", false, "50 +0,2/-0,1"},
-        {lin(), "dev", 0.05, 0.0, "50", "+0,05", "0", false, "50 +0,05/0"},
-        {dia(), "limits", 0.2, -0.1, "Ø", "50,2", "49,9", false, "Ø 49,9…50,2"},
-        {lin(), "limits", -0.1, 0.2, "", "50,2", "49,9", false, "49,9…50,2"},
-        {rad(), "limits", 0.1, -0.1, "R", "5,1", "4,9", false, "R 4,9…5,1"},
-        {lin(), "sym", -0.1, 0.0, "50 ±0,1", nullptr, nullptr, false, "50 ±0,1"},
-        {lin(), "sym", 0.005, 0.0, "50 ±0,005", nullptr, nullptr, false, "50 ±0,005"},
-        {lin(), "ref", 0.0, 0.0, "(50)", nullptr, nullptr, false, "(50)"},
-        {lin(), "basic", 0.0, 0.0, "50", nullptr, nullptr, true, "[50]"},
-        {ang(), "dev", 0.5, -0.25, "90°", "+0,50°", "-0,25°", false, "90° +0,50°/-0,25°"},
-        {ang(), "sym", 1.0, 0.0, "90° ±1°", nullptr, nullptr, false, "90° ±1°"},
+        {lin(), TolKind::None, 0.2, -0.1, "50", nullptr, nullptr, false, "50"},
+        {lin(), TolKind::Dev, 0.2, -0.1, "50", "+0,2", "-0,1", false, "50 +0,2/-0,1"},
+        {lin(), TolKind::Dev, 0.05, 0.0, "50", "+0,05", "0", false, "50 +0,05/0"},
+        {dia(), TolKind::Limits, 0.2, -0.1, "Ø", "50,2", "49,9", false, "Ø 49,9…50,2"},
+        {lin(), TolKind::Limits, -0.1, 0.2, "", "50,2", "49,9", false, "49,9…50,2"},
+        {rad(), TolKind::Limits, 0.1, -0.1, "R", "5,1", "4,9", false, "R 4,9…5,1"},
+        {lin(), TolKind::Sym, -0.1, 0.0, "50 ±0,1", nullptr, nullptr, false, "50 ±0,1"},
+        {lin(), TolKind::Sym, 0.005, 0.0, "50 ±0,005", nullptr, nullptr, false, "50 ±0,005"},
+        {lin(), TolKind::Ref, 0.0, 0.0, "(50)", nullptr, nullptr, false, "(50)"},
+        {lin(), TolKind::Basic, 0.0, 0.0, "50", nullptr, nullptr, true, "[50]"},
+        {ang(), TolKind::Dev, 0.5, -0.25, "90°", "+0,50°", "-0,25°", false, "90° +0,50°/-0,25°"},
+        {ang(), TolKind::Sym, 1.0, 0.0, "90° ±1°", nullptr, nullptr, false, "90° ±1°"},
     };
     for (const Case& c : cases) {
         c.d->tol = c.tol;
         c.d->tol_up = c.up;
         c.d->tol_low = c.low;
         const LabelParts p = c.d->label_parts();
-        SCOPED_TRACE(std::string(c.tol) + " " + c.label);
+        SCOPED_TRACE(std::string(to_key(c.tol)) + " " + c.label);
         EXPECT_EQ(p.main, c.main);
         ASSERT_EQ(p.stack.has_value(), c.upper != nullptr);
         if (c.upper) {
@@ -291,7 +329,7 @@ TEST(Dimension, ToleranceLabels) {
 TEST(Dimension, LimitsFollowTheValueAsShownAndKeepZeros) {
     // 49.996 is shown as 50, so the limits are 50 + deviations.
     auto d = linear({0, 0}, {49.996, 0}, {0, 5});
-    d->tol = "limits";
+    d->tol = TolKind::Limits;
     d->tol_up = 0.2;
     d->tol_low = -0.1;
     EXPECT_EQ(d->label_text(), "49,9…50,2");
@@ -301,8 +339,8 @@ TEST(Dimension, LimitsFollowTheValueAsShownAndKeepZeros) {
     d->tol_low = -0.1;
     EXPECT_EQ(d->label_text(), "49,89…50,09");
 
-    auto r = radial("radius", {0, 0}, 5, {});
-    r->tol = "limits";
+    auto r = radial(DimKind::Radius, {0, 0}, 5, {});
+    r->tol = TolKind::Limits;
     r->tol_up = 0.1;
     r->tol_low = -0.1;
     auto style = std::make_shared<DimStyle>();
@@ -310,19 +348,19 @@ TEST(Dimension, LimitsFollowTheValueAsShownAndKeepZeros) {
     r->attach(style, 1.0);
     EXPECT_EQ(r->label_parts().stack->upper, "5,10");
     EXPECT_EQ(r->label_parts().stack->lower, "4,90");
-    r->tol = "sym";
+    r->tol = TolKind::Sym;
     style->decimals = 3;
     EXPECT_EQ(r->label_text(), "R5,000 ±0,100");
     style->decimals = 4;
     style->comma = false;
-    r->tol = "dev";
+    r->tol = TolKind::Dev;
     r->tol_up = 0.00004;  // below half a unit of the fourth place: no sign
     EXPECT_EQ(r->label_text(), "R5.0000 0/-0.1000");
 
     // A fixed text around the value: limits keep the text around the prefix.
-    auto dia = radial("diameter", {0, 0}, 10, {});
+    auto dia = radial(DimKind::Diameter, {0, 0}, 10, {});
     dia->text = " 2× <> ";
-    dia->tol = "limits";
+    dia->tol = TolKind::Limits;
     dia->tol_up = 0.1;
     EXPECT_EQ(dia->label_parts().main, "2× Ø");
 }
@@ -331,26 +369,27 @@ TEST(Dimension, ToleranceFlagsAndTexts) {
     auto d = linear({0, 0}, {50, 0}, {0, 5});
     EXPECT_FALSE(d->has_tol());
     EXPECT_EQ(d->tol_text(), "brak");
-    d->tol = "sym";
+    d->tol = TolKind::Sym;
     d->tol_up = 0.1;
     EXPECT_TRUE(d->has_tol());
     EXPECT_EQ(d->tol_text(), "Symetryczna (±): 50 ±0,1");
-    d->tol = "ref";
+    d->tol = TolKind::Ref;
     EXPECT_EQ(d->tol_text(), "Wymiar pomocniczy (w nawiasie)");
-    d->tol = "bogus";
+    d->tol = TolKind::None;
     EXPECT_FALSE(d->has_tol());
+    EXPECT_EQ(d->tol_text(), "brak");
 
-    Dimension leader("leader");
+    Dimension leader(DimKind::Leader);
     leader.text = "Otwór";
-    leader.tol = "basic";
+    leader.tol = TolKind::Basic;
     EXPECT_FALSE(leader.has_tol());
     EXPECT_EQ(leader.label_text(), "Otwór");
     EXPECT_TRUE(leader.primitives().frames.empty());
 }
 
 TEST(Dimension, DescriptionRows) {
-    auto d = radial("diameter", {0, 0}, 10, {});
-    d->tol = "dev";
+    auto d = radial(DimKind::Diameter, {0, 0}, 10, {});
+    d->tol = TolKind::Dev;
     d->tol_up = 0.2;
     d->tol_low = -0.1;
     EXPECT_EQ(d->describe(), (std::vector<PropRow>{{"Rodzaj", "Średnica"},
@@ -358,22 +397,22 @@ TEST(Dimension, DescriptionRows) {
                                                    {"Tekst", "Ø20 +0,2/-0,1"},
                                                    {"Tolerancja", "Odchyłki (górna i dolna)"},
                                                    {"Przypięty", "nie"}}));
-    d->kind = "spiral";
-    d->tol = "";
+    d->kind = DimKind::Radius;
+    d->tol = TolKind::None;
     d->assoc.set("circle", {1, "circle"});
-    EXPECT_EQ(row(*d, "Rodzaj"), "spiral");
+    EXPECT_EQ(row(*d, "Rodzaj"), "Promień");
     EXPECT_EQ(row(*d, "Tolerancja"), "<missing>");
     EXPECT_EQ(row(*d, "Przypięty"), "tak");
 
-    Dimension leader("leader");
+    Dimension leader(DimKind::Leader);
     leader.text = "4 otwory\nfazowane";
-    leader.mark = "dot";
+    leader.mark = LeaderMark::Dot;
     EXPECT_EQ(leader.describe(), (std::vector<PropRow>{{"Rodzaj", "Odnośnik"},
                                                        {"Tekst", "4 otwory / fazowane"},
                                                        {"Zakończenie", "kropka"},
                                                        {"Przypięty", "nie"}}));
-    leader.mark = "star";
-    EXPECT_EQ(row(leader, "Zakończenie"), "star");
+    leader.mark = LeaderMark::None;
+    EXPECT_EQ(row(leader, "Zakończenie"), "bez zakończenia");
 }
 
 TEST(Dimension, PartColorsAndLeaderSide) {
@@ -386,7 +425,7 @@ TEST(Dimension, PartColorsAndLeaderSide) {
     EXPECT_EQ(pc.dim, colors::Color(1));
     EXPECT_EQ(pc.ext, colors::Color(3));
     EXPECT_FALSE(pc.text);
-    Dimension leader("leader");
+    Dimension leader(DimKind::Leader);
     leader.attach(style, 1.0);
     EXPECT_FALSE(leader.part_colors().dim);
     EXPECT_FALSE(leader.part_colors().ext);
@@ -403,10 +442,10 @@ TEST(Dimension, GripsTranslateAndGripMoves) {
     ASSERT_EQ(lin->grips().size(), 3u);
     EXPECT_EQ(lin->grips()[0].key, "loc");
     EXPECT_EQ(lin->grips()[2].key, "p2");
-    Dimension leader("leader");
+    Dimension leader(DimKind::Leader);
     ASSERT_EQ(leader.grips().size(), 2u);
     EXPECT_EQ(leader.grips()[1].key, "p1");
-    EXPECT_EQ(radial("radius", {0, 0}, 5, {1, 1})->grips().size(), 1u);
+    EXPECT_EQ(radial(DimKind::Radius, {0, 0}, 5, {1, 1})->grips().size(), 1u);
     auto ang = angular({0, 0}, {10, 0}, {0, 10}, {5, 5});
     EXPECT_EQ(ang->grips().size(), 1u);
 
@@ -415,7 +454,7 @@ TEST(Dimension, GripsTranslateAndGripMoves) {
     ang->move_grip("radius", {7, 7});
     EXPECT_EQ(ang->p3, (Pt{1, 1}));
 
-    auto r = radial("diameter", {1, 2}, 5, {3, 4});
+    auto r = radial(DimKind::Diameter, {1, 2}, 5, {3, 4});
     r->angle = 30;
     r->p2 = {5, 6};
     r->p3 = {7, 8};
@@ -488,7 +527,7 @@ TEST(DimensionAssoc, RadialFollowsCircleArcAndPolylineArc) {
     std::map<int, EntityPtr> ents;
     auto circle = make<Circle>(Pt{0, 0}, 10.0);
     ents[4] = circle;
-    auto d = radial("diameter", {0, 0}, 10, {20, 3});
+    auto d = radial(DimKind::Diameter, {0, 0}, 10, {20, 3});
     d->assoc.set("circle", {4, "circle"});
     circle->translate(5, 0);
     EXPECT_TRUE(d->update_assoc(lookup_in(ents)));
@@ -502,7 +541,7 @@ TEST(DimensionAssoc, RadialFollowsCircleArcAndPolylineArc) {
 
     auto poly = make<Polyline>(std::vector<Vertex>{{0, 0, 0}, {10, 0, 1}, {10, 10, 0}}, false);
     ents[5] = poly;
-    auto r = radial("radius", {0, 0}, 1, {0, 0});
+    auto r = radial(DimKind::Radius, {0, 0}, 1, {0, 0});
     r->assoc.set("circle", {5, "a1"});
     EXPECT_TRUE(r->update_assoc(lookup_in(ents)));
     expect_pt(r->p1, 10, 5);
@@ -517,7 +556,7 @@ TEST(DimensionAssoc, LeaderMovesTipAndKneeTogether) {
     std::map<int, EntityPtr> ents;
     auto pt = make<PointEnt>(Pt{1, 1});
     ents[2] = pt;
-    Dimension leader("leader");
+    Dimension leader(DimKind::Leader);
     leader.p1 = {1, 1};
     leader.loc = {11, 6};
     leader.assoc.set("p1", {2, "p"});

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <numbers>
 
+#include <nlohmann/json.hpp>
+
 #include "core/dimension.h"
 #include "support/fake_fonts.h"
 
@@ -30,7 +32,7 @@ struct TextWant {
     Pt pos;
     double height = 3.5;
     double rotation = 0.0;
-    int halign = 1;
+    int halign = 1;  // the stored numbers (core/entities.h)
     int valign = 1;
 };
 
@@ -57,12 +59,12 @@ void expect_texts(const DimPrimitives& pr, const std::vector<TextWant>& want) {
         EXPECT_NEAR(t.pos.y, want[i].pos.y, kTol);
         EXPECT_NEAR(t.height, want[i].height, kTol);
         EXPECT_NEAR(t.rotation, want[i].rotation, kTol);
-        EXPECT_EQ(t.halign, want[i].halign);
-        EXPECT_EQ(t.valign, want[i].valign);
+        EXPECT_EQ(to_key(t.halign), want[i].halign);
+        EXPECT_EQ(to_key(t.valign), want[i].valign);
     }
 }
 
-std::shared_ptr<Dimension> dim(const char* kind, Pt p1, Pt p2, Pt loc) {
+std::shared_ptr<Dimension> dim(DimKind kind, Pt p1, Pt p2, Pt loc) {
     auto d = make<Dimension>(kind);
     d->p1 = p1;
     d->p2 = p2;
@@ -70,20 +72,20 @@ std::shared_ptr<Dimension> dim(const char* kind, Pt p1, Pt p2, Pt loc) {
     return d;
 }
 
-std::shared_ptr<Dimension> radial(const char* kind, double r, Pt loc) {
+std::shared_ptr<Dimension> radial(DimKind kind, double r, Pt loc) {
     auto d = dim(kind, {0, 0}, {0, 0}, loc);
     d->radius = r;
     return d;
 }
 
 std::shared_ptr<Dimension> angular(Pt p1, Pt p2, Pt loc) {
-    auto d = dim("angular", p1, p2, loc);
+    auto d = dim(DimKind::Angular, p1, p2, loc);
     d->p3 = {0, 0};
     return d;
 }
 
 std::shared_ptr<Dimension> leader(Pt tip, Pt knee, const char* text) {
-    auto d = dim("leader", tip, {0, 0}, knee);
+    auto d = dim(DimKind::Leader, tip, {0, 0}, knee);
     d->text = text;
     return d;
 }
@@ -109,7 +111,7 @@ const Paths kArrows100 = {{{0, 20}, {3, 19.5}, {3, 20.5}}, {{100, 20}, {97, 20.5
 // --- linear and aligned -----------------------------------------------------------
 
 TEST(DimGeomLinear, TextBetweenTheExtensionLines) {
-    auto d = dim("linear", {0, 0}, {100, 0}, {50, 20});
+    auto d = dim(DimKind::Linear, {0, 0}, {100, 0}, {50, 20});
     d->layer = "WYMIARY";
     d->color = 3;
     const DimPrimitives& pr = d->primitives();
@@ -126,7 +128,7 @@ TEST(DimGeomLinear, TextBetweenTheExtensionLines) {
 }
 
 TEST(DimGeomLinear, LabelThatDoesNotFitGoesPastTheFarEnd) {
-    auto d = dim("linear", {0, 0}, {10, 0}, {50, 20});
+    auto d = dim(DimKind::Linear, {0, 0}, {10, 0}, {50, 20});
     const DimPrimitives& pr = d->primitives();
     expect_paths(pr.lines, {{{0, 1}, {0, 22}}, {{10, 1}, {10, 22}}, {{0, 20}, {10, 20}}, {{10, 20}, {16.25, 20}}},
                  "lines");
@@ -142,41 +144,41 @@ TEST(DimGeomLinear, LabelThatDoesNotFitGoesPastTheFarEnd) {
 
     // Measured right to left the text still reads left to right, and the
     // far end in reading direction is now the first foot.
-    auto r = dim("linear", {0, 0}, {-10, 0}, {-50, 20});
+    auto r = dim(DimKind::Linear, {0, 0}, {-10, 0}, {-50, 20});
     expect_paths(r->primitives().lines,
                  {{{0, 1}, {0, 22}}, {{-10, 1}, {-10, 22}}, {{0, 20}, {-10, 20}}, {{0, 20}, {6.25, 20}}}, "reversed");
     expect_texts(r->primitives(), {{"10", {3.625, 21}}});
 }
 
 TEST(DimGeomLinear, ShortDimensionGetsOutsideMarks) {
-    auto d = dim("linear", {0, 0}, {5, 0}, {50, 20});
+    auto d = dim(DimKind::Linear, {0, 0}, {5, 0}, {50, 20});
     const DimPrimitives& pr = d->primitives();
     expect_paths(pr.lines, {{{0, 1}, {0, 22}}, {{5, 1}, {5, 22}}, {{-6, 20}, {11, 20}}}, "lines");
     expect_paths(pr.shapes, {{{0, 20}, {-3, 20.5}, {-3, 19.5}}, {{5, 20}, {8, 19.5}, {8, 20.5}}}, "arrows");
     expect_texts(pr, {{"5", {2.5, 21}}});
 
     // Neither the marks nor the label fit: the label stands 2A + gap past the end.
-    auto t = dim("linear", {0, 0}, {2, 0}, {50, 20});
+    auto t = dim(DimKind::Linear, {0, 0}, {2, 0}, {50, 20});
     expect_paths(t->primitives().lines, {{{0, 1}, {0, 22}}, {{2, 1}, {2, 22}}, {{-6, 20}, {8, 20}}, {{2, 20}, {11.625, 20}}},
                  "tiny");
     expect_texts(t->primitives(), {{"2", {10.3125, 21}}});
 }
 
 TEST(DimGeomLinear, TextPositions) {
-    auto d = dim("linear", {0, 0}, {100, 0}, {50, 20});
-    restyle(*d, [](DimStyle& s) { s.text_pos = "center"; });
+    auto d = dim(DimKind::Linear, {0, 0}, {100, 0}, {50, 20});
+    restyle(*d, [](DimStyle& s) { s.text_pos = TextPos::Center; });
     expect_paths(d->primitives().lines,
                  {{{0, 1}, {0, 22}}, {{100, 1}, {100, 22}}, {{0, 20}, {45.0625, 20}}, {{54.9375, 20}, {100, 20}}},
                  "broken line");
     expect_texts(d->primitives(), {{"100", {50, 20}, 3.5, 0, 1, 2}});
 
-    restyle(*d, [](DimStyle& s) { s.text_pos = "below"; });
+    restyle(*d, [](DimStyle& s) { s.text_pos = TextPos::Below; });
     expect_paths(d->primitives().lines, {{{0, 1}, {0, 22}}, {{100, 1}, {100, 22}}, {{0, 20}, {100, 20}}}, "below");
     expect_texts(d->primitives(), {{"100", {50, 19}, 3.5, 0, 1, 3}});
 
     // On the line and outside: the line reaches up to the gap before the text.
-    auto s = dim("linear", {0, 0}, {5, 0}, {50, 20});
-    restyle(*s, [](DimStyle& st) { st.text_pos = "center"; });
+    auto s = dim(DimKind::Linear, {0, 0}, {5, 0}, {50, 20});
+    restyle(*s, [](DimStyle& st) { st.text_pos = TextPos::Center; });
     s->text = "<> mm";
     expect_paths(s->primitives().lines,
                  {{{0, 1}, {0, 22}}, {{5, 1}, {5, 22}}, {{-6, 20}, {11, 20}}, {{5, 20}, {11, 20}}}, "outside centre");
@@ -184,28 +186,28 @@ TEST(DimGeomLinear, TextPositions) {
 }
 
 TEST(DimGeomLinear, VerticalRotatedAndAligned) {
-    auto v = dim("linear", {0, 0}, {0, 50}, {20, 25});
+    auto v = dim(DimKind::Linear, {0, 0}, {0, 50}, {20, 25});
     v->angle = 90;
     expect_paths(v->primitives().lines, {{{1, 0}, {22, 0}}, {{1, 50}, {22, 50}}, {{20, 0}, {20, 50}}}, "vertical");
     expect_paths(v->primitives().shapes, {{{20, 0}, {20.5, 3}, {19.5, 3}}, {{20, 50}, {19.5, 47}, {20.5, 47}}},
                  "vertical arrows");
     expect_texts(v->primitives(), {{"50", {19, 25}, 3.5, 90}});
 
-    auto a = dim("aligned", {0, 0}, {30, 40}, {7, 26});
+    auto a = dim(DimKind::Aligned, {0, 0}, {30, 40}, {7, 26});
     const DimPrimitives& pr = a->primitives();
     expect_paths(pr.lines,
                  {{{-0.8, 0.6}, {-9.6, 7.2}}, {{29.2, 40.6}, {20.4, 47.2}}, {{-8, 6}, {22, 46}}}, "aligned");
     expect_texts(pr, {{"50", {6.2, 26.6}, 3.5, std::atan2(0.8, 0.6) * 180.0 / std::numbers::pi}});
 
     // Dimension line on the other side of the points.
-    auto below = dim("linear", {0, 0}, {100, 0}, {50, -20});
+    auto below = dim(DimKind::Linear, {0, 0}, {100, 0}, {50, -20});
     expect_paths(below->primitives().lines, {{{0, -1}, {0, -22}}, {{100, -1}, {100, -22}}, {{0, -20}, {100, -20}}},
                  "below points");
     expect_texts(below->primitives(), {{"100", {50, -19}}});
 }
 
 TEST(DimGeomLinear, ExtensionLineOmittedNearItsPoint) {
-    auto d = dim("linear", {0, 0}, {100, 0}, {50, 1});
+    auto d = dim(DimKind::Linear, {0, 0}, {100, 0}, {50, 1});
     const DimPrimitives& pr = d->primitives();
     expect_paths(pr.lines, {{{0, 1}, {100, 1}}}, "lines");
     EXPECT_TRUE(pr.ext_lines.empty());
@@ -216,7 +218,7 @@ TEST(DimGeomLinear, ExtensionLineOmittedNearItsPoint) {
 }
 
 TEST(DimGeomLinear, SizesScaleWithK) {
-    auto d = dim("linear", {0, 0}, {100, 0}, {50, 200});
+    auto d = dim(DimKind::Linear, {0, 0}, {100, 0}, {50, 200});
     d->attach(std::make_shared<DimStyle>(), 10.0);
     const DimPrimitives& pr = d->primitives();
     expect_paths(pr.lines,
@@ -226,7 +228,7 @@ TEST(DimGeomLinear, SizesScaleWithK) {
     expect_texts(pr, {{"100", {149.375, 210}, 35}});
 
     // Its own fixed scale wins over the drawing's.
-    auto f = dim("linear", {0, 0}, {100, 0}, {50, 200});
+    auto f = dim(DimKind::Linear, {0, 0}, {100, 0}, {50, 200});
     f->kfix = 10.0;
     f->attach(std::make_shared<DimStyle>(), 1.0);
     expect_texts(f->primitives(), {{"100", {149.375, 210}, 35}});
@@ -256,9 +258,10 @@ TEST(DimGeomLinear, EndMarkKinds) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
-        auto d = dim("linear", {0, 0}, {100, 0}, {50, 20});
+        auto d = dim(DimKind::Linear, {0, 0}, {100, 0}, {50, 20});
         d->attach(std::make_shared<DimStyle>(), 1.0);
-        d->style->arrow_kind = c.kind;  // set directly, as a foreign value would arrive
+        // Through the stored form, where a foreign value would arrive.
+        ASSERT_TRUE(d->style->update(nlohmann::ordered_json{{"arrow_kind", c.kind}}));
         d->invalidate();
         const DimPrimitives& pr = d->primitives();
         ASSERT_EQ(pr.lines.size(), 3 + c.extra_lines.size());
@@ -278,8 +281,8 @@ TEST(DimGeomLinear, EndMarkKinds) {
 // --- tolerance labels -----------------------------------------------------------------
 
 TEST(DimGeomTolerance, DeviationStackBesideTheValue) {
-    auto d = dim("linear", {0, 0}, {100, 0}, {50, 20});
-    d->tol = "dev";
+    auto d = dim(DimKind::Linear, {0, 0}, {100, 0}, {50, 20});
+    d->tol = TolKind::Dev;
     d->tol_up = 0.2;
     d->tol_low = -0.1;
     // "100" is 7.875 wide; the stack (2.45 high, 7.35 wide) starts 1.05
@@ -289,9 +292,9 @@ TEST(DimGeomTolerance, DeviationStackBesideTheValue) {
                                    {"-0,1", {50.7875, 21.0}, 2.45, 0, 0, 1}});
 
     // Turned with a vertical dimension: the layout turns with it.
-    auto v = dim("linear", {0, 0}, {0, 100}, {20, 50});
+    auto v = dim(DimKind::Linear, {0, 0}, {0, 100}, {20, 50});
     v->angle = 90;
-    v->tol = "dev";
+    v->tol = TolKind::Dev;
     v->tol_up = 0.2;
     v->tol_low = -0.1;
     expect_texts(v->primitives(), {{"100", {18.055, 41.8625}, 3.5, 90, 0, 1},
@@ -300,14 +303,14 @@ TEST(DimGeomTolerance, DeviationStackBesideTheValue) {
 }
 
 TEST(DimGeomTolerance, LimitsWithoutMainTextAndBasicFrame) {
-    auto d = dim("linear", {0, 0}, {100, 0}, {50, 20});
-    d->tol = "limits";
+    auto d = dim(DimKind::Linear, {0, 0}, {100, 0}, {50, 20});
+    d->tol = TolKind::Limits;
     d->tol_up = 0.2;
     d->tol_low = -0.1;
     expect_texts(d->primitives(), {{"100,2", {45.40625, 23.94}, 2.45, 0, 0, 1},
                                    {"99,9", {45.40625, 21.0}, 2.45, 0, 0, 1}});
 
-    d->tol = "basic";
+    d->tol = TolKind::Basic;
     d->invalidate();
     const DimPrimitives& pr = d->primitives();
     expect_texts(pr, {{"100", {46.0625, 22.05}, 3.5, 0, 0, 1}});
@@ -319,15 +322,15 @@ TEST(DimGeomTolerance, LimitsWithoutMainTextAndBasicFrame) {
 }
 
 TEST(DimGeomTolerance, MeasuredLabelsUseTheFontServices) {
-    auto d = dim("linear", {0, 0}, {100, 0}, {50, 20});
-    d->tol = "ref";
+    auto d = dim(DimKind::Linear, {0, 0}, {100, 0}, {50, 20});
+    d->tol = TolKind::Ref;
     {
         // A font half as wide as the estimate.
         const ScopedFontServices font(widths(0.5));
         expect_texts(d->primitives(), {{"(100)", {45.625, 21}, 3.5, 0, 0, 1}});
         // Without a tolerance the label is always the estimate, font or not:
         // "10" (5.25 + 2 gaps) does not fit into the 4 mm between the marks.
-        auto s = dim("linear", {0, 0}, {10, 0}, {50, 20});
+        auto s = dim(DimKind::Linear, {0, 0}, {10, 0}, {50, 20});
         expect_texts(s->primitives(), {{"10", {13.625, 21}}});
     }
     d->invalidate();
@@ -337,12 +340,12 @@ TEST(DimGeomTolerance, MeasuredLabelsUseTheFontServices) {
 // --- radial ---------------------------------------------------------------------------
 
 TEST(DimGeomRadial, WorkedExamples) {
-    auto d = radial("diameter", 10, {20, 0});
+    auto d = radial(DimKind::Diameter, 10, {20, 0});
     expect_paths(d->primitives().lines, {{{-10, 0}, {20, 0}}, {{20, 0}, {29.875, 0}}}, "diameter");
     expect_paths(d->primitives().shapes, {{{10, 0}, {7, 0.5}, {7, -0.5}}, {{-10, 0}, {-7, -0.5}, {-7, 0.5}}}, "marks");
     expect_texts(d->primitives(), {{"Ø20", {24.9375, 1}}});
 
-    auto r = radial("radius", 10, {5, 0});
+    auto r = radial(DimKind::Radius, 10, {5, 0});
     expect_paths(r->primitives().lines, {{{0, 0}, {10, 0}}}, "radius");
     expect_paths(r->primitives().shapes, {{{10, 0}, {7, 0.5}, {7, -0.5}}}, "mark");
     expect_texts(r->primitives(), {{"R10", {5, 1}}});
@@ -350,44 +353,44 @@ TEST(DimGeomRadial, WorkedExamples) {
 
 TEST(DimGeomRadial, OutsideTheCircle) {
     // A radius outside: one mark on the circle pointing at the centre.
-    auto r = radial("radius", 10, {20, 0});
+    auto r = radial(DimKind::Radius, 10, {20, 0});
     expect_paths(r->primitives().lines, {{{10, 0}, {20, 0}}, {{20, 0}, {29.875, 0}}}, "radius");
     expect_paths(r->primitives().shapes, {{{10, 0}, {13, -0.5}, {13, 0.5}}}, "mark");
     expect_texts(r->primitives(), {{"R10", {24.9375, 1}}});
 
     // A small diameter is drawn like a radius from outside.
-    auto s = radial("diameter", 3, {10, 0});
+    auto s = radial(DimKind::Diameter, 3, {10, 0});
     expect_paths(s->primitives().lines, {{{3, 0}, {10, 0}}, {{10, 0}, {17.25, 0}}}, "small");
     expect_paths(s->primitives().shapes, {{{3, 0}, {6, -0.5}, {6, 0.5}}}, "small mark");
     expect_texts(s->primitives(), {{"Ø6", {13.625, 1}}});
 
     // To the left the shelf runs left.
-    auto l = radial("diameter", 10, {-20, 0});
+    auto l = radial(DimKind::Diameter, 10, {-20, 0});
     expect_paths(l->primitives().lines, {{{10, 0}, {-20, 0}}, {{-20, 0}, {-29.875, 0}}}, "left");
     expect_paths(l->primitives().shapes, {{{-10, 0}, {-7, -0.5}, {-7, 0.5}}, {{10, 0}, {7, 0.5}, {7, -0.5}}}, "left");
     expect_texts(l->primitives(), {{"Ø20", {-24.9375, 1}}});
 
     // Centred text: a short line, the label beyond it on the line's height.
-    auto c = radial("diameter", 10, {20, 0});
-    restyle(*c, [](DimStyle& st) { st.text_pos = "center"; });
+    auto c = radial(DimKind::Diameter, 10, {20, 0});
+    restyle(*c, [](DimStyle& st) { st.text_pos = TextPos::Center; });
     expect_paths(c->primitives().lines, {{{-10, 0}, {20, 0}}, {{20, 0}, {21, 0}}}, "centre");
     expect_texts(c->primitives(), {{"Ø20", {25.9375, 0}, 3.5, 0, 1, 2}});
 }
 
 TEST(DimGeomRadial, InsideWithBrokenLineAndBelow) {
-    auto d = radial("diameter", 10, {0, 0});
-    restyle(*d, [](DimStyle& st) { st.text_pos = "center"; });
+    auto d = radial(DimKind::Diameter, 10, {0, 0});
+    restyle(*d, [](DimStyle& st) { st.text_pos = TextPos::Center; });
     expect_paths(d->primitives().lines, {{{-10, 0}, {-4.9375, 0}}, {{4.9375, 0}, {10, 0}}}, "broken");
     expect_texts(d->primitives(), {{"Ø20", {0, 0}, 3.5, 0, 1, 2}});
 
     // A slanted line leaves the label box through its top and bottom.
-    auto r = radial("radius", 10, {3, 4});
-    restyle(*r, [](DimStyle& st) { st.text_pos = "center"; });
+    auto r = radial(DimKind::Radius, 10, {3, 4});
+    restyle(*r, [](DimStyle& st) { st.text_pos = TextPos::Center; });
     expect_paths(r->primitives().lines, {{{0, 0}, {0.9375, 1.25}}, {{5.0625, 6.75}, {6, 8}}}, "slanted");
     expect_path(r->primitives().shapes[0], {{6, 8}, {3.8, 5.9}, {4.6, 5.3}}, "mark");
 
-    auto b = radial("radius", 10, {5, 0});
-    restyle(*b, [](DimStyle& st) { st.text_pos = "below"; });
+    auto b = radial(DimKind::Radius, 10, {5, 0});
+    restyle(*b, [](DimStyle& st) { st.text_pos = TextPos::Below; });
     expect_texts(b->primitives(), {{"R10", {5, -1}, 3.5, 0, 1, 3}});
 }
 
@@ -419,7 +422,7 @@ TEST(DimGeomAngular, ShortArcPutsMarksAndLabelOutside) {
 
 TEST(DimGeomAngular, TextPositionsAndReadableLabels) {
     auto c = angular({10, 0}, {0, 10}, polar(20, 45));
-    restyle(*c, [](DimStyle& st) { st.text_pos = "center"; });
+    restyle(*c, [](DimStyle& st) { st.text_pos = TextPos::Center; });
     const DimPrimitives& pr = c->primitives();
     const double half = 14.144895567292199;
     ASSERT_EQ(pr.lines.size(), 4u);
@@ -430,7 +433,7 @@ TEST(DimGeomAngular, TextPositionsAndReadableLabels) {
     expect_texts(pr, {{"90°", polar(20, 45), 3.5, -45, 1, 2}});
 
     auto b = angular({10, 0}, {0, 10}, polar(20, 45));
-    restyle(*b, [](DimStyle& st) { st.text_pos = "below"; });
+    restyle(*b, [](DimStyle& st) { st.text_pos = TextPos::Below; });
     expect_texts(b->primitives(), {{"90°", polar(19, 45), 3.5, -45, 1, 3}});
 
     // Below the x axis the label is turned to stay readable; above the arc
@@ -438,7 +441,7 @@ TEST(DimGeomAngular, TextPositionsAndReadableLabels) {
     auto t = angular({10, 0}, {0, -10}, polar(20, -45));
     EXPECT_DOUBLE_EQ(t->measurement(), 90.0);
     expect_texts(t->primitives(), {{"90°", polar(21, -45), 3.5, 45, 1, 3}});
-    restyle(*t, [](DimStyle& st) { st.text_pos = "below"; });
+    restyle(*t, [](DimStyle& st) { st.text_pos = TextPos::Below; });
     expect_texts(t->primitives(), {{"90°", polar(19, -45), 3.5, 45, 1, 1}});
 }
 
@@ -494,18 +497,16 @@ TEST(DimGeomLeader, MarksAndEmptyTexts) {
     expect_path(e->primitives().lines[0], {{10, 10}, {16, 10}}, "shelf");
 
     auto dot = leader({0, 0}, {10, 10}, "");
-    dot->mark = "dot";
+    dot->mark = LeaderMark::Dot;
     expect_path(dot->primitives().lines[1], {{10, 10}, {0, 0}}, "to the tip");
     ASSERT_EQ(dot->primitives().shapes.size(), 1u);
     EXPECT_EQ(dot->primitives().shapes[0].size(), 16u);
     expect_path({dot->primitives().shapes[0][0]}, {{0.75, 0}}, "dot");
 
-    for (const char* mark : {"none", "star"}) {
-        auto n = leader({0, 0}, {10, 10}, "");
-        n->mark = mark;
-        expect_paths(n->primitives().lines, {{{10, 10}, {16, 10}}, {{10, 10}, {0, 0}}}, mark);
-        EXPECT_TRUE(n->primitives().shapes.empty());
-    }
+    auto n = leader({0, 0}, {10, 10}, "");
+    n->mark = LeaderMark::None;
+    expect_paths(n->primitives().lines, {{{10, 10}, {16, 10}}, {{10, 10}, {0, 0}}}, "none");
+    EXPECT_TRUE(n->primitives().shapes.empty());
 
     // Too short for an arrow: the line alone.
     auto s = leader({0, 0}, {3.1, 0}, "");
@@ -517,8 +518,8 @@ TEST(DimGeomLeader, MarksAndEmptyTexts) {
     // The style's arrowhead and text position do not touch leaders.
     auto st = leader({0, 0}, {10, 10}, "A");
     restyle(*st, [](DimStyle& x) {
-        x.arrow_kind = "none";
-        x.text_pos = "center";
+        x.arrow_kind = ArrowKind::None;
+        x.text_pos = TextPos::Center;
     });
     EXPECT_EQ(st->primitives().shapes.size(), 1u);
     expect_texts(st->primitives(), {{"A", {11, 11}, 3.5, 0, 0, 1}});

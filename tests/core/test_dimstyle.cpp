@@ -8,6 +8,7 @@
 #include "core/dimstyle.h"
 #include "support/process.h"
 
+using namespace vm;
 using namespace vm::dimstyle;
 using Json = vm::dimstyle::Json;
 
@@ -34,8 +35,8 @@ DimStyle odd_style() {
     s.text_gap = 1e-5;
     s.decimals = 0;
     s.comma = false;
-    s.arrow_kind = "dot_small";
-    s.text_pos = "center";
+    s.arrow_kind = ArrowKind::DotSmall;
+    s.text_pos = TextPos::Center;
     s.keep_zeros = true;
     s.unit = true;
     s.color_dim = 1;
@@ -158,27 +159,29 @@ TEST(DimStyleFormat, VectorHelpers) {
 }
 
 TEST(DimStyleTables, KeysLabelsAndDxfCodes) {
-    EXPECT_EQ(label_of(DIM_KINDS, "diameter"), "Średnica");
-    EXPECT_EQ(label_of(DIM_KINDS, "arc"), std::nullopt);
-    EXPECT_EQ(label_of(LEADER_MARKS, "none"), "bez zakończenia");
-    EXPECT_EQ(label_of(ARROW_KINDS, "oblique"), "Ukośna kreska (architektoniczna)");
-    EXPECT_EQ(label_of(TEXT_POS, "center"), "Na linii (linia przerwana)");
-    EXPECT_EQ(label_of(TOL_KINDS, ""), "Brak");
-    EXPECT_EQ(label_of(TOL_KINDS, "sym"), "Symetryczna (±)");
+    EXPECT_EQ(label_of(DimKind::Diameter), "Średnica");
+    EXPECT_EQ(from_key<DimKind>("arc"), std::nullopt);
+    EXPECT_EQ(label_of(LeaderMark::None), "bez zakończenia");
+    EXPECT_EQ(label_of(ArrowKind::Oblique), "Ukośna kreska (architektoniczna)");
+    EXPECT_EQ(label_of(TextPos::Center), "Na linii (linia przerwana)");
+    EXPECT_EQ(label_of(TolKind::None), "Brak");
+    EXPECT_EQ(label_of(TolKind::Sym), "Symetryczna (±)");
     EXPECT_EQ(TOL_KINDS[5].key, "basic");
-    EXPECT_TRUE(has_key(TOL_KINDS, ""));
-    EXPECT_FALSE(has_key(TEXT_POS, "Above"));
-    EXPECT_EQ(dxf_arrow("closed"), "");
-    EXPECT_EQ(dxf_arrow("dot_small"), "DOTSMALL");
-    EXPECT_EQ(dxf_arrow("arrow"), "");
-    EXPECT_EQ(dxf_tad("above"), 1);
-    EXPECT_EQ(dxf_tad("center"), 0);
-    EXPECT_EQ(dxf_tad("below"), 4);
-    EXPECT_EQ(dxf_tad("middle"), 1);
-    EXPECT_TRUE(tol_with_values("limits"));
-    EXPECT_FALSE(tol_with_values("ref"));
-    EXPECT_FALSE(tol_with_values(""));
-    for (std::size_t i = 0; i < ARROW_KINDS.size(); ++i) EXPECT_EQ(ARROW_KINDS[i].key, DXF_ARROWS[i].key);
+    EXPECT_EQ(from_key<TolKind>(""), TolKind::None);
+    EXPECT_EQ(from_key<TolKind>("iso"), std::nullopt);
+    EXPECT_EQ(from_key<TextPos>("Above"), std::nullopt);
+    EXPECT_EQ(to_key(ArrowKind::DotSmall), "dot_small");
+    EXPECT_EQ(dxf_arrow(ArrowKind::Closed), "");
+    EXPECT_EQ(dxf_arrow(ArrowKind::DotSmall), "DOTSMALL");
+    EXPECT_EQ(dxf_arrow(ArrowKind::None), "NONE");
+    EXPECT_EQ(dxf_tad(TextPos::Above), 1);
+    EXPECT_EQ(dxf_tad(TextPos::Center), 0);
+    EXPECT_EQ(dxf_tad(TextPos::Below), 4);
+    EXPECT_TRUE(tol_with_values(TolKind::Limits));
+    EXPECT_FALSE(tol_with_values(TolKind::Ref));
+    EXPECT_FALSE(tol_with_values(TolKind::None));
+    for (std::size_t i = 0; i < ARROW_KINDS.size(); ++i) EXPECT_EQ(ARROW_KINDS[i].value, DXF_ARROWS[i].kind);
+    for (std::size_t i = 0; i < TEXT_POS.size(); ++i) EXPECT_EQ(TEXT_POS[i].value, DXF_TAD[i].pos);
 }
 
 TEST(DimStyleJson, DefaultTextIsByteExact) {

@@ -9,7 +9,7 @@ using namespace vm;
 
 namespace {
 std::shared_ptr<Dimension> linear_dim(Pt a, Pt b) {
-    auto d = make<Dimension>("linear");
+    auto d = make<Dimension>(DimKind::Linear);
     d->p1 = a;
     d->p2 = b;
     d->loc = {(a.x + b.x) / 2, a.y + 10};
@@ -160,10 +160,10 @@ TEST(Document, ReassociateRanksAndTolerances) {
     doc.add(t);
     auto d = linear_dim({0, 0}, {3, 2e-4});
     doc.add(d);
-    auto bound = make<Dimension>("linear");
+    auto bound = make<Dimension>(DimKind::Linear);
     bound->assoc.set("p1", Binding{1, "c"});
     doc.add(bound);
-    auto ang = make<Dimension>("angular");
+    auto ang = make<Dimension>(DimKind::Angular);
     doc.add(ang);
     EXPECT_EQ(doc.reassociate(), 1);
     ASSERT_TRUE(d->assoc.find("p1"));
@@ -180,11 +180,11 @@ TEST(Document, ReassociateRadialToCircleArcOrPolylineArc) {
     doc.add(pl);
     auto arc = make<Arc>(Pt{10, 5}, 5, 0, 90);
     doc.add(arc);
-    auto d = make<Dimension>("diameter");
+    auto d = make<Dimension>(DimKind::Diameter);
     d->p1 = {10, 5 + 5e-5};
     d->radius = 5;
     doc.add(d);
-    auto far = make<Dimension>("radius");
+    auto far = make<Dimension>(DimKind::Radius);
     far->p1 = {10, 5};
     far->radius = 5.001;
     doc.add(far);
@@ -292,22 +292,22 @@ TEST(Document, ReassociatePicksTheBestRefPerPoint) {
     using B = std::optional<Binding>;
     struct Case {
         const char* what;
-        const char* kind;
+        DimKind kind;
         Pt p1, p2;
         double tol;
         B want1, want2;
     };
     const double tol = 1e-4;
     const Case cases[] = {
-        {"mid before qua, end before qua", "linear", {0, 10}, {10, 0}, tol, Binding{2, "mid"}, Binding{3, "p1"}},
-        {"equal ranks: the earlier entity", "aligned", {30, 0}, {0, 0}, tol, Binding{3, "p2"}, Binding{1, "c"}},
-        {"within the tolerance, outside the box", "linear", {40 + 6e-5, 6e-5}, {-20 - 9e-5, 10}, tol,
+        {"mid before qua, end before qua", DimKind::Linear, {0, 10}, {10, 0}, tol, Binding{2, "mid"}, Binding{3, "p1"}},
+        {"equal ranks: the earlier entity", DimKind::Aligned, {30, 0}, {0, 0}, tol, Binding{3, "p2"}, Binding{1, "c"}},
+        {"within the tolerance, outside the box", DimKind::Linear, {40 + 6e-5, 6e-5}, {-20 - 9e-5, 10}, tol,
          Binding{4, "p2"}, Binding{2, "p1"}},
-        {"beyond the tolerance", "linear", {40 + 2e-4, 0}, {30, 2e-4}, tol, B{}, B{}},
-        {"a wider tolerance", "linear", {40 + 2e-4, 0}, {30, 2e-4}, 1e-3, Binding{4, "p2"}, Binding{3, "p2"}},
-        {"a node still binds", "linear", {60, 60}, {61, 60}, tol, Binding{5, "p"}, B{}},
-        {"a leader binds its tip only", "leader", {-20, 10}, {10, 0}, tol, Binding{2, "p1"}, B{}},
-        {"angular dimensions stay unbound", "angular", {10, 0}, {0, 10}, tol, B{}, B{}},
+        {"beyond the tolerance", DimKind::Linear, {40 + 2e-4, 0}, {30, 2e-4}, tol, B{}, B{}},
+        {"a wider tolerance", DimKind::Linear, {40 + 2e-4, 0}, {30, 2e-4}, 1e-3, Binding{4, "p2"}, Binding{3, "p2"}},
+        {"a node still binds", DimKind::Linear, {60, 60}, {61, 60}, tol, Binding{5, "p"}, B{}},
+        {"a leader binds its tip only", DimKind::Leader, {-20, 10}, {10, 0}, tol, Binding{2, "p1"}, B{}},
+        {"angular dimensions stay unbound", DimKind::Angular, {10, 0}, {0, 10}, tol, B{}, B{}},
     };
     for (bool padded : {false, true}) {
         for (const Case& c : cases) {

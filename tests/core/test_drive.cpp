@@ -12,7 +12,7 @@ using namespace vm;
 namespace {
 
 std::shared_ptr<Dimension> linear(Pt a, Pt b, double angle = 0.0) {
-    auto d = make<Dimension>("linear");
+    auto d = make<Dimension>(DimKind::Linear);
     d->p1 = a;
     d->p2 = b;
     d->angle = angle;
@@ -65,23 +65,23 @@ struct Rect {
 
 TEST(Drive, ParseValue) {
     struct Case {
-        const char* kind;
+        DimKind kind;
         const char* text;
         std::optional<double> want;
     };
     const Case cases[] = {
-        {"linear", "50", 50.0},        {"linear", "Ø20", 20.0},     {"radius", "ø20", 20.0},
-        {"linear", "Ᵽ7", 7.0},         {"linear", "⌀8", 8.0},       {"diameter", "D20", 20.0},
-        {"diameter", "d20", 20.0},     {"linear", "D20", {}},       {"radius", "R5", 5.0},
-        {"radius", "r5", 5.0},         {"diameter", "R5", {}},      {"linear", "12,5", 12.5},
-        {"angular", "30°", 30.0},      {"angular", "30°°", 30.0},   {"linear", "1 0", 10.0},
-        {"linear", "  7.5\t", 7.5},    {"linear", "=20", {}},       {"linear", " =20", {}},
-        {"linear", "0", {}},           {"linear", "-5", {}},        {"linear", "abc", {}},
-        {"linear", "", {}},            {"linear", "inf", {}},       {"linear", "nan", {}},
-        {"linear", "1e2", 100.0},      {"linear", "+3", 3.0},       {"linear", "ØØ3", {}},
+        {DimKind::Linear, "50", 50.0},     {DimKind::Linear, "Ø20", 20.0},   {DimKind::Radius, "ø20", 20.0},
+        {DimKind::Linear, "Ᵽ7", 7.0},      {DimKind::Linear, "⌀8", 8.0},     {DimKind::Diameter, "D20", 20.0},
+        {DimKind::Diameter, "d20", 20.0},  {DimKind::Linear, "D20", {}},     {DimKind::Radius, "R5", 5.0},
+        {DimKind::Radius, "r5", 5.0},      {DimKind::Diameter, "R5", {}},    {DimKind::Linear, "12,5", 12.5},
+        {DimKind::Angular, "30°", 30.0},   {DimKind::Angular, "30°°", 30.0}, {DimKind::Linear, "1 0", 10.0},
+        {DimKind::Linear, "  7.5\t", 7.5}, {DimKind::Linear, "=20", {}},     {DimKind::Linear, " =20", {}},
+        {DimKind::Linear, "0", {}},        {DimKind::Linear, "-5", {}},      {DimKind::Linear, "abc", {}},
+        {DimKind::Linear, "", {}},         {DimKind::Linear, "inf", {}},     {DimKind::Linear, "nan", {}},
+        {DimKind::Linear, "1e2", 100.0},   {DimKind::Linear, "+3", 3.0},     {DimKind::Linear, "ØØ3", {}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.kind) + " '" + c.text + "'");
+        SCOPED_TRACE(std::string(to_key(c.kind)) + " '" + c.text + "'");
         EXPECT_EQ(drive::parse_value(c.kind, c.text), c.want);
     }
 }
@@ -204,7 +204,7 @@ TEST(Drive, DiameterAndRadius) {
     Document doc;
     auto c = make<Circle>(Pt{10, 20}, 10.0);
     const int cid = doc.add(c);
-    auto d = make<Dimension>("diameter");
+    auto d = make<Dimension>(DimKind::Diameter);
     d->p1 = c->center;
     d->radius = 10.0;
     d->loc = {30, 20};
@@ -222,7 +222,7 @@ TEST(Drive, DiameterAndRadius) {
     auto pl = make<Polyline>(std::vector<Vertex>{{0, 0, 0.5}, {40, 0, 0}}, false);
     const int pid = doc2.add(pl);
     const RefCircle rc = *pl->ref_circle("a0");
-    auto r = make<Dimension>("radius");
+    auto r = make<Dimension>(DimKind::Radius);
     r->p1 = rc.center;
     r->radius = rc.r;
     r->assoc.set("circle", Binding{pid, "a0"});
@@ -297,7 +297,7 @@ TEST(Drive, RefusalsChangeNothing) {
         {"infinite", bound_bottom, INFINITY, drive::MSG_NOT_EXACT},
         {"radial without binding",
          [](Document& doc, Rect&) {
-             auto d = make<Dimension>("radius");
+             auto d = make<Dimension>(DimKind::Radius);
              d->radius = 5;
              doc.add(d);
              return d;
@@ -305,7 +305,7 @@ TEST(Drive, RefusalsChangeNothing) {
          7.0, drive::MSG_NO_CIRCLE_BINDING},
         {"circle gone",
          [](Document& doc, Rect&) {
-             auto d = make<Dimension>("diameter");
+             auto d = make<Dimension>(DimKind::Diameter);
              d->radius = 5;
              d->assoc.set("circle", Binding{999, "circle"});
              doc.add(d);
@@ -316,7 +316,7 @@ TEST(Drive, RefusalsChangeNothing) {
          [](Document& doc, Rect&) {
              auto pl = make<Polyline>(std::vector<Vertex>{{200, 0, 0.5}, {240, 0, 0}}, false);
              const int id = doc.add(pl);
-             auto d = make<Dimension>("radius");
+             auto d = make<Dimension>(DimKind::Radius);
              const RefCircle rc = *pl->ref_circle("a0");
              d->p1 = rc.center;
              d->radius = rc.r;
@@ -327,7 +327,7 @@ TEST(Drive, RefusalsChangeNothing) {
          15.0, drive::MSG_RADIUS_REFUSED},
         {"radius on a line",
          [](Document& doc, Rect& r) {
-             auto d = make<Dimension>("radius");
+             auto d = make<Dimension>(DimKind::Radius);
              d->radius = 3;
              d->assoc.set("circle", Binding{r.bottom, "circle"});
              doc.add(d);
@@ -371,7 +371,7 @@ TEST(Drive, RefusalsChangeNothing) {
          10.0, drive::MSG_ZERO},
         {"angular",
          [](Document& doc, Rect&) {
-             auto d = make<Dimension>("angular");
+             auto d = make<Dimension>(DimKind::Angular);
              d->p1 = {10, 0};
              d->p2 = {0, 10};
              d->loc = {5, 5};
@@ -381,7 +381,7 @@ TEST(Drive, RefusalsChangeNothing) {
          30.0, drive::MSG_ANGULAR},
         {"leader",
          [](Document& doc, Rect&) {
-             auto d = make<Dimension>("leader");
+             auto d = make<Dimension>(DimKind::Leader);
              doc.add(d);
              return d;
          },
@@ -453,7 +453,7 @@ TEST(Drive, RadiusOfAJoinedArcIsRefused) {
     doc.add(make<Line>(Pt{0, 0}, Pt{60, 0}));
     const int arc = doc.add(make<Arc>(Pt{60, 20}, 20.0, 270.0, 90.0));
     doc.add(make<Line>(Pt{60, 40}, Pt{0, 40}));
-    auto d = make<Dimension>("radius");
+    auto d = make<Dimension>(DimKind::Radius);
     d->p1 = {60, 20};
     d->radius = 20;
     d->assoc.set("circle", Binding{arc, "circle"});
@@ -469,7 +469,7 @@ TEST(Drive, RadiusOfAJoinedArcIsRefused) {
     Document lone;
     auto a = make<Arc>(Pt{0, 0}, 20.0, 0.0, 90.0);
     const int aid = lone.add(a);
-    auto r = make<Dimension>("radius");
+    auto r = make<Dimension>(DimKind::Radius);
     r->radius = 20;
     r->assoc.set("circle", Binding{aid, "circle"});
     lone.add(r);
@@ -484,7 +484,7 @@ TEST(Drive, RadiusOfAJoinedArcIsRefused) {
 TEST(Drive, AlignedDimensionAlongADiagonal) {
     Document doc;
     const int l = doc.add(make<Line>(Pt{0, 0}, Pt{30, 40}));
-    auto d = make<Dimension>("aligned");
+    auto d = make<Dimension>(DimKind::Aligned);
     d->p1 = {0, 0};
     d->p2 = {30, 40};
     d->assoc.set("p1", Binding{l, "p1"});

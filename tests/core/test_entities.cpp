@@ -329,7 +329,7 @@ TEST(Text, BoxWithoutFontServices) {
     Text two;
     two.text = "A\nBCD";
     two.height = 3;
-    two.valign = 3;
+    two.valign = VAlign::Top;
     const Box b = two.bbox();
     EXPECT_DOUBLE_EQ(b.xmax - b.xmin, 6.75);
     EXPECT_DOUBLE_EQ(b.ymin, -8);
@@ -340,8 +340,8 @@ TEST(Text, AlignmentRotationAndDistance) {
     Text t;
     t.text = "AB";
     t.height = 10;
-    t.halign = 1;
-    t.valign = 2;
+    t.halign = HAlign::Center;
+    t.valign = VAlign::Middle;
     t.pos = {100, 50};
     EXPECT_EQ(t.bbox(), (Box{92.5, 45, 107.5, 55}));
     t.rotation = 90;
@@ -405,11 +405,11 @@ TEST(LaserText, DefaultsFallbackAndBridgeWidth) {
     EXPECT_DOUBLE_EQ(t.bridge_width(), 5);
     t.bridge = 2.5;
     EXPECT_DOUBLE_EQ(t.bridge_width(), 2.5);
-    t.mode = "outline";
+    t.mode = LaserMode::Outline;
     EXPECT_EQ(row(t, "Mostek"), "<missing>");
     EXPECT_EQ(row(t, "Rodzaj"), "Litery jako detale (bez mostków)");
-    t.mode = "other";
-    EXPECT_EQ(row(t, "Rodzaj"), "other");
+    t.mode = LaserMode::Stencil;
+    EXPECT_EQ(row(t, "Rodzaj"), "Napis wycinany w blasze (mostki)");
 }
 
 TEST(LaserText, ContoursFromTheBuildAndExplode) {
@@ -448,7 +448,7 @@ TEST(LaserText, ContoursFromTheBuildAndExplode) {
     EXPECT_EQ(polys[0]->color, 3);
     EXPECT_EQ(polys[0]->layer, "NAPISY");
     EXPECT_EQ(polys[0]->linetype, "HIDDEN");
-    t.mode = "outline";
+    t.mode = LaserMode::Outline;
     EXPECT_EQ(t.islands_left(), 0);
 }
 
@@ -483,7 +483,7 @@ TEST(EntityState, JsonReadsKnownKeysAndRefusesWrongTypes) {
     Text t;
     EXPECT_THROW(t.set_state_json(nlohmann::ordered_json::parse(R"({"halign":1.5})")), StateFormatError);
     t.set_state_json(nlohmann::ordered_json::parse(R"({"halign":2.0,"height":7,"pos":[1,2]})"));
-    EXPECT_EQ(t.halign, 2);
+    EXPECT_EQ(t.halign, HAlign::Right);
     EXPECT_EQ(t.height, 7.0);
     EXPECT_EQ(t.pos, (Pt{1, 2}));
     Circle c;
@@ -566,13 +566,13 @@ TEST(EntityState, FilledStatesSurviveTheirJsonForm) {
     lt->pos = {1.5, -2.25};
     lt->text = "Ø20\nłąka";
     lt->rotation = 30;
-    lt->halign = 2;
-    lt->valign = 3;
+    lt->halign = HAlign::Right;
+    lt->valign = VAlign::Top;
     lt->italic = true;
-    lt->mode = "outline";
+    lt->mode = LaserMode::Outline;
     lt->bridge = 1.25;
     lt->bridges = 1;
-    lt->bridge_dir = "h";
+    lt->bridge_dir = BridgeDir::Horizontal;
     lt->spacing = 12.5;
     lt->bar = 3;
     auto pl = make<Polyline>(std::vector<Vertex>{{0, 0, 0.5}, {1e-7, 3, -1}, {5, 5, 0}}, true);
@@ -588,8 +588,52 @@ TEST(EntityState, FilledStatesSurviveTheirJsonForm) {
     EXPECT_NE(lt->state_json().dump().find(R"("text":"Ø20\nłąka")"), std::string::npos);
 }
 
+// Laser-text modes, bridge directions and text alignments are stored by
+// their tables' keys and read back from them.
+TEST(EntityState, LaserTextKindsAreStoredByTheirKeys) {
+    for (const auto& m : LASER_MODES)
+        for (const auto& d : BRIDGE_DIRS)
+            for (const auto& h : HALIGNS)
+                for (const auto& v : VALIGNS) {
+                    LaserText t;
+                    t.mode = m.value;
+                    t.bridge_dir = d.value;
+                    t.halign = h.value;
+                    t.valign = v.value;
+                    const auto st = t.state_json();
+                    EXPECT_EQ(st["mode"].get<std::string>(), m.key);
+                    EXPECT_EQ(st["bridge_dir"].get<std::string>(), d.key);
+                    EXPECT_EQ(st["halign"].get<int>(), h.key);
+                    EXPECT_EQ(st["valign"].get<int>(), v.key);
+                    LaserText back;
+                    back.set_state_json(st);
+                    EXPECT_EQ(back.state_json(), st);
+                }
+}
+
+// States have always been taken with any text or whole number there; a key
+// the tables do not hold leaves the field as a missing key does. A value of
+// the wrong type is refused.
+TEST(EntityState, KeysTheTablesDoNotHoldLeaveTheirFields) {
+    LaserText t;
+    t.mode = LaserMode::Outline;
+    t.bridge_dir = BridgeDir::Vertical;
+    t.halign = HAlign::Center;
+    t.valign = VAlign::Top;
+    const auto before = t.state_json();
+    t.set_state_json(nlohmann::ordered_json::parse(R"({"mode":"other","bridge_dir":"x","halign":5,"valign":-1})"));
+    EXPECT_EQ(t.state_json(), before);
+    t.set_state_json(nlohmann::ordered_json::parse(R"({"mode":"Stencil","bridge_dir":"V","halign":3,"valign":4})"));
+    EXPECT_EQ(t.state_json(), before);
+    for (const char* bad : {R"({"mode":1})", R"({"bridge_dir":null})", R"({"halign":"1"})", R"({"valign":[2]})"}) {
+        EXPECT_THROW(t.set_state_json(nlohmann::ordered_json::parse(bad)), StateFormatError) << bad;
+        EXPECT_EQ(t.state_json(), before) << bad;
+    }
+}
+
 TEST(Text, BoxForEveryAlignmentCode) {
-    // "AB" at height 10 without font services: 15 wide, 10 high.
+    // "AB" at height 10 without font services: 15 wide, 10 high. The
+    // codes arrive as a stored state does.
     struct Case {
         int halign, valign;
         Box box;
@@ -604,8 +648,7 @@ TEST(Text, BoxForEveryAlignmentCode) {
         Text t;
         t.text = "AB";
         t.height = 10;
-        t.halign = c.halign;
-        t.valign = c.valign;
+        t.set_state_json(nlohmann::ordered_json{{"halign", c.halign}, {"valign", c.valign}});
         EXPECT_EQ(t.bbox(), c.box) << c.halign << "/" << c.valign;
         const Path& p = t.paths()->front();
         ASSERT_EQ(p.size(), 5u);

@@ -9,6 +9,8 @@
 #include <tuple>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "core/entities.h"
 #include "core/font_services.h"
 #include "core/geom.h"
@@ -85,17 +87,17 @@ protected:
     GlyphFont& fonts = *font_;
     const ScopedFontServices use_{font_};
 
-    static lt::Request req(std::string text, double height = 10, std::string mode = "stencil", double bridge = 1,
-                           int bridges = 2, std::string dir = "v") {
+    static lt::Request req(std::string text, double height = 10, LaserMode mode = LaserMode::Stencil,
+                           double bridge = 1, int bridges = 2, BridgeDir dir = BridgeDir::Vertical) {
         lt::Request r;
         r.text = std::move(text);
         r.height = height;
         r.font = "Synthetic";
         r.bold = true;
-        r.mode = std::move(mode);
+        r.mode = mode;
         r.bridge = bridge;
         r.bridges = bridges;
-        r.bridge_dir = std::move(dir);
+        r.bridge_dir = dir;
         return r;
     }
 };
@@ -185,7 +187,7 @@ TEST(LaserTextModule, AutoBridgeAndTables) {
 // a bridge of 1 mm removes 2 mm² per strip piece.
 TEST_F(LaserContours, StencilOTable) {
     struct Case {
-        std::string dir;
+        BridgeDir dir;
         int bridges;
         std::size_t pieces;
         double total;
@@ -193,15 +195,15 @@ TEST_F(LaserContours, StencilOTable) {
         Pt kept;  // a point of material that must stay
     };
     const Case cases[] = {
-        {"v", 2, 2, 52, {5, 9}, {2, 5}},   {"v", 1, 1, 54, {5, 9}, {5, 1}},
-        {"h", 2, 2, 52, {2, 5}, {5, 9}},   {"h", 1, 1, 54, {2, 5}, {8, 5}},
-        {"auto", 2, 2, 52, {5, 1}, {2, 5}},  // equal areas: vertical stays
-        {"v", 0, 1, 54, {5, 9}, {5, 1}},   // 0 strips behave as 1
-        {"v", 5, 2, 52, {5, 1}, {8, 5}},   // 5 strips behave as 2
+        {BridgeDir::Vertical, 2, 2, 52, {5, 9}, {2, 5}},   {BridgeDir::Vertical, 1, 1, 54, {5, 9}, {5, 1}},
+        {BridgeDir::Horizontal, 2, 2, 52, {2, 5}, {5, 9}},   {BridgeDir::Horizontal, 1, 1, 54, {2, 5}, {8, 5}},
+        {BridgeDir::Auto, 2, 2, 52, {5, 1}, {2, 5}},  // equal areas: vertical stays
+        {BridgeDir::Vertical, 0, 1, 54, {5, 9}, {5, 1}},   // 0 strips behave as 1
+        {BridgeDir::Vertical, 5, 2, 52, {5, 1}, {8, 5}},   // 5 strips behave as 2
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.dir + " x" + std::to_string(c.bridges));
-        auto out = lt::build(req("O", 10, "stencil", 1, c.bridges, c.dir));
+        SCOPED_TRACE(std::string(to_key(c.dir)) + " x" + std::to_string(c.bridges));
+        auto out = lt::build(req("O", 10, LaserMode::Stencil, 1, c.bridges, c.dir));
         EXPECT_EQ(out->islands_left, 0);
         auto ps = pieces(out->rings);
         ASSERT_EQ(ps.size(), c.pieces);
@@ -225,48 +227,54 @@ TEST_F(LaserContours, StencilOTable) {
 TEST_F(LaserContours, AutoDirectionTakesHorizontalOnlyBelowSevenTenths) {
     // Vertical strip 10 mm², horizontal 6 mm²: 6 < 7, horizontal wins and the
     // frame falls into a top and a bottom half.
-    auto six = lt::build(req("6", 1, "stencil", 1, 2, "auto"));
+    auto six = lt::build(req("6", 1, LaserMode::Stencil, 1, 2, BridgeDir::Auto));
     auto p6 = pieces(six->rings);
     ASSERT_EQ(p6.size(), 2u);
     EXPECT_NEAR(p6[0].area() + p6[1].area(), 400 - 140 - 6, 1e-6);
     EXPECT_TRUE(p6[0].inside({10, 18}));  // the top half comes first
     EXPECT_TRUE(p6[1].inside({10, 2}));
     // Horizontal 8 mm² is not below 7: the vertical strips stay (left and right halves).
-    auto eight = lt::build(req("8", 1, "stencil", 1, 2, "auto"));
+    auto eight = lt::build(req("8", 1, LaserMode::Stencil, 1, 2, BridgeDir::Auto));
     auto p8 = pieces(eight->rings);
     ASSERT_EQ(p8.size(), 2u);
     EXPECT_NEAR(p8[0].area() + p8[1].area(), 400 - 120 - 10, 1e-6);
     EXPECT_TRUE(p8[0].inside({2, 10}));  // same top: the left half first
     EXPECT_TRUE(p8[1].inside({18, 10}));
-    // An unknown direction behaves as "auto".
-    EXPECT_EQ(lt::build(req("6", 1, "stencil", 1, 2, "diagonal"))->rings, six->rings);
+    // A direction the table does not hold, in a stored state, builds as "auto".
+    LaserText t;
+    t.text = "6";
+    t.height = 1;
+    t.font = "Synthetic";
+    t.bridge = 1;
+    t.set_state_json(nlohmann::ordered_json{{"bridge_dir", "diagonal"}});
+    EXPECT_EQ(lt::build(t.request())->rings, six->rings);
 }
 
 TEST_F(LaserContours, BTwoHolesBothBridged) {
     for (int k : {1, 2}) {
-        auto out = lt::build(req("B", 10, "stencil", 1, k, "v"));
+        auto out = lt::build(req("B", 10, LaserMode::Stencil, 1, k, BridgeDir::Vertical));
         EXPECT_EQ(out->islands_left, 0);
         for (const Piece& p : pieces(out->rings)) EXPECT_TRUE(p.holes.empty());
     }
-    auto two = pieces(lt::build(req("B", 10, "stencil", 1, 2, "v"))->rings);
+    auto two = pieces(lt::build(req("B", 10, LaserMode::Stencil, 1, 2, BridgeDir::Vertical))->rings);
     // Top, middle and bottom bars cut: a left and a right half.
     ASSERT_EQ(two.size(), 2u);
     EXPECT_NEAR(two[0].area() + two[1].area(), 80 - 24 - (1.5 + 1 + 1.5), 1e-6);
 }
 
 TEST_F(LaserContours, UnbridgeableHoleCountsAsIslandLeft) {
-    auto out = lt::build(req("x", 1, "stencil", 1, 2, "v"));
+    auto out = lt::build(req("x", 1, LaserMode::Stencil, 1, 2, BridgeDir::Vertical));
     EXPECT_EQ(out->islands_left, 1);
     auto ps = pieces(out->rings);
     ASSERT_EQ(ps.size(), 1u);
     EXPECT_EQ(ps[0].holes.size(), 1u);
-    EXPECT_EQ(lt::build(req("x", 1, "outline"))->islands_left, 0);
+    EXPECT_EQ(lt::build(req("x", 1, LaserMode::Outline))->islands_left, 0);
     // A stencil of O and the tiny hole: only the tiny one is left.
-    EXPECT_EQ(lt::build(req("Ox", 1, "stencil", 0.05, 2, "v"))->islands_left, 1);
+    EXPECT_EQ(lt::build(req("Ox", 1, LaserMode::Stencil, 0.05, 2, BridgeDir::Vertical))->islands_left, 1);
 }
 
 TEST_F(LaserContours, OutlineModeKeepsHolesAndOrdersRings) {
-    auto o = lt::build(req("O", 10, "outline"));
+    auto o = lt::build(req("O", 10, LaserMode::Outline));
     ASSERT_EQ(o->rings.size(), 2u);
     EXPECT_EQ(o->islands_left, 0);
     EXPECT_NEAR(signed_area(o->rings[0]), 80, 1e-9);   // outer ring counter-clockwise
@@ -279,11 +287,11 @@ TEST_F(LaserContours, OutlineModeKeepsHolesAndOrdersRings) {
             EXPECT_EQ(p.y, std::round(p.y * 1e5) / 1e5);
         }
     }
-    auto b = lt::build(req("B", 10, "outline"));
+    auto b = lt::build(req("B", 10, LaserMode::Outline));
     EXPECT_EQ(b->rings.size(), 3u);
 
     // Two lines: the upper line's polygons first, left to right.
-    auto two = pieces(lt::build(req("OI\nI", 10, "outline"))->rings);
+    auto two = pieces(lt::build(req("OI\nI", 10, LaserMode::Outline))->rings);
     ASSERT_EQ(two.size(), 3u);
     const Box o_box = geom::bbox_of_paths({two[0].shell});
     const Box i_box = geom::bbox_of_paths({two[1].shell});
@@ -295,9 +303,9 @@ TEST_F(LaserContours, OutlineModeKeepsHolesAndOrdersRings) {
 }
 
 TEST_F(LaserContours, OutlineBarJoinsLettersOnTheBaseline) {
-    auto apart = pieces(lt::build(req("IO-", 10, "outline"))->rings);
+    auto apart = pieces(lt::build(req("IO-", 10, LaserMode::Outline))->rings);
     EXPECT_EQ(apart.size(), 3u);
-    lt::Request with_bar = req("IO-", 10, "outline");
+    lt::Request with_bar = req("IO-", 10, LaserMode::Outline);
     with_bar.bar = 2;
     auto bar = pieces(lt::build(with_bar)->rings);
     // I and O join the bar; the dash floats above it and stays apart.
@@ -311,32 +319,32 @@ TEST_F(LaserContours, OutlineBarJoinsLettersOnTheBaseline) {
     EXPECT_FALSE(bar[0].inside({8, 1.6}));  // ... and no further between the letters
     // The bar belongs to outline mode only.
     lt::Request stencil_bar = with_bar;
-    stencil_bar.mode = "stencil";
+    stencil_bar.mode = LaserMode::Stencil;
     EXPECT_EQ(pieces(lt::build(stencil_bar)->rings).size(), 4u);  // I, two O halves, dash
 }
 
 TEST_F(LaserContours, LineLayoutAlignmentAndBlankLines) {
     auto box = [&](lt::Request r) { return geom::bbox_of_paths(lt::build(r)->rings); };
-    lt::Request r = req("I", 10, "outline");
+    lt::Request r = req("I", 10, LaserMode::Outline);
     EXPECT_EQ(box(r), (Box{4, 0, 6, 10}));
-    r.halign = 1;  // centred on the advance (10 mm)
+    r.halign = HAlign::Center;  // centred on the advance (10 mm)
     EXPECT_EQ(box(r), (Box{-1, 0, 1, 10}));
-    r.halign = 2;
+    r.halign = HAlign::Right;
     EXPECT_EQ(box(r), (Box{-6, 0, -4, 10}));
-    r.halign = 7;  // other values: left
+    r.halign = HAlign::Left;
     EXPECT_EQ(box(r), (Box{4, 0, 6, 10}));
-    r.valign = 3;
+    r.valign = VAlign::Top;
     EXPECT_EQ(box(r), (Box{4, -10, 6, 0}));
-    r.valign = 2;
+    r.valign = VAlign::Middle;
     EXPECT_EQ(box(r), (Box{4, -5, 6, 5}));
 
     // A line of blanks keeps its place: the outer lines stay 2 line distances apart.
-    auto rings = lt::build(req("I\n \t\u00a0\nI", 10, "outline"))->rings;
+    auto rings = lt::build(req("I\n \t\u00a0\nI", 10, LaserMode::Outline))->rings;
     ASSERT_EQ(rings.size(), 2u);
     EXPECT_NEAR(geom::bbox_of_paths({rings[0]}).ymin, 2 * 10 * 5.0 / 3.0, 1e-5);
     EXPECT_EQ(geom::bbox_of_paths({rings[1]}).ymin, 0);
     // Letter spacing goes to the provider.
-    lt::Request wide = req("II", 10, "outline");
+    lt::Request wide = req("II", 10, LaserMode::Outline);
     wide.spacing = 50;
     EXPECT_DOUBLE_EQ(box(wide).xmax, 21);
 }
@@ -356,12 +364,12 @@ TEST_F(LaserContours, NothingToBuild) {
     EXPECT_FALSE(lt::build(req("O", 1e20))->rings.empty());
     EXPECT_EQ(fonts.calls, 4);  // "zz" and the three far texts reached the font
     // Damaged numbers from a file: automatic bridge, no bar, no spacing.
-    lt::Request odd = req("O", 10, "stencil", NAN);
+    lt::Request odd = req("O", 10, LaserMode::Stencil, NAN);
     odd.spacing = NAN;
     auto out = lt::build(odd);
     EXPECT_EQ(pieces(out->rings).size(), 2u);
     EXPECT_EQ(lt::build(odd), out);  // a NaN request still finds its memo entry
-    lt::Request bar = req("O", 10, "outline");
+    lt::Request bar = req("O", 10, LaserMode::Outline);
     bar.bar = INFINITY;
     EXPECT_EQ(lt::build(bar)->rings.size(), 2u);
 }
@@ -376,7 +384,7 @@ TEST_F(LaserContours, OutlineCollectionsCountOnlyPolygons) {
         return GlyphOutline{geosx::collection(GEOS_GEOMETRYCOLLECTION, std::move(parts)), 1.0};
     };
     const ScopedFontServices use(mixed);
-    auto out = lt::build(req("O", 10, "outline"));
+    auto out = lt::build(req("O", 10, LaserMode::Outline));
     ASSERT_EQ(out->rings.size(), 1u);
     EXPECT_EQ(geom::bbox_of_paths(out->rings), (Box{0, 0, 10, 10}));
 }
@@ -426,7 +434,7 @@ TEST_F(LaserContours, EntityUsesTheBuild) {
     t.text = "O";
     t.height = 10;
     t.bridge = 1;
-    t.bridge_dir = "v";
+    t.bridge_dir = BridgeDir::Vertical;
     t.pos = {100, 50};
     t.rotation = 90;
     auto rings = t.contours();
@@ -437,7 +445,7 @@ TEST_F(LaserContours, EntityUsesTheBuild) {
     EXPECT_NEAR(b.ymin, 51, 1e-9);
     EXPECT_EQ(t.islands_left(), 0);
     EXPECT_EQ(t.paths()->size(), 2u);
-    t.mode = "outline";
+    t.mode = LaserMode::Outline;
     t.invalidate();
     EXPECT_EQ(t.contours().size(), 2u);
     EXPECT_EQ(t.explode().size(), 2u);
@@ -448,8 +456,8 @@ TEST_F(LaserContours, EntityUsesTheBuild) {
 TEST_F(LaserContours, ConcurrentBuildsAgree) {
     std::vector<lt::Request> reqs;
     for (const char* text : {"O", "B", "OB", "IO-", "6", "8", "x"})
-        for (const char* dir : {"v", "h", "auto"})
-            for (int k : {1, 2}) reqs.push_back(req(text, 10, "stencil", 1, k, dir));
+        for (BridgeDir dir : {BridgeDir::Vertical, BridgeDir::Horizontal, BridgeDir::Auto})
+            for (int k : {1, 2}) reqs.push_back(req(text, 10, LaserMode::Stencil, 1, k, dir));
     std::vector<Paths> expected;
     for (const auto& r : reqs) expected.push_back(lt::build(r)->rings);
     lt::clear_memo();

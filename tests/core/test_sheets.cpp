@@ -43,7 +43,7 @@ TEST(Sheets, PlansOfTheTable) {
         double width, height, scale;
     };
     SheetSettings a3;
-    a3.fmt = "A3";
+    a3.fmt = SheetFormat{"A3"};
     SheetSettings strict;
     strict.min_auto_scale = 100;
     const Case cases[] = {
@@ -92,8 +92,8 @@ TEST(Sheets, FixedScaleTakesTheFirstCandidateThatHoldsIt) {
     // Fixed orientation and format narrow the candidates; with none holding
     // the drawing the last one (the only one) is the plan.
     SheetSettings st = fixed(1);
-    st.fmt = "A4";
-    st.orientation = "L";
+    st.fmt = SheetFormat{"A4"};
+    st.orientation = Orientation::Landscape;
     const SheetPlan p = plan_sheet(drawing(250, 100), st);
     EXPECT_EQ(p.fmt, "A4");
     EXPECT_EQ(p.width, 297);
@@ -106,21 +106,32 @@ TEST(Sheets, ZeroOrMeaninglessScaleIsAutomatic) {
 }
 
 TEST(Sheets, OrientationCodes) {
-    auto turned = [](std::string code) {
+    auto turned = [](std::string_view code) {
         SheetSettings st;
-        st.orientation = std::move(code);
+        st.orientation = orientation_from_code(code);
         return st;
     };
     EXPECT_EQ(plan_sheet(drawing(100, 50), turned("P")).width, 210);
     EXPECT_EQ(plan_sheet(drawing(50, 100), turned("L")).width, 297);
     // Every code but "P" and "AUTO" lays the sheet landscape.
     EXPECT_EQ(plan_sheet(drawing(50, 100), turned("X")).width, 297);
+    EXPECT_EQ(plan_sheet(drawing(50, 100), turned("AUTO")), plan_sheet(drawing(50, 100), {}));
+    for (const auto& r : ORIENTATIONS) {
+        EXPECT_EQ(orientation_from_code(r.key), r.value);
+        EXPECT_EQ(vm::to_key(r.value), r.key);
+    }
+    EXPECT_EQ(vm::from_key<Orientation>("X"), std::nullopt);
 }
 
 TEST(Sheets, UnknownFormatPlansAutomatically) {
     SheetSettings st;
-    st.fmt = "A7";
+    st.fmt = SheetFormat{"A7"};
     EXPECT_EQ(plan_sheet(drawing(1000, 500), st), plan_sheet(drawing(1000, 500), {}));
+    // The name is kept as given, and so is "AUTO" as the automatic format.
+    EXPECT_EQ(format_from_key("A7"), SheetFormat{"A7"});
+    EXPECT_EQ(format_key(SheetFormat{"A7"}), "A7");
+    EXPECT_EQ(format_from_key("AUTO"), SheetFormat{});
+    EXPECT_EQ(format_key(SheetFormat{}), "AUTO");
     EXPECT_EQ(find_paper("A7"), nullptr);
     EXPECT_EQ(paper_index("A7"), -1);
     EXPECT_EQ(paper_index("A4"), 0);
@@ -168,24 +179,28 @@ TEST(Sheets, PageSettingsTakeThePagesOwnValues) {
     EXPECT_EQ(page_settings(st, PdfPage{}).scale, 0.2);
     pg.scale = 0.0;
     EXPECT_EQ(page_settings(st, pg).scale, 0.2);
-    pg.fmt = "A2";
-    EXPECT_EQ(page_settings(st, pg).fmt, "A2");
-    pg.fmt = "";
-    pg.orientation = "";
-    EXPECT_EQ(page_settings(st, pg).fmt, "AUTO");
-    EXPECT_EQ(page_settings(st, pg).orientation, "AUTO");
-    pg.orientation = "L";
+    pg.fmt = SheetFormat{"A2"};
+    EXPECT_EQ(page_settings(st, pg).fmt, SheetFormat{"A2"});
+    pg.fmt.reset();
+    EXPECT_EQ(page_settings(st, pg).fmt, SheetFormat{});
+    EXPECT_EQ(page_settings(st, pg).orientation, Orientation::Auto);
+    // A page's own automatic format wins over a common paper.
+    st.fmt = SheetFormat{"A3"};
+    EXPECT_EQ(page_settings(st, pg).fmt, SheetFormat{"A3"});
+    pg.fmt = SheetFormat{};
+    EXPECT_EQ(page_settings(st, pg).fmt, SheetFormat{});
+    pg.orientation = Orientation::Landscape;
     pg.fields["nazwa"] = "Inna";
     const SheetSettings out = page_settings(st, pg);
-    EXPECT_EQ(out.orientation, "L");
+    EXPECT_EQ(out.orientation, Orientation::Landscape);
     EXPECT_EQ(out.fields.at("nazwa"), "Wspornik");  // painting overlays the page's fields
     EXPECT_EQ(out.min_auto_scale, 0.05);
 }
 
 TEST(Sheets, DefaultRecords) {
     const SheetSettings st;
-    EXPECT_EQ(st.fmt, "AUTO");
-    EXPECT_EQ(st.orientation, "AUTO");
+    EXPECT_EQ(st.fmt, SheetFormat{});
+    EXPECT_EQ(st.orientation, Orientation::Auto);
     EXPECT_FALSE(st.scale);
     EXPECT_EQ(st.min_auto_scale, 0.05);
     EXPECT_EQ(st.line_mm, 0.5);
@@ -219,6 +234,11 @@ TEST(Sheets, ProbePlansFromOutside) {
     EXPECT_EQ(j["scale"], 1.0);
     j = nlohmann::json::parse(vm::test::run(vm::test::probe() + " plan 100 50 --page-fmt A2").out);
     EXPECT_EQ(j["fmt"], "A2");
+    // An empty page value leaves the common one.
+    const std::string empty_page = " plan 100 50 --fmt A3 --orientation L --page-fmt '' --page-orientation ''";
+    j = nlohmann::json::parse(vm::test::run(vm::test::probe() + empty_page).out);
+    EXPECT_EQ(j["fmt"], "A3");
+    EXPECT_EQ(j["orientation"], "L");
     j = nlohmann::json::parse(vm::test::run(vm::test::probe() + " scale_label 0.002").out);
     EXPECT_EQ(j["result"], "1:500");
     EXPECT_EQ(vm::test::run(vm::test::probe() + " plan 100 2>/dev/null").code, 1);

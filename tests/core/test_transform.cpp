@@ -64,7 +64,7 @@ std::vector<EntityPtr> one_of_each() {
     auto laser = make<LaserText>();
     laser->pos = {-2, 5};
     laser->text = "O";
-    auto dim = make<Dimension>("linear");
+    auto dim = make<Dimension>(DimKind::Linear);
     dim->p1 = {0, 0};
     dim->p2 = {30, 0};
     dim->loc = {15, 10};
@@ -265,21 +265,21 @@ TEST(Transform, PolylineBulgesFlipOnAMirror) {
 TEST(Transform, MirroredTextsStayReadable) {
     struct Case {
         double rotation;
-        int halign;
+        HAlign halign;
         Pt m1, m2;
         double want_rotation;
-        int want_halign;
+        HAlign want_halign;
     };
     const Case cases[] = {
-        {0, 0, {0, 0}, {0, 1}, 0, 2},      // about the y axis: turned round, right-aligned
-        {0, 0, {0, 0}, {1, 0}, 0, 0},      // about the x axis: still reads left to right
-        {45, 0, {0, 0}, {0, 1}, 315, 2},   // d = 135
-        {0, 2, {0, 0}, {0, 1}, 0, 0},
-        {0, 1, {0, 0}, {0, 1}, 0, 1},      // centred stays centred
-        {90, 0, {0, 0}, {1, 0}, 90, 2},    // d = 270, straight down, turns to 90
-        {90, 0, {0, 0}, {0, 1}, 90, 0},    // d = 90 reads upwards already
-        {30, 0, {0, 0}, {1, 1}, 60, 0},    // d = 60
-        {10, 5, {0, 0}, {0, 1}, 350, 5},   // other alignments stay
+        {0, HAlign::Left, {0, 0}, {0, 1}, 0, HAlign::Right},        // about the y axis: turned round, right-aligned
+        {0, HAlign::Left, {0, 0}, {1, 0}, 0, HAlign::Left},         // about the x axis: still reads left to right
+        {45, HAlign::Left, {0, 0}, {0, 1}, 315, HAlign::Right},     // d = 135
+        {0, HAlign::Right, {0, 0}, {0, 1}, 0, HAlign::Left},
+        {0, HAlign::Center, {0, 0}, {0, 1}, 0, HAlign::Center},     // centred stays centred
+        {90, HAlign::Left, {0, 0}, {1, 0}, 90, HAlign::Right},      // d = 270, straight down, turns to 90
+        {90, HAlign::Left, {0, 0}, {0, 1}, 90, HAlign::Left},       // d = 90 reads upwards already
+        {30, HAlign::Left, {0, 0}, {1, 1}, 60, HAlign::Left},       // d = 60
+        {10, HAlign::Center, {0, 0}, {0, 1}, 350, HAlign::Center},  // at any angle
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rotation);
@@ -289,7 +289,7 @@ TEST(Transform, MirroredTextsStayReadable) {
         apply(t, mirror(c.m1, c.m2));
         EXPECT_NEAR(t.rotation, c.want_rotation, 1e-12);
         EXPECT_EQ(t.halign, c.want_halign);
-        EXPECT_EQ(t.valign, 0);
+        EXPECT_EQ(t.valign, VAlign::Baseline);
     }
 
     // The mirrored text covers the mirrored stretch of its baseline.
@@ -305,14 +305,14 @@ TEST(Transform, MirroredTextsStayReadable) {
 TEST(Transform, TextsRotateAndScale) {
     Text t;
     t.rotation = 350;
-    t.halign = 2;
-    t.valign = 3;
+    t.halign = HAlign::Right;
+    t.valign = VAlign::Top;
     apply(t, rotation({0, 0}, 20));
     EXPECT_NEAR(t.rotation, 10.0, 1e-12);
-    EXPECT_EQ(t.halign, 2);
+    EXPECT_EQ(t.halign, HAlign::Right);
     apply(t, scaling({0, 0}, 2));
     EXPECT_EQ(t.height, 7.0);
-    EXPECT_EQ(t.valign, 3);
+    EXPECT_EQ(t.valign, VAlign::Top);
 
     LaserText lt;
     lt.bridge = 2.5;
@@ -327,8 +327,8 @@ TEST(Transform, TextsRotateAndScale) {
     EXPECT_EQ(lt.spacing, 10.0);
     EXPECT_EQ(lt.bridges, 1);
     apply(lt, mirror({0, 0}, {0, 1}));
-    EXPECT_EQ(lt.halign, 2);
-    EXPECT_EQ(lt.mode, "stencil");
+    EXPECT_EQ(lt.halign, HAlign::Right);
+    EXPECT_EQ(lt.mode, LaserMode::Stencil);
 }
 
 TEST(Transform, Hatches) {
@@ -368,7 +368,7 @@ TEST(Transform, Hatches) {
 }
 
 TEST(Transform, Dimensions) {
-    Dimension lin("linear");
+    Dimension lin(DimKind::Linear);
     lin.p1 = {0, 0};
     lin.p2 = {30, 40};
     lin.loc = {10, 50};
@@ -388,12 +388,12 @@ TEST(Transform, Dimensions) {
     EXPECT_NEAR(r->angle, 30.0, 1e-12);  // 210 mod 180
     EXPECT_EQ(r->p2, (Pt{-30, -40}));
 
-    Dimension al("aligned");
+    Dimension al(DimKind::Aligned);
     al.p2 = {30, 40};
     apply(al, rotation({5, 5}, 33));
     EXPECT_NEAR(al.measurement(), 50.0, 1e-9);
 
-    Dimension rad("radius");
+    Dimension rad(DimKind::Radius);
     rad.p1 = {1, 1};
     rad.radius = 5;
     rad.loc = {4, 5};
@@ -407,7 +407,7 @@ TEST(Transform, Dimensions) {
 
     // A mirrored angular dimension swaps its legs and their bindings pairwise,
     // keeping the order of the keys, and still measures the same sector.
-    Dimension ang("angular");
+    Dimension ang(DimKind::Angular);
     ang.p3 = {0, 0};
     ang.p1 = {10, 0};
     ang.p2 = {0, 10};

@@ -16,7 +16,7 @@ using namespace vm;
 namespace {
 
 std::shared_ptr<Dimension> linear(Pt a, Pt b) {
-    auto d = make<Dimension>("linear");
+    auto d = make<Dimension>(DimKind::Linear);
     d->p1 = a;
     d->p2 = b;
     d->loc = {(a.x + b.x) / 2, a.y - 10};
@@ -344,7 +344,7 @@ TEST(EditCommand, CircleReplacedByArcMovesTheDiameterLink) {
     Document doc;
     auto c = make<Circle>(Pt{5, 5}, 3.0);
     const int cid = doc.add(c);
-    auto d = make<Dimension>("diameter");
+    auto d = make<Dimension>(DimKind::Diameter);
     d->p1 = {5, 5};
     d->radius = 3;
     d->loc = {10, 5};
@@ -468,7 +468,7 @@ TEST(EditCommand, RedoPutsBackWhatTheFirstRunMade) {
     const int cid = doc.add(c);
     auto l = make<Line>(Pt{0, 0}, Pt{10, 0});
     const int lid = doc.add(l);
-    auto d = make<Dimension>("radius");
+    auto d = make<Dimension>(DimKind::Radius);
     d->radius = 5;
     d->assoc.set("circle", Binding{cid, "circle"});
     doc.add(d);

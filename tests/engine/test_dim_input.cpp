@@ -25,7 +25,7 @@ struct Rect {
         const int rid = doc.add(right);
         doc.add(make<Line>(Pt{100, 50}, Pt{0, 50}));
         const int lid = doc.add(make<Line>(Pt{0, 50}, Pt{0, 0}));
-        dim = make<Dimension>("linear");
+        dim = make<Dimension>(DimKind::Linear);
         dim->p1 = {0, 0};
         dim->p2 = {100, 0};
         dim->loc = {50, -10};
@@ -39,11 +39,11 @@ struct Rect {
     }
 };
 
-std::shared_ptr<Dimension> add_dim(Document& doc, const char* kind) {
+std::shared_ptr<Dimension> add_dim(Document& doc, DimKind kind) {
     auto d = make<Dimension>(kind);
-    if (std::string(kind) == "diameter" || std::string(kind) == "radius") {
+    if (kind == DimKind::Diameter || kind == DimKind::Radius) {
         d->radius = 10;
-    } else if (std::string(kind) == "angular") {
+    } else if (kind == DimKind::Angular) {
         d->p1 = {10, 0};
         d->p2 = {0, 10};
         d->loc = {5, 5};
@@ -98,7 +98,7 @@ TEST(DimInput, CurrentValuePushesNothing) {
 TEST(DimInput, FailedDriveLeavesTheValueAsText) {
     Document doc;
     UndoStack stack;
-    auto d = add_dim(doc, "linear");  // bound to nothing
+    auto d = add_dim(doc, DimKind::Linear);  // bound to nothing
     EXPECT_EQ(apply_dim_input(doc, stack.pusher(), *d, "50"), drive::MSG_UNBOUND);
     EXPECT_EQ(d->text, "50");
     EXPECT_EQ(stack.count(), 1u);
@@ -107,20 +107,29 @@ TEST(DimInput, FailedDriveLeavesTheValueAsText) {
 
 TEST(DimInput, TextOverrides) {
     struct Case {
-        const char* kind;
+        DimKind kind;
         const char* typed;
         bool drive_on;
         const char* want;
     };
     const Case cases[] = {
-        {"diameter", "=20", true, "Ø20"},   {"diameter", "Ø20", false, "Ø20"}, {"radius", "=5,5", true, "R5,5"},
-        {"linear", "=", true, "<>"},        {"linear", "", true, "<>"},        {"linear", "  = 2× <>  ", true, "2× <>"},
-        {"angular", "30", true, "30°"},     {"angular", "=30", true, "30°"},   {"linear", "=-3", true, "-3"},
-        {"linear", "=1e3", true, "1000"},   {"linear", "=inf", true, "inf"},   {"linear", "=1e999", true, "1e999"},
-        {"linear", "=abc", true, "abc"},    {"linear", "=1,2,3", true, "1,2,3"},
+        {DimKind::Diameter, "=20", true, "Ø20"},
+        {DimKind::Diameter, "Ø20", false, "Ø20"},
+        {DimKind::Radius, "=5,5", true, "R5,5"},
+        {DimKind::Linear, "=", true, "<>"},
+        {DimKind::Linear, "", true, "<>"},
+        {DimKind::Linear, "  = 2× <>  ", true, "2× <>"},
+        {DimKind::Angular, "30", true, "30°"},
+        {DimKind::Angular, "=30", true, "30°"},
+        {DimKind::Linear, "=-3", true, "-3"},
+        {DimKind::Linear, "=1e3", true, "1000"},
+        {DimKind::Linear, "=inf", true, "inf"},
+        {DimKind::Linear, "=1e999", true, "1e999"},
+        {DimKind::Linear, "=abc", true, "abc"},
+        {DimKind::Linear, "=1,2,3", true, "1,2,3"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.kind) + " '" + c.typed + "'");
+        SCOPED_TRACE(std::string(to_key(c.kind)) + " '" + c.typed + "'");
         Document doc;
         UndoStack stack;
         auto d = add_dim(doc, c.kind);
@@ -133,7 +142,7 @@ TEST(DimInput, TextOverrides) {
 TEST(DimInput, SameTextPushesNothing) {
     Document doc;
     UndoStack stack;
-    auto d = add_dim(doc, "linear");
+    auto d = add_dim(doc, DimKind::Linear);
     EXPECT_EQ(apply_dim_input(doc, stack.pusher(), *d, "="), "Tekst wymiaru: 40 (geometria bez zmian)");
     EXPECT_EQ(stack.count(), 0u);
 }
@@ -141,7 +150,7 @@ TEST(DimInput, SameTextPushesNothing) {
 TEST(DimInput, Leader) {
     Document doc;
     UndoStack stack;
-    auto d = add_dim(doc, "leader");
+    auto d = add_dim(doc, DimKind::Leader);
     d->text = "A";
     EXPECT_EQ(apply_dim_input(doc, stack.pusher(), *d, "   "), "Pusty tekst — odnośnik bez zmian.");
     EXPECT_EQ(stack.count(), 0u);
@@ -159,7 +168,7 @@ TEST(DimInput, DiameterDrivenByTypedSign) {
     UndoStack stack;
     auto c = make<Circle>(Pt{0, 0}, 10.0);
     const int cid = doc.add(c);
-    auto d = add_dim(doc, "diameter");
+    auto d = add_dim(doc, DimKind::Diameter);
     d->assoc.set("circle", Binding{cid, "circle"});
     doc.notify();
     EXPECT_EQ(apply_dim_input(doc, stack.pusher(), *d, "Ø30"), "Geometria dopasowana: Ø30");
@@ -171,29 +180,29 @@ TEST(DimInput, DiameterDrivenByTypedSign) {
 TEST(Tolerance, Kinds) {
     struct Case {
         const char* name;
-        const char* tol;
+        TolKind tol;
         double up0, low0;
         std::optional<double> up, low;
         double want_up, want_low;
     };
     const Case cases[] = {
-        {"sym from the lower value", "sym", 0.0, -0.05, {}, {}, 0.05, 0.0},
-        {"sym default", "sym", 0.0, 0.0, {}, {}, 0.1, 0.0},
-        {"sym given negative", "sym", 0.0, 0.0, -0.2, {}, 0.2, 0.0},
-        {"dev ordered", "dev", 0.0, 0.0, 0.1, 0.2, 0.2, 0.1},
-        {"dev default", "dev", 0.0, 0.0, {}, {}, 0.1, -0.1},
-        {"dev given zeros stay", "dev", 0.0, 0.0, 0.0, 0.0, 0.0, 0.0},
-        {"limits keeps values", "limits", 0.3, -0.1, {}, {}, 0.3, -0.1},
-        {"ref keeps stored values", "ref", 0.3, -0.1, 1.0, 2.0, 0.3, -0.1},
-        {"basic", "basic", 0.0, 0.0, 1.0, {}, 0.0, 0.0},
-        {"none", "", 0.2, 0.1, 5.0, 5.0, 0.2, 0.1},
+        {"sym from the lower value", TolKind::Sym, 0.0, -0.05, {}, {}, 0.05, 0.0},
+        {"sym default", TolKind::Sym, 0.0, 0.0, {}, {}, 0.1, 0.0},
+        {"sym given negative", TolKind::Sym, 0.0, 0.0, -0.2, {}, 0.2, 0.0},
+        {"dev ordered", TolKind::Dev, 0.0, 0.0, 0.1, 0.2, 0.2, 0.1},
+        {"dev default", TolKind::Dev, 0.0, 0.0, {}, {}, 0.1, -0.1},
+        {"dev given zeros stay", TolKind::Dev, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0},
+        {"limits keeps values", TolKind::Limits, 0.3, -0.1, {}, {}, 0.3, -0.1},
+        {"ref keeps stored values", TolKind::Ref, 0.3, -0.1, 1.0, 2.0, 0.3, -0.1},
+        {"basic", TolKind::Basic, 0.0, 0.0, 1.0, {}, 0.0, 0.0},
+        {"none", TolKind::None, 0.2, 0.1, 5.0, 5.0, 0.2, 0.1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Document doc;
         UndoStack stack;
-        auto d = add_dim(doc, "linear");
-        d->tol = "x";  // so that every case changes the kind
+        auto d = add_dim(doc, DimKind::Linear);
+        d->tol = c.tol == TolKind::Basic ? TolKind::Ref : TolKind::Basic;  // so that every case changes the kind
         d->tol_up = c.up0;
         d->tol_low = c.low0;
         set_tolerance(doc, stack.pusher(), {d}, c.tol, c.up, c.low);
@@ -207,31 +216,29 @@ TEST(Tolerance, Kinds) {
 TEST(Tolerance, Messages) {
     Document doc;
     UndoStack stack;
-    auto a = add_dim(doc, "linear");
-    auto b = add_dim(doc, "diameter");
-    auto c = add_dim(doc, "angular");
-    auto leader = add_dim(doc, "leader");
+    auto a = add_dim(doc, DimKind::Linear);
+    auto b = add_dim(doc, DimKind::Diameter);
+    auto c = add_dim(doc, DimKind::Angular);
+    auto leader = add_dim(doc, DimKind::Leader);
     auto text = make<Text>();
     doc.add(text);
 
-    EXPECT_EQ(set_tolerance(doc, stack.pusher(), {a}, "iso"), "Nieznany rodzaj tolerancji.");
-    EXPECT_EQ(set_tolerance(doc, stack.pusher(), {leader, text}, "sym"),
-              "Zaznacz wymiar (odnośnik nie ma tolerancji).");
-    auto outside = make<Dimension>("linear");
-    EXPECT_EQ(set_tolerance(doc, stack.pusher(), {outside}, "sym"), "Zaznacz wymiar (odnośnik nie ma tolerancji).");
+    EXPECT_EQ(set_tolerance(doc, stack.pusher(), {leader, text}, TolKind::Sym), "Zaznacz wymiar (odnośnik nie ma tolerancji).");
+    auto outside = make<Dimension>(DimKind::Linear);
+    EXPECT_EQ(set_tolerance(doc, stack.pusher(), {outside}, TolKind::Sym), "Zaznacz wymiar (odnośnik nie ma tolerancji).");
     EXPECT_EQ(stack.count(), 0u);
 
-    EXPECT_EQ(set_tolerance(doc, stack.pusher(), {a, b, c, leader}, "dev"),
+    EXPECT_EQ(set_tolerance(doc, stack.pusher(), {a, b, c, leader}, TolKind::Dev),
               "Tolerancja: odchyłki (górna i dolna) — wymiarów: 3");
     EXPECT_EQ(stack.count(), 1u);  // one step for all of them
-    EXPECT_EQ(set_tolerance(doc, stack.pusher(), {a, b, c}, "dev"), "Tolerancja bez zmian.");
+    EXPECT_EQ(set_tolerance(doc, stack.pusher(), {a, b, c}, TolKind::Dev), "Tolerancja bez zmian.");
     EXPECT_EQ(stack.count(), 1u);
 
-    const std::string msg = set_tolerance(doc, stack.pusher(), {a}, "sym", 0.02);
+    const std::string msg = set_tolerance(doc, stack.pusher(), {a}, TolKind::Sym, 0.02);
     EXPECT_EQ(msg, "Tolerancja: symetryczna (±) — " + a->label_text());
     EXPECT_NE(a->label_text().find("±"), std::string::npos);
     stack.undo();
     stack.undo();
-    EXPECT_EQ(a->tol, "");
-    EXPECT_EQ(b->tol, "");
+    EXPECT_EQ(a->tol, TolKind::None);
+    EXPECT_EQ(b->tol, TolKind::None);
 }

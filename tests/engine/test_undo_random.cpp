@@ -180,7 +180,7 @@ private:
         const auto circles = present(Kind::Circle);
         if (!circles.empty() && pick(3) == 0) {
             const auto& c = static_cast<const Circle&>(*circles[static_cast<std::size_t>(pick(int(circles.size())))]);
-            auto d = make<Dimension>("diameter");
+            auto d = make<Dimension>(DimKind::Diameter);
             d->layer = "WYMIARY";
             d->p1 = c.center;
             d->radius = c.radius;
@@ -190,7 +190,7 @@ private:
         }
         if (lines.empty()) return nullptr;
         const auto& l = static_cast<const Line&>(*lines[static_cast<std::size_t>(pick(int(lines.size())))]);
-        auto d = make<Dimension>(pick(2) ? "linear" : "aligned");
+        auto d = make<Dimension>(pick(2) ? DimKind::Linear : DimKind::Aligned);
         d->layer = "WYMIARY";
         d->p1 = l.p1;
         d->p2 = l.p2;
@@ -227,7 +227,7 @@ private:
                 const EntityPtr src = lines[static_cast<std::size_t>(pick(int(lines.size())))];
                 EntityPtr copy = src->clone();
                 copy->translate(coord(), coord());
-                auto d = make<Dimension>("aligned");
+                auto d = make<Dimension>(DimKind::Aligned);
                 d->layer = "WYMIARY";
                 d->assoc.set("p1", Binding{src->id, "p1"});
                 d->assoc.set("p2", Binding{src->id, "p2"});

@@ -48,7 +48,7 @@ std::shared_ptr<T> add_to(Document& doc, std::shared_ptr<T> e) {
     return e;
 }
 
-inline std::shared_ptr<Dimension> dim(Document& doc, const char* kind, Pt p1, Pt p2, Pt loc) {
+inline std::shared_ptr<Dimension> dim(Document& doc, DimKind kind, Pt p1, Pt p2, Pt loc) {
     auto d = make<Dimension>(kind);
     d->p1 = p1;
     d->p2 = p2;
@@ -57,7 +57,7 @@ inline std::shared_ptr<Dimension> dim(Document& doc, const char* kind, Pt p1, Pt
     return add_to(doc, d);
 }
 
-inline std::shared_ptr<Dimension> radial(Document& doc, const char* kind, Pt c, double r, Pt loc) {
+inline std::shared_ptr<Dimension> radial(Document& doc, DimKind kind, Pt c, double r, Pt loc) {
     auto d = make<Dimension>(kind);
     d->p1 = c;
     d->radius = r;
@@ -67,7 +67,7 @@ inline std::shared_ptr<Dimension> radial(Document& doc, const char* kind, Pt c, 
 }
 
 inline std::shared_ptr<Dimension> angular(Document& doc, Pt vertex, Pt a, Pt b, Pt loc) {
-    auto d = make<Dimension>("angular");
+    auto d = make<Dimension>(DimKind::Angular);
     d->p3 = vertex;
     d->p1 = a;
     d->p2 = b;
@@ -149,29 +149,29 @@ inline std::unique_ptr<Document> every_kind() {
     auto t1 = text(d, POLISH, {10, 200});
     t1->font = "Arial";
     t1->bold = true;
-    t1->halign = 1;
-    t1->valign = 2;
+    t1->halign = HAlign::Center;
+    t1->valign = VAlign::Middle;
     auto t2 = text(d, "pierwszy\ndrugi\ntrzeci", {10, 230}, 2.5);
     t2->font = "DejaVu Sans";
     t2->italic = true;
     text(d, "zwykły", {10, 260});
     laser_text(d, "AB", {100, 200});
 
-    auto lin = dim(d, "linear", {0, 0}, {200, 0}, {100, -20});
-    lin->tol = "sym";
+    auto lin = dim(d, DimKind::Linear, {0, 0}, {200, 0}, {100, -20});
+    lin->tol = TolKind::Sym;
     lin->tol_up = 0.1;
-    dim(d, "aligned", {0, 100}, {100, 150}, {40, 140})->tol = "ref";
-    auto dia = radial(d, "diameter", {50, 50}, 12.5, {80, 80});
-    dia->tol = "dev";
+    dim(d, DimKind::Aligned, {0, 100}, {100, 150}, {40, 140})->tol = TolKind::Ref;
+    auto dia = radial(d, DimKind::Diameter, {50, 50}, 12.5, {80, 80});
+    dia->tol = TolKind::Dev;
     dia->tol_up = 0.2;
     dia->tol_low = -0.1;
-    radial(d, "radius", {100, 50}, 20.0, {130, 60});
+    radial(d, DimKind::Radius, {100, 50}, 20.0, {130, 60});
     angular(d, {0, 0}, {50, 0}, {0, 50}, {30, 30});
-    auto leader = dim(d, "leader", {400, 80}, {}, {430, 110});
+    auto leader = dim(d, DimKind::Leader, {400, 80}, {}, {430, 110});
     leader->text = "Blacha 2 mm\nS235";
-    auto dot = dim(d, "leader", {300, 0}, {}, {280, -30});
+    auto dot = dim(d, DimKind::Leader, {300, 0}, {}, {280, -30});
     dot->text = "Ø10";
-    dot->mark = "dot";
+    dot->mark = LeaderMark::Dot;
 
     d.underlays.push_back(sample_underlay());
     d.notify();

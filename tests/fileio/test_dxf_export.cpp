@@ -163,7 +163,7 @@ TEST(DxfExportFrame, HeaderUnitsAndDimensionVariables) {
     Document doc;
     doc.dimscale = 10.0;
     doc.dim_style->decimals = 3;
-    doc.dim_style->text_pos = "below";
+    doc.dim_style->text_pos = TextPos::Below;
     doc.dim_style->keep_zeros = true;
     doc.dim_style->tol_h = 0.5;
     for (const char* v : {"R12", "R2000", "R2004"}) {

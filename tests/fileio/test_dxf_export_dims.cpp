@@ -50,13 +50,13 @@ TEST(DxfExportDims, StyleOverrideOfEveryDimension) {
     st.decimals = 1;
     st.comma = false;
     st.keep_zeros = true;
-    st.text_pos = "center";
-    st.arrow_kind = "open";
+    st.text_pos = TextPos::Center;
+    st.arrow_kind = ArrowKind::Open;
     st.color_dim = 1;
     st.color_text = colors::from_rgb(255, 0, 0);
     st.unit = true;
-    auto a = dim(doc, "linear", {0, 0}, {100, 0}, {50, 20});
-    auto b = dim(doc, "linear", {0, 0}, {100, 0}, {50, 30});
+    auto a = dim(doc, DimKind::Linear, {0, 0}, {100, 0}, {50, 20});
+    auto b = dim(doc, DimKind::Linear, {0, 0}, {100, 0}, {50, 30});
     b->kfix = 2.0;
     b->attach(nullptr, doc.dimscale);
     doc.add(make<Line>(Pt{0, 0}, Pt{1, 1}));
@@ -107,26 +107,26 @@ TEST(DxfExportDims, StyleOverrideOfEveryDimension) {
 
 TEST(DxfExportDims, ToleranceOverrides) {
     struct Case {
-        const char* tol;
+        TolKind tol;
         double up, low;
         const char* text;
         std::map<std::string, double> want;  // absent: not in the override
         std::string dim_text;
     };
     const std::vector<Case> cases = {
-        {"sym", 0.1, 0.0, "<>", {{"dimtol", 1}, {"dimlim", 0}, {"dimtp", 0.1}, {"dimtm", 0.1}, {"dimtfac", 1.0},
+        {TolKind::Sym, 0.1, 0.0, "<>", {{"dimtol", 1}, {"dimlim", 0}, {"dimtp", 0.1}, {"dimtm", 0.1}, {"dimtfac", 1.0},
                                  {"dimtdec", 1}, {"dimtzin", 0}, {"dimtolj", 1}}, "<>"},
-        {"dev", 0.2, -0.1, "<>",
+        {TolKind::Dev, 0.2, -0.1, "<>",
          {{"dimtol", 1}, {"dimlim", 0}, {"dimtp", 0.2}, {"dimtm", 0.1}, {"dimtfac", 0.7}}, "<>"},
-        {"dev", -0.1, 0.2, "<>", {{"dimtol", 1}, {"dimtp", 0.2}, {"dimtm", 0.1}}, "<>"},
-        {"limits", 0.2, 0.1, "<>", {{"dimtol", 0}, {"dimlim", 1}, {"dimtp", 0.2}, {"dimtm", -0.1}}, "<>"},
-        {"ref", 0.0, 0.0, "<>", {}, "(<>)"},
-        {"basic", 0.0, 0.0, "", {{"dimgap", -1.0}}, "<>"},
-        {"", 0.0, 0.0, "M<>", {{"dimgap", 1.0}}, "M<>"},
+        {TolKind::Dev, -0.1, 0.2, "<>", {{"dimtol", 1}, {"dimtp", 0.2}, {"dimtm", 0.1}}, "<>"},
+        {TolKind::Limits, 0.2, 0.1, "<>", {{"dimtol", 0}, {"dimlim", 1}, {"dimtp", 0.2}, {"dimtm", -0.1}}, "<>"},
+        {TolKind::Ref, 0.0, 0.0, "<>", {}, "(<>)"},
+        {TolKind::Basic, 0.0, 0.0, "", {{"dimgap", -1.0}}, "<>"},
+        {TolKind::None, 0.0, 0.0, "M<>", {{"dimgap", 1.0}}, "M<>"},
     };
     Document doc;
     for (const auto& c : cases) {
-        auto d = dim(doc, "linear", {0, 0}, {100, 0}, {50, 20});
+        auto d = dim(doc, DimKind::Linear, {0, 0}, {100, 0}, {50, 20});
         d->tol = c.tol;
         d->tol_up = c.up;
         d->tol_low = c.low;
@@ -140,8 +140,7 @@ TEST(DxfExportDims, ToleranceOverrides) {
         SCOPED_TRACE(i);
         const Override o = override_of(*ds[i]);
         for (const auto& [name, value] : cases[i].want) EXPECT_NEAR(o.real(name), value, 1e-12) << name;
-        const std::string kind = cases[i].tol;
-        if (kind != "sym" && kind != "dev" && kind != "limits") {
+        if (!dimstyle::tol_with_values(cases[i].tol)) {
             for (const char* n : {"dimtol", "dimlim", "dimtp", "dimtm", "dimtfac"}) EXPECT_FALSE(o.has(n)) << n;
         }
         EXPECT_EQ(ds[i]->as<dxf::DimensionData>()->text, cases[i].dim_text);
@@ -152,11 +151,11 @@ TEST(DxfExportDims, ToleranceOverrides) {
 
 TEST(DxfExportDims, DefinitionPointsOfEachKind) {
     Document doc;
-    auto lin = dim(doc, "linear", {0, 0}, {100, 10}, {50, 30});
+    auto lin = dim(doc, DimKind::Linear, {0, 0}, {100, 10}, {50, 30});
     lin->angle = 0;
-    dim(doc, "aligned", {0, 0}, {30, 40}, {-8, 6});  // 10 to the left of p1 -> p2
-    radial(doc, "diameter", {10, 10}, 5.0, {20, 10});
-    radial(doc, "radius", {10, 10}, 5.0, {10, 30});
+    dim(doc, DimKind::Aligned, {0, 0}, {30, 40}, {-8, 6});  // 10 to the left of p1 -> p2
+    radial(doc, DimKind::Diameter, {10, 10}, 5.0, {20, 10});
+    radial(doc, DimKind::Radius, {10, 10}, 5.0, {10, 30});
     doc.notify();
     const auto back = read_back(write(doc, "R2010", "defpoints").path);
     const auto ds = dims_of(back);
@@ -229,9 +228,9 @@ TEST(DxfExportDims, AngularLegPointsKeepTheirOwnRadius) {
 
 TEST(DxfExportDims, MovedTextGoesToAUserPosition) {
     Document doc;
-    auto moved = dim(doc, "linear", {0, 0}, {4, 0}, {2, 10});  // the label does not fit between
+    auto moved = dim(doc, DimKind::Linear, {0, 0}, {4, 0}, {2, 10});  // the label does not fit between
     moved->tside = -1;
-    dim(doc, "aligned", {0, 0}, {100, 0}, {50, 10});
+    dim(doc, DimKind::Aligned, {0, 0}, {100, 0}, {50, 10});
     doc.notify();
     const auto back = read_back(write(doc, "R2010", "moved").path);
     const auto ds = dims_of(back);
@@ -253,7 +252,7 @@ TEST(DxfExportDims, MovedTextGoesToAUserPosition) {
 TEST(DxfExportDims, BlockHoldsTheDimensionsDrawing) {
     Document doc;
     doc.dim_style->color_ext = 3;
-    auto d = dim(doc, "linear", {0, 0}, {100, 0}, {50, 20});
+    auto d = dim(doc, DimKind::Linear, {0, 0}, {100, 0}, {50, 20});
     doc.notify();
     const auto& pr = d->primitives();
     const auto back = read_back(write(doc, "R2010", "block").path);
@@ -283,7 +282,7 @@ TEST(DxfExportDims, BlockHoldsTheDimensionsDrawing) {
 TEST(DxfExportDims, DimensionThatCannotBeWrittenNativelyIsExploded) {
     Document doc;
     doc.dim_style->color_dim = colors::from_rgb(0, 255, 0);
-    auto d = dim(doc, "aligned", {10, 10}, {10, 10}, {10, 20});  // no direction
+    auto d = dim(doc, DimKind::Aligned, {10, 10}, {10, 10}, {10, 20});  // no direction
     d->color = 5;
     doc.notify();
     const auto& pr = d->primitives();
@@ -321,9 +320,9 @@ TEST(DxfExportDims, DimensionThatCannotBeWrittenNativelyIsExploded) {
 TEST(DxfExportDims, LeaderWithDotAsPartsWithTheProgramRecord) {
     Document doc;
     doc.add(make<Line>(Pt{0, 0}, Pt{1, 0}));
-    auto l = dim(doc, "leader", {10, 10}, {}, {40, 30});
+    auto l = dim(doc, DimKind::Leader, {10, 10}, {}, {40, 30});
     l->text = "Otwór Ø10";
-    l->mark = "dot";
+    l->mark = LeaderMark::Dot;
     l->kfix = 2.0;
     doc.notify();
     const auto& pr = l->primitives();
@@ -375,7 +374,7 @@ TEST(DxfExportDims, LeaderWithDotAsPartsWithTheProgramRecord) {
 
 TEST(DxfExportDims, LeaderWithArrowAndTwoLineText) {
     Document doc;
-    auto l = dim(doc, "leader", {0, 0}, {}, {30, 20});
+    auto l = dim(doc, DimKind::Leader, {0, 0}, {}, {30, 20});
     l->text = "Blacha\nS235";
     doc.notify();
     const auto& pr = l->primitives();
@@ -405,13 +404,14 @@ TEST(DxfExportText, SingleLineTextAlignment) {
         int want_h, want_v;
         bool align;
     };
+    // Codes come as a stored state brings them; one the tables do not hold
+    // leaves left and baseline.
     const std::vector<Case> cases = {{0, 0, 0, 0, false}, {1, 2, 1, 2, true}, {2, 3, 2, 3, true},
-                                     {0, 1, 0, 1, true},  {5, 0, 0, 0, false}, {1, 7, 0, 0, false}};
+                                     {0, 1, 0, 1, true},  {5, 0, 0, 0, false}, {1, 7, 1, 0, true}};
     Document doc;
     for (std::size_t i = 0; i < cases.size(); ++i) {
         auto t = text(doc, "T", {10.0 * static_cast<double>(i), 5});
-        t->halign = cases[i].h;
-        t->valign = cases[i].v;
+        t->set_state_json(nlohmann::ordered_json{{"halign", cases[i].h}, {"valign", cases[i].v}});
         t->rotation = 30;
         t->height = 2.5;
     }
@@ -441,8 +441,7 @@ TEST(DxfExportText, MultiLineTextAsMtextOrLines) {
     Document doc;
     for (std::size_t i = 0; i < cases.size(); ++i) {
         auto t = text(doc, "jeden\ndwa {x}\nC:\\trzy", {0, 100.0 * static_cast<double>(i)}, 3.0);
-        t->halign = cases[i].h;
-        t->valign = cases[i].v;
+        t->set_state_json(nlohmann::ordered_json{{"halign", cases[i].h}, {"valign", cases[i].v}});
         t->rotation = 90;
     }
     const auto back = read_back(write(doc, "R2000", "mtext").path);

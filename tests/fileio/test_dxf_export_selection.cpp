@@ -39,7 +39,7 @@ struct Plate {
         t->text = "Detal A";
         t->pos = {0, 0};
         label = doc.add(t);
-        auto d = make<Dimension>("linear");
+        auto d = make<Dimension>(DimKind::Linear);
         d->p1 = {30, 40};
         d->p2 = {200, 40};
         d->loc = {115, 20};

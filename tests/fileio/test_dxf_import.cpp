@@ -171,8 +171,8 @@ TEST(DxfImport, TheProgramsDimensionStyleFromTheCustomProperty) {
     auto r = import_text(d.text());
     EXPECT_TRUE(r.doc->style_from_file);
     EXPECT_DOUBLE_EQ(r.doc->dim_style->text_h, 5.0);
-    EXPECT_EQ(r.doc->dim_style->arrow_kind, "open");
-    EXPECT_EQ(r.doc->dim_style->text_pos, "above");  // a bad value is skipped alone
+    EXPECT_EQ(r.doc->dim_style->arrow_kind, ArrowKind::Open);
+    EXPECT_EQ(r.doc->dim_style->text_pos, TextPos::Above);  // a bad value is skipped alone
     EXPECT_DOUBLE_EQ(r.doc->dim_style->tol_h, 0.5);  // $DIMTFAC is not read over the property
     EXPECT_EQ(r.doc->dim_style->decimals, 1);        // $DIMDEC still is (the file has dimensions)
 

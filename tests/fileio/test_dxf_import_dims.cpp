@@ -54,25 +54,25 @@ TEST(DxfImportDims, KindsAndPoints) {
     std::vector<std::shared_ptr<Dimension>> d;
     for (const EntityPtr& e : r.doc->entities) d.push_back(std::static_pointer_cast<Dimension>(e));
     ASSERT_EQ(d.size(), 6u);
-    EXPECT_EQ(d[0]->kind, "linear");
+    EXPECT_EQ(d[0]->kind, DimKind::Linear);
     EXPECT_EQ(d[0]->p2, (Pt{50, 0}));
     EXPECT_EQ(d[0]->loc, (Pt{0, 10}));
     EXPECT_EQ(d[0]->angle, 90.0);
     EXPECT_EQ(d[0]->text, "<> mm");
-    EXPECT_EQ(d[1]->kind, "aligned");
+    EXPECT_EQ(d[1]->kind, DimKind::Aligned);
     EXPECT_EQ(d[1]->text, "<>");  // a blank text is the measured value
     EXPECT_DOUBLE_EQ(d[1]->measurement(), 50.0);
-    EXPECT_EQ(d[2]->kind, "diameter");
+    EXPECT_EQ(d[2]->kind, DimKind::Diameter);
     EXPECT_EQ(d[2]->p1, (Pt{0, 0}));
     EXPECT_EQ(d[2]->radius, 10.0);
     EXPECT_EQ(d[2]->loc, (Pt{20, 5}));
-    EXPECT_EQ(d[3]->kind, "radius");
+    EXPECT_EQ(d[3]->kind, DimKind::Radius);
     EXPECT_EQ(d[3]->radius, 5.0);
     EXPECT_EQ(d[3]->loc, (Pt{4, 5}));  // no text point: the point on the circle
-    EXPECT_EQ(d[4]->kind, "angular");
+    EXPECT_EQ(d[4]->kind, DimKind::Angular);
     EXPECT_EQ(d[4]->p3, (Pt{0, 0}));
     EXPECT_DOUBLE_EQ(d[4]->measurement(), 90.0);
-    EXPECT_EQ(d[5]->kind, "radius");  // only the four low bits are the type
+    EXPECT_EQ(d[5]->kind, DimKind::Radius);  // only the four low bits are the type
     EXPECT_EQ(r.report.summary(), "Wczytano 6 obiektów (Wymiar×6)");
 }
 
@@ -96,29 +96,29 @@ TEST(DxfImportDims, MovedTextKeepsOnlyTheSideBeforeTheFirstEnd) {
 TEST(DxfImportDims, TolerancesFromTheOverrideOrTheNamedStyle) {
     struct Case {
         Pairs vars;
-        std::string tol;
+        TolKind tol;
         double up;
         double low;
     };
     const Case cases[] = {
-        {{{71, "1"}, {47, "0.1"}, {48, "0.1"}}, "sym", 0.1, 0.0},
-        {{{71, "1"}, {47, "0.2"}, {48, "0.1"}}, "dev", 0.2, -0.1},
-        {{{72, "1"}, {47, "0.2"}, {48, "-0.1"}}, "limits", 0.2, 0.1},
-        {{{147, "-1.0"}}, "basic", 0.0, 0.0},
-        {{{147, "1.0"}}, "", 0.0, 0.0},
+        {{{71, "1"}, {47, "0.1"}, {48, "0.1"}}, TolKind::Sym, 0.1, 0.0},
+        {{{71, "1"}, {47, "0.2"}, {48, "0.1"}}, TolKind::Dev, 0.2, -0.1},
+        {{{72, "1"}, {47, "0.2"}, {48, "-0.1"}}, TolKind::Limits, 0.2, 0.1},
+        {{{147, "-1.0"}}, TolKind::Basic, 0.0, 0.0},
+        {{{147, "1.0"}}, TolKind::None, 0.0, 0.0},
     };
     for (const Case& c : cases) {
         const auto d = one_dim(import_entities(dimension(0, LINEAR, {}) + dstyle(c.vars)));
         EXPECT_EQ(d->tol, c.tol);
-        EXPECT_DOUBLE_EQ(d->tol_up, c.up) << c.tol;
-        EXPECT_DOUBLE_EQ(d->tol_low, c.low) << c.tol;
+        EXPECT_DOUBLE_EQ(d->tol_up, c.up) << to_key(c.tol);
+        EXPECT_DOUBLE_EQ(d->tol_low, c.low) << to_key(c.tol);
     }
     // From the style the dimension names (here by its default name).
     const std::string styles =
         table("DIMSTYLE", tags({{0, "DIMSTYLE"}, {105, "1A"}, {2, "Standard"}, {70, "0"}, {71, "1"}, {47, "0.05"},
                                 {48, "0.05"}}));
     const auto d = one_dim(import_entities(dimension(0, LINEAR, {}), {}, styles));
-    EXPECT_EQ(d->tol, "sym");
+    EXPECT_EQ(d->tol, TolKind::Sym);
     EXPECT_DOUBLE_EQ(d->tol_up, 0.05);
 }
 
@@ -126,16 +126,16 @@ TEST(DxfImportDims, ReferenceTextInParentheses) {
     struct Case {
         std::string text;
         Pairs vars;
-        std::string tol;
+        TolKind tol;
         std::string expected;
     };
     const Case cases[] = {
-        {"(<>)", {}, "ref", "<>"},
-        {" ( <> mm ) ", {}, "ref", " <> mm "},
-        {"(<>\\P2x)", {}, "ref", "<>\\P2x"},
-        {"(<>)", {{71, "1"}, {47, "0.1"}, {48, "0.1"}}, "sym", "(<>)"},
-        {"(50)", {}, "", "(50)"},
-        {"<> (2x)", {}, "", "<> (2x)"},
+        {"(<>)", {}, TolKind::Ref, "<>"},
+        {" ( <> mm ) ", {}, TolKind::Ref, " <> mm "},
+        {"(<>\\P2x)", {}, TolKind::Ref, "<>\\P2x"},
+        {"(<>)", {{71, "1"}, {47, "0.1"}, {48, "0.1"}}, TolKind::Sym, "(<>)"},
+        {"(50)", {}, TolKind::None, "(50)"},
+        {"<> (2x)", {}, TolKind::None, "<> (2x)"},
     };
     for (const Case& c : cases) {
         const auto d = one_dim(import_entities(dimension(0, LINEAR, {{1, c.text}}) + dstyle(c.vars)));
@@ -317,9 +317,9 @@ TEST(DxfImportLeaders, RebuiltFromTheJsonPart) {
     ASSERT_EQ(e.size(), 2u);
     EXPECT_EQ(e[0]->kind(), Kind::Line);
     const auto& d = static_cast<const Dimension&>(*e[1]);
-    EXPECT_EQ(d.kind, "leader");
+    EXPECT_EQ(d.kind, DimKind::Leader);
     EXPECT_EQ(d.text, "Ø10\nprzelotowy");
-    EXPECT_EQ(d.mark, "dot");
+    EXPECT_EQ(d.mark, LeaderMark::Dot);
     EXPECT_EQ(d.kfix, 2.0);
     EXPECT_EQ(d.k, 2.0);
     EXPECT_EQ(d.p1, (Pt{0, 0}));

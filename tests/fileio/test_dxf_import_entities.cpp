@@ -224,15 +224,15 @@ TEST(DxfImportMapping, TextAlignmentAndPlainText) {
     const auto& mid = static_cast<const Text&>(*e[0]);
     EXPECT_EQ(mid.text, "środek Ø10");
     EXPECT_EQ(mid.pos, (Pt{5, 6}));
-    EXPECT_EQ(std::pair(mid.halign, mid.valign), std::pair(1, 2));
+    EXPECT_EQ(std::pair(mid.halign, mid.valign), std::pair(HAlign::Center, VAlign::Middle));
     EXPECT_EQ(mid.rotation, 30.0);
     EXPECT_EQ(mid.height, 3.0);
     const auto& fit = static_cast<const Text&>(*e[1]);
     EXPECT_EQ(fit.pos, (Pt{1, 2}));
-    EXPECT_EQ(std::pair(fit.halign, fit.valign), std::pair(0, 0));
+    EXPECT_EQ(std::pair(fit.halign, fit.valign), std::pair(HAlign::Left, VAlign::Baseline));
     const auto& tr = static_cast<const Text&>(*e[2]);
     EXPECT_EQ(tr.pos, (Pt{7, 8}));
-    EXPECT_EQ(std::pair(tr.halign, tr.valign), std::pair(2, 3));
+    EXPECT_EQ(std::pair(tr.halign, tr.valign), std::pair(HAlign::Right, VAlign::Top));
     EXPECT_EQ(static_cast<const Text&>(*e[3]).pos, (Pt{1, 2}));  // no alignment point: the insertion point
     EXPECT_EQ(static_cast<const Text&>(*e[4]).height, 2.5);
 }
@@ -251,14 +251,14 @@ TEST(DxfImportMapping, MTextAttachmentLinesAndRotation) {
     ASSERT_EQ(e.size(), 3u);
     const auto& t = static_cast<const Text&>(*e[0]);
     EXPECT_EQ(t.text, "pierwsza\ndruga bardzo długa linia");  // not wrapped to its width
-    EXPECT_EQ(std::pair(t.halign, t.valign), std::pair(1, 2));
+    EXPECT_EQ(std::pair(t.halign, t.valign), std::pair(HAlign::Center, VAlign::Middle));
     EXPECT_EQ(t.height, 2.5);
     const auto& br = static_cast<const Text&>(*e[1]);
-    EXPECT_EQ(std::pair(br.halign, br.valign), std::pair(2, 1));
+    EXPECT_EQ(std::pair(br.halign, br.valign), std::pair(HAlign::Right, VAlign::Bottom));
     EXPECT_NEAR9(br.rotation, 90.0);
     EXPECT_NEAR9(static_cast<const Text&>(*e[2]).rotation, 45.0);
     EXPECT_EQ(std::pair(static_cast<const Text&>(*e[2]).halign, static_cast<const Text&>(*e[2]).valign),
-              std::pair(0, 3));
+              std::pair(HAlign::Left, VAlign::Top));
 }
 
 std::string style(const std::string& name, const std::string& family, int flags) {
@@ -307,7 +307,7 @@ TEST(DxfImportMapping, TextsAndSolidsInAMirroredBlockLandWhereTheyShow) {
     EXPECT_NEAR9(t.pos.x, 99.0);  // the insertion point (1, 2) mirrored
     EXPECT_NEAR9(t.pos.y, 2.0);
     EXPECT_NEAR9(t.rotation, 0.0);
-    EXPECT_EQ(t.halign, 2);  // reads from the right end, so it covers the same place
+    EXPECT_EQ(t.halign, HAlign::Right);  // reads from the right end, so it covers the same place
     const auto& s = static_cast<const Polyline&>(*e[1]);
     ASSERT_EQ(s.vertices.size(), 4u);
     for (const Vertex& v : s.vertices) {
@@ -319,7 +319,7 @@ TEST(DxfImportMapping, TextsAndSolidsInAMirroredBlockLandWhereTheyShow) {
     const auto& m = static_cast<const Text&>(*e[3]);
     EXPECT_NEAR9(m.pos.x, 99.0);
     EXPECT_NEAR9(m.rotation, 0.0);
-    EXPECT_EQ(std::pair(m.halign, m.valign), std::pair(2, 3));
+    EXPECT_EQ(std::pair(m.halign, m.valign), std::pair(HAlign::Right, VAlign::Top));
 }
 
 // ---------------------------------------------------------------- hatches

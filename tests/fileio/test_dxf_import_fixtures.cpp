@@ -157,7 +157,7 @@ void check_case(const Json& c, const std::vector<EntityPtr>& got, const std::str
         if (e->kind() != Kind::Dimension || k >= c["dims"].size()) continue;
         const Json& d = c["dims"][k++];
         const auto& dim = static_cast<const Dimension&>(*e);
-        EXPECT_EQ(dim.kind, d[0].get<std::string>());
+        EXPECT_EQ(to_key(dim.kind), d[0].get<std::string>());
         EXPECT_NEAR(dim.measurement(), d[1].get<double>(), 1e-9);
     }
     EXPECT_EQ(k, c["dims"].size());

@@ -48,7 +48,7 @@ struct RoundTrip {
         return e;
     }
 
-    std::shared_ptr<Dimension> dim(const char* kind, Pt p1, Pt p2, Pt loc, std::string layer = {}) {
+    std::shared_ptr<Dimension> dim(DimKind kind, Pt p1, Pt p2, Pt loc, std::string layer = {}) {
         auto d = make<Dimension>(kind);
         d->p1 = p1;
         d->p2 = p2;
@@ -67,7 +67,7 @@ std::unique_ptr<Document> drawing() {
     d.dimscale = 2.0;
     d.dim_style->decimals = 3;
     d.dim_style->tol_h = 0.5;
-    d.dim_style->arrow_kind = "open";
+    d.dim_style->arrow_kind = ArrowKind::Open;
     d.dim_style->color_dim = 1;
     d.layers.put(Layer{"PUSTA", 3, true, "Continuous"});
     d.layers.put(Layer{"UKRYTA", colors::from_rgb(10, 20, 30), false, "DASHED"});
@@ -96,14 +96,14 @@ std::unique_ptr<Document> drawing() {
     t->height = 3.5;
     t->font = "Arial";
     t->bold = true;
-    t->halign = 1;
-    t->valign = 2;
+    t->halign = HAlign::Center;
+    t->valign = VAlign::Middle;
     t->rotation = 15;
     t = rt.put(make<Text>());  // E14
     t->text = "prawy górny";
     t->pos = {10, 320};
-    t->halign = 2;
-    t->valign = 3;
+    t->halign = HAlign::Right;
+    t->valign = VAlign::Top;
     t->font = "DejaVu Sans";
     t->italic = true;
     t = rt.put(make<Text>());  // E15
@@ -114,7 +114,7 @@ std::unique_ptr<Document> drawing() {
     t = rt.put(make<Text>());  // E16: baseline with line breaks
     t->text = "a\nb";
     t->pos = {10, 360};
-    t->halign = 2;
+    t->halign = HAlign::Right;
 
     // Hatches.
     const Paths plate = {{{300, 0}, {400, 0}, {400, 80}, {300, 80}}, {{320, 20}, {360, 20}, {360, 60}, {320, 60}}};
@@ -125,24 +125,25 @@ std::unique_ptr<Document> drawing() {
 
     // Dimensions: every kind with every tolerance kind.
     struct Tol {
-        const char* kind;
+        TolKind kind;
         double up, low;
     };
-    const Tol tols[] = {{"", 0, 0},         {"sym", 0.1, 0},    {"dev", 0.2, -0.1}, {"dev", 0.05, -0.05},
-                        {"limits", 0.2, 0.1}, {"ref", 0, 0},     {"basic", 0, 0}};
+    const Tol tols[] = {{TolKind::None, 0, 0},        {TolKind::Sym, 0.1, 0},   {TolKind::Dev, 0.2, -0.1},
+                        {TolKind::Dev, 0.05, -0.05},  {TolKind::Limits, 0.2, 0.1}, {TolKind::Ref, 0, 0},
+                        {TolKind::Basic, 0, 0}};
     int k = 0;
     for (const Tol& tol : tols) {
         const double y = -100.0 - 60.0 * k++;
         std::vector<std::shared_ptr<Dimension>> ds;
-        ds.push_back(rt.dim("linear", {0, y}, {100, y}, {50, y - 20}));
-        ds.push_back(rt.dim("aligned", {120, y}, {200, y - 30}, {175, y + 10}));
-        auto dia = rt.dim("diameter", {250, y}, {}, {270, y + 20});
+        ds.push_back(rt.dim(DimKind::Linear, {0, y}, {100, y}, {50, y - 20}));
+        ds.push_back(rt.dim(DimKind::Aligned, {120, y}, {200, y - 30}, {175, y + 10}));
+        auto dia = rt.dim(DimKind::Diameter, {250, y}, {}, {270, y + 20});
         dia->radius = 12.5;
         ds.push_back(dia);
-        auto rad = rt.dim("radius", {320, y}, {}, {345, y + 5});
+        auto rad = rt.dim(DimKind::Radius, {320, y}, {}, {345, y + 5});
         rad->radius = 20.0;
         ds.push_back(rad);
-        auto ang = rt.dim("angular", {450, y}, {400, y + 50}, {410, y + 20});
+        auto ang = rt.dim(DimKind::Angular, {450, y}, {400, y + 50}, {410, y + 20});
         ang->p3 = {400, y};
         ds.push_back(ang);
         for (const auto& dd : ds) {
@@ -152,34 +153,34 @@ std::unique_ptr<Document> drawing() {
         }
     }
     // Texts of their own, a moved text, own scales.
-    rt.dim("linear", {0, -600}, {100, -600}, {50, -620})->text = "<> (2×)";
-    auto moved = rt.dim("linear", {0, -700}, {4, -700}, {2, -720});
+    rt.dim(DimKind::Linear, {0, -600}, {100, -600}, {50, -620})->text = "<> (2×)";
+    auto moved = rt.dim(DimKind::Linear, {0, -700}, {4, -700}, {2, -720});
     moved->tside = -1;
-    rt.dim("aligned", {0, -800}, {3, -803}, {10, -790})->tside = -1;
-    rt.dim("linear", {0, -900}, {100, -900}, {50, -920})->kfix = 5.0;
-    rt.dim("linear", {0, -1000}, {100, -1000}, {50, -1020}, "D01 Blacha - 2szt")->kfix = 2.0;
-    rt.dim("linear", {0, -1100}, {100, -1100}, {50, -1120}, "D02 Kątownik - 1szt");
+    rt.dim(DimKind::Aligned, {0, -800}, {3, -803}, {10, -790})->tside = -1;
+    rt.dim(DimKind::Linear, {0, -900}, {100, -900}, {50, -920})->kfix = 5.0;
+    rt.dim(DimKind::Linear, {0, -1000}, {100, -1000}, {50, -1020}, "D01 Blacha - 2szt")->kfix = 2.0;
+    rt.dim(DimKind::Linear, {0, -1100}, {100, -1100}, {50, -1120}, "D02 Kątownik - 1szt");
     // Coincident points: cannot be written natively, so written exploded.
-    rt.dim("aligned", {0, -1200}, {0, -1200}, {10, -1210});
+    rt.dim(DimKind::Aligned, {0, -1200}, {0, -1200}, {10, -1210});
 
     // Leaders.
-    auto ld = rt.dim("leader", {400, 80}, {}, {430, 110});
+    auto ld = rt.dim(DimKind::Leader, {400, 80}, {}, {430, 110});
     ld->text = "Blacha 2 mm\nS235";
-    ld = rt.dim("leader", {300, 0}, {}, {280, -30});
+    ld = rt.dim(DimKind::Leader, {300, 0}, {}, {280, -30});
     ld->text = "Ø10";
-    ld->mark = "dot";
+    ld->mark = LeaderMark::Dot;
     ld->kfix = 4.0;
     ld->color = colors::from_rgb(0, 0, 255);
-    ld = rt.dim("leader", {0, 0}, {}, {-20, 10});
+    ld = rt.dim(DimKind::Leader, {0, 0}, {}, {-20, 10});
     ld->text = "bez grotu";
-    ld->mark = "none";
+    ld->mark = LeaderMark::None;
 
     // A laser text.
     auto lt = rt.put(make<LaserText>());
     lt->text = "AB";
     lt->pos = {100, 400};
     lt->height = 20;
-    lt->mode = "outline";
+    lt->mode = LaserMode::Outline;
     lt->bar = 1.5;
     lt->bridges = 1;
 
@@ -265,20 +266,20 @@ Back group(const Document& doc) {
 // file brought back (R12 and R2000 keep only a few of its values).
 void check_dimension(const Dimension& o, const Dimension& g, double doc_k, int v,
                      const dimstyle::DimStyle& style_back) {
-    SCOPED_TRACE(o.layer + " " + o.kind + " tol " + o.tol);
+    SCOPED_TRACE(o.layer + " " + std::string(to_key(o.kind)) + " tol " + std::string(to_key(o.tol)));
     EXPECT_EQ(g.kind, o.kind);
     EXPECT_NEAR(g.measurement(), o.measurement(), 1e-9);
     EXPECT_EQ(g.text, o.text);
     EXPECT_EQ(g.color, color_in(o.color, v));
     // A deviation whose two magnitudes are equal comes back symmetric.
-    std::string tol = o.tol;
+    TolKind tol = o.tol;
     double up = o.tol_up, low = o.tol_low;
-    if (tol == "dev" && std::fabs(std::fabs(up) - std::fabs(low)) < 1e-12) {
-        tol = "sym";
+    if (tol == TolKind::Dev && std::fabs(std::fabs(up) - std::fabs(low)) < 1e-12) {
+        tol = TolKind::Sym;
         up = std::fabs(up);
         low = 0.0;
     }
-    if (tol == "limits") {
+    if (tol == TolKind::Limits) {
         const double hi = std::max(up, low), lo = std::min(up, low);
         up = hi;
         low = lo;
@@ -297,7 +298,7 @@ void check_dimension(const Dimension& o, const Dimension& g, double doc_k, int v
     const double k = o.kfix.value_or(doc_k);
     if (std::fabs(k - doc_k) > 1e-9 || detail) EXPECT_EQ(g.kfix, std::optional<double>(k));
     else EXPECT_FALSE(g.kfix);
-    if (o.kind == "angular") {
+    if (o.kind == DimKind::Angular) {
         // The legs may come back in the other order: the same sector is measured.
         EXPECT_EQ(g.p3, o.p3);
         EXPECT_EQ(g.loc, o.loc);
@@ -390,7 +391,7 @@ void check(const Document& orig, const dxf_reader::Imported& r, const std::strin
             }
             ASSERT_EQ(g.size(), 1u);
             auto e = std::static_pointer_cast<Text>(o->clone());
-            if (lines && e->valign == 0) e->valign = 1;  // MTEXT knows no baseline
+            if (lines && e->valign == VAlign::Baseline) e->valign = VAlign::Bottom;  // MTEXT knows no baseline
             EXPECT_TRUE(json_near(expected_state(*e, v), g[0]->state_json()));
             break;
         }
@@ -435,7 +436,7 @@ void check(const Document& orig, const dxf_reader::Imported& r, const std::strin
             if (d.is_leader()) {
                 ASSERT_EQ(g.size(), 1u);
                 const auto& gd = static_cast<const Dimension&>(*g[0]);
-                EXPECT_EQ(gd.kind, "leader");
+                EXPECT_EQ(gd.kind, DimKind::Leader);
                 EXPECT_EQ(gd.text, d.text);
                 EXPECT_EQ(gd.mark, d.mark);
                 EXPECT_EQ(gd.kfix, d.kfix);
@@ -444,7 +445,7 @@ void check(const Document& orig, const dxf_reader::Imported& r, const std::strin
                 EXPECT_EQ(gd.color, color_in(d.color, v));
                 break;
             }
-            if (d.kind == "aligned" && d.p1 == d.p2) {
+            if (d.kind == DimKind::Aligned && d.p1 == d.p2) {
                 // Written exploded: plain parts.
                 EXPECT_FALSE(g.empty());
                 for (const EntityPtr& p : g) EXPECT_NE(p->kind(), Kind::Dimension);
@@ -544,26 +545,26 @@ TEST_P(DxfRoundTrip, DimensionsAreBoundAgainByPosition) {
     auto poly = make<Polyline>(std::vector<Vertex>{{300, 0, 1.0}, {320, 0, 1.0}}, true);
     auto l2 = make<Line>(Pt{0, 50}, Pt{0, 100});
     for (const EntityPtr& e : std::vector<EntityPtr>{line, circle, poly, l2}) doc->add(e);
-    auto lin = make<Dimension>("linear");
+    auto lin = make<Dimension>(DimKind::Linear);
     lin->p1 = {0, 0};
     lin->p2 = {100, 0};
     lin->loc = {50, -20};
     lin->assoc.set("p1", Binding{line->id, "p1"});
     lin->assoc.set("p2", Binding{line->id, "p2"});
-    auto dia = make<Dimension>("diameter");
+    auto dia = make<Dimension>(DimKind::Diameter);
     dia->p1 = {200, 0};
     dia->radius = 10;
     dia->loc = {220, 10};
-    auto rad = make<Dimension>("radius");
+    auto rad = make<Dimension>(DimKind::Radius);
     rad->p1 = {310, 0};
     rad->radius = 10;
     rad->loc = {330, 10};
-    auto ang = make<Dimension>("angular");
+    auto ang = make<Dimension>(DimKind::Angular);
     ang->p3 = {0, 0};
     ang->p1 = {100, 0};
     ang->p2 = {0, 100};
     ang->loc = {-30, -30};  // the outer sector: 270°
-    auto ldr = make<Dimension>("leader");
+    auto ldr = make<Dimension>(DimKind::Leader);
     ldr->p1 = {0, 75};
     ldr->loc = {-20, 90};
     ldr->text = "oś";

@@ -53,12 +53,13 @@ Counted count(const Paths& rings) {
     return c;
 }
 
-lt::Request request(std::string text, std::string mode = "stencil", int bridges = 2, std::string dir = "v") {
+lt::Request request(std::string text, LaserMode mode = LaserMode::Stencil, int bridges = 2,
+                    BridgeDir dir = BridgeDir::Vertical) {
     LaserText t;  // the entity's defaults: 20 mm, Arial, bold
     t.text = std::move(text);
-    t.mode = std::move(mode);
+    t.mode = mode;
     t.bridges = bridges;
-    t.bridge_dir = std::move(dir);
+    t.bridge_dir = dir;
     return t.request();
 }
 
@@ -225,26 +226,26 @@ TEST_F(Fonts, StencilFamilies) {
 
 TEST_F(Fonts, LaserTextsFromRealLetters) {
     // The digit 8 in outline mode: one polygon with two holes.
-    auto eight = lt::build(request("8", "outline"));
+    auto eight = lt::build(request("8", LaserMode::Outline));
     EXPECT_EQ(count(eight->rings).pieces, 1);
     EXPECT_EQ(count(eight->rings).holes, 2);
     EXPECT_EQ(eight->islands_left, 0);
     // In stencil mode with two bridges nothing is left hanging.
-    for (const char* dir : {"v", "h", "auto"}) {
-        SCOPED_TRACE(dir);
-        auto st = lt::build(request("8", "stencil", 2, dir));
+    for (BridgeDir dir : {BridgeDir::Vertical, BridgeDir::Horizontal, BridgeDir::Auto}) {
+        SCOPED_TRACE(to_key(dir));
+        auto st = lt::build(request("8", LaserMode::Stencil, 2, dir));
         EXPECT_EQ(st->islands_left, 0);
         EXPECT_EQ(count(st->rings).holes, 0);
         EXPECT_GE(count(st->rings).pieces, 2);
     }
     // O: two halves with two vertical bridges, one piece open at the top with one.
-    auto o2 = lt::build(request("O", "stencil", 2, "v"));
+    auto o2 = lt::build(request("O", LaserMode::Stencil, 2, BridgeDir::Vertical));
     EXPECT_EQ(count(o2->rings).pieces, 2);
     EXPECT_EQ(count(o2->rings).holes, 0);
-    auto o1 = lt::build(request("O", "stencil", 1, "v"));
+    auto o1 = lt::build(request("O", LaserMode::Stencil, 1, BridgeDir::Vertical));
     EXPECT_EQ(count(o1->rings).pieces, 1);
     EXPECT_EQ(o1->islands_left, 0);
-    auto outline_o = lt::build(request("O", "outline"));
+    auto outline_o = lt::build(request("O", LaserMode::Outline));
     ASSERT_EQ(outline_o->rings.size(), 2u);
     // Each bridge takes material away: whole O > one bridge > two bridges.
     auto net = [](const Paths& rings) {
@@ -255,22 +256,22 @@ TEST_F(Fonts, LaserTextsFromRealLetters) {
     EXPECT_GT(net(outline_o->rings), net(o1->rings) + 1);
     EXPECT_GT(net(o1->rings), net(o2->rings) + 1);
     // B in every mode: nothing hangs.
-    EXPECT_EQ(lt::build(request("B", "stencil", 2, "auto"))->islands_left, 0);
-    EXPECT_EQ(lt::build(request("B", "stencil", 1, "auto"))->islands_left, 0);
+    EXPECT_EQ(lt::build(request("B", LaserMode::Stencil, 2, BridgeDir::Auto))->islands_left, 0);
+    EXPECT_EQ(lt::build(request("B", LaserMode::Stencil, 1, BridgeDir::Auto))->islands_left, 0);
 
     // Height: a capital H of a 20 mm laser text is 20 mm high.
-    const Box hb = geom::bbox_of_paths(lt::build(request("H", "outline"))->rings);
+    const Box hb = geom::bbox_of_paths(lt::build(request("H", LaserMode::Outline))->rings);
     EXPECT_NEAR(hb.ymin, 0, 0.01);
     EXPECT_NEAR(hb.ymax, 20, 0.01);
 
     // A blank line between two lines keeps its place.
-    auto three = lt::build(request("H\n \nH", "outline"))->rings;
+    auto three = lt::build(request("H\n \nH", LaserMode::Outline))->rings;
     ASSERT_EQ(three.size(), 2u);
     EXPECT_NEAR(geom::bbox_of_paths({three[0]}).ymin, 2 * 20 * lt::LINE_SPACING, 0.01);
     EXPECT_NEAR(geom::bbox_of_paths({three[1]}).ymin, 0, 0.01);
 
     // 10 % letter spacing: a wider line of the same height.
-    lt::Request spaced = request("HHH", "outline");
+    lt::Request spaced = request("HHH", LaserMode::Outline);
     const Box narrow = geom::bbox_of_paths(lt::build(spaced)->rings);
     spaced.spacing = 10;
     const Box wide = geom::bbox_of_paths(lt::build(spaced)->rings);
@@ -278,7 +279,7 @@ TEST_F(Fonts, LaserTextsFromRealLetters) {
     EXPECT_NEAR(wide.ymax - wide.ymin, narrow.ymax - narrow.ymin, 1e-6);
 
     // Outline mode with a bar: the letters of a line become one part.
-    lt::Request bar = request("HIL", "outline");
+    lt::Request bar = request("HIL", LaserMode::Outline);
     EXPECT_EQ(count(lt::build(bar)->rings).pieces, 3);
     bar.bar = 2;
     bar.height = 10;
@@ -299,8 +300,9 @@ TEST_F(Fonts, LaserTextsFromRealLetters) {
 TEST_F(Fonts, ConcurrentLaserTextBuilds) {
     std::vector<lt::Request> reqs;
     for (const char* text : {"Wa8", "Bó9", "ŻQ@", "e&%", "g0R", "Ø12\nAB"}) {
-        for (const char* dir : {"v", "auto"}) reqs.push_back(request(text, "stencil", 2, dir));
-        reqs.push_back(request(text, "outline"));
+        for (BridgeDir dir : {BridgeDir::Vertical, BridgeDir::Auto})
+            reqs.push_back(request(text, LaserMode::Stencil, 2, dir));
+        reqs.push_back(request(text, LaserMode::Outline));
     }
     std::vector<std::vector<Paths>> seen(3, std::vector<Paths>(reqs.size()));
     std::vector<std::vector<std::optional<double>>> widths(3, std::vector<std::optional<double>>(reqs.size()));
@@ -359,4 +361,7 @@ TEST(FontsProbe, LaserTextRingsAndCounts) {
     EXPECT_EQ(sj["rings"].size(), 4u);
     EXPECT_EQ(sj["rings"][0].front(), sj["rings"][0].back());
     EXPECT_EQ(vm::test::run(vm::test::probe() + " lasertext O --height x 2>/dev/null").code, 1);
+    // Kinds are given by their keys; any other value is a usage error.
+    for (const char* bad : {"--mode Outline", "--dir x", "--halign 3", "--valign -1"})
+        EXPECT_EQ(vm::test::run(vm::test::probe() + " lasertext O --no-gui " + bad + " 2>/dev/null").code, 1) << bad;
 }

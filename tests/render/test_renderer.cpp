@@ -68,7 +68,7 @@ std::shared_ptr<T> added(Document& doc, A&&... a) {
 
 // A linear dimension of (0, 0)-(40, 0) with its line at y = 10.
 std::shared_ptr<Dimension> linear_dimension(Document& doc, const std::string& layer, colors::Color color = {}) {
-    auto d = make<Dimension>("linear");
+    auto d = make<Dimension>(DimKind::Linear);
     d->layer = layer;
     d->color = color;
     d->p1 = {0, 0};
@@ -418,8 +418,8 @@ TEST_F(RendererTest, AlignedAndRotatedText) {
     auto t = make<Text>();
     t->text = "HH";
     t->height = 20.0;
-    t->halign = 2;  // right
-    t->valign = 3;  // top
+    t->halign = HAlign::Right;  // right
+    t->valign = VAlign::Top;  // top
     doc.add(t);
     Renderer r;
     // Insertion point at pixel (150, 50): the text lies left of it and below.
@@ -595,8 +595,8 @@ TEST_F(RendererTest, LaserTextIsDrawnAsItsContours) {
     auto t = make<LaserText>();
     t->text = "O";
     t->height = 100.0;
-    t->halign = 1;
-    t->valign = 2;
+    t->halign = HAlign::Center;
+    t->valign = VAlign::Middle;
     doc.add(t);
     ASSERT_FALSE(t->contours().empty());
     Renderer r;
@@ -740,7 +740,7 @@ TEST_F(RendererTest, NonFiniteAndHugeValuesDrawWithoutHarm) {
             far->height = 5.0;
             far->pos = pos;
             far->rotation = rotation;
-            far->halign = 1;
+            far->halign = HAlign::Center;
             doc.add(far);
         }
     }

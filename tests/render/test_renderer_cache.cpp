@@ -52,7 +52,7 @@ void fill(Document& doc, bool texts = true) {
         doc.add(t);
     }
     if (!texts) return;
-    auto d = make<Dimension>("linear");
+    auto d = make<Dimension>(DimKind::Linear);
     d->p1 = {80, 5};
     d->p2 = {150, 5};
     d->loc = {115, 15};
@@ -138,11 +138,11 @@ TEST_F(RendererCache, ChangedTextsHatchesAndDimensionsAreDrawnAsTheyAreNow) {
     auto t = make<Text>();
     t->text = "AAAA";
     t->height = 10.0;
-    t->halign = 1;
+    t->halign = HAlign::Center;
     doc.add(t);
     auto h = make<Hatch>(Paths{{{0, -30}, {20, -30}, {20, -20}, {0, -20}}}, "SOLID");
     doc.add(h);
-    auto d = make<Dimension>("linear");
+    auto d = make<Dimension>(DimKind::Linear);
     d->p1 = {-30, -50};
     d->p2 = {30, -50};
     d->loc = {0, -45};

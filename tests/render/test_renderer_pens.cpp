@@ -164,7 +164,7 @@ TEST_F(RendererPenTest, GeometryPensFollowTheOverridesAndTheDrawingMode) {
 
 TEST_F(RendererPenTest, DimensionLinesArrowheadsAndLabel) {
     Document doc;
-    auto d = make<Dimension>("linear");
+    auto d = make<Dimension>(DimKind::Linear);
     d->p1 = {0, 0};
     d->p2 = {40, 0};
     d->loc = {20, 10};

@@ -26,8 +26,8 @@ Json primitives_json(const DimPrimitives& pr) {
                              {"pos", pt_json(t->pos)},
                              {"height", t->height},
                              {"rotation", t->rotation},
-                             {"halign", t->halign},
-                             {"valign", t->valign}});
+                             {"halign", to_key(t->halign)},
+                             {"valign", to_key(t->valign)}});
     Json ext = Json::array();
     for (std::size_t i : pr.ext_lines) ext.push_back(i);
     return Json{{"lines", paths_json(pr.lines)},

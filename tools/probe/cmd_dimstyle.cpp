@@ -40,8 +40,8 @@ int decimals_option(const Args& a, int fallback) {
     return static_cast<int>(std::clamp<long long>(*v, -1000, 1000));
 }
 
-template <std::size_t N>
-Json table_json(const std::array<dimstyle::Choice, N>& t) {
+template <class E, std::size_t N>
+Json table_json(const std::array<KeyRow<E>, N>& t) {
     Json arr = Json::array();
     for (const auto& c : t) arr.push_back(Json::array({std::string(c.key), std::string(c.label)}));
     return arr;
@@ -87,12 +87,12 @@ const Table& functions() {
              Json arrows = Json::array();
              for (const auto& c : dimstyle::ARROW_KINDS)
                  arrows.push_back(Json::array(
-                     {std::string(c.key), std::string(c.label), std::string(dimstyle::dxf_arrow(c.key))}));
+                     {std::string(c.key), std::string(c.label), std::string(dimstyle::dxf_arrow(c.value))}));
              Json pos = Json::array();
              for (const auto& c : dimstyle::TEXT_POS)
-                 pos.push_back(Json::array({std::string(c.key), std::string(c.label), dimstyle::dxf_tad(c.key)}));
+                 pos.push_back(Json::array({std::string(c.key), std::string(c.label), dimstyle::dxf_tad(c.value)}));
              Json with = Json::array();
-             for (auto k : dimstyle::TOL_WITH_VALUES) with.push_back(std::string(k));
+             for (TolKind k : dimstyle::TOL_WITH_VALUES) with.push_back(std::string(to_key(k)));
              return result(Json{{"DIM_KINDS", table_json(dimstyle::DIM_KINDS)},
                                 {"LEADER_MARKS", table_json(dimstyle::LEADER_MARKS)},
                                 {"ARROW_KINDS", arrows},

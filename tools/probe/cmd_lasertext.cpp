@@ -1,7 +1,9 @@
 // vmprobe lasertext TEXT [options]: the contours of a laser text built with
 // the system's fonts: rings (or their count, areas and bounds) and the
 // islands left without a bridge.
+#include <optional>
 #include <string>
+#include <type_traits>
 
 #include "core/entities.h"
 #include "core/geom.h"
@@ -37,6 +39,21 @@ int int_option(const Args& a, std::string_view name, int fallback) {
     return static_cast<int>(*i);
 }
 
+// A kind given by its stored key (a text, or a number for the alignments).
+template <class E>
+E kind_option(const Args& a, std::string_view name, E fallback) {
+    std::optional<E> v;
+    if constexpr (std::is_same_v<key_type_t<E>, int>) {
+        v = from_key<E>(int_option(a, name, to_key(fallback)));
+    } else {
+        const auto text = a.option(name);
+        if (!text) return fallback;
+        v = from_key<E>(*text);
+    }
+    if (!v) throw UsageError("--" + std::string(name) + " needs one of the listed values");
+    return *v;
+}
+
 int run(Args& a) {
     fonts::install();
     if (!a.flag("no-gui")) ensure_gui_app();
@@ -47,14 +64,14 @@ int run(Args& a) {
     if (auto f = a.option("font")) t.font = *f;
     t.bold = int_option(a, "bold", t.bold ? 1 : 0) != 0;
     t.italic = a.flag("italic");
-    if (auto m = a.option("mode")) t.mode = *m;
+    t.mode = kind_option(a, "mode", t.mode);
     t.bridge = a.number_option("bridge", t.bridge, true);
     t.bridges = int_option(a, "bridges", t.bridges);
-    if (auto d = a.option("dir")) t.bridge_dir = *d;
+    t.bridge_dir = kind_option(a, "dir", t.bridge_dir);
     t.spacing = a.number_option("spacing", t.spacing, true);
     t.bar = a.number_option("bar", t.bar, true);
-    t.halign = int_option(a, "halign", t.halign);
-    t.valign = int_option(a, "valign", t.valign);
+    t.halign = kind_option(a, "halign", t.halign);
+    t.valign = kind_option(a, "valign", t.valign);
 
     const auto built = lasertext::build(t.request());
     const Paths& rings = built->rings;

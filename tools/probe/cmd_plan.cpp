@@ -18,20 +18,21 @@ int run_plan(Args& a) {
         throw UsageError("give W H or XMIN YMIN XMAX YMAX");
     }
     sheets::SheetSettings st;
-    if (auto v = a.option("fmt")) st.fmt = *v;
-    if (auto v = a.option("orientation")) st.orientation = *v;
+    if (auto v = a.option("fmt")) st.fmt = sheets::format_from_key(*v);
+    if (auto v = a.option("orientation")) st.orientation = sheets::orientation_from_code(*v);
     if (a.option("scale")) st.scale = a.number_option("scale", 0.0);
     st.min_auto_scale = a.number_option("min-auto-scale", st.min_auto_scale);
     const double reserve = a.number_option("reserve", 0.0);
 
     sheets::PdfPage page;
     if (a.option("page-scale")) page.scale = a.number_option("page-scale", 0.0);
-    if (auto v = a.option("page-fmt")) page.fmt = *v;
-    if (auto v = a.option("page-orientation")) page.orientation = *v;
+    // An empty page value leaves the common one.
+    if (auto v = a.option("page-fmt"); v && !v->empty()) page.fmt = sheets::format_from_key(*v);
+    if (auto v = a.option("page-orientation"); v && !v->empty()) page.orientation = sheets::orientation_from_code(*v);
 
     const sheets::SheetPlan p = sheets::plan_sheet(b, sheets::page_settings(st, page), reserve);
     print_json(Json{{"fmt", p.fmt},
-                    {"orientation", p.width > p.height ? "L" : "P"},
+                    {"orientation", std::string(to_key(sheets::plan_orientation(p)))},
                     {"width", p.width},
                     {"height", p.height},
                     {"scale", p.scale},

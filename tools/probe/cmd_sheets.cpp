@@ -48,8 +48,8 @@ std::map<std::string, std::string> fields_of(const Json& j) {
 
 sheets::SheetSettings settings_of(const Args& a) {
     sheets::SheetSettings st;
-    if (auto v = a.option("fmt")) st.fmt = *v;
-    if (auto v = a.option("orientation")) st.orientation = *v;
+    if (auto v = a.option("fmt")) st.fmt = sheets::format_from_key(*v);
+    if (auto v = a.option("orientation")) st.orientation = sheets::orientation_from_code(*v);
     if (a.option("scale")) st.scale = a.number_option("scale", 0.0);
     st.min_auto_scale = a.number_option("min-auto-scale", st.min_auto_scale);
     st.line_mm = a.number_option("line", st.line_mm);
@@ -78,8 +78,12 @@ sheets::PdfPage page_of(const Json& j) {
     if (j.contains("balloons"))
         for (const Json& b : j["balloons"])
             pg.balloons.push_back({b.at(0).get<int>(), Pt{b.at(1).at(0).get<double>(), b.at(1).at(1).get<double>()}});
-    if (j.contains("fmt") && !j["fmt"].is_null()) pg.fmt = j["fmt"].get<std::string>();
-    if (j.contains("orientation") && !j["orientation"].is_null()) pg.orientation = j["orientation"].get<std::string>();
+    // An empty format or orientation leaves the common one.
+    if (j.contains("fmt") && !j["fmt"].is_null())
+        if (const auto v = j["fmt"].get<std::string>(); !v.empty()) pg.fmt = sheets::format_from_key(v);
+    if (j.contains("orientation") && !j["orientation"].is_null())
+        if (const auto v = j["orientation"].get<std::string>(); !v.empty())
+            pg.orientation = sheets::orientation_from_code(v);
     if (j.contains("title")) pg.title = j["title"].get<std::string>();
     if (j.contains("key")) pg.key = j["key"].get<std::string>();
     if (j.contains("enabled")) pg.enabled = j["enabled"].get<bool>();
@@ -98,7 +102,7 @@ std::vector<sheets::PdfPage> pages_of(const Args& a) {
 
 Json plan_json(const sheets::SheetPlan& p) {
     return Json{{"fmt", p.fmt},
-                {"orientation", p.width > p.height ? "L" : "P"},
+                {"orientation", std::string(to_key(sheets::plan_orientation(p)))},
                 {"width", p.width},
                 {"height", p.height},
                 {"scale", p.scale},

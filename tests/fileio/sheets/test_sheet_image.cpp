@@ -48,7 +48,7 @@ std::unique_ptr<Document> mixed_doc() {
     text->pos = {0, 100};
     text->text = "opis";
     doc->add(text);
-    auto dim = std::make_shared<Dimension>("linear");
+    auto dim = std::make_shared<Dimension>(DimKind::Linear);
     dim->p1 = {-50, -50};
     dim->p2 = {150, -50};
     dim->loc = {50, -80};

@@ -168,12 +168,12 @@ TEST(PagePlans, OverflowAndPageSettings) {
     SheetSettings fixed1;
     fixed1.scale = 1.0;
     SheetSettings a4l;
-    a4l.fmt = "A4";
-    a4l.orientation = "L";
+    a4l.fmt = SheetFormat{"A4"};
+    a4l.orientation = Orientation::Landscape;
     a4l.scale = 1.0;
     PdfPage a2;
-    a2.fmt = "A2";
-    a2.orientation = "L";
+    a2.fmt = SheetFormat{"A2"};
+    a2.orientation = Orientation::Landscape;
     a2.scale = 0.5;
     const Case cases[] = {
         {2000, 100, fixed1, {}, "A0", 1189, 1159, 1.0, true},

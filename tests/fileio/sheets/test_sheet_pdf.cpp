@@ -65,11 +65,11 @@ bool no_temp_files(const std::string& dir) {
 TEST(PdfExport, TwoSheetJobGivesA4PortraitThenA2Landscape) {
     const auto doc = test::rect_doc(100, 50);
     PdfPage a4;
-    a4.fmt = "A4";
-    a4.orientation = "P";
+    a4.fmt = SheetFormat{"A4"};
+    a4.orientation = Orientation::Portrait;
     PdfPage a2;
-    a2.fmt = "A2";
-    a2.orientation = "L";
+    a2.fmt = SheetFormat{"A2"};
+    a2.orientation = Orientation::Landscape;
     // A folder of its own: other tests write PDFs next door at the same time.
     const std::string dir = test::out_path("two");
     fs::create_directories(dir);
@@ -98,7 +98,7 @@ TEST(PdfExport, DisabledAndEmptyPagesAreNotWritten) {
     PdfPage nothing;
     nothing.ids = std::set<std::int64_t>{};
     PdfPage a3;
-    a3.fmt = "A3";
+    a3.fmt = SheetFormat{"A3"};
     const std::string out = test::out_path("one.pdf");
     const auto plans = export_pdf_pages(*doc, out, SheetSettings{}, {off, nothing, a3});
     ASSERT_EQ(plans.size(), 1u);
@@ -164,8 +164,8 @@ TEST(PdfExport, TitleBlockTextPositions) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fmt);
         SheetSettings st;
-        st.fmt = c.fmt;
-        st.orientation = c.landscape ? "L" : "P";
+        st.fmt = SheetFormat{c.fmt};
+        st.orientation = c.landscape ? Orientation::Landscape : Orientation::Portrait;
         st.fields = {{"firma", "Halvern"}, {"autor", "Kowalski"}, {"nazwa", "Wspornik"}, {"material", "S235"},
                      {"nr", "R-17"}, {"ilosc", "12"}, {"data", "05.03.2025"}};
         const std::string out = test::out_path(c.fmt + ".pdf");
@@ -275,12 +275,12 @@ TEST(PdfExport, NotesWithoutPartsListAndLongValues) {
 TEST(PdfExport, DimensionsUseTheSheetScaleAndGetTheirOwnBack) {
     auto doc = test::rect_doc(1000, 500);
     doc->dimscale = 3.0;
-    auto fixed = std::make_shared<Dimension>("linear");
+    auto fixed = std::make_shared<Dimension>(DimKind::Linear);
     fixed->p1 = {0, 500};
     fixed->p2 = {1000, 500};
     fixed->loc = {500, 560};
     fixed->kfix = 2.0;
-    auto free = std::make_shared<Dimension>("linear");
+    auto free = std::make_shared<Dimension>(DimKind::Linear);
     free->p1 = {0, 0};
     free->p2 = {0, 500};
     free->loc = {-60, 250};

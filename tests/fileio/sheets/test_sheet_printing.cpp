@@ -28,9 +28,9 @@ struct PdfPrinter {
     }
 };
 
-PdfPage page(const std::string& fmt, const std::string& orientation, std::optional<double> scale = std::nullopt) {
+PdfPage page(const std::string& fmt, Orientation orientation, std::optional<double> scale = std::nullopt) {
     PdfPage pg;
-    pg.fmt = fmt;
+    pg.fmt = SheetFormat{fmt};
     pg.orientation = orientation;
     pg.scale = scale;
     return pg;
@@ -40,7 +40,8 @@ PdfPage page(const std::string& fmt, const std::string& orientation, std::option
 
 TEST(Printing, EachSheetOnItsOwnPaperAtTrueScale) {
     const auto doc = test::rect_doc(100, 50);
-    const auto jobs = plan_pages(*doc, SheetSettings{}, {page("A4", "P"), page("A2", "L")});
+    const auto jobs =
+        plan_pages(*doc, SheetSettings{}, {page("A4", Orientation::Portrait), page("A2", Orientation::Landscape)});
     ASSERT_EQ(jobs.size(), 2u);
     const std::string out = test::out_path("print.pdf");
     PdfPrinter pr(out);
@@ -75,7 +76,7 @@ TEST(Printing, ReducedSheetSaysSoInItsTitleBlock) {
     const auto doc = test::rect_doc(1000, 500);
     SheetSettings st;
     st.fields["nazwa"] = "Rama";
-    const auto jobs = plan_pages(*doc, st, {page("A2", "L", 0.2)});
+    const auto jobs = plan_pages(*doc, st, {page("A2", Orientation::Landscape, 0.2)});
     const std::vector<PaperSize> papers{{210, 297}, {297, 420}};
     auto sheets = plan_print(jobs, papers);
     ASSERT_TRUE(sheets[0].needs_fit);
