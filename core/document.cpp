@@ -122,7 +122,7 @@ bool Document::is_visible(const Entity& e) const {
 }
 
 int Document::add(const EntityPtr& e) {
-    e->id = _next_id++;
+    e->id = next_id_++;
     attach_dimension(*e);
     ensure_layer(e->layer, e->layer == dim_layer ? 4 : 7);
     entities.put(e);
@@ -142,7 +142,7 @@ void Document::restore(const EntityPtr& e) {
         dims_.insert(e->id);
     else
         dims_.erase(e->id);
-    _next_id = std::max(_next_id, e->id + 1);
+    next_id_ = std::max(next_id_, e->id + 1);
     if (over)
         changes_.modified(e->id);
     else
@@ -398,7 +398,7 @@ void Document::replace_contents(Document& other) {
         dxf_version = other.dxf_version;
         dim_style = other.dim_style;
         dimscale = other.dimscale;
-        _next_id = other._next_id;
+        next_id_ = other.next_id_;
         underlays = other.underlays;
     }
     dimscale_auto = other.dimscale_from_file ? false : other.dimscale_auto;

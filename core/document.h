@@ -102,7 +102,6 @@ public:
     std::string current_layer = "0";
     std::map<std::string, PrintOverride> print_overrides;
     std::vector<Underlay> underlays;
-    int _next_id = 1;
 
     // Importer flags.
     bool style_from_file = false;
@@ -112,6 +111,9 @@ public:
     Document();
     Document(const Document&) = delete;
     Document& operator=(const Document&) = delete;
+
+    // The id the next added entity gets: above every id the drawing has held.
+    int next_id() const { return next_id_; }
 
     // Listeners: the returned id removes the listener again (a closed canvas
     // must not be called back). A listener added during notify is first
@@ -181,6 +183,7 @@ public:
 private:
     std::vector<std::pair<ListenerId, Listener>> listeners_;
     ListenerId next_listener_ = 1;
+    int next_id_ = 1;
     ChangeRecorder changes_;
     // Ids of the dimensions in the drawing, so that following bound
     // dimensions and re-scaling them visit no other entity. Kept by add,

@@ -46,7 +46,7 @@ Ends _endpoints(const Entity& e) {
         }
         case Kind::Arc: {
             const auto& a = static_cast<const Arc&>(e);
-            return {{a._pt(a.start), a._pt(a.end)}, 2};
+            return {{a.point_at_angle(a.start), a.point_at_angle(a.end)}, 2};
         }
         case Kind::Polyline: {
             const auto& pl = static_cast<const Polyline&>(e);

@@ -302,7 +302,7 @@ void check_dimension(const Dimension& o, const Dimension& g, double doc_k, int v
         // The legs may come back in the other order: the same sector is measured.
         EXPECT_EQ(g.p3, o.p3);
         EXPECT_EQ(g.loc, o.loc);
-        const AngularArc a = o._angular_arc(), b = g._angular_arc();
+        const AngularArc a = o.angular_arc(), b = g.angular_arc();
         EXPECT_NEAR(a.start, b.start, 1e-9);
         EXPECT_NEAR(a.sweep, b.sweep, 1e-9);
         EXPECT_TRUE(g.assoc.empty());
