@@ -156,15 +156,21 @@ EntityPtr Document::remove(int id) {
     return e;
 }
 
-std::vector<EntityPtr> Document::visible_entities() const {
+std::vector<EntityPtr> Document::visible_entities() {
     std::vector<EntityPtr> out;
     for_each_visible([&](const EntityPtr& e) { out.push_back(e); });
     return out;
 }
 
+std::vector<ConstEntityPtr> Document::visible_entities() const {
+    std::vector<ConstEntityPtr> out;
+    for_each_visible([&](EntityMap::ConstRef e) { out.push_back(e); });
+    return out;
+}
+
 std::optional<Box> Document::bounds(bool visible_only) const {
     std::optional<Box> b;
-    for (const EntityPtr& e : entities)
+    for (const EntityMap::ConstRef e : entities)
         if (!visible_only || is_visible(*e)) b = geom::bbox_union(b, e->bbox());
     return b;
 }

@@ -164,10 +164,20 @@ public:
     bool auto_dimscale();
     void set_dimscale(double k, bool notify_after = true);
 
-    std::vector<EntityPtr> visible_entities() const;
+    // The entities on visible layers in drawing order; a const document
+    // hands them out read-only.
+    std::vector<EntityPtr> visible_entities();
+    std::vector<ConstEntityPtr> visible_entities() const;
+    // f(const EntityPtr&) for each entity on a visible layer; on a const
+    // document f(EntityMap::ConstRef), which takes no reference count.
+    template <class F>
+    void for_each_visible(F&& f) {
+        for (const EntityPtr& e : entities)
+            if (is_visible(*e)) f(e);
+    }
     template <class F>
     void for_each_visible(F&& f) const {
-        for (const EntityPtr& e : entities)
+        for (const EntityMap::ConstRef e : entities)
             if (is_visible(*e)) f(e);
     }
     std::optional<Box> bounds(bool visible_only = true) const;
