@@ -77,16 +77,16 @@ bool all_finite(const Json& v) {
 
 }  // namespace
 
-Box selection_bbox(const std::vector<EntityPtr>& ents) {
+Box selection_bbox(const std::vector<ConstEntityPtr>& ents) {
     std::optional<Box> b;
-    for (const EntityPtr& e : ents) b = geom::bbox_union(b, e->bbox());
+    for (const ConstEntityPtr& e : ents) b = geom::bbox_union(b, e->bbox());
     return b.value_or(Box{});
 }
 
 std::string pack(const Document& doc, const std::vector<int>& ids, std::optional<Pt> base) {
-    std::vector<EntityPtr> ents;
+    std::vector<ConstEntityPtr> ents;
     for (int id : ids) {
-        EntityPtr e = doc.entities.get_ptr(id);
+        ConstEntityPtr e = doc.entities.get_ptr(id);
         if (e && copyable(e->class_name())) ents.push_back(std::move(e));
     }
     if (ents.empty()) throw ClipError("Nic do skopiowania — zaznacz obiekty (klik albo okno), potem Ctrl+C.");
@@ -95,13 +95,13 @@ std::string pack(const Document& doc, const std::vector<int>& ids, std::optional
         base = Pt{b.xmin, b.ymin};
     }
     Json layers = Json::object();
-    for (const EntityPtr& e : ents) {
+    for (const ConstEntityPtr& e : ents) {
         if (layers.contains(e->layer)) continue;
         if (const Layer* l = doc.layers.find(e->layer))
             layers[e->layer] = Json{{"color", l->color}, {"linetype", l->linetype}};
     }
     Json rows = Json::array();
-    for (const EntityPtr& e : ents)
+    for (const ConstEntityPtr& e : ents)
         rows.push_back(sj::row(*e));
     Json out;
     out["format"] = std::string(FORMAT);

@@ -42,7 +42,7 @@ struct Unpacked {
 };
 
 // Box over the entities' boxes; the list must not be empty.
-Box selection_bbox(const std::vector<EntityPtr>& ents);
+Box selection_bbox(const std::vector<ConstEntityPtr>& ents);
 
 std::string pack(const Document& doc, const std::vector<int>& ids, std::optional<Pt> base = std::nullopt);
 Unpacked unpack(std::string_view text);

@@ -173,13 +173,13 @@ double Dimension::measurement() const {
         case DimKind::Aligned: return geom::dist(p1, p2);
         case DimKind::Diameter: return 2.0 * radius;
         case DimKind::Radius: return radius;
-        case DimKind::Angular: return _angular_arc().sweep;
+        case DimKind::Angular: return angular_arc().sweep;
         case DimKind::Leader: return 0.0;
     }
     return 0.0;
 }
 
-AngularArc Dimension::_angular_arc() const {
+AngularArc Dimension::angular_arc() const {
     const double a1 = degrees(std::atan2(p1.y - p3.y, p1.x - p3.x));
     const double a2 = degrees(std::atan2(p2.y - p3.y, p2.x - p3.x));
     const double al = degrees(std::atan2(loc.y - p3.y, loc.x - p3.x));
@@ -211,7 +211,7 @@ std::string Dimension::display_text() const {
 
 bool Dimension::has_tol() const { return !is_leader() && tol != TolKind::None; }
 
-int Dimension::_tol_dec(std::initializer_list<double> values) const {
+int Dimension::tol_decimals(std::initializer_list<double> values) const {
     int d = 0;
     for (double v : values) d = std::max(d, ds::needed_decimals(std::fabs(v)));
     if (style->keep_zeros) d = std::max(d, style->decimals);
@@ -228,11 +228,11 @@ LabelParts Dimension::label_parts() const {
         case TolKind::None: break;
         case TolKind::Sym: {
             const double v = std::fabs(tol_up);
-            out.main += " ±" + ds::fmt_value(v, _tol_dec({v}), comma, true) + deg;
+            out.main += " ±" + ds::fmt_value(v, tol_decimals({v}), comma, true) + deg;
             break;
         }
         case TolKind::Dev: {
-            const int dec = _tol_dec({tol_up, tol_low});
+            const int dec = tol_decimals({tol_up, tol_low});
             out.stack = LabelParts::Stack{ds::fmt_signed(tol_up, dec, comma) + deg,
                                           ds::fmt_signed(tol_low, dec, comma) + deg};
             break;
@@ -246,7 +246,7 @@ LabelParts Dimension::label_parts() const {
             const double lo = nominal + std::min(tol_up, tol_low);
             // The places the limits themselves need: a nominal shown with more
             // places than the deviations (49,99 ±0,1) keeps them (50,09 / 49,89).
-            const int dec = _tol_dec({hi, lo});
+            const int dec = tol_decimals({hi, lo});
             out.stack = LabelParts::Stack{ds::fmt_value(hi, dec, comma, true) + deg,
                                           ds::fmt_value(lo, dec, comma, true) + deg};
             const std::string prefix = kind == DimKind::Diameter ? "Ø" : kind == DimKind::Radius ? "R" : "";

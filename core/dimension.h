@@ -193,7 +193,7 @@ public:
     // The measured value: a length, a diameter, a radius or an angle in degrees.
     double measurement() const;
     // The sector between the legs that contains loc (angular dimensions).
-    AngularArc _angular_arc() const;
+    AngularArc angular_arc() const;
     // The formatted measurement with "Ø", "R", "°" or " mm".
     std::string value_text() const;
     // `text` with every "<>" replaced by value_text (an empty text counts as "<>").
@@ -202,7 +202,7 @@ public:
     bool has_tol() const;
     // Decimals for tolerance values: the most any of |values| needs, at
     // least the style's decimals when it keeps zeros, at most 4.
-    int _tol_dec(std::initializer_list<double> values) const;
+    int tol_decimals(std::initializer_list<double> values) const;
     LabelParts label_parts() const;
     // The whole label on one line (status line, properties, messages).
     std::string label_text() const;

@@ -48,7 +48,7 @@ Path arc_path(Pt c, double r, double a0, double sweep) {
 double measured_width(std::string_view s, double height) {
     Text t;
     t.height = height;
-    return t._line_width(s);
+    return t.line_width(s);
 }
 
 // A tolerance label laid out in its own frame: x along the text, y up, the
@@ -348,7 +348,7 @@ private:
     void build_angular() {
         const Pt v = d_.p3;
         const double R = norm(d_.loc - v);
-        const AngularArc arc = d_._angular_arc();
+        const AngularArc arc = d_.angular_arc();
         if (R < 1e-9 || arc.sweep < 1e-9) return;
         const double start = arc.start, sweep = arc.sweep;
         const std::string s = d_.display_text();

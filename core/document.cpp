@@ -122,7 +122,7 @@ bool Document::is_visible(const Entity& e) const {
 }
 
 int Document::add(const EntityPtr& e) {
-    e->id = _next_id++;
+    e->id = next_id_++;
     attach_dimension(*e);
     ensure_layer(e->layer, e->layer == dim_layer ? 4 : 7);
     entities.put(e);
@@ -142,7 +142,7 @@ void Document::restore(const EntityPtr& e) {
         dims_.insert(e->id);
     else
         dims_.erase(e->id);
-    _next_id = std::max(_next_id, e->id + 1);
+    next_id_ = std::max(next_id_, e->id + 1);
     if (over)
         changes_.modified(e->id);
     else
@@ -156,15 +156,21 @@ EntityPtr Document::remove(int id) {
     return e;
 }
 
-std::vector<EntityPtr> Document::visible_entities() const {
+std::vector<EntityPtr> Document::visible_entities() {
     std::vector<EntityPtr> out;
     for_each_visible([&](const EntityPtr& e) { out.push_back(e); });
     return out;
 }
 
+std::vector<ConstEntityPtr> Document::visible_entities() const {
+    std::vector<ConstEntityPtr> out;
+    for_each_visible([&](EntityMap::ConstRef e) { out.push_back(e); });
+    return out;
+}
+
 std::optional<Box> Document::bounds(bool visible_only) const {
     std::optional<Box> b;
-    for (const EntityPtr& e : entities)
+    for (const EntityMap::ConstRef e : entities)
         if (!visible_only || is_visible(*e)) b = geom::bbox_union(b, e->bbox());
     return b;
 }
@@ -398,7 +404,7 @@ void Document::replace_contents(Document& other) {
         dxf_version = other.dxf_version;
         dim_style = other.dim_style;
         dimscale = other.dimscale;
-        _next_id = other._next_id;
+        next_id_ = other.next_id_;
         underlays = other.underlays;
     }
     dimscale_auto = other.dimscale_from_file ? false : other.dimscale_auto;

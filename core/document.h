@@ -102,7 +102,6 @@ public:
     std::string current_layer = "0";
     std::map<std::string, PrintOverride> print_overrides;
     std::vector<Underlay> underlays;
-    int _next_id = 1;
 
     // Importer flags.
     bool style_from_file = false;
@@ -112,6 +111,9 @@ public:
     Document();
     Document(const Document&) = delete;
     Document& operator=(const Document&) = delete;
+
+    // The id the next added entity gets: above every id the drawing has held.
+    int next_id() const { return next_id_; }
 
     // Listeners: the returned id removes the listener again (a closed canvas
     // must not be called back). A listener added during notify is first
@@ -162,10 +164,20 @@ public:
     bool auto_dimscale();
     void set_dimscale(double k, bool notify_after = true);
 
-    std::vector<EntityPtr> visible_entities() const;
+    // The entities on visible layers in drawing order; a const document
+    // hands them out read-only.
+    std::vector<EntityPtr> visible_entities();
+    std::vector<ConstEntityPtr> visible_entities() const;
+    // f(const EntityPtr&) for each entity on a visible layer; on a const
+    // document f(EntityMap::ConstRef), which takes no reference count.
+    template <class F>
+    void for_each_visible(F&& f) {
+        for (const EntityPtr& e : entities)
+            if (is_visible(*e)) f(e);
+    }
     template <class F>
     void for_each_visible(F&& f) const {
-        for (const EntityPtr& e : entities)
+        for (const EntityMap::ConstRef e : entities)
             if (is_visible(*e)) f(e);
     }
     std::optional<Box> bounds(bool visible_only = true) const;
@@ -181,6 +193,7 @@ public:
 private:
     std::vector<std::pair<ListenerId, Listener>> listeners_;
     ListenerId next_listener_ = 1;
+    int next_id_ = 1;
     ChangeRecorder changes_;
     // Ids of the dimensions in the drawing, so that following bound
     // dimensions and re-scaling them visit no other entity. Kept by add,

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <type_traits>
 #include <unordered_set>
 
 #include "core/dimension.h"
@@ -46,7 +47,7 @@ Ends _endpoints(const Entity& e) {
         }
         case Kind::Arc: {
             const auto& a = static_cast<const Arc&>(e);
-            return {{a._pt(a.start), a._pt(a.end)}, 2};
+            return {{a.point_at_angle(a.start), a.point_at_angle(a.end)}, 2};
         }
         case Kind::Polyline: {
             const auto& pl = static_cast<const Polyline&>(e);
@@ -152,15 +153,18 @@ private:
 
 // The contour entities of a drawing in drawing order (`_geo`), their end
 // points as they were before any change, and the contours (union-find).
-struct Contours {
-    std::vector<Entity*> geo;
+// E is Entity over a document a drive changes, const Entity over one only read.
+template <class E>
+struct BasicContours {
+    using Doc = std::conditional_t<std::is_const_v<E>, const Document, Document>;
+    std::vector<E*> geo;
     EndGrid grid;
     std::vector<std::size_t> parent;
 
-    explicit Contours(const Document& doc) {
+    explicit BasicContours(Doc& doc) {
         geo.reserve(doc.entities.size());
         grid.reserve(2 * doc.entities.size());
-        for (const EntityPtr& e : doc.entities) {
+        for (auto&& e : doc.entities) {
             if (!is_contour_entity(*e)) continue;
             const Ends ends = _endpoints(*e);
             const auto i = static_cast<std::uint32_t>(geo.size());
@@ -198,6 +202,7 @@ struct Contours {
         return out;
     }
 };
+using Contours = BasicContours<Entity>;
 
 // The best ref of a contour entity lying under p: ends before centres,
 // middles and quadrants; the first found among equals.
@@ -548,7 +553,7 @@ std::optional<double> parse_value(DimKind kind, std::string_view text) {
 }
 
 std::unordered_map<int, int> components(const Document& doc) {
-    Contours c(doc);
+    BasicContours<const Entity> c(doc);
     std::unordered_map<int, int> out;
     out.reserve(c.geo.size());
     for (std::size_t i = 0; i < c.geo.size(); ++i) out.emplace(c.geo[i]->id, c.geo[c.root(i)]->id);

@@ -34,7 +34,7 @@ std::string_view snap_kind_name(SnapKind k) {
     return "end";
 }
 
-std::string _fmt(double v) {
+std::string prop_number(double v) {
     if (std::fabs(v) < 1e9) return num::fixed_trim(v, 2);
     return num::general(v, 3);
 }
@@ -197,10 +197,10 @@ void Line::_move_grip(std::string_view key, Pt p) {
 
 std::vector<PropRow> Line::describe() const {
     const double ang = num::fmod_floor(degrees(std::atan2(p2.y - p1.y, p2.x - p1.x)), 360.0);
-    return {{"Długość", _fmt(length())},
-            {"Kąt", _fmt(ang) + "°"},
-            {"ΔX", _fmt(p2.x - p1.x)},
-            {"ΔY", _fmt(p2.y - p1.y)}};
+    return {{"Długość", prop_number(length())},
+            {"Kąt", prop_number(ang) + "°"},
+            {"ΔX", prop_number(p2.x - p1.x)},
+            {"ΔY", prop_number(p2.y - p1.y)}};
 }
 
 void Line::_assign(const Entity& s) {
@@ -234,7 +234,7 @@ std::vector<Grip> PointEnt::grips() const { return {{"p", pos}}; }
 
 void PointEnt::_move_grip(std::string_view, Pt p) { pos = p; }
 
-std::vector<PropRow> PointEnt::describe() const { return {{"X", _fmt(pos.x)}, {"Y", _fmt(pos.y)}}; }
+std::vector<PropRow> PointEnt::describe() const { return {{"X", prop_number(pos.x)}, {"Y", prop_number(pos.y)}}; }
 
 void PointEnt::_assign(const Entity& s) {
     const auto& o = static_cast<const PointEnt&>(s);
@@ -285,9 +285,9 @@ void Circle::_move_grip(std::string_view key, Pt p) {
 }
 
 std::vector<PropRow> Circle::describe() const {
-    return {{"Średnica", "Ø" + _fmt(radius * 2.0)},
-            {"Promień", _fmt(radius)},
-            {"Środek", _fmt(center.x) + "; " + _fmt(center.y)}};
+    return {{"Średnica", "Ø" + prop_number(radius * 2.0)},
+            {"Promień", prop_number(radius)},
+            {"Środek", prop_number(center.x) + "; " + prop_number(center.y)}};
 }
 
 void Circle::_assign(const Entity& s) {
@@ -311,7 +311,7 @@ void Circle::_read_state(const nlohmann::ordered_json& st) {
 
 // --- Arc --------------------------------------------------------------------
 
-Pt Arc::_pt(double angle_deg) const {
+Pt Arc::point_at_angle(double angle_deg) const {
     const double a = angle_deg * kDeg;
     return {center.x + radius * std::cos(a), center.y + radius * std::sin(a)};
 }
@@ -321,24 +321,24 @@ Paths Arc::_build_paths() const { return {geom::arc_points(center.x, center.y, r
 double Arc::distance(double x, double y) const {
     const double a = degrees(std::atan2(y - center.y, x - center.x));
     if (geom::angle_in_arc(a, start, end)) return std::fabs(geom::dist(center, {x, y}) - radius);
-    return std::min(geom::dist(_pt(start), {x, y}), geom::dist(_pt(end), {x, y}));
+    return std::min(geom::dist(point_at_angle(start), {x, y}), geom::dist(point_at_angle(end), {x, y}));
 }
 
 std::vector<SnapRef> Arc::snap_refs() const {
     const double sweep = geom::arc_sweep(start, end);
-    std::vector<SnapRef> out = {{SnapKind::End, _pt(start), "s"},
-                                {SnapKind::End, _pt(end), "e"},
-                                {SnapKind::Mid, _pt(start + sweep / 2.0), "mid"},
+    std::vector<SnapRef> out = {{SnapKind::End, point_at_angle(start), "s"},
+                                {SnapKind::End, point_at_angle(end), "e"},
+                                {SnapKind::Mid, point_at_angle(start + sweep / 2.0), "mid"},
                                 {SnapKind::Cen, center, "c"}};
     static constexpr std::pair<int, const char*> quads[] = {{0, "q0"}, {90, "q90"}, {180, "q180"}, {270, "q270"}};
     for (const auto& [q, name] : quads)
-        if (geom::angle_in_arc(q, start, end)) out.push_back({SnapKind::Qua, _pt(q), name});
+        if (geom::angle_in_arc(q, start, end)) out.push_back({SnapKind::Qua, point_at_angle(q), name});
     return out;
 }
 
 std::optional<Pt> Arc::ref_point(std::string_view name) const {
     if (name.size() > 1 && name[0] == 'q') {
-        if (auto deg = num::parse_finite(name.substr(1))) return _pt(*deg);
+        if (auto deg = num::parse_finite(name.substr(1))) return point_at_angle(*deg);
     }
     return Entity::ref_point(name);
 }
@@ -351,7 +351,7 @@ std::optional<RefCircle> Arc::ref_circle(std::string_view name) const {
 void Arc::_translate(double dx, double dy) { center = {center.x + dx, center.y + dy}; }
 
 std::vector<Grip> Arc::grips() const {
-    return {{"c", center}, {"r", _pt(start + geom::arc_sweep(start, end) / 2.0)}};
+    return {{"c", center}, {"r", point_at_angle(start + geom::arc_sweep(start, end) / 2.0)}};
 }
 
 void Arc::_move_grip(std::string_view key, Pt p) {
@@ -361,9 +361,9 @@ void Arc::_move_grip(std::string_view key, Pt p) {
 
 std::vector<PropRow> Arc::describe() const {
     const double sweep = geom::arc_sweep(start, end);
-    return {{"Promień", "R" + _fmt(radius)},
-            {"Kąt łuku", _fmt(sweep) + "°"},
-            {"Długość", _fmt(sweep * kDeg * radius)}};
+    return {{"Promień", "R" + prop_number(radius)},
+            {"Kąt łuku", prop_number(sweep) + "°"},
+            {"Długość", prop_number(sweep * kDeg * radius)}};
 }
 
 void Arc::_assign(const Entity& s) {

@@ -70,7 +70,7 @@ struct PropRow {
 
 // Number text of property rows: two decimals with trailing zeros cut below
 // 1e9 ("2.35", "-0"), three significant digits with exponent above ("1e+09").
-std::string _fmt(double v);
+std::string prop_number(double v);
 
 class Entity {
 public:
@@ -260,7 +260,7 @@ public:
     std::string_view class_name() const override { return "Arc"; }
 
     // The point at an angle (degrees) on the arc's circle, on the arc or not.
-    Pt _pt(double angle_deg) const;
+    Pt point_at_angle(double angle_deg) const;
     double distance(double x, double y) const override;
     std::vector<SnapRef> snap_refs() const override;
     std::optional<Pt> ref_point(std::string_view name) const override;
@@ -302,7 +302,6 @@ public:
     bool is_full() const;
     Pt minor() const;      // major turned by +90 degrees times ratio
     Pt point_at(double t) const;
-    bool _in_range(double t) const;
     void normalize();
 
     std::vector<SnapRef> snap_refs() const override;
@@ -318,6 +317,10 @@ protected:
     void _assign(const Entity& s) override;
     void _write_state(nlohmann::ordered_json& st) const override;
     void _read_state(const nlohmann::ordered_json& st) override;
+
+private:
+    // Whether parameter t lies on the elliptical arc.
+    bool in_range(double t) const;
 };
 
 struct Segment {
@@ -394,9 +397,7 @@ public:
 
     // Width of one line in mm (the font services' answer, or characters x
     // height x CHAR_W).
-    double _line_width(std::string_view line) const;
-    // A point of the text's own frame (origin pos, x along the baseline) in the drawing.
-    Pt _local_xy(double x, double y) const;
+    double line_width(std::string_view line) const;
 
     double distance(double x, double y) const override;
     std::vector<SnapRef> snap_refs() const override;
@@ -405,9 +406,11 @@ public:
 
 protected:
     Text(const Text&) = default;
+    // A point of the text's own frame (origin pos, x along the baseline) in the drawing.
+    Pt local_xy(double x, double y) const;
     // The text box: one closed path of five points around all lines.
-    Paths _text_box() const;
-    Paths _build_paths() const override { return _text_box(); }
+    Paths text_box() const;
+    Paths _build_paths() const override { return text_box(); }
     void _translate(double dx, double dy) override;
     void _move_grip(std::string_view key, Pt p) override;
     EntityPtr _copy() const override { return EntityPtr(new Text(*this)); }
@@ -481,7 +484,7 @@ public:
 
 protected:
     LaserText(const LaserText&) = default;
-    std::shared_ptr<const Contours> _build() const;
+    std::shared_ptr<const Contours> build_contours() const;
     Paths _build_paths() const override;
     EntityPtr _copy() const override { return EntityPtr(new LaserText(*this)); }
     void _assign(const Entity& s) override;

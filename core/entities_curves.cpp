@@ -51,7 +51,7 @@ Pt Ellipse::point_at(double t) const {
     return {center.x + c * major.x + s * mi.x, center.y + c * major.y + s * mi.y};
 }
 
-bool Ellipse::_in_range(double t) const {
+bool Ellipse::in_range(double t) const {
     if (is_full()) return true;
     return num::fmod_floor(t - start, 2 * std::numbers::pi) <= sweep() + 1e-12;
 }
@@ -83,7 +83,7 @@ std::vector<SnapRef> Ellipse::snap_refs() const {
     static constexpr const char* names[] = {"q0", "q1", "q2", "q3"};
     for (int i = 0; i < 4; ++i) {
         const double t = i * std::numbers::pi / 2.0;
-        if (_in_range(t)) out.push_back({SnapKind::Qua, point_at(t), names[i]});
+        if (in_range(t)) out.push_back({SnapKind::Qua, point_at(t), names[i]});
     }
     if (!is_full()) {
         out.push_back({SnapKind::End, point_at(start), "s"});
@@ -124,8 +124,8 @@ void Ellipse::_move_grip(std::string_view key, Pt p) {
 }
 
 std::vector<PropRow> Ellipse::describe() const {
-    std::vector<PropRow> rows = {{"Oś wielka", _fmt(2.0 * a())}, {"Oś mała", _fmt(2.0 * b())}, {"Kąt osi", _fmt(angle()) + "°"}};
-    if (!is_full()) rows.push_back({"Łuk elipsy", _fmt(degrees(sweep())) + "°"});
+    std::vector<PropRow> rows = {{"Oś wielka", prop_number(2.0 * a())}, {"Oś mała", prop_number(2.0 * b())}, {"Kąt osi", prop_number(angle()) + "°"}};
+    if (!is_full()) rows.push_back({"Łuk elipsy", prop_number(degrees(sweep())) + "°"});
     return rows;
 }
 
@@ -259,10 +259,10 @@ void Polyline::_move_grip(std::string_view key, Pt p) {
 std::vector<PropRow> Polyline::describe() const {
     std::vector<PropRow> rows = {{"Wierzchołki", num::int_text(static_cast<long long>(vertices.size()))},
                                  {"Zamknięta", closed ? "tak" : "nie"},
-                                 {"Długość", _fmt(length())}};
+                                 {"Długość", prop_number(length())}};
     if (closed) {
         const PathsPtr& ps = paths();
-        if (!ps->empty()) rows.push_back({"Pole", _fmt(geom::shoelace_area(ps->front())) + " mm²"});
+        if (!ps->empty()) rows.push_back({"Pole", prop_number(geom::shoelace_area(ps->front())) + " mm²"});
     }
     return rows;
 }

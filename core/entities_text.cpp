@@ -25,23 +25,23 @@ double box_or_path_distance(const Entity& e, double x, double y) {
 
 // --- Text -------------------------------------------------------------------
 
-double Text::_line_width(std::string_view line) const {
+double Text::line_width(std::string_view line) const {
     if (const FontServices* fonts = font_services()) {
         if (auto w = fonts->text_width(line, font, bold, italic)) return *w * height;
     }
     return static_cast<double>(utf8::length(line)) * height * CHAR_W;
 }
 
-Pt Text::_local_xy(double x, double y) const {
+Pt Text::local_xy(double x, double y) const {
     const double r = rotation * std::numbers::pi / 180.0;
     const double c = std::cos(r), s = std::sin(r);
     return {pos.x + x * c - y * s, pos.y + x * s + y * c};
 }
 
-Paths Text::_text_box() const {
+Paths Text::text_box() const {
     const auto lines = utf8::lines(text);
     double w = 0.0;
-    for (std::string_view l : lines) w = std::max(w, _line_width(l));
+    for (std::string_view l : lines) w = std::max(w, line_width(l));
     const double h = height;
     const double H = h + static_cast<double>(lines.size() - 1) * h * LINE_SPACING;
     double x0 = 0.0, y0 = 0.0;
@@ -56,8 +56,8 @@ Paths Text::_text_box() const {
         case VAlign::Middle: y0 = -H / 2.0; break;
         case VAlign::Top: y0 = -H; break;
     }
-    return {{_local_xy(x0, y0), _local_xy(x0 + w, y0), _local_xy(x0 + w, y0 + H), _local_xy(x0, y0 + H),
-             _local_xy(x0, y0)}};
+    return {{local_xy(x0, y0), local_xy(x0 + w, y0), local_xy(x0 + w, y0 + H), local_xy(x0, y0 + H),
+             local_xy(x0, y0)}};
 }
 
 double Text::distance(double x, double y) const { return box_or_path_distance(*this, x, y); }
@@ -72,8 +72,8 @@ void Text::_move_grip(std::string_view, Pt p) { pos = p; }
 
 std::vector<PropRow> Text::describe() const {
     return {{"Treść", std::string(utf8::prefix(text, 40))},
-            {"Wysokość", _fmt(height)},
-            {"Obrót", _fmt(rotation) + "°"}};
+            {"Wysokość", prop_number(height)},
+            {"Obrót", prop_number(rotation) + "°"}};
 }
 
 void Text::_assign(const Entity& s) {
@@ -143,19 +143,19 @@ LaserText::Request LaserText::request() const {
     return r;
 }
 
-std::shared_ptr<const LaserText::Contours> LaserText::_build() const {
+std::shared_ptr<const LaserText::Contours> LaserText::build_contours() const {
     return lasertext::build(request());
 }
 
 Paths LaserText::contours() const {
     Paths out;
-    auto built = _build();
+    auto built = build_contours();
     if (!built) return out;
     out.reserve(built->rings.size());
     for (const Path& ring : built->rings) {
         Path p;
         p.reserve(ring.size());
-        for (const Pt& q : ring) p.push_back(_local_xy(q.x, q.y));
+        for (const Pt& q : ring) p.push_back(local_xy(q.x, q.y));
         out.push_back(std::move(p));
     }
     return out;
@@ -163,7 +163,7 @@ Paths LaserText::contours() const {
 
 int LaserText::islands_left() const {
     if (mode != LaserMode::Stencil) return 0;
-    auto built = _build();
+    auto built = build_contours();
     return built ? built->islands_left : 0;
 }
 
@@ -174,7 +174,7 @@ double LaserText::bridge_width() const {
 
 Paths LaserText::_build_paths() const {
     Paths c = contours();
-    if (c.empty()) return _text_box();
+    if (c.empty()) return text_box();
     return c;
 }
 
@@ -197,10 +197,10 @@ std::vector<std::shared_ptr<Polyline>> LaserText::explode() const {
 
 std::vector<PropRow> LaserText::describe() const {
     std::vector<PropRow> rows = {{"Treść", std::string(utf8::prefix(text, 40))},
-                                 {"Wysokość", _fmt(height)},
+                                 {"Wysokość", prop_number(height)},
                                  {"Rodzaj", std::string(label_of(mode))},
                                  {"Konturów", num::int_text(static_cast<long long>(contours().size()))}};
-    if (mode == LaserMode::Stencil) rows.push_back({"Mostek", _fmt(bridge_width()) + (bridge <= 0.0 ? " (auto)" : "")});
+    if (mode == LaserMode::Stencil) rows.push_back({"Mostek", prop_number(bridge_width()) + (bridge <= 0.0 ? " (auto)" : "")});
     return rows;
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <iterator>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -16,33 +17,39 @@
 namespace vm {
 
 class EntityMap {
-public:
-    class const_iterator {
+    // Walks the occupied slots of the storage in order; Ref makes the value
+    // of one slot.
+    template <class Ref>
+    class slot_iterator {
     public:
-        using iterator_category = std::forward_iterator_tag;
-        using value_type = EntityPtr;
+        using iterator_concept = std::forward_iterator_tag;
+        using iterator_category = std::input_iterator_tag;
+        using value_type = std::remove_cvref_t<Ref>;
         using difference_type = std::ptrdiff_t;
-        using pointer = const EntityPtr*;
-        using reference = const EntityPtr&;
+        using reference = Ref;
 
-        const_iterator() = default;
-        reference operator*() const { return (*slots_)[i_]; }
-        pointer operator->() const { return &(*slots_)[i_]; }
-        const_iterator& operator++() {
+        slot_iterator() = default;
+        reference operator*() const { return Ref((*slots_)[i_]); }
+        const EntityPtr* operator->() const
+            requires std::is_reference_v<Ref>
+        {
+            return &(*slots_)[i_];
+        }
+        slot_iterator& operator++() {
             ++i_;
             skip();
             return *this;
         }
-        const_iterator operator++(int) {
+        slot_iterator operator++(int) {
             auto t = *this;
             ++*this;
             return t;
         }
-        friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.i_ == b.i_; }
+        friend bool operator==(const slot_iterator& a, const slot_iterator& b) { return a.i_ == b.i_; }
 
     private:
         friend class EntityMap;
-        const_iterator(const std::vector<EntityPtr>* s, std::size_t i) : slots_(s), i_(i) { skip(); }
+        slot_iterator(const std::vector<EntityPtr>* s, std::size_t i) : slots_(s), i_(i) { skip(); }
         void skip() {
             while (i_ < slots_->size() && !(*slots_)[i_]) ++i_;
         }
@@ -50,21 +57,41 @@ public:
         std::size_t i_ = 0;
     };
 
+public:
+    // One entity of a const map: read access only, and no reference count
+    // taken while walking (a paint walks every entity of the drawing). It
+    // becomes a ConstEntityPtr where a caller must keep the entity.
+    class ConstRef {
+    public:
+        explicit ConstRef(const EntityPtr& p) : p_(&p) {}
+        const Entity& operator*() const { return **p_; }
+        const Entity* operator->() const { return p_->get(); }
+        const Entity* get() const { return p_->get(); }
+        operator ConstEntityPtr() const { return *p_; }
+        friend bool operator==(const ConstRef& a, const ConstRef& b) { return a.p_->get() == b.p_->get(); }
+
+    private:
+        const EntityPtr* p_;
+    };
+
+    // Over a map that may be changed: the shared pointers themselves.
+    using iterator = slot_iterator<const EntityPtr&>;
+    // Over a const map: read-only views.
+    using const_iterator = slot_iterator<ConstRef>;
+
+    iterator begin() { return {&slots_, 0}; }
+    iterator end() { return {&slots_, slots_.size()}; }
     const_iterator begin() const { return {&slots_, 0}; }
     const_iterator end() const { return {&slots_, slots_.size()}; }
     std::size_t size() const { return index_.size(); }
     bool empty() const { return index_.empty(); }
 
     bool contains(int id) const { return index_.count(id) != 0; }
-    // The entity of an id, or null.
-    Entity* get(int id) const {
-        auto it = index_.find(id);
-        return it == index_.end() ? nullptr : slots_[it->second].get();
-    }
-    EntityPtr get_ptr(int id) const {
-        auto it = index_.find(id);
-        return it == index_.end() ? nullptr : slots_[it->second];
-    }
+    // The entity of an id, or null; a const map gives it read-only.
+    Entity* get(int id) { return find(id); }
+    const Entity* get(int id) const { return find(id); }
+    EntityPtr get_ptr(int id) { return find_ptr(id); }
+    ConstEntityPtr get_ptr(int id) const { return find_ptr(id); }
 
     // Stores e under its id at the end of the order (replacing an entity of
     // the same id in place).
@@ -105,11 +132,21 @@ public:
     std::vector<int> ids() const {
         std::vector<int> out;
         out.reserve(size());
-        for (const EntityPtr& e : *this) out.push_back(e->id);
+        for (const ConstRef e : *this) out.push_back(e->id);
         return out;
     }
 
 private:
+    Entity* find(int id) const {
+        auto it = index_.find(id);
+        return it == index_.end() ? nullptr : slots_[it->second].get();
+    }
+    const EntityPtr& find_ptr(int id) const {
+        static const EntityPtr none;
+        auto it = index_.find(id);
+        return it == index_.end() ? none : slots_[it->second];
+    }
+
     void compact() {
         std::vector<EntityPtr> kept;
         kept.reserve(index_.size());

@@ -24,7 +24,7 @@
 //     EXPECT_TRUE(laser_text.contours().empty());
 //
 //     const ScopedFontServices fake(std::make_shared<MyFont>());
-//     EXPECT_DOUBLE_EQ(text._line_width("AB"), ...);  // MyFont's answer
+//     EXPECT_DOUBLE_EQ(text.line_width("AB"), ...);  // MyFont's answer
 #pragma once
 
 #include <memory>

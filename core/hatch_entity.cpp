@@ -138,10 +138,10 @@ void Hatch::_move_grip(std::string_view key, Pt p) {
 std::vector<PropRow> Hatch::describe() const {
     std::vector<PropRow> rows = {{"Wzór", hatch::pattern_label(pattern)}};
     if (!is_solid()) {
-        rows.push_back({"Skala", _fmt(scale)});
-        rows.push_back({"Kąt", _fmt(angle) + "°"});
+        rows.push_back({"Skala", prop_number(scale)});
+        rows.push_back({"Kąt", prop_number(angle) + "°"});
     }
-    rows.push_back({"Pole", _fmt(area())});
+    rows.push_back({"Pole", prop_number(area())});
     rows.push_back({"Pętle", num::int_text(static_cast<long long>(loops.size()))});
     return rows;
 }

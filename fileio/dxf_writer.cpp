@@ -113,7 +113,7 @@ void Writer::write_frame() {
     std::set<std::string> names;
     for (const Layer& l : doc.layers)
         if (!l.linetype.empty()) names.insert(l.linetype);
-    for (const EntityPtr& e : doc.entities)
+    for (const auto& e : doc.entities)
         if (e->linetype && !e->linetype->empty()) names.insert(*e->linetype);
     for (const std::string& name : names) {
         const auto key = linetypes::canonical(name);
@@ -174,7 +174,7 @@ dxf::Attribs Writer::attribs(const Entity& e) {
 
 void Writer::write_entities() {
     std::size_t n = 0;
-    for (const EntityPtr& ptr : doc.entities) {
+    for (const auto& ptr : doc.entities) {
         const Entity& e = *ptr;
         const std::size_t index = n++;  // counted over every entity, written or not
         if (contours_only && !is_cut_geometry(e)) continue;

@@ -173,7 +173,7 @@ void Writer::tol_override(const Dimension& e, std::vector<dxf::DimOverride>& ov)
     ov.push_back(NewDocument::dim_var("dimtp", upper));
     ov.push_back(NewDocument::dim_var("dimtm", lower));
     ov.push_back(NewDocument::dim_var("dimtfac", factor));
-    ov.push_back(NewDocument::dim_var("dimtdec", e._tol_dec({e.tol_up, e.tol_low})));
+    ov.push_back(NewDocument::dim_var("dimtdec", e.tol_decimals({e.tol_up, e.tol_low})));
     ov.push_back(NewDocument::dim_var("dimtzin", 0));
     ov.push_back(NewDocument::dim_var("dimtolj", 1));
 }
@@ -247,7 +247,7 @@ void Writer::add_dimension(const Dimension& e, const dxf::Attribs& at) {
             if (!(r1 > 1e-12) || !(r2 > 1e-12)) throw dxf::DxfError("wymiar kątowy bez ramienia");
             // The sector runs counter-clockwise from the leg at its start to the
             // other leg; each leg point keeps its own distance from the vertex.
-            const AngularArc arc = e._angular_arc();
+            const AngularArc arc = e.angular_arc();
             auto off = [](double a, double b) { return std::fabs(num::fmod_floor(a - b + 180.0, 360.0) - 180.0); };
             const double a1 = deg(std::atan2(e.p1.y - e.p3.y, e.p1.x - e.p3.x));
             const double a2 = deg(std::atan2(e.p2.y - e.p3.y, e.p2.x - e.p3.x));

@@ -60,10 +60,10 @@ std::string cleaned(const std::string& base) {
 
 }  // namespace
 
-std::vector<EntityPtr> selection_entities(const Document& doc, const std::vector<int>& ids, bool clean) {
-    std::vector<EntityPtr> out;
+std::vector<ConstEntityPtr> selection_entities(const Document& doc, const std::vector<int>& ids, bool clean) {
+    std::vector<ConstEntityPtr> out;
     for (int id : ids) {
-        EntityPtr e = doc.entities.get_ptr(id);
+        ConstEntityPtr e = doc.entities.get_ptr(id);
         if (!e) continue;
         if (clean && !dxf_writer::is_cut_geometry(*e)) continue;
         out.push_back(std::move(e));
@@ -73,7 +73,7 @@ std::vector<EntityPtr> selection_entities(const Document& doc, const std::vector
 
 Exported export_selection(const Document& doc, const std::vector<int>& ids, const std::string& path, bool to_origin,
                           bool clean, bool single_layer, std::string_view version) {
-    const std::vector<EntityPtr> src = selection_entities(doc, ids, clean);
+    const std::vector<ConstEntityPtr> src = selection_entities(doc, ids, clean);
     if (src.empty()) throw UserError(std::string(NOTHING_TO_SAVE));
 
     Document out;
@@ -82,13 +82,13 @@ Exported export_selection(const Document& doc, const std::vector<int>& ids, cons
 
     // The part's own corner: axis lines that overshoot it do not count.
     std::optional<Box> box;
-    for (const EntityPtr& e : src)
+    for (const ConstEntityPtr& e : src)
         if (dxf_writer::is_cut_geometry(*e)) box = geom::bbox_union(box, e->bbox());
     if (!box)
-        for (const EntityPtr& e : src) box = geom::bbox_union(box, e->bbox());
+        for (const ConstEntityPtr& e : src) box = geom::bbox_union(box, e->bbox());
     const double x0 = box ? box->xmin : 0.0, y0 = box ? box->ymin : 0.0;
 
-    for (const EntityPtr& e : src) {
+    for (const ConstEntityPtr& e : src) {
         EntityPtr c = e->clone();
         if (c->kind() == Kind::Dimension) static_cast<Dimension&>(*c).assoc.clear();
         if (to_origin) c->translate(-x0, -y0);
@@ -115,11 +115,11 @@ std::string suggest_name(const Document& doc, const std::vector<int>& ids, const
     if (part_name && !part_name->empty()) {
         base = *part_name;
     } else {
-        std::vector<EntityPtr> ents = selection_entities(doc, ids, clean);
+        std::vector<ConstEntityPtr> ents = selection_entities(doc, ids, clean);
         if (ents.empty()) ents = selection_entities(doc, ids, false);
         if (ents.empty()) return std::string(DEFAULT_NAME);
         std::optional<Box> box;
-        for (const EntityPtr& e : ents) box = geom::bbox_union(box, e->bbox());
+        for (const ConstEntityPtr& e : ents) box = geom::bbox_union(box, e->bbox());
         base = "Detal " + one_decimal(box->xmax - box->xmin) + "x" + one_decimal(box->ymax - box->ymin);
     }
     std::string name = cleaned(base);

@@ -28,7 +28,7 @@ inline constexpr std::string_view DEFAULT_NAME = "Detal";
 // The drawing's entities of the ids, in the caller's order; ids that the
 // drawing no longer has are left out; with clean, only cutting geometry
 // (dxf_writer::is_cut_geometry).
-std::vector<EntityPtr> selection_entities(const Document& doc, const std::vector<int>& ids, bool clean = true);
+std::vector<ConstEntityPtr> selection_entities(const Document& doc, const std::vector<int>& ids, bool clean = true);
 
 struct Exported {
     std::size_t count = 0;              // entities written

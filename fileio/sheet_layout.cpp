@@ -121,22 +121,22 @@ std::vector<std::string> notes_lines(const std::map<std::string, std::string>& f
 
 // ---------------------------------------------------------------------------
 
-std::vector<EntityPtr> page_entities(const Document& doc, const PdfPage& pg) {
-    std::vector<EntityPtr> out;
+std::vector<ConstEntityPtr> page_entities(const Document& doc, const PdfPage& pg) {
+    std::vector<ConstEntityPtr> out;
     if (pg.ids) {
         const std::unordered_set<std::int64_t> ids(pg.ids->begin(), pg.ids->end());
-        doc.for_each_visible([&](const EntityPtr& e) {
+        doc.for_each_visible([&](EntityMap::ConstRef e) {
             if (ids.count(e->id)) out.push_back(e);
         });
     } else {
-        doc.for_each_visible([&](const EntityPtr& e) { out.push_back(e); });
+        doc.for_each_visible([&](EntityMap::ConstRef e) { out.push_back(e); });
     }
     return out;
 }
 
-std::optional<Box> entities_bounds(std::span<const EntityPtr> ents) {
+std::optional<Box> entities_bounds(std::span<const ConstEntityPtr> ents) {
     std::optional<Box> b;
-    for (const EntityPtr& e : ents) b = geom::bbox_union(b, e->bbox());
+    for (const ConstEntityPtr& e : ents) b = geom::bbox_union(b, e->bbox());
     return b;
 }
 
@@ -149,7 +149,7 @@ bool overflows(const Box& bounds, const SheetPlan& plan) {
 }
 
 std::optional<PageJob> plan_page(const Document& doc, const SheetSettings& st, const PdfPage& pg) {
-    std::vector<EntityPtr> ents = page_entities(doc, pg);
+    std::vector<ConstEntityPtr> ents = page_entities(doc, pg);
     const std::optional<Box> bounds = entities_bounds(ents);
     if (!bounds) return std::nullopt;
     PageJob job;

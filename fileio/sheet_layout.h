@@ -134,7 +134,7 @@ std::vector<std::string> notes_lines(const std::map<std::string, std::string>& f
 // planned anew whenever the drawing or the page settings change.
 struct PageJob {
     PdfPage page;                  // the description it was planned from
-    std::vector<EntityPtr> ents;   // what to draw, in document order
+    std::vector<ConstEntityPtr> ents;   // what to draw, in document order
     Box bounds;                    // their common box, drawing mm
     SheetPlan plan;
     bool overflow = false;         // larger than the drawing area at the plan's scale
@@ -142,9 +142,9 @@ struct PageJob {
 
 // The document's visible entities in document order; with the page's ids
 // only those (ids on hidden layers are therefore not drawn).
-std::vector<EntityPtr> page_entities(const Document& doc, const PdfPage& pg);
+std::vector<ConstEntityPtr> page_entities(const Document& doc, const PdfPage& pg);
 // Union of the entities' boxes; none without entities.
-std::optional<Box> entities_bounds(std::span<const EntityPtr> ents);
+std::optional<Box> entities_bounds(std::span<const ConstEntityPtr> ents);
 
 // Reserve at the bottom of the drawing area for the page's parts list.
 double bom_reserve(const PdfPage& pg);

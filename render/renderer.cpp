@@ -247,6 +247,15 @@ void Renderer::draw(QPainter& painter, const Document* doc, std::span<const Enti
     d_->draw_list(painter, res, xf, style, overrides, false);
 }
 
+void Renderer::draw(QPainter& painter, const Document* doc, std::span<const ConstEntityPtr> entities,
+                    const QTransform& xf, const RenderStyle& style, const DrawOverrides& overrides) {
+    d_->list.clear();
+    for (const ConstEntityPtr& e : entities)
+        if (e) d_->list.push_back(e.get());
+    Resolver res(doc, style);
+    d_->draw_list(painter, res, xf, style, overrides, false);
+}
+
 void Renderer::draw(QPainter& painter, const Document* doc, std::span<const Entity* const> entities,
                     const QTransform& xf, const RenderStyle& style, const DrawOverrides& overrides) {
     d_->list.clear();
@@ -282,7 +291,7 @@ void Renderer::render_document(QPainter& painter, const Document& doc, const QTr
         index->query_ordered(*viewport, d_->found);
         for (const Entity* e : d_->found) take(e);
     } else {
-        for (const EntityPtr& e : doc.entities) take(e.get());
+        for (const auto& e : doc.entities) take(e.get());
     }
     DrawOverrides ov;
     ov.viewport = viewport;
@@ -456,7 +465,7 @@ void Renderer::changed(const ChangeSet& cs, const Document& doc) {
     ids.insert(ids.end(), cs.modified.begin(), cs.modified.end());
     ids.insert(ids.end(), cs.added.begin(), cs.added.end());
     if (cs.style)
-        for (const EntityPtr& e : doc.entities)
+        for (const auto& e : doc.entities)
             if (e->kind() == Kind::Dimension) ids.push_back(e->id);
     if (ids.empty()) return;
     const auto [lo_it, hi_it] = std::minmax_element(ids.begin(), ids.end());

@@ -124,6 +124,8 @@ public:
     // pen style are given (a missing document counts as missing layers).
     void draw(QPainter& painter, const Document* doc, std::span<const EntityPtr> entities, const QTransform& xf,
               const RenderStyle& style, const DrawOverrides& overrides = {});
+    void draw(QPainter& painter, const Document* doc, std::span<const ConstEntityPtr> entities,
+              const QTransform& xf, const RenderStyle& style, const DrawOverrides& overrides = {});
     void draw(QPainter& painter, const Document* doc, std::span<const Entity* const> entities,
               const QTransform& xf, const RenderStyle& style, const DrawOverrides& overrides = {});
 

@@ -20,7 +20,7 @@ namespace vm::export_image {
 namespace {
 
 struct Chosen {
-    std::vector<EntityPtr> ents;
+    std::vector<ConstEntityPtr> ents;
     Box bounds;
 };
 
@@ -80,9 +80,9 @@ bool is_contour(const Entity& e) {
     return !linetypes::is_axis(e);
 }
 
-std::vector<EntityPtr> image_entities(const Document& doc, const ImageOptions& o) {
-    std::vector<EntityPtr> out;
-    doc.for_each_visible([&](const EntityPtr& e) {
+std::vector<ConstEntityPtr> image_entities(const Document& doc, const ImageOptions& o) {
+    std::vector<ConstEntityPtr> out;
+    doc.for_each_visible([&](EntityMap::ConstRef e) {
         if (!o.contours_only || is_contour(*e)) out.push_back(e);
     });
     return out;

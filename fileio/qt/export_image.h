@@ -64,7 +64,7 @@ struct PngResult {
 bool is_contour(const Entity& e);
 
 // The visible entities in document order; with contours_only only contours.
-std::vector<EntityPtr> image_entities(const Document& doc, const ImageOptions& o);
+std::vector<ConstEntityPtr> image_entities(const Document& doc, const ImageOptions& o);
 
 // The render style at k output units per drawing millimetre.
 RenderStyle image_style(const ImageOptions& o, double k);

@@ -80,7 +80,7 @@ QPageLayout pdf_page_layout(const SheetPlan& plan) {
     return QPageLayout(size, QPageLayout::Portrait, QMarginsF(0.0, 0.0, 0.0, 0.0), QPageLayout::Millimeter);
 }
 
-std::vector<SheetPlan> export_pdf_pages(const Document& doc, const std::string& path, const SheetSettings& st,
+std::vector<SheetPlan> export_pdf_pages(Document& doc, const std::string& path, const SheetSettings& st,
                                         const std::vector<PdfPage>& pages, Renderer* renderer) {
     std::vector<PageJob> jobs;
     for (PageJob& job : plan_pages(doc, st, pages))
@@ -121,7 +121,7 @@ std::vector<SheetPlan> export_pdf_pages(const Document& doc, const std::string& 
     return plans;
 }
 
-SheetPlan export_pdf(const Document& doc, const std::string& path, const SheetSettings& st, Renderer* renderer) {
+SheetPlan export_pdf(Document& doc, const std::string& path, const SheetSettings& st, Renderer* renderer) {
     return export_pdf_pages(doc, path, st, {}, renderer).front();
 }
 

@@ -47,11 +47,11 @@ QPageLayout pdf_page_layout(const SheetPlan& plan);
 // such page is left, and with pdf_write_message when the file cannot be
 // written. The PDF title is the common field "nazwa", else the file's name.
 // `renderer` null: one new renderer serves all pages.
-std::vector<SheetPlan> export_pdf_pages(const Document& doc, const std::string& path, const SheetSettings& st,
+std::vector<SheetPlan> export_pdf_pages(Document& doc, const std::string& path, const SheetSettings& st,
                                         const std::vector<PdfPage>& pages = {}, Renderer* renderer = nullptr);
 
 // A one-page PDF of the whole visible drawing; its plan.
-SheetPlan export_pdf(const Document& doc, const std::string& path, const SheetSettings& st,
+SheetPlan export_pdf(Document& doc, const std::string& path, const SheetSettings& st,
                      Renderer* renderer = nullptr);
 
 }  // namespace vm::sheets

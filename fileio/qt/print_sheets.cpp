@@ -81,7 +81,7 @@ Margins printer_margins(const QPrinter& printer) {
     return out;
 }
 
-std::vector<PrintSheet> print_sheets(const Document& doc, QPrinter& printer, const SheetSettings& st,
+std::vector<PrintSheet> print_sheets(Document& doc, QPrinter& printer, const SheetSettings& st,
                                      std::vector<PrintSheet> sheets, Renderer* renderer) {
     if (sheets.empty()) throw PrintError(std::string(NO_SHEETS));
     printer.setFullPage(true);

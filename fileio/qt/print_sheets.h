@@ -49,7 +49,7 @@ Margins printer_margins(const QPrinter& printer);
 // an empty list or when the printer cannot begin (unavailable or
 // cancelled). Failures while painting propagate after the painter state is
 // restored and the painter ended. `renderer` null: one new renderer.
-std::vector<PrintSheet> print_sheets(const Document& doc, QPrinter& printer, const SheetSettings& st,
+std::vector<PrintSheet> print_sheets(Document& doc, QPrinter& printer, const SheetSettings& st,
                                      std::vector<PrintSheet> sheets, Renderer* renderer = nullptr);
 
 }  // namespace vm::sheets

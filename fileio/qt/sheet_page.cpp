@@ -21,10 +21,14 @@ namespace {
 // back) and empties the renderer's cache, also when drawing throws.
 class SheetDimScale {
 public:
-    SheetDimScale(const Document& doc, const std::vector<EntityPtr>& ents, double k, Renderer& r)
+    // The job's entities are the document's own: each dimension is changed
+    // through the document.
+    SheetDimScale(Document& doc, const std::vector<ConstEntityPtr>& ents, double k, Renderer& r)
         : doc_(doc), renderer_(r) {
-        for (const EntityPtr& e : ents)
-            if (e && e->kind() == Kind::Dimension) dims_.push_back(static_cast<Dimension*>(e.get()));
+        for (const ConstEntityPtr& e : ents) {
+            if (!e || e->kind() != Kind::Dimension) continue;
+            if (Entity* own = doc.entities.get(e->id); own == e.get()) dims_.push_back(static_cast<Dimension*>(own));
+        }
         for (Dimension* d : dims_) d->attach(doc_.dim_style, k, true);
     }
     ~SheetDimScale() {
@@ -61,7 +65,7 @@ QTransform page_transform(const PageJob& job) {
     return QTransform(k, 0.0, 0.0, -k, m.dx * PX_MM, m.dy * PX_MM);
 }
 
-void paint_page(QPainter& p, const Document& doc, const PageJob& job, const SheetSettings& st, Renderer* renderer) {
+void paint_page(QPainter& p, Document& doc, const PageJob& job, const SheetSettings& st, Renderer* renderer) {
     std::optional<Renderer> own;
     Renderer& r = renderer ? *renderer : own.emplace();
     p.setRenderHint(QPainter::Antialiasing, true);
@@ -77,7 +81,7 @@ void paint_page(QPainter& p, const Document& doc, const PageJob& job, const Shee
     draw_title_block(p, job.plan, st, job.page.bom, &fields);
 }
 
-QImage render_page_image(const Document& doc, const PageJob& job, const SheetSettings& st, double width_px,
+QImage render_page_image(Document& doc, const PageJob& job, const SheetSettings& st, double width_px,
                          Renderer* renderer) {
     // Bounded so that a wild width cannot overflow the pixel arithmetic; an
     // image too large for the memory comes back null.

@@ -37,13 +37,14 @@ QTransform page_transform(const PageJob& job);
 // and get the document's scale back afterwards, also when drawing fails; the
 // renderer's cache is then emptied so that a renderer shared with the screen
 // keeps nothing built at the sheet's scale. `renderer` null: a new one.
+// The document is taken non-const for that passing change of its dimensions.
 // The drawing is not clipped: an overflowing drawing runs over the frame.
-void paint_page(QPainter& p, const Document& doc, const PageJob& job, const SheetSettings& st,
+void paint_page(QPainter& p, Document& doc, const PageJob& job, const SheetSettings& st,
                 Renderer* renderer = nullptr);
 
 // The sheet as an image `width_px` wide (8 at least), white, height after
 // the sheet's proportions.
-QImage render_page_image(const Document& doc, const PageJob& job, const SheetSettings& st, double width_px,
+QImage render_page_image(Document& doc, const PageJob& job, const SheetSettings& st, double width_px,
                          Renderer* renderer = nullptr);
 
 }  // namespace vm::sheets

@@ -239,16 +239,16 @@ TEST(Dimension, Measurements) {
 
 TEST(Dimension, AngularSectorContainsLoc) {
     auto d = angular({1, 1}, {11, 1}, {1, 11}, {6, 6});
-    AngularArc a = d->_angular_arc();
+    AngularArc a = d->angular_arc();
     EXPECT_NEAR(a.start, 0.0, 1e-12);
     EXPECT_NEAR(a.sweep, 90.0, 1e-12);
     d->loc = {-4, -4};
-    a = d->_angular_arc();
+    a = d->angular_arc();
     EXPECT_NEAR(a.start, 90.0, 1e-12);
     EXPECT_NEAR(a.sweep, 270.0, 1e-12);
     // The legs given the other way round measure the same sector.
     d = angular({0, 0}, {0, 10}, {10, 0}, {5, 5});
-    a = d->_angular_arc();
+    a = d->angular_arc();
     EXPECT_NEAR(a.start, 0.0, 1e-12);
     EXPECT_NEAR(a.sweep, 90.0, 1e-12);
 }

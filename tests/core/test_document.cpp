@@ -28,7 +28,7 @@ TEST(Document, NewDocument) {
     EXPECT_EQ(doc.dim_layer, "WYMIARY");
     EXPECT_EQ(doc.dimscale, 1.0);
     EXPECT_TRUE(doc.dimscale_auto);
-    EXPECT_EQ(doc._next_id, 1);
+    EXPECT_EQ(doc.next_id(), 1);
 }
 
 TEST(Document, AddEnsuresLayersAndAttachesDimensions) {
@@ -73,11 +73,11 @@ TEST(Document, RemoveAndRestoreKeepIdsAndMoveToTheEnd) {
     EXPECT_FALSE(doc.remove(99));
     doc.restore(taken);
     EXPECT_EQ(doc.entities.ids(), (std::vector<int>{2, 3, 1}));
-    EXPECT_EQ(doc._next_id, 4);  // never lowered
+    EXPECT_EQ(doc.next_id(), 4);  // never lowered
     auto old = make<Line>();
     old->id = 10;
     doc.restore(old);
-    EXPECT_EQ(doc._next_id, 11);
+    EXPECT_EQ(doc.next_id(), 11);
     EXPECT_EQ(doc.add(make<Line>()), 11);
 }
 
@@ -267,7 +267,7 @@ TEST(Document, ReplaceContents) {
     EXPECT_EQ(doc.current_layer, "0");
     EXPECT_TRUE(doc.print_overrides.empty());
     EXPECT_EQ(doc.dim_layer, "MY_DIMS");
-    EXPECT_EQ(doc._next_id, 2);
+    EXPECT_EQ(doc.next_id(), 2);
     EXPECT_EQ(doc.underlays.size(), 1u);
 }
 
@@ -339,7 +339,7 @@ TEST(Document, ReplaceContentsWithItselfKeepsTheDrawing) {
     EXPECT_EQ(doc.entities.ids(), (std::vector<int>{1}));
     EXPECT_EQ(doc.layers.names(), (std::vector<std::string>{"0", "B"}));
     EXPECT_EQ(doc.underlays.size(), 1u);
-    EXPECT_EQ(doc._next_id, 2);
+    EXPECT_EQ(doc.next_id(), 2);
     EXPECT_EQ(doc.current_layer, "0");
     EXPECT_EQ(calls, 1);
 }

@@ -127,7 +127,7 @@ TEST(EntityBase, FmtTable) {
     } cases[] = {{2.5, "2.5"},       {3, "3"},       {100, "100"},    {1234.567, "1234.57"},
                  {2.345, "2.35"},    {2.675, "2.67"}, {0.004, "0"},   {-0.004, "-0"},
                  {999999999.999, "1000000000"}, {1e9, "1e+09"}, {-1234567890, "-1.23e+09"}};
-    for (const auto& c : cases) EXPECT_EQ(_fmt(c.v), c.text) << c.v;
+    for (const auto& c : cases) EXPECT_EQ(prop_number(c.v), c.text) << c.v;
 }
 
 TEST(Line, GripsDistanceAndRows) {
@@ -323,7 +323,7 @@ TEST(Text, BoxWithoutFontServices) {
     Text t;
     t.text = "AB";
     t.height = 10;
-    EXPECT_DOUBLE_EQ(t._line_width("AB"), 15);
+    EXPECT_DOUBLE_EQ(t.line_width("AB"), 15);
     EXPECT_EQ(t.bbox(), (Box{0, 0, 15, 10}));
 
     Text two;
@@ -367,17 +367,17 @@ TEST(Text, MeasuredByTheFontServicesAndCodePoints) {
     Text t;
     t.text = "Ø20";
     t.height = 2;
-    EXPECT_DOUBLE_EQ(t._line_width(t.text), 3 * 2 * 0.75);  // three characters, not four bytes
+    EXPECT_DOUBLE_EQ(t.line_width(t.text), 3 * 2 * 0.75);  // three characters, not four bytes
     {
         auto font = std::make_shared<test::FakeFonts>();
         font->width = [](std::string_view line) {
             return line.empty() ? std::nullopt : std::optional<double>(0.5);
         };
         const ScopedFontServices use(font);
-        EXPECT_DOUBLE_EQ(t._line_width(t.text), 1.0);
-        EXPECT_DOUBLE_EQ(t._line_width(""), 0.0);
+        EXPECT_DOUBLE_EQ(t.line_width(t.text), 1.0);
+        EXPECT_DOUBLE_EQ(t.line_width(""), 0.0);
     }
-    EXPECT_DOUBLE_EQ(t._line_width(t.text), 3 * 2 * 0.75);
+    EXPECT_DOUBLE_EQ(t.line_width(t.text), 3 * 2 * 0.75);
     Text long_text;
     long_text.text = std::string(30, 'a') + "ąęłóżźćńśĄ" + "tail";
     EXPECT_EQ(row(long_text, "Treść"), std::string(30, 'a') + "ąęłóżźćńśĄ");

@@ -60,15 +60,15 @@ TEST(FontServices, TextsAreMeasuredByTheInstalledServicesOrEstimated) {
     Text t;
     t.height = 2;
     const double estimate = 2 * 2 * Text::CHAR_W;
-    EXPECT_DOUBLE_EQ(t._line_width("AB"), estimate);
+    EXPECT_DOUBLE_EQ(t.line_width("AB"), estimate);
     {
         const ScopedFontServices use(font_of_width(0.25));
-        EXPECT_DOUBLE_EQ(t._line_width("AB"), 0.5);
+        EXPECT_DOUBLE_EQ(t.line_width("AB"), 0.5);
         // No value from the services (no engine ready): the estimate.
         const ScopedFontServices silent(std::make_shared<test::FakeFonts>());
-        EXPECT_DOUBLE_EQ(t._line_width("AB"), estimate);
+        EXPECT_DOUBLE_EQ(t.line_width("AB"), estimate);
     }
-    EXPECT_DOUBLE_EQ(t._line_width("AB"), estimate);
+    EXPECT_DOUBLE_EQ(t.line_width("AB"), estimate);
 }
 
 TEST(FontServices, LaserTextsNeedReadyServices) {

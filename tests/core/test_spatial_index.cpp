@@ -25,7 +25,7 @@ constexpr double INF = std::numeric_limits<double>::infinity();
 // What a walk over the drawing finds, in the document's order.
 std::vector<const Entity*> brute(const Document& doc, const Box& q) {
     std::vector<const Entity*> out;
-    for (const EntityPtr& e : doc.entities)
+    for (const auto& e : doc.entities)
         if (geom::bbox_intersects(e->bbox(), q)) out.push_back(e.get());
     return out;
 }

@@ -431,7 +431,7 @@ TEST(Transform, Dimensions) {
     EXPECT_EQ(items[3].first, "p1b");
     EXPECT_EQ(items[4].first, "extra");
     EXPECT_NEAR(ang.measurement(), 90.0, 1e-9);
-    const AngularArc arc = ang._angular_arc();
+    const AngularArc arc = ang.angular_arc();
     EXPECT_NEAR(arc.start, 90.0, 1e-9);  // from the new first leg, counter-clockwise
 }
 

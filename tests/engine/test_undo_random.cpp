@@ -65,7 +65,7 @@ public:
 private:
     void reload() {
         rows_.clear();
-        for (const EntityPtr& e : doc_.entities) rows_[e->id] = row(e->id);
+        for (const auto& e : doc_.entities) rows_[e->id] = row(e->id);
         layers_ = doc_part("layers");
         style_ = style_part();
         underlays_ = doc_part("underlays");
@@ -159,9 +159,9 @@ private:
         return l;
     }
 
-    std::vector<EntityPtr> present(Kind k) const {
-        std::vector<EntityPtr> out;
-        for (const EntityPtr& e : doc_.entities)
+    std::vector<ConstEntityPtr> present(Kind k) const {
+        std::vector<ConstEntityPtr> out;
+        for (const auto& e : doc_.entities)
             if (e->kind() == k) out.push_back(e);
         return out;
     }
@@ -224,7 +224,7 @@ private:
             case 1: {  // a copy of a line with a dimension bound to it
                 const auto lines = present(Kind::Line);
                 if (lines.empty()) return nullptr;
-                const EntityPtr src = lines[static_cast<std::size_t>(pick(int(lines.size())))];
+                const ConstEntityPtr src = lines[static_cast<std::size_t>(pick(int(lines.size())))];
                 EntityPtr copy = src->clone();
                 copy->translate(coord(), coord());
                 auto d = make<Dimension>(DimKind::Aligned);

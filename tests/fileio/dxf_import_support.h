@@ -87,13 +87,13 @@ inline dxf_reader::Imported import_entities(const std::string& entities, const s
 }
 
 // The entities of a document in drawing order.
-inline std::vector<EntityPtr> all(const Document& doc) { return {doc.entities.begin(), doc.entities.end()}; }
+inline std::vector<ConstEntityPtr> all(const Document& doc) { return {doc.entities.begin(), doc.entities.end()}; }
 
 template <class T>
-std::shared_ptr<T> only(const Document& doc) {
+std::shared_ptr<const T> only(const Document& doc) {
     EXPECT_EQ(doc.entities.size(), 1u);
     if (doc.entities.empty()) return nullptr;
-    return std::dynamic_pointer_cast<T>(*doc.entities.begin());
+    return std::dynamic_pointer_cast<const T>(ConstEntityPtr(*doc.entities.begin()));
 }
 
 inline std::string line(double x1, double y1, double x2, double y2, const std::string& layer_name = "0",

@@ -408,7 +408,7 @@ TEST(DxfImportMapping, ExplodedDimensionPartsTakeTheDimensionsAttributes) {
                                    blk);
     const auto e = all(*r.doc);
     ASSERT_EQ(e.size(), 3u);
-    for (const EntityPtr& x : e) {
+    for (const ConstEntityPtr& x : e) {
         EXPECT_EQ(x->layer, "WYMIARY");
         EXPECT_EQ(x->color, 3);
     }

@@ -113,7 +113,7 @@ Paths exact(const Entity& e) {
     }
 }
 
-void check_case(const Json& c, const std::vector<EntityPtr>& got, const std::string& where) {
+void check_case(const Json& c, const std::vector<ConstEntityPtr>& got, const std::string& where) {
     const std::string layer = c["layer"];
     SCOPED_TRACE(where + " " + layer);
     if (c["kinds"].is_null()) {
@@ -121,13 +121,13 @@ void check_case(const Json& c, const std::vector<EntityPtr>& got, const std::str
         return;
     }
     std::vector<std::string> kinds;
-    for (const EntityPtr& e : got) kinds.emplace_back(e->class_name());
+    for (const ConstEntityPtr& e : got) kinds.emplace_back(e->class_name());
     EXPECT_EQ(kinds, c["kinds"].get<std::vector<std::string>>());
 
     // Curves, both ways.
     const Paths ref = ref_paths(c["paths"]);
     Paths ours;
-    for (const EntityPtr& e : got)
+    for (const ConstEntityPtr& e : got)
         for (Path& p : exact(*e)) ours.push_back(std::move(p));
     if (!ref.empty()) {
         ASSERT_FALSE(ours.empty());
@@ -145,7 +145,7 @@ void check_case(const Json& c, const std::vector<EntityPtr>& got, const std::str
         const Pt at{t[0].get<double>(), t[1].get<double>()};
         const std::string s = t[2];
         bool found = false;
-        for (const EntityPtr& e : got)
+        for (const ConstEntityPtr& e : got)
             if (e->kind() == Kind::Text) {
                 const auto& x = static_cast<const Text&>(*e);
                 found = found || (geom::dist(x.pos, at) < 1e-6 && x.text == s);
@@ -153,7 +153,7 @@ void check_case(const Json& c, const std::vector<EntityPtr>& got, const std::str
         EXPECT_TRUE(found) << "text " << s << " at " << at.x << ", " << at.y;
     }
     std::size_t k = 0;
-    for (const EntityPtr& e : got) {
+    for (const ConstEntityPtr& e : got) {
         if (e->kind() != Kind::Dimension || k >= c["dims"].size()) continue;
         const Json& d = c["dims"][k++];
         const auto& dim = static_cast<const Dimension&>(*e);
@@ -189,8 +189,8 @@ TEST(DxfImportFixtures, EveryVersionTextAndBinaryAsEzdxfSeesIt) {
         EXPECT_EQ(skipped, (f["skipped"].get<std::map<std::string, std::int64_t>>())) << r.report.summary();
         EXPECT_TRUE(r.report.warnings.empty()) << r.report.summary();
 
-        std::map<std::string, std::vector<EntityPtr>> by_layer;
-        for (const EntityPtr& e : doc.entities) by_layer[e->layer].push_back(e);
+        std::map<std::string, std::vector<ConstEntityPtr>> by_layer;
+        for (const auto& e : doc.entities) by_layer[e->layer].push_back(e);
         std::size_t cases = 0;
         for (const Json& c : f["cases"]) {
             check_case(c, by_layer[c["layer"].get<std::string>()], f["file"]);

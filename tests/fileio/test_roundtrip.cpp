@@ -249,13 +249,13 @@ double ellipse_distance(const Ellipse& el, Pt p) {
 }
 
 struct Back {
-    std::map<std::string, std::vector<EntityPtr>> by_layer;
-    std::vector<EntityPtr> order;
+    std::map<std::string, std::vector<ConstEntityPtr>> by_layer;
+    std::vector<ConstEntityPtr> order;
 };
 
 Back group(const Document& doc) {
     Back b;
-    for (const EntityPtr& e : doc.entities) {
+    for (const auto& e : doc.entities) {
         b.by_layer[e->layer].push_back(e);
         b.order.push_back(e);
     }
@@ -302,7 +302,7 @@ void check_dimension(const Dimension& o, const Dimension& g, double doc_k, int v
         // The legs may come back in the other order: the same sector is measured.
         EXPECT_EQ(g.p3, o.p3);
         EXPECT_EQ(g.loc, o.loc);
-        const AngularArc a = o._angular_arc(), b = g._angular_arc();
+        const AngularArc a = o.angular_arc(), b = g.angular_arc();
         EXPECT_NEAR(a.start, b.start, 1e-9);
         EXPECT_NEAR(a.sweep, b.sweep, 1e-9);
         EXPECT_TRUE(g.assoc.empty());
@@ -337,11 +337,11 @@ void check(const Document& orig, const dxf_reader::Imported& r, const std::strin
         else EXPECT_GT(i, last_plain) << "rebuilt objects come after all others";
     }
 
-    for (const EntityPtr& o : orig.entities) {
+    for (const auto& o : orig.entities) {
         SCOPED_TRACE(version + " " + o->layer + " " + std::string(o->class_name()));
         const auto it = back.by_layer.find(o->layer);
-        const std::vector<EntityPtr> none;
-        const std::vector<EntityPtr>& g = it == back.by_layer.end() ? none : it->second;
+        const std::vector<ConstEntityPtr> none;
+        const std::vector<ConstEntityPtr>& g = it == back.by_layer.end() ? none : it->second;
         switch (o->kind()) {
         case Kind::Line:
         case Kind::PointEnt:
@@ -403,7 +403,7 @@ void check(const Document& orig, const dxf_reader::Imported& r, const std::strin
             } else {
                 // Without font services the written contours stay.
                 EXPECT_EQ(g.size(), ltext_contours);
-                for (const EntityPtr& p : g) {
+                for (const ConstEntityPtr& p : g) {
                     ASSERT_EQ(p->kind(), Kind::Polyline);
                     EXPECT_TRUE(static_cast<const Polyline&>(*p).closed);
                 }
@@ -415,7 +415,7 @@ void check(const Document& orig, const dxf_reader::Imported& r, const std::strin
             if (v == 1009) {
                 // Only the pattern's plain lines; a fill is gone.
                 EXPECT_EQ(g.size(), h.is_solid() ? 0u : h.hatch_lines().size());
-                for (const EntityPtr& p : g) EXPECT_EQ(p->kind(), Kind::Line);
+                for (const ConstEntityPtr& p : g) EXPECT_EQ(p->kind(), Kind::Line);
                 break;
             }
             ASSERT_EQ(g.size(), 1u);
@@ -448,7 +448,7 @@ void check(const Document& orig, const dxf_reader::Imported& r, const std::strin
             if (d.kind == DimKind::Aligned && d.p1 == d.p2) {
                 // Written exploded: plain parts.
                 EXPECT_FALSE(g.empty());
-                for (const EntityPtr& p : g) EXPECT_NE(p->kind(), Kind::Dimension);
+                for (const ConstEntityPtr& p : g) EXPECT_NE(p->kind(), Kind::Dimension);
                 break;
             }
             ASSERT_EQ(g.size(), 1u);
@@ -591,7 +591,7 @@ TEST_P(DxfRoundTrip, DimensionsAreBoundAgainByPosition) {
     EXPECT_TRUE(bang.assoc.empty());
     const auto& bldr = static_cast<const Dimension&>(*back[8]);
     EXPECT_EQ(bldr.assoc.find("p1")->id, back[3]->id);
-    back[0]->translate(0, 5);
+    r.doc->entities.get(back[0]->id)->translate(0, 5);
     r.doc->notify();
     EXPECT_EQ(blin.p1, (Pt{0, 5}));
     EXPECT_EQ(bang.p3, (Pt{0, 0}));

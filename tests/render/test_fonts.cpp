@@ -83,7 +83,7 @@ TEST_F(Fonts, InstalledAsTheModelsFontServices) {
     Text t;
     t.text = "HH";
     t.height = 10;
-    EXPECT_NEAR(t._line_width("HH"), *fonts::text_width("HH", "", false, false) * 10, 1e-9);
+    EXPECT_NEAR(t.line_width("HH"), *fonts::text_width("HH", "", false, false) * 10, 1e-9);
 }
 
 TEST_F(Fonts, MakingARendererInstallsNothing) {

@@ -17,7 +17,7 @@ namespace vm::test {
 inline nlohmann::ordered_json doc_dump(const Document& doc, bool by_id = false) {
     using Json = nlohmann::ordered_json;
     std::vector<const Entity*> ents;
-    for (const EntityPtr& e : doc.entities) ents.push_back(e.get());
+    for (const auto& e : doc.entities) ents.push_back(e.get());
     if (by_id) std::sort(ents.begin(), ents.end(), [](const Entity* a, const Entity* b) { return a->id < b->id; });
     Json j;
     Json rows = Json::array();

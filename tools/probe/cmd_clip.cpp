@@ -20,7 +20,7 @@ Json document_json(const Document& doc, const std::string& summary) {
         layers.push_back(Json{{"name", l.name}, {"color", l.color}, {"linetype", l.linetype}, {"visible", l.visible}});
     j["layers"] = std::move(layers);
     Json ents = Json::array();
-    for (const EntityPtr& e : doc.entities)
+    for (const auto& e : doc.entities)
         ents.push_back(sj::row(*e));
     j["entities"] = std::move(ents);
     return j;

@@ -137,7 +137,7 @@ Json render_png(const Document& doc, const std::string& out, Args& a) {
     if (!image.save(QString::fromStdString(out), "PNG")) throw UserError("Nie można zapisać: " + out);
 
     std::size_t visible = 0;
-    doc.for_each_visible([&](const EntityPtr&) { ++visible; });
+    doc.for_each_visible([&](EntityMap::ConstRef) { ++visible; });
     Json j;
     j["out"] = out;
     j["width"] = w;

@@ -110,7 +110,7 @@ Json plan_json(const sheets::SheetPlan& p) {
                 {"area", Json::array({p.area.x, p.area.y, p.area.w, p.area.h})}};
 }
 
-Json write_pdf(const Document& doc, const std::string& out, Args& a) {
+Json write_pdf(Document& doc, const std::string& out, Args& a) {
     const std::vector<sheets::SheetPlan> plans = sheets::export_pdf_pages(doc, out, settings_of(a), pages_of(a));
     Json pages = Json::array();
     for (const sheets::SheetPlan& p : plans) pages.push_back(plan_json(p));

@@ -20,7 +20,8 @@ namespace vm::probe {
 // Reads a drawing; throws a UserError for a bad file.
 using DocReader = std::function<std::unique_ptr<Document>(const std::string& path)>;
 // Writes a drawing and answers what it wrote (one JSON line for the caller).
-using DocWriter = std::function<Json(const Document& doc, const std::string& path, Args& args)>;
+// Non-const: the PDF writer re-scales the dimensions while it paints a sheet.
+using DocWriter = std::function<Json(Document& doc, const std::string& path, Args& args)>;
 
 bool register_reader(std::string ext, DocReader read);
 bool register_writer(std::string ext, DocWriter write);
