@@ -314,10 +314,10 @@ constexpr EntityClass entity_class() {
     return {C::CLASS_NAME, [] { return EntityPtr(make<C>()); }};
 }
 
-// A new entity class gets one row here (and its CLASS_NAME and FIELDS).
-constexpr std::array<EntityClass, 10> ENTITY_CLASSES{
-    entity_class<Line>(),    entity_class<PointEnt>(),  entity_class<Circle>(),    entity_class<Arc>(),
-    entity_class<Ellipse>(), entity_class<Polyline>(),  entity_class<Text>(),      entity_class<LaserText>(),
+// The registry: a new entity class gets one row here (and its CLASS_NAME and FIELDS).
+constexpr std::array ENTITY_CLASSES{
+    entity_class<Line>(),    entity_class<PointEnt>(), entity_class<Circle>(),    entity_class<Arc>(),
+    entity_class<Ellipse>(), entity_class<Polyline>(), entity_class<Text>(),      entity_class<LaserText>(),
     entity_class<Dimension>(), entity_class<Hatch>(),
 };
 }  // namespace

@@ -41,10 +41,10 @@ using Json = nlohmann::ordered_json;
 template <class T>
 struct Codec;
 
-#define VM_PLAIN_CODEC(T)                                     \
-    template <>                                               \
-    struct Codec<T> {                                         \
-        static void put(Json& st, const char* key, const T& v); \
+#define VM_PLAIN_CODEC(T)                                         \
+    template <>                                                   \
+    struct Codec<T> {                                             \
+        static void put(Json& st, const char* key, const T& v);   \
         static void get(const Json& st, const char* key, T& out); \
     }
 VM_PLAIN_CODEC(Pt);

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "core/entity_fields.h"
+
 namespace vm::sj {
 
 Json pt(Pt p) { return Json{{"__t", Json::array({p.x, p.y})}}; }
@@ -111,15 +113,10 @@ EntityPtr entity_from_row(const Json& row) {
 
 }  // namespace vm::sj
 
+// The plain codecs of the entity field tables (core/entity_fields.h).
 namespace vm::fields {
 
 namespace {
-// Reads st[key] into out with `convert` when the key is present.
-template <class T, class F>
-void get_with(const Json& st, const char* key, T& out, F convert) {
-    sj::read_if(st, key, out, convert);
-}
-
 std::optional<double> to_opt_double(const Json& v, const char* key) {
     if (v.is_null()) return std::nullopt;
     return sj::to_double(v, key);
@@ -127,46 +124,46 @@ std::optional<double> to_opt_double(const Json& v, const char* key) {
 }  // namespace
 
 void Codec<Pt>::put(Json& st, const char* key, const Pt& v) { st[key] = sj::pt(v); }
-void Codec<Pt>::get(const Json& st, const char* key, Pt& out) { get_with(st, key, out, sj::to_pt); }
+void Codec<Pt>::get(const Json& st, const char* key, Pt& out) { sj::read_if(st, key, out, sj::to_pt); }
 
 void Codec<double>::put(Json& st, const char* key, const double& v) { st[key] = v; }
-void Codec<double>::get(const Json& st, const char* key, double& out) { get_with(st, key, out, sj::to_double); }
+void Codec<double>::get(const Json& st, const char* key, double& out) { sj::read_if(st, key, out, sj::to_double); }
 
 void Codec<int>::put(Json& st, const char* key, const int& v) { st[key] = v; }
-void Codec<int>::get(const Json& st, const char* key, int& out) { get_with(st, key, out, sj::to_int); }
+void Codec<int>::get(const Json& st, const char* key, int& out) { sj::read_if(st, key, out, sj::to_int); }
 
 void Codec<bool>::put(Json& st, const char* key, const bool& v) { st[key] = v; }
-void Codec<bool>::get(const Json& st, const char* key, bool& out) { get_with(st, key, out, sj::to_bool); }
+void Codec<bool>::get(const Json& st, const char* key, bool& out) { sj::read_if(st, key, out, sj::to_bool); }
 
 void Codec<std::string>::put(Json& st, const char* key, const std::string& v) { st[key] = v; }
 void Codec<std::string>::get(const Json& st, const char* key, std::string& out) {
-    get_with(st, key, out, sj::to_string);
+    sj::read_if(st, key, out, sj::to_string);
 }
 
 void Codec<std::optional<std::string>>::put(Json& st, const char* key, const std::optional<std::string>& v) {
     st[key] = sj::opt_str(v);
 }
 void Codec<std::optional<std::string>>::get(const Json& st, const char* key, std::optional<std::string>& out) {
-    get_with(st, key, out, sj::to_opt_string);
+    sj::read_if(st, key, out, sj::to_opt_string);
 }
 
 void Codec<colors::Color>::put(Json& st, const char* key, const colors::Color& v) { st[key] = sj::color(v); }
 void Codec<colors::Color>::get(const Json& st, const char* key, colors::Color& out) {
-    get_with(st, key, out, sj::to_color);
+    sj::read_if(st, key, out, sj::to_color);
 }
 
 void Codec<std::optional<double>>::put(Json& st, const char* key, const std::optional<double>& v) {
     st[key] = v ? Json(*v) : Json(nullptr);
 }
 void Codec<std::optional<double>>::get(const Json& st, const char* key, std::optional<double>& out) {
-    get_with(st, key, out, to_opt_double);
+    sj::read_if(st, key, out, to_opt_double);
 }
 
 void Codec<std::vector<Vertex>>::put(Json& st, const char* key, const std::vector<Vertex>& v) {
     st[key] = sj::vertices(v);
 }
 void Codec<std::vector<Vertex>>::get(const Json& st, const char* key, std::vector<Vertex>& out) {
-    get_with(st, key, out, sj::to_vertices);
+    sj::read_if(st, key, out, sj::to_vertices);
 }
 
 void put_key(Json& st, const char* key, std::string_view v) { st[key] = std::string(v); }
