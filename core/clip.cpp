@@ -20,9 +20,10 @@ using Json = nlohmann::ordered_json;
 
 const char* const kNoObjects = "W schowku nie ma obiektów Vellomar.";
 
+// The clipboard takes every entity class of the model (entity_classes) and nothing else.
 bool copyable(std::string_view cls) {
-    for (std::string_view c : CLASSES)
-        if (c == cls) return true;
+    for (const EntityClass& c : entity_classes())
+        if (c.name == cls) return true;
     return false;
 }
 

@@ -4,7 +4,6 @@
 // executed, and only listed entity kinds and their known fields are taken in.
 #pragma once
 
-#include <array>
 #include <map>
 #include <memory>
 #include <optional>
@@ -23,8 +22,6 @@ namespace vm::clip {
 inline constexpr std::string_view MIME = "application/x-vellomar-entities";
 inline constexpr std::string_view FORMAT = "Vellomar-clip";
 inline constexpr int VERSION = 1;
-inline constexpr std::array<std::string_view, 10> CLASSES = {
-    "Line", "PointEnt", "Circle", "Arc", "Ellipse", "Polyline", "Text", "LaserText", "Dimension", "Hatch"};
 
 class ClipError : public UserError {
 public:

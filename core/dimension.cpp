@@ -368,73 +368,19 @@ EntityPtr Dimension::_copy() const {
     return c;
 }
 
-void Dimension::_assign(const Entity& s) {
-    const auto& o = static_cast<const Dimension&>(s);
-    _assign_base(o);
-    kind = o.kind;
-    p1 = o.p1;
-    p2 = o.p2;
-    p3 = o.p3;
-    loc = o.loc;
-    angle = o.angle;
-    radius = o.radius;
-    text = o.text;
-    assoc = o.assoc;
-    k = o.k;
-    kfix = o.kfix;
-    mark = o.mark;
-    tside = o.tside;
-    tol = o.tol;
-    tol_up = o.tol_up;
-    tol_low = o.tol_low;
-}
-
-void Dimension::_write_state(nlohmann::ordered_json& st) const {
-    Entity::_write_state(st);
-    st["kind"] = std::string(to_key(kind));
-    st["p1"] = sj::pt(p1);
-    st["p2"] = sj::pt(p2);
-    st["p3"] = sj::pt(p3);
-    st["loc"] = sj::pt(loc);
-    st["angle"] = angle;
-    st["radius"] = radius;
-    st["text"] = text;
+void AssocCodec::put(nlohmann::ordered_json& st, const char* key, const AssocMap& v) {
     nlohmann::ordered_json a = nlohmann::ordered_json::object();
-    for (const auto& [key, b] : assoc) a[key] = nlohmann::ordered_json::array({b.target ? b.target->id : b.id, b.ref});
-    st["assoc"] = std::move(a);
-    st["k"] = k;
-    st["kfix"] = kfix ? nlohmann::ordered_json(*kfix) : nlohmann::ordered_json(nullptr);
-    st["mark"] = std::string(to_key(mark));
-    st["tside"] = tside;
-    st["tol"] = std::string(to_key(tol));
-    st["tol_up"] = tol_up;
-    st["tol_low"] = tol_low;
+    for (const auto& [k, b] : v) a[k] = nlohmann::ordered_json::array({b.target ? b.target->id : b.id, b.ref});
+    st[key] = std::move(a);
 }
 
-void Dimension::_read_state(const nlohmann::ordered_json& st) {
-    Entity::_read_state(st);
-    sj::read_key_if(st, "kind", kind);
-    sj::read_if(st, "p1", p1, sj::to_pt);
-    sj::read_if(st, "p2", p2, sj::to_pt);
-    sj::read_if(st, "p3", p3, sj::to_pt);
-    sj::read_if(st, "loc", loc, sj::to_pt);
-    sj::read_if(st, "angle", angle, sj::to_double);
-    sj::read_if(st, "radius", radius, sj::to_double);
-    sj::read_if(st, "text", text, sj::to_string);
-    if (auto it = st.find("assoc"); it != st.end()) {
-        if (!it->is_object()) throw StateFormatError{"assoc"};
-        AssocMap m;
-        for (const auto& [key, v] : it->items()) m.set(key, to_binding(v));
-        assoc = std::move(m);
-    }
-    sj::read_if(st, "k", k, sj::to_double);
-    if (auto it = st.find("kfix"); it != st.end())
-        kfix = it->is_null() ? std::nullopt : std::optional<double>(sj::to_double(*it, "kfix"));
-    sj::read_key_if(st, "mark", mark);
-    sj::read_if(st, "tside", tside, sj::to_int);
-    sj::read_key_if(st, "tol", tol);
-    sj::read_if(st, "tol_up", tol_up, sj::to_double);
-    sj::read_if(st, "tol_low", tol_low, sj::to_double);
+void AssocCodec::get(const nlohmann::ordered_json& st, const char* key, AssocMap& out) {
+    auto it = st.find(key);
+    if (it == st.end()) return;
+    if (!it->is_object()) throw StateFormatError{key};
+    AssocMap m;
+    for (const auto& [k, v] : it->items()) m.set(k, to_binding(v));
+    out = std::move(m);
 }
 
 }  // namespace vm

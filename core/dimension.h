@@ -148,9 +148,16 @@ protected:
     DimensionEntity(const DimensionEntity&) = default;
 };
 
-class Dimension : public DimensionEntity {
+// The stored form of the bindings: {key: [id, ref], ...} in binding order.
+struct AssocCodec {
+    static void put(nlohmann::ordered_json& st, const char* key, const AssocMap& v);
+    static void get(const nlohmann::ordered_json& st, const char* key, AssocMap& out);
+};
+
+class Dimension : public WithFields<Dimension, DimensionEntity> {
 public:
     static constexpr std::string_view TYPE = "Wymiar";
+    static constexpr std::string_view CLASS_NAME = "Dimension";
     static constexpr std::string_view LEADER_TYPE = "Odnośnik";
 
     DimKind kind = DimKind::Linear;
@@ -171,11 +178,31 @@ public:
     double tol_up = 0.0;          // upper deviation (sym: the +- value)
     double tol_low = 0.0;         // lower deviation
 
+    // The stored state. The style is the drawing's and not part of it: a
+    // dimension keeps its own style object through set_state.
+    static constexpr auto FIELDS = std::tuple{
+        fields::field("kind", &Dimension::kind),
+        fields::field("p1", &Dimension::p1),
+        fields::field("p2", &Dimension::p2),
+        fields::field("p3", &Dimension::p3),
+        fields::field("loc", &Dimension::loc),
+        fields::field("angle", &Dimension::angle),
+        fields::field("radius", &Dimension::radius),
+        fields::field("text", &Dimension::text),
+        fields::field<AssocCodec>("assoc", &Dimension::assoc),
+        fields::field("k", &Dimension::k),
+        fields::field("kfix", &Dimension::kfix),
+        fields::field("mark", &Dimension::mark),
+        fields::field("tside", &Dimension::tside),
+        fields::field("tol", &Dimension::tol),
+        fields::field("tol_up", &Dimension::tol_up),
+        fields::field("tol_low", &Dimension::tol_low),
+    };
+
     Dimension() = default;
     explicit Dimension(DimKind kind_) : kind(kind_) {}
 
     std::string_view type() const override { return is_leader() ? LEADER_TYPE : TYPE; }
-    std::string_view class_name() const override { return "Dimension"; }
 
     bool is_leader() const { return kind == DimKind::Leader; }
     bool is_associative() const { return !assoc.empty(); }
@@ -229,9 +256,6 @@ protected:
     void _move_grip(std::string_view key, Pt p) override;
     void _drop_caches() override { prims_.reset(); }
     EntityPtr _copy() const override;
-    void _assign(const Entity& s) override;
-    void _write_state(nlohmann::ordered_json& st) const override;
-    void _read_state(const nlohmann::ordered_json& st) override;
 
 private:
     mutable std::shared_ptr<const DimPrimitives> prims_;

@@ -2,15 +2,17 @@
 #include "core/entities.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <numbers>
+
+#include <nlohmann/json.hpp>
 
 #include "core/dimension.h"
 #include "core/geom.h"
 #include "core/hatch.h"
 #include "core/num.h"
-#include "core/state_json.h"
 
 namespace vm {
 
@@ -150,17 +152,9 @@ void Entity::set_state_json(const nlohmann::ordered_json& st) {
     invalidate();
 }
 
-void Entity::_write_state(nlohmann::ordered_json& st) const {
-    st["layer"] = layer;
-    st["color"] = sj::color(color);
-    st["linetype"] = sj::opt_str(linetype);
-}
+void Entity::_write_state(nlohmann::ordered_json& st) const { fields::write(*this, st, FIELDS); }
 
-void Entity::_read_state(const nlohmann::ordered_json& st) {
-    sj::read_if(st, "layer", layer, sj::to_string);
-    sj::read_if(st, "color", color, sj::to_color);
-    sj::read_if(st, "linetype", linetype, sj::to_opt_string);
-}
+void Entity::_read_state(const nlohmann::ordered_json& st) { fields::read(*this, st, FIELDS); }
 
 // --- Line -------------------------------------------------------------------
 
@@ -203,25 +197,6 @@ std::vector<PropRow> Line::describe() const {
             {"ΔY", prop_number(p2.y - p1.y)}};
 }
 
-void Line::_assign(const Entity& s) {
-    const auto& o = static_cast<const Line&>(s);
-    _assign_base(o);
-    p1 = o.p1;
-    p2 = o.p2;
-}
-
-void Line::_write_state(nlohmann::ordered_json& st) const {
-    Entity::_write_state(st);
-    st["p1"] = sj::pt(p1);
-    st["p2"] = sj::pt(p2);
-}
-
-void Line::_read_state(const nlohmann::ordered_json& st) {
-    Entity::_read_state(st);
-    sj::read_if(st, "p1", p1, sj::to_pt);
-    sj::read_if(st, "p2", p2, sj::to_pt);
-}
-
 // --- PointEnt ---------------------------------------------------------------
 
 double PointEnt::distance(double x, double y) const { return geom::dist(pos, {x, y}); }
@@ -235,22 +210,6 @@ std::vector<Grip> PointEnt::grips() const { return {{"p", pos}}; }
 void PointEnt::_move_grip(std::string_view, Pt p) { pos = p; }
 
 std::vector<PropRow> PointEnt::describe() const { return {{"X", prop_number(pos.x)}, {"Y", prop_number(pos.y)}}; }
-
-void PointEnt::_assign(const Entity& s) {
-    const auto& o = static_cast<const PointEnt&>(s);
-    _assign_base(o);
-    pos = o.pos;
-}
-
-void PointEnt::_write_state(nlohmann::ordered_json& st) const {
-    Entity::_write_state(st);
-    st["pos"] = sj::pt(pos);
-}
-
-void PointEnt::_read_state(const nlohmann::ordered_json& st) {
-    Entity::_read_state(st);
-    sj::read_if(st, "pos", pos, sj::to_pt);
-}
 
 // --- Circle -----------------------------------------------------------------
 
@@ -288,25 +247,6 @@ std::vector<PropRow> Circle::describe() const {
     return {{"Średnica", "Ø" + prop_number(radius * 2.0)},
             {"Promień", prop_number(radius)},
             {"Środek", prop_number(center.x) + "; " + prop_number(center.y)}};
-}
-
-void Circle::_assign(const Entity& s) {
-    const auto& o = static_cast<const Circle&>(s);
-    _assign_base(o);
-    center = o.center;
-    radius = o.radius;
-}
-
-void Circle::_write_state(nlohmann::ordered_json& st) const {
-    Entity::_write_state(st);
-    st["center"] = sj::pt(center);
-    st["radius"] = radius;
-}
-
-void Circle::_read_state(const nlohmann::ordered_json& st) {
-    Entity::_read_state(st);
-    sj::read_if(st, "center", center, sj::to_pt);
-    sj::read_if(st, "radius", radius, sj::to_double);
 }
 
 // --- Arc --------------------------------------------------------------------
@@ -366,44 +306,27 @@ std::vector<PropRow> Arc::describe() const {
             {"Długość", prop_number(sweep * kDeg * radius)}};
 }
 
-void Arc::_assign(const Entity& s) {
-    const auto& o = static_cast<const Arc&>(s);
-    _assign_base(o);
-    center = o.center;
-    radius = o.radius;
-    start = o.start;
-    end = o.end;
-}
-
-void Arc::_write_state(nlohmann::ordered_json& st) const {
-    Entity::_write_state(st);
-    st["center"] = sj::pt(center);
-    st["radius"] = radius;
-    st["start"] = start;
-    st["end"] = end;
-}
-
-void Arc::_read_state(const nlohmann::ordered_json& st) {
-    Entity::_read_state(st);
-    sj::read_if(st, "center", center, sj::to_pt);
-    sj::read_if(st, "radius", radius, sj::to_double);
-    sj::read_if(st, "start", start, sj::to_double);
-    sj::read_if(st, "end", end, sj::to_double);
-}
-
 // --- factory ----------------------------------------------------------------
 
+namespace {
+template <class C>
+constexpr EntityClass entity_class() {
+    return {C::CLASS_NAME, [] { return EntityPtr(make<C>()); }};
+}
+
+// The registry: a new entity class gets one row here (and its CLASS_NAME and FIELDS).
+constexpr std::array ENTITY_CLASSES{
+    entity_class<Line>(),    entity_class<PointEnt>(), entity_class<Circle>(),    entity_class<Arc>(),
+    entity_class<Ellipse>(), entity_class<Polyline>(), entity_class<Text>(),      entity_class<LaserText>(),
+    entity_class<Dimension>(), entity_class<Hatch>(),
+};
+}  // namespace
+
+std::span<const EntityClass> entity_classes() { return ENTITY_CLASSES; }
+
 EntityPtr make_entity(std::string_view class_name) {
-    if (class_name == "Line") return make<Line>();
-    if (class_name == "PointEnt") return make<PointEnt>();
-    if (class_name == "Circle") return make<Circle>();
-    if (class_name == "Arc") return make<Arc>();
-    if (class_name == "Ellipse") return make<Ellipse>();
-    if (class_name == "Polyline") return make<Polyline>();
-    if (class_name == "Text") return make<Text>();
-    if (class_name == "LaserText") return make<LaserText>();
-    if (class_name == "Dimension") return make<Dimension>();
-    if (class_name == "Hatch") return make<Hatch>();
+    for (const EntityClass& c : ENTITY_CLASSES)
+        if (c.name == class_name) return c.make();
     return nullptr;
 }
 

@@ -15,13 +15,16 @@
 #include <memory>
 #include <numbers>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
 #include "core/colors.h"
+#include "core/entity_fields.h"
 #include "core/errors.h"
 #include "core/keys.h"
 #include "core/types.h"
@@ -84,6 +87,14 @@ public:
     std::optional<std::string> linetype;  // null or empty = the layer's linetype
     int id = -1;                          // key in the document; -1 until added
 
+    // The state fields every entity has, first in every stored state
+    // (core/entity_fields.h); id is not state.
+    static constexpr auto FIELDS = std::tuple{
+        fields::field("layer", &Entity::layer),
+        fields::field("color", &Entity::color),
+        fields::field("linetype", &Entity::linetype),
+    };
+
     Entity() = default;
     virtual ~Entity() = default;
 
@@ -132,15 +143,13 @@ protected:
     virtual void _move_grip(std::string_view key, Pt p) {}
     virtual void _drop_caches() {}  // subclasses drop their own caches
     virtual EntityPtr _copy() const = 0;
+    // Copying, writing and reading the state; WithFields implements them
+    // from a class's field table.
     virtual void _assign(const Entity& s) = 0;  // copies every state field of the same kind
-    virtual void _write_state(nlohmann::ordered_json& st) const;
-    virtual void _read_state(const nlohmann::ordered_json& st);
+    virtual void _write_state(nlohmann::ordered_json& st) const;  // the Entity fields
+    virtual void _read_state(const nlohmann::ordered_json& st);    // the Entity fields
 
-    void _assign_base(const Entity& s) {
-        layer = s.layer;
-        color = s.color;
-        linetype = s.linetype;
-    }
+    void _assign_base(const Entity& s) { fields::assign<Entity>(*this, s, FIELDS); }
 
 private:
     mutable PathsPtr paths_;
@@ -156,22 +165,63 @@ struct StateFormatError : UserError {
     std::string key;
 };
 
-// A new entity of a clipboard class name with its defaults, or null.
+// Gives the entity class C, derived from Base, its class name C::CLASS_NAME
+// and its state (copy, JSON write and read) from its field table C::FIELDS,
+// which follows the Entity fields in the stored state. A subclass's table
+// extends its parent's: std::tuple_cat(Text::FIELDS, std::tuple{...}).
+template <class C, class Base>
+class WithFields : public Base {
+public:
+    std::string_view class_name() const override { return C::CLASS_NAME; }
+
+protected:
+    void _assign(const Entity& s) override {
+        const C& o = static_cast<const C&>(s);
+        this->_assign_base(o);
+        fields::assign(static_cast<C&>(*this), o, C::FIELDS);
+    }
+    void _write_state(nlohmann::ordered_json& st) const override {
+        Entity::_write_state(st);
+        fields::write(static_cast<const C&>(*this), st, C::FIELDS);
+    }
+    void _read_state(const nlohmann::ordered_json& st) override {
+        Entity::_read_state(st);
+        fields::read(static_cast<C&>(*this), st, C::FIELDS);
+    }
+};
+
+// An entity class that state rows name: its class name and a maker of a new
+// entity with the class's defaults.
+struct EntityClass {
+    std::string_view name;
+    EntityPtr (*make)();
+};
+
+// Every entity class of the drawing model, one row each (core/entities.cpp):
+// the one list make_entity, the clipboard and the tests read.
+std::span<const EntityClass> entity_classes();
+
+// A new entity of a class name with its defaults, or null.
 EntityPtr make_entity(std::string_view class_name);
 
 // ---------------------------------------------------------------------------
 
-class Line : public Entity {
+class Line : public WithFields<Line, Entity> {
 public:
     static constexpr std::string_view TYPE = "Linia";
+    static constexpr std::string_view CLASS_NAME = "Line";
     Pt p1;
     Pt p2;
+
+    static constexpr auto FIELDS = std::tuple{
+        fields::field("p1", &Line::p1),
+        fields::field("p2", &Line::p2),
+    };
 
     Line() = default;
     Line(Pt a, Pt b) : p1(a), p2(b) {}
     Kind kind() const override { return Kind::Line; }
     std::string_view type() const override { return TYPE; }
-    std::string_view class_name() const override { return "Line"; }
 
     double length() const;
     std::vector<SnapRef> snap_refs() const override;
@@ -184,21 +234,22 @@ protected:
     void _translate(double dx, double dy) override;
     void _move_grip(std::string_view key, Pt p) override;
     EntityPtr _copy() const override { return EntityPtr(new Line(*this)); }
-    void _assign(const Entity& s) override;
-    void _write_state(nlohmann::ordered_json& st) const override;
-    void _read_state(const nlohmann::ordered_json& st) override;
 };
 
-class PointEnt : public Entity {
+class PointEnt : public WithFields<PointEnt, Entity> {
 public:
     static constexpr std::string_view TYPE = "Punkt";
+    static constexpr std::string_view CLASS_NAME = "PointEnt";
     Pt pos;
+
+    static constexpr auto FIELDS = std::tuple{
+        fields::field("pos", &PointEnt::pos),
+    };
 
     PointEnt() = default;
     explicit PointEnt(Pt p) : pos(p) {}
     Kind kind() const override { return Kind::PointEnt; }
     std::string_view type() const override { return TYPE; }
-    std::string_view class_name() const override { return "PointEnt"; }
 
     double distance(double x, double y) const override;
     std::vector<SnapRef> snap_refs() const override;
@@ -211,22 +262,24 @@ protected:
     void _translate(double dx, double dy) override;
     void _move_grip(std::string_view key, Pt p) override;
     EntityPtr _copy() const override { return EntityPtr(new PointEnt(*this)); }
-    void _assign(const Entity& s) override;
-    void _write_state(nlohmann::ordered_json& st) const override;
-    void _read_state(const nlohmann::ordered_json& st) override;
 };
 
-class Circle : public Entity {
+class Circle : public WithFields<Circle, Entity> {
 public:
     static constexpr std::string_view TYPE = "Okrąg";
+    static constexpr std::string_view CLASS_NAME = "Circle";
     Pt center;
     double radius = 1.0;
+
+    static constexpr auto FIELDS = std::tuple{
+        fields::field("center", &Circle::center),
+        fields::field("radius", &Circle::radius),
+    };
 
     Circle() = default;
     Circle(Pt c, double r) : center(c), radius(r) {}
     Kind kind() const override { return Kind::Circle; }
     std::string_view type() const override { return TYPE; }
-    std::string_view class_name() const override { return "Circle"; }
 
     double distance(double x, double y) const override;
     std::vector<SnapRef> snap_refs() const override;
@@ -240,24 +293,28 @@ protected:
     void _translate(double dx, double dy) override;
     void _move_grip(std::string_view key, Pt p) override;
     EntityPtr _copy() const override { return EntityPtr(new Circle(*this)); }
-    void _assign(const Entity& s) override;
-    void _write_state(nlohmann::ordered_json& st) const override;
-    void _read_state(const nlohmann::ordered_json& st) override;
 };
 
-class Arc : public Entity {
+class Arc : public WithFields<Arc, Entity> {
 public:
     static constexpr std::string_view TYPE = "Łuk";
+    static constexpr std::string_view CLASS_NAME = "Arc";
     Pt center;
     double radius = 1.0;
     double start = 0.0;  // degrees, counter-clockwise to `end`
     double end = 90.0;
 
+    static constexpr auto FIELDS = std::tuple{
+        fields::field("center", &Arc::center),
+        fields::field("radius", &Arc::radius),
+        fields::field("start", &Arc::start),
+        fields::field("end", &Arc::end),
+    };
+
     Arc() = default;
     Arc(Pt c, double r, double a0, double a1) : center(c), radius(r), start(a0), end(a1) {}
     Kind kind() const override { return Kind::Arc; }
     std::string_view type() const override { return TYPE; }
-    std::string_view class_name() const override { return "Arc"; }
 
     // The point at an angle (degrees) on the arc's circle, on the arc or not.
     Pt point_at_angle(double angle_deg) const;
@@ -274,26 +331,31 @@ protected:
     void _translate(double dx, double dy) override;
     void _move_grip(std::string_view key, Pt p) override;
     EntityPtr _copy() const override { return EntityPtr(new Arc(*this)); }
-    void _assign(const Entity& s) override;
-    void _write_state(nlohmann::ordered_json& st) const override;
-    void _read_state(const nlohmann::ordered_json& st) override;
 };
 
-class Ellipse : public Entity {
+class Ellipse : public WithFields<Ellipse, Entity> {
 public:
     static constexpr std::string_view TYPE = "Elipsa";
+    static constexpr std::string_view CLASS_NAME = "Ellipse";
     Pt center;
     Pt major{10.0, 0.0};  // vector to the end of the semi-major axis
     double ratio = 0.5;   // minor / major, kept <= 1 by normalize
     double start = 0.0;   // parameters, radians
     double end = 2 * std::numbers::pi;
 
+    static constexpr auto FIELDS = std::tuple{
+        fields::field("center", &Ellipse::center),
+        fields::field("major", &Ellipse::major),
+        fields::field("ratio", &Ellipse::ratio),
+        fields::field("start", &Ellipse::start),
+        fields::field("end", &Ellipse::end),
+    };
+
     Ellipse() = default;
     Ellipse(Pt c, Pt maj, double r, double t0 = 0.0, double t1 = 2 * std::numbers::pi)
         : center(c), major(maj), ratio(r), start(t0), end(t1) {}
     Kind kind() const override { return Kind::Ellipse; }
     std::string_view type() const override { return TYPE; }
-    std::string_view class_name() const override { return "Ellipse"; }
 
     double a() const;
     double b() const;
@@ -314,9 +376,6 @@ protected:
     void _translate(double dx, double dy) override;
     void _move_grip(std::string_view key, Pt p) override;
     EntityPtr _copy() const override { return EntityPtr(new Ellipse(*this)); }
-    void _assign(const Entity& s) override;
-    void _write_state(nlohmann::ordered_json& st) const override;
-    void _read_state(const nlohmann::ordered_json& st) override;
 
 private:
     // Whether parameter t lies on the elliptical arc.
@@ -329,17 +388,22 @@ struct Segment {
     double bulge = 0.0;
 };
 
-class Polyline : public Entity {
+class Polyline : public WithFields<Polyline, Entity> {
 public:
     static constexpr std::string_view TYPE = "Polilinia";
+    static constexpr std::string_view CLASS_NAME = "Polyline";
     std::vector<Vertex> vertices;
     bool closed = false;
+
+    static constexpr auto FIELDS = std::tuple{
+        fields::field("vertices", &Polyline::vertices),
+        fields::field("closed", &Polyline::closed),
+    };
 
     Polyline() = default;
     Polyline(std::vector<Vertex> v, bool c) : vertices(std::move(v)), closed(c) {}
     Kind kind() const override { return Kind::Polyline; }
     std::string_view type() const override { return TYPE; }
-    std::string_view class_name() const override { return "Polyline"; }
 
     std::size_t segment_count() const;
     Segment segment(std::size_t i) const;  // i < segment_count()
@@ -358,9 +422,6 @@ protected:
     void _translate(double dx, double dy) override;
     void _move_grip(std::string_view key, Pt p) override;
     EntityPtr _copy() const override { return EntityPtr(new Polyline(*this)); }
-    void _assign(const Entity& s) override;
-    void _write_state(nlohmann::ordered_json& st) const override;
-    void _read_state(const nlohmann::ordered_json& st) override;
 };
 
 // Text alignment; the keys are the numbers of the stored state, which are
@@ -374,9 +435,10 @@ inline constexpr std::array<KeyRow<VAlign, int>, 4> VALIGNS{
 constexpr const auto& key_table(HAlign) { return HALIGNS; }
 constexpr const auto& key_table(VAlign) { return VALIGNS; }
 
-class Text : public Entity {
+class Text : public WithFields<Text, Entity> {
 public:
     static constexpr std::string_view TYPE = "Tekst";
+    static constexpr std::string_view CLASS_NAME = "Text";
     static constexpr double CHAR_W = 0.75;            // approximate character width / height
     static constexpr double LINE_SPACING = 5.0 / 3.0;  // baseline distance / height
 
@@ -390,10 +452,21 @@ public:
     bool bold = false;
     bool italic = false;
 
+    static constexpr auto FIELDS = std::tuple{
+        fields::field("pos", &Text::pos),
+        fields::field("height", &Text::height),
+        fields::field("text", &Text::text),
+        fields::field("rotation", &Text::rotation),
+        fields::field("halign", &Text::halign),
+        fields::field("valign", &Text::valign),
+        fields::field("font", &Text::font),
+        fields::field("bold", &Text::bold),
+        fields::field("italic", &Text::italic),
+    };
+
     Text() = default;
     Kind kind() const override { return Kind::Text; }
     std::string_view type() const override { return TYPE; }
-    std::string_view class_name() const override { return "Text"; }
 
     // Width of one line in mm (the font services' answer, or characters x
     // height x CHAR_W).
@@ -414,9 +487,6 @@ protected:
     void _translate(double dx, double dy) override;
     void _move_grip(std::string_view key, Pt p) override;
     EntityPtr _copy() const override { return EntityPtr(new Text(*this)); }
-    void _assign(const Entity& s) override;
-    void _write_state(nlohmann::ordered_json& st) const override;
-    void _read_state(const nlohmann::ordered_json& st) override;
 };
 
 // The laser-text modes: cut into the sheet with bridges, or each letter cut
@@ -437,9 +507,10 @@ inline constexpr std::array<KeyRow<BridgeDir>, 3> BRIDGE_DIRS{{
 }};
 constexpr const auto& key_table(BridgeDir) { return BRIDGE_DIRS; }
 
-class LaserText : public Text {
+class LaserText : public WithFields<LaserText, Text> {
 public:
     static constexpr std::string_view TYPE = "Tekst laserowy";
+    static constexpr std::string_view CLASS_NAME = "LaserText";
 
     // What the contour build is asked for; values already in the build's types.
     struct Request {
@@ -469,10 +540,18 @@ public:
     double spacing = 0.0;            // extra letter spacing, percent
     double bar = 0.0;                // outline mode: joining bar height, mm
 
+    static constexpr auto FIELDS = std::tuple_cat(Text::FIELDS, std::tuple{
+        fields::field("mode", &LaserText::mode),
+        fields::field("bridge", &LaserText::bridge),
+        fields::field("bridges", &LaserText::bridges),
+        fields::field("bridge_dir", &LaserText::bridge_dir),
+        fields::field("spacing", &LaserText::spacing),
+        fields::field("bar", &LaserText::bar),
+    });
+
     LaserText();
     Kind kind() const override { return Kind::LaserText; }
     std::string_view type() const override { return TYPE; }
-    std::string_view class_name() const override { return "LaserText"; }
 
     Request request() const;
     Paths contours() const;  // in drawing coordinates; empty when none can be built
@@ -487,9 +566,6 @@ protected:
     std::shared_ptr<const Contours> build_contours() const;
     Paths _build_paths() const override;
     EntityPtr _copy() const override { return EntityPtr(new LaserText(*this)); }
-    void _assign(const Entity& s) override;
-    void _write_state(nlohmann::ordered_json& st) const override;
-    void _read_state(const nlohmann::ordered_json& st) override;
 };
 
 // Shared-pointer makers: make<Line>(...) etc.

@@ -6,7 +6,6 @@
 #include "core/entities.h"
 #include "core/geom.h"
 #include "core/num.h"
-#include "core/state_json.h"
 
 namespace vm {
 
@@ -129,34 +128,6 @@ std::vector<PropRow> Ellipse::describe() const {
     return rows;
 }
 
-void Ellipse::_assign(const Entity& s) {
-    const auto& o = static_cast<const Ellipse&>(s);
-    _assign_base(o);
-    center = o.center;
-    major = o.major;
-    ratio = o.ratio;
-    start = o.start;
-    end = o.end;
-}
-
-void Ellipse::_write_state(nlohmann::ordered_json& st) const {
-    Entity::_write_state(st);
-    st["center"] = sj::pt(center);
-    st["major"] = sj::pt(major);
-    st["ratio"] = ratio;
-    st["start"] = start;
-    st["end"] = end;
-}
-
-void Ellipse::_read_state(const nlohmann::ordered_json& st) {
-    Entity::_read_state(st);
-    sj::read_if(st, "center", center, sj::to_pt);
-    sj::read_if(st, "major", major, sj::to_pt);
-    sj::read_if(st, "ratio", ratio, sj::to_double);
-    sj::read_if(st, "start", start, sj::to_double);
-    sj::read_if(st, "end", end, sj::to_double);
-}
-
 // --- Polyline ---------------------------------------------------------------
 
 std::size_t Polyline::segment_count() const {
@@ -265,25 +236,6 @@ std::vector<PropRow> Polyline::describe() const {
         if (!ps->empty()) rows.push_back({"Pole", prop_number(geom::shoelace_area(ps->front())) + " mm²"});
     }
     return rows;
-}
-
-void Polyline::_assign(const Entity& s) {
-    const auto& o = static_cast<const Polyline&>(s);
-    _assign_base(o);
-    vertices = o.vertices;
-    closed = o.closed;
-}
-
-void Polyline::_write_state(nlohmann::ordered_json& st) const {
-    Entity::_write_state(st);
-    st["vertices"] = sj::vertices(vertices);
-    st["closed"] = closed;
-}
-
-void Polyline::_read_state(const nlohmann::ordered_json& st) {
-    Entity::_read_state(st);
-    sj::read_if(st, "vertices", vertices, sj::to_vertices);
-    sj::read_if(st, "closed", closed, sj::to_bool);
 }
 
 }  // namespace vm

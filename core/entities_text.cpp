@@ -8,7 +8,6 @@
 #include "core/geom.h"
 #include "core/lasertext.h"
 #include "core/num.h"
-#include "core/state_json.h"
 #include "core/utf8.h"
 
 namespace vm {
@@ -76,48 +75,7 @@ std::vector<PropRow> Text::describe() const {
             {"Obrót", prop_number(rotation) + "°"}};
 }
 
-void Text::_assign(const Entity& s) {
-    const auto& o = static_cast<const Text&>(s);
-    _assign_base(o);
-    pos = o.pos;
-    height = o.height;
-    text = o.text;
-    rotation = o.rotation;
-    halign = o.halign;
-    valign = o.valign;
-    font = o.font;
-    bold = o.bold;
-    italic = o.italic;
-}
-
-void Text::_write_state(nlohmann::ordered_json& st) const {
-    Entity::_write_state(st);
-    st["pos"] = sj::pt(pos);
-    st["height"] = height;
-    st["text"] = text;
-    st["rotation"] = rotation;
-    st["halign"] = to_key(halign);
-    st["valign"] = to_key(valign);
-    st["font"] = font;
-    st["bold"] = bold;
-    st["italic"] = italic;
-}
-
-void Text::_read_state(const nlohmann::ordered_json& st) {
-    Entity::_read_state(st);
-    sj::read_if(st, "pos", pos, sj::to_pt);
-    sj::read_if(st, "height", height, sj::to_double);
-    sj::read_if(st, "text", text, sj::to_string);
-    sj::read_if(st, "rotation", rotation, sj::to_double);
-    sj::read_key_if(st, "halign", halign);
-    sj::read_key_if(st, "valign", valign);
-    sj::read_if(st, "font", font, sj::to_string);
-    sj::read_if(st, "bold", bold, sj::to_bool);
-    sj::read_if(st, "italic", italic, sj::to_bool);
-}
-
 // --- LaserText --------------------------------------------------------------
-
 
 LaserText::LaserText() {
     height = 20.0;
@@ -202,37 +160,6 @@ std::vector<PropRow> LaserText::describe() const {
                                  {"Konturów", num::int_text(static_cast<long long>(contours().size()))}};
     if (mode == LaserMode::Stencil) rows.push_back({"Mostek", prop_number(bridge_width()) + (bridge <= 0.0 ? " (auto)" : "")});
     return rows;
-}
-
-void LaserText::_assign(const Entity& s) {
-    const auto& o = static_cast<const LaserText&>(s);
-    Text::_assign(o);
-    mode = o.mode;
-    bridge = o.bridge;
-    bridges = o.bridges;
-    bridge_dir = o.bridge_dir;
-    spacing = o.spacing;
-    bar = o.bar;
-}
-
-void LaserText::_write_state(nlohmann::ordered_json& st) const {
-    Text::_write_state(st);
-    st["mode"] = std::string(to_key(mode));
-    st["bridge"] = bridge;
-    st["bridges"] = bridges;
-    st["bridge_dir"] = std::string(to_key(bridge_dir));
-    st["spacing"] = spacing;
-    st["bar"] = bar;
-}
-
-void LaserText::_read_state(const nlohmann::ordered_json& st) {
-    Text::_read_state(st);
-    sj::read_key_if(st, "mode", mode);
-    sj::read_if(st, "bridge", bridge, sj::to_double);
-    sj::read_if(st, "bridges", bridges, sj::to_int);
-    sj::read_key_if(st, "bridge_dir", bridge_dir);
-    sj::read_if(st, "spacing", spacing, sj::to_double);
-    sj::read_if(st, "bar", bar, sj::to_double);
 }
 
 }  // namespace vm

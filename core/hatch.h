@@ -182,9 +182,21 @@ namespace vm {
 // A hatch is not cutting geometry: its paths are always empty, so it takes no
 // part in contours, snapping or cut lengths. Its box, area, closed rings and
 // pattern lines are cached until the next change.
-class Hatch : public Entity {
+// The stored forms of a hatch's loops ([[[x, y], ...], ...]) and of its
+// pattern definition (null or [[angle, base, offset, dashes], ...]).
+struct LoopsCodec {
+    static void put(nlohmann::ordered_json& st, const char* key, const Paths& v);
+    static void get(const nlohmann::ordered_json& st, const char* key, Paths& out);
+};
+struct PatternCodec {
+    static void put(nlohmann::ordered_json& st, const char* key, const std::optional<hatch::Pattern>& v);
+    static void get(const nlohmann::ordered_json& st, const char* key, std::optional<hatch::Pattern>& out);
+};
+
+class Hatch : public WithFields<Hatch, Entity> {
 public:
     static constexpr std::string_view TYPE = "Kreskowanie";
+    static constexpr std::string_view CLASS_NAME = "Hatch";
 
     // Closed boundary loops without a repeated first point; a loop of fewer
     // than 3 points forms no ring and is left out of drawing, box and area.
@@ -196,13 +208,20 @@ public:
     // foreign file); when present and not empty it wins over the name.
     std::optional<hatch::Pattern> base;
 
+    static constexpr auto FIELDS = std::tuple{
+        fields::field<LoopsCodec>("loops", &Hatch::loops),
+        fields::field("pattern", &Hatch::pattern),
+        fields::field("scale", &Hatch::scale),
+        fields::field("angle", &Hatch::angle),
+        fields::field<PatternCodec>("base", &Hatch::base),
+    };
+
     Hatch() = default;
     explicit Hatch(Paths loops_, std::string pattern_ = "ANSI31", double scale_ = 1.0, double angle_ = 0.0,
                    std::optional<hatch::Pattern> base_ = std::nullopt)
         : loops(std::move(loops_)), pattern(std::move(pattern_)), scale(scale_), angle(angle_), base(std::move(base_)) {}
     Kind kind() const override { return Kind::Hatch; }
     std::string_view type() const override { return TYPE; }
-    std::string_view class_name() const override { return "Hatch"; }
 
     bool is_solid() const { return hatch::is_solid_name(pattern); }
     // The loops of at least 3 points, each closed by repeating its first
@@ -237,9 +256,6 @@ protected:
     void _move_grip(std::string_view key, Pt p) override;
     void _drop_caches() override;
     EntityPtr _copy() const override { return EntityPtr(new Hatch(*this)); }
-    void _assign(const Entity& s) override;
-    void _write_state(nlohmann::ordered_json& st) const override;
-    void _read_state(const nlohmann::ordered_json& st) override;
 
 private:
     mutable std::shared_ptr<const Paths> rings_;

@@ -158,32 +158,16 @@ void Hatch::_drop_caches() {
     lines_.reset();
 }
 
-void Hatch::_assign(const Entity& s) {
-    const auto& o = static_cast<const Hatch&>(s);
-    _assign_base(o);
-    loops = o.loops;
-    pattern = o.pattern;
-    scale = o.scale;
-    angle = o.angle;
-    base = o.base;
+void LoopsCodec::put(Json& st, const char* key, const Paths& v) { st[key] = loops_json(v); }
+
+void LoopsCodec::get(const Json& st, const char* key, Paths& out) { sj::read_if(st, key, out, to_loops); }
+
+void PatternCodec::put(Json& st, const char* key, const std::optional<hatch::Pattern>& v) {
+    st[key] = v ? pattern_json(*v) : Json(nullptr);
 }
 
-void Hatch::_write_state(nlohmann::ordered_json& st) const {
-    Entity::_write_state(st);
-    st["loops"] = loops_json(loops);
-    st["pattern"] = pattern;
-    st["scale"] = scale;
-    st["angle"] = angle;
-    st["base"] = base ? pattern_json(*base) : Json(nullptr);
-}
-
-void Hatch::_read_state(const nlohmann::ordered_json& st) {
-    Entity::_read_state(st);
-    sj::read_if(st, "loops", loops, to_loops);
-    sj::read_if(st, "pattern", pattern, sj::to_string);
-    sj::read_if(st, "scale", scale, sj::to_double);
-    sj::read_if(st, "angle", angle, sj::to_double);
-    sj::read_if(st, "base", base, to_pattern);
+void PatternCodec::get(const Json& st, const char* key, std::optional<hatch::Pattern>& out) {
+    sj::read_if(st, key, out, to_pattern);
 }
 
 }  // namespace vm

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "core/entity_fields.h"
+
 namespace vm::sj {
 
 Json pt(Pt p) { return Json{{"__t", Json::array({p.x, p.y})}}; }
@@ -110,3 +112,73 @@ EntityPtr entity_from_row(const Json& row) {
 }
 
 }  // namespace vm::sj
+
+// The plain codecs of the entity field tables (core/entity_fields.h).
+namespace vm::fields {
+
+namespace {
+std::optional<double> to_opt_double(const Json& v, const char* key) {
+    if (v.is_null()) return std::nullopt;
+    return sj::to_double(v, key);
+}
+}  // namespace
+
+void Codec<Pt>::put(Json& st, const char* key, const Pt& v) { st[key] = sj::pt(v); }
+void Codec<Pt>::get(const Json& st, const char* key, Pt& out) { sj::read_if(st, key, out, sj::to_pt); }
+
+void Codec<double>::put(Json& st, const char* key, const double& v) { st[key] = v; }
+void Codec<double>::get(const Json& st, const char* key, double& out) { sj::read_if(st, key, out, sj::to_double); }
+
+void Codec<int>::put(Json& st, const char* key, const int& v) { st[key] = v; }
+void Codec<int>::get(const Json& st, const char* key, int& out) { sj::read_if(st, key, out, sj::to_int); }
+
+void Codec<bool>::put(Json& st, const char* key, const bool& v) { st[key] = v; }
+void Codec<bool>::get(const Json& st, const char* key, bool& out) { sj::read_if(st, key, out, sj::to_bool); }
+
+void Codec<std::string>::put(Json& st, const char* key, const std::string& v) { st[key] = v; }
+void Codec<std::string>::get(const Json& st, const char* key, std::string& out) {
+    sj::read_if(st, key, out, sj::to_string);
+}
+
+void Codec<std::optional<std::string>>::put(Json& st, const char* key, const std::optional<std::string>& v) {
+    st[key] = sj::opt_str(v);
+}
+void Codec<std::optional<std::string>>::get(const Json& st, const char* key, std::optional<std::string>& out) {
+    sj::read_if(st, key, out, sj::to_opt_string);
+}
+
+void Codec<colors::Color>::put(Json& st, const char* key, const colors::Color& v) { st[key] = sj::color(v); }
+void Codec<colors::Color>::get(const Json& st, const char* key, colors::Color& out) {
+    sj::read_if(st, key, out, sj::to_color);
+}
+
+void Codec<std::optional<double>>::put(Json& st, const char* key, const std::optional<double>& v) {
+    st[key] = v ? Json(*v) : Json(nullptr);
+}
+void Codec<std::optional<double>>::get(const Json& st, const char* key, std::optional<double>& out) {
+    sj::read_if(st, key, out, to_opt_double);
+}
+
+void Codec<std::vector<Vertex>>::put(Json& st, const char* key, const std::vector<Vertex>& v) {
+    st[key] = sj::vertices(v);
+}
+void Codec<std::vector<Vertex>>::get(const Json& st, const char* key, std::vector<Vertex>& out) {
+    sj::read_if(st, key, out, sj::to_vertices);
+}
+
+void put_key(Json& st, const char* key, std::string_view v) { st[key] = std::string(v); }
+void put_key(Json& st, const char* key, int v) { st[key] = v; }
+
+std::optional<std::string> find_text(const Json& st, const char* key) {
+    auto it = st.find(key);
+    if (it == st.end()) return std::nullopt;
+    return sj::to_string(*it, key);
+}
+
+std::optional<int> find_int(const Json& st, const char* key) {
+    auto it = st.find(key);
+    if (it == st.end()) return std::nullopt;
+    return sj::to_int(*it, key);
+}
+
+}  // namespace vm::fields

@@ -1,6 +1,7 @@
 // JSON form of entity states (clipboard rows, probe output): points as
 // {"__t": [x, y]}, keys in field order. Readers check every value's type and
 // throw StateFormatError naming the key; nothing here trusts its input.
+// Entity fields reach these through the plain codecs of core/entity_fields.h.
 #pragma once
 
 #include <optional>
@@ -57,17 +58,6 @@ template <class E>
 std::optional<E> to_kind(const Json& v, const char* key) {
     if constexpr (std::is_same_v<key_type_t<E>, int>) return from_key<E>(to_int(v, key));
     else return from_key<E>(to_string(v, key));
-}
-
-// Reads st[key], a stored key of the kind E, into out when the key is
-// present. A key the kind's table does not hold leaves out as it is, as a
-// missing key does: states have always been taken with any text or number
-// there.
-template <class E>
-void read_key_if(const Json& st, const char* key, E& out) {
-    auto it = st.find(key);
-    if (it == st.end()) return;
-    if (const std::optional<E> v = to_kind<E>(*it, key)) out = *v;
 }
 
 }  // namespace vm::sj

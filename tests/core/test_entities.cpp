@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <numbers>
 #include <thread>
 
@@ -586,6 +587,59 @@ TEST(EntityState, FilledStatesSurviveTheirJsonForm) {
         EXPECT_EQ(back->kind(), e->kind());
     }
     EXPECT_NE(lt->state_json().dump().find(R"("text":"Ø20\nłąka")"), std::string::npos);
+}
+
+// Every registered class with every state field away from its default: the
+// state must come back key for key from JSON and through set_state. A field
+// left out of its class's table drops out of the written state and fails
+// here, and so does a registered class without a case.
+TEST(EntityState, EveryFieldOfEveryRegisteredClassSurvivesJsonAndAssign) {
+    const std::string base = R"("layer":"L ż","color":3,"linetype":"CENTER",)";
+    // A laser text is bold by default, a text is not.
+    auto text = [](const char* bold) {
+        return std::string(R"("pos":{"__t":[1.5,-2.25]},"height":7.5,"text":"Ø20\nłąka","rotation":30.0,)") +
+               R"("halign":2,"valign":3,"font":"Mono","bold":)" + bold + R"(,"italic":true)";
+    };
+    const std::map<std::string, std::string> full = {
+        {"Line", R"("p1":{"__t":[1.0,2.0]},"p2":{"__t":[-3.0,4.5]})"},
+        {"PointEnt", R"("pos":{"__t":[1.0,-2.0]})"},
+        {"Circle", R"("center":{"__t":[1.0,2.0]},"radius":4.5)"},
+        {"Arc", R"("center":{"__t":[1.0,2.0]},"radius":4.5,"start":350.0,"end":10.0)"},
+        {"Ellipse",
+         R"("center":{"__t":[1.0,2.0]},"major":{"__t":[0.0,7.0]},"ratio":0.25,"start":1.0,"end":2.0)"},
+        {"Polyline", R"("vertices":[[0.0,0.0,0.5],[1e-07,3.0,-1.0]],"closed":true)"},
+        {"Text", text("true")},
+        {"LaserText", text("false") + R"(,"mode":"outline","bridge":1.25,"bridges":1,"bridge_dir":"h","spacing":12.5,"bar":3.0)"},
+        {"Dimension",
+         R"("kind":"angular","p1":{"__t":[1.0,2.0]},"p2":{"__t":[3.0,4.0]},"p3":{"__t":[5.0,6.0]},)"
+         R"("loc":{"__t":[7.0,8.0]},"angle":15.0,"radius":2.5,"text":"<> x2","assoc":{"p1":[5,"c"],"p2":[6,"v3"]},)"
+         R"("k":2.0,"kfix":2.5,"mark":"dot","tside":-1,"tol":"dev","tol_up":0.1,"tol_low":-0.2)"},
+        {"Hatch",
+         R"("loops":[[[0.0,0.0],[10.0,0.0],[10.0,5.0]]],"pattern":"ANSI37","scale":2.0,"angle":45.0,)"
+         R"("base":[[45.0,{"__t":[0.0,0.0]},{"__t":[0.0,3.175]},[1.0,-0.5]]])"},
+    };
+    ASSERT_FALSE(entity_classes().empty());
+    for (const EntityClass& c : entity_classes()) {
+        const std::string cls(c.name);
+        SCOPED_TRACE(cls);
+        auto it = full.find(cls);
+        ASSERT_NE(it, full.end()) << "a registered class without a full state here";
+        const auto st = nlohmann::ordered_json::parse("{" + base + it->second + "}");
+        EntityPtr e = make_entity(c.name);
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->class_name(), c.name);
+        const auto defaults = e->state_json();
+        for (const auto& [key, v] : st.items()) EXPECT_NE(defaults.value(key, nlohmann::ordered_json()), v) << key;
+        e->set_state_json(st);
+        EXPECT_EQ(e->state_json().dump(), st.dump());  // every key, in table order
+        EntityPtr back = make_entity(c.name);
+        back->set_state_json(nlohmann::ordered_json::parse(e->state_json().dump()));
+        EXPECT_EQ(back->state_json().dump(), st.dump());
+        EntityPtr copied = make_entity(c.name);
+        copied->set_state(*e);
+        EXPECT_EQ(copied->state_json().dump(), st.dump());
+        EXPECT_EQ(e->state()->state_json().dump(), st.dump());
+    }
 }
 
 // Laser-text modes, bridge directions and text alignments are stored by
