@@ -450,7 +450,7 @@ double floor_div(double a, double b) {
 double power(double a, double b) {
     if (std::fabs(b) > MAX_EXPONENT) throw CalcError(E_POWER);
     if (a == 0.0 && b < 0.0) throw CalcError(E_ZERO);
-    if (a < 0.0 && std::isfinite(a) && b != std::floor(b))
+    if (a < 0.0 && std::isfinite(a) && std::isfinite(b) && b != std::floor(b))
         cannot("ujemna podstawa potęgi z wykładnikiem niecałkowitym");
     const double r = std::pow(a, b);
     if (std::isinf(r) && std::isfinite(a) && std::isfinite(b)) out_of_range();

@@ -127,6 +127,7 @@ TEST(Calculator, Errors) {
         {"1e400", "Wynik nie jest liczbą skończoną."},
         {"1e308*10-1e308*10", "Wynik nie jest liczbą skończoną."},
         {"hypot(1e308*10;0)", "Wynik nie jest liczbą skończoną."},
+        {"(-2)^(1e400*0)", "Wynik nie jest liczbą skończoną."},  // a NaN exponent is no fraction
         {"sqrt(-1)", "Nie da się policzyć: argument poza dziedziną funkcji sqrt"},
         {"asin(2)", "Nie da się policzyć: argument poza dziedziną funkcji asin"},
         {"log(0)", "Nie da się policzyć: argument poza dziedziną funkcji log"},
