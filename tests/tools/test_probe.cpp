@@ -104,3 +104,14 @@ TEST(Probe, ClipboardDocument) {
     EXPECT_EQ(j["entities"][1]["st"]["assoc"], json({{"p1", {1, "p1"}}}));
     EXPECT_EQ(run(probe() + " clip /dev/null 2>/dev/null").code, 2);
 }
+
+// Scripts read the probe's streams: a run without a login session (no
+// XDG_RUNTIME_DIR, as under CI) must not add Qt's start-up warning to them.
+TEST(Probe, NoToolkitChatterWithoutALoginSession) {
+    const std::string out = vm::test::binary_dir() + "/probe_quiet.png";
+    const vm::test::Ran r = run("env -u XDG_RUNTIME_DIR " + probe() + " render " + vm::test::source_dir() +
+                                "/examples/plate.json " + out + " --size 40x30 2>&1 >/dev/null");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, "");
+    std::remove(out.c_str());
+}

@@ -1,12 +1,40 @@
 #include "tools/probe/gui_app.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
 #include <QGuiApplication>
 #include <QtGlobal>
 
+#include "core/num.h"
+
 namespace vm::probe {
+
+namespace {
+
+// Without a login session (CI, root in a container) XDG_RUNTIME_DIR is
+// unset, and Qt prints a warning on every start before it falls back to
+// /tmp/runtime-<user>. The probe's output is read by scripts and tests, so it
+// names that same private folder itself; one that exists but is not ours and
+// private is left to Qt, which then says so.
+void ensure_runtime_dir() {
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) return;
+    const std::string dir = "/tmp/runtime-vmprobe-" + num::int_text(static_cast<long long>(::getuid()));
+    ::mkdir(dir.c_str(), 0700);
+    struct stat st {};
+    if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
+        (st.st_mode & 0077) != 0)
+        return;
+    qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(dir));
+}
+
+}  // namespace
 
 void ensure_gui_app() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    ensure_runtime_dir();
     static int argc = 1;
     static char name[] = "vmprobe";
     static char* argv[] = {name, nullptr};
