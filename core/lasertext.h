@@ -26,10 +26,8 @@ namespace vm::lasertext {
 // Baseline distance as a multiple of the cap height (as for plain text).
 inline constexpr double LINE_SPACING = Text::LINE_SPACING;
 
-// The modes and the bridge directions with their keys and Polish labels,
-// in offering order: the entities' tables.
-inline constexpr const auto& MODES = LASER_MODES;
-inline constexpr const auto& DIRS = BRIDGE_DIRS;
+// The modes and the bridge directions with their keys and Polish labels are
+// the entity's tables, LASER_MODES and BRIDGE_DIRS (core/entities.h).
 
 // Number of build results kept (least recently used dropped).
 inline constexpr std::size_t MEMO_SIZE = 256;

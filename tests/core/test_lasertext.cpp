@@ -174,13 +174,13 @@ TEST(LaserTextModule, AutoBridgeAndTables) {
     EXPECT_DOUBLE_EQ(lt::auto_bridge(20), 1.6);
     EXPECT_DOUBLE_EQ(lt::auto_bridge(62.5), 5);
     EXPECT_DOUBLE_EQ(lt::auto_bridge(300), 5);
-    ASSERT_EQ(lt::DIRS.size(), 3u);
-    EXPECT_EQ(lt::DIRS[0].key, "auto");
-    EXPECT_EQ(lt::DIRS[1].label, "Pion");
-    EXPECT_EQ(lt::DIRS[2].label, "Poziom");
+    ASSERT_EQ(BRIDGE_DIRS.size(), 3u);
+    EXPECT_EQ(BRIDGE_DIRS[0].key, "auto");
+    EXPECT_EQ(BRIDGE_DIRS[1].label, "Pion");
+    EXPECT_EQ(BRIDGE_DIRS[2].label, "Poziom");
     EXPECT_DOUBLE_EQ(lt::LINE_SPACING, 5.0 / 3.0);
-    ASSERT_EQ(lt::MODES.size(), 2u);
-    EXPECT_EQ(lt::MODES[1].key, "outline");
+    ASSERT_EQ(LASER_MODES.size(), 2u);
+    EXPECT_EQ(LASER_MODES[1].key, "outline");
 }
 
 // The letter O of height 10: outer 8 x 10, hole 4 x 6 (56 mm² of material);
