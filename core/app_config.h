@@ -28,6 +28,8 @@ inline constexpr std::string_view BRAND = "Halvern";             // ends the mai
 inline constexpr std::string_view SETTINGS_APP = "Ostranvelde";  // settings store, organisation BRAND
 inline constexpr std::string_view STARTER_PREFIX = "Vellomar_V";  // start files: prefix, version, STARTER_EXT
 inline constexpr std::string_view STARTER_EXT = ".cfg";
+// The maker's web address, named where the user is asked to send the log.
+inline constexpr std::string_view MAKER_WEB = "www.halvern.pl";
 
 // Canvas colours and widths.
 struct Rgba {

@@ -141,6 +141,17 @@ std::string call_stack() {
 #endif
 }
 
+// The stack recorded at the throw, innermost call first.
+std::string throw_stack(const throw_trace::Trace& trace) {
+    std::string out = "Stos wywołań w miejscu zgłoszenia (najgłębsze wywołanie pierwsze):";
+    for (const throw_trace::Frame& f : throw_trace::describe(trace)) {
+        out += "\n  " + throw_trace::short_name(f);
+        if (!f.function.empty() && !f.file.empty()) out += "  " + f.function;
+        if (!f.module.empty()) out += "  [" + f.module + "]";
+    }
+    return out;
+}
+
 std::string rstrip(std::string s) {
     while (!s.empty() && (s.back() == ' ' || s.back() == '\n' || s.back() == '\t' || s.back() == '\r')) s.pop_back();
     return s;
@@ -223,16 +234,26 @@ std::optional<std::filesystem::path> log_write(std::string_view text, std::strin
     }
 }
 
-std::string format_exception(std::exception_ptr e) {
+std::string format_exception(std::exception_ptr e) { return format_exception(e, throw_trace::of(e)); }
+
+std::string format_exception(std::exception_ptr e, const throw_trace::Trace& trace) {
     if (!e) return {};
     const Described d = describe(e);
-    std::string out = call_stack();
+    std::string out = trace.empty() ? call_stack() : throw_stack(trace);
     if (!out.empty()) out += "\n";
     out += d.type + ": " + d.message;
     return rstrip(std::move(out));
 }
 
+std::string exception_type(std::exception_ptr e) { return e ? describe(e).type : std::string(); }
+std::string exception_message(std::exception_ptr e) { return e ? describe(e).message : std::string(); }
+
 std::optional<std::filesystem::path> log_exception(std::string_view where, std::exception_ptr e) {
+    return log_exception(where, e, e ? throw_trace::of(e) : throw_trace::Trace{});
+}
+
+std::optional<std::filesystem::path> log_exception(std::string_view where, std::exception_ptr e,
+                                                   const throw_trace::Trace& trace) {
     try {
         if (!e) return log_write(where.empty() ? std::string_view("(brak wyjątku)") : where, "ERROR");
         const Described d = describe(e);
@@ -240,12 +261,14 @@ std::optional<std::filesystem::path> log_exception(std::string_view where, std::
         if (!where.empty()) text += std::string(where) + ": ";
         text += d.type + ": " + d.message;
         if (std::string ctx = context_text(); !ctx.empty()) text += "\nstan: " + ctx;
-        text += "\n" + format_exception(e);
+        text += "\n" + format_exception(e, trace);
         return log_write(text, "ERROR");
     } catch (...) {  // barrier: logging never brings down its caller
         return std::nullopt;
     }
 }
+
+std::string timestamp_now() { return timestamp(); }
 
 std::string tail(std::size_t n_chars) {
     try {

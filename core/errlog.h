@@ -28,6 +28,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/throw_trace.h"
+
 namespace vm::errlog {
 
 inline constexpr std::string_view LOG_NAME = "vellomar_log.txt";
@@ -59,14 +61,25 @@ std::string session_header();
 // The log's path, or none when anything failed.
 std::optional<std::filesystem::path> log_write(std::string_view text, std::string_view level = "INFO");
 
-// The exception's type and message after the call stack at the point of
-// logging, trailing white space removed.
+// The exception's type and message after its call stack, trailing white
+// space removed. The stack is the one at the throw (`trace`, by default the
+// one recorded for e, see core/throw_trace.h) or, when that is not known,
+// the one at the point of logging.
 std::string format_exception(std::exception_ptr e);
+std::string format_exception(std::exception_ptr e, const throw_trace::Trace& trace);
+// The exception's type name ("std::out_of_range") and message.
+std::string exception_type(std::exception_ptr e);
+std::string exception_message(std::exception_ptr e);
 // One "ERROR" entry: "<where>: <type>: <message>", a "stan: " line with the
 // context text when there is one, then format_exception. Without an
 // exception: the place, or "(brak wyjątku)".
 std::optional<std::filesystem::path> log_exception(std::string_view where = {},
                                                    std::exception_ptr e = std::current_exception());
+std::optional<std::filesystem::path> log_exception(std::string_view where, std::exception_ptr e,
+                                                   const throw_trace::Trace& trace);
+
+// Local time as YYYY-MM-DD HH:MM:SS, as the log's entries begin.
+std::string timestamp_now();
 
 // The last n code points of the log (malformed bytes replaced); empty when
 // the log cannot be read.

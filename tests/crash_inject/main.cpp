@@ -1,0 +1,232 @@
+// Fault injection for the crash handling: runs the program's hooks as the
+// program does (GuardedApplication, crash::install, the Polish catalogue) and
+// raises one kind of failure, then prints what the handling did as one JSON
+// line. The tests run it with QT_QPA_PLATFORM=offscreen and OSTRV_DATA in a
+// temporary folder.
+//
+//   vmcrashinject paint N     a widget whose every paint throws, repainted N times
+//   vmcrashinject sites       one error type thrown from two places (A, B, A)
+//   vmcrashinject worker      a pool job that throws
+//   vmcrashinject hang        two named threads; waits for a signal after "ready"
+//   vmcrashinject fault       a worker thread writes through a null pointer
+//   vmcrashinject terminate   an unguarded thread lets an exception escape
+//   vmcrashinject early       an error handled before the Qt application exists
+//   vmcrashinject cancel      the text of a message box's standard Cancel button
+#include <pthread.h>
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QThread>
+#include <QThreadPool>
+#include <QWidget>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <iostream>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "core/num.h"
+#include "gui/crash.h"
+#include "gui/error_dialog.h"
+#include "gui/i18n.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+using namespace vm;
+
+std::atomic<int> recoveries{0};
+std::atomic<int> recoveries_off_gui{0};
+
+void on_error() {
+    ++recoveries;
+    if (QThread::currentThread() != qApp->thread()) ++recoveries_off_gui;
+}
+
+// Lets the queued steps (recovery of a worker's error, the dialog) run.
+void turn_loop(int ms = 50) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+int dialogs() {
+    int n = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (dynamic_cast<ErrorDialog*>(w) && w->isVisible()) ++n;
+    return n;
+}
+
+Json summary() {
+    Json j;
+    j["count"] = crash::errors_count();
+    j["recoveries"] = recoveries.load();
+    j["recoveries_off_gui"] = recoveries_off_gui.load();
+    j["dialogs"] = dialogs();
+    ErrorDialog* d = crash::open_dialog();
+    j["more"] = d ? d->more() : -1;
+    return j;
+}
+
+class FailingWidget : public QWidget {
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        ++paints;
+        // Another number in every message: still one kind of error.
+        throw std::runtime_error("malowanie nr " + num::int_text(paints));
+    }
+};
+
+int paint(int n) {
+    FailingWidget w;
+    w.resize(200, 100);
+    w.show();
+    turn_loop();
+    for (int i = 0; i < n; ++i) {
+        w.repaint();
+        turn_loop(5);
+    }
+    turn_loop();
+    Json j = summary();
+    j["paints"] = w.paints;
+    std::cout << j.dump() << std::endl;
+    return 0;
+}
+
+__attribute__((noinline)) void fail_at_a() { throw std::runtime_error("miejsce A"); }
+__attribute__((noinline)) void fail_at_b() { throw std::runtime_error("miejsce B"); }
+
+class Target : public QObject {
+public:
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::Type(QEvent::User + 1)) fail_at_a();
+        if (e->type() == QEvent::Type(QEvent::User + 2)) fail_at_b();
+        return QObject::event(e);
+    }
+};
+
+int sites() {
+    Target t;
+    // All three before the loop turns: one dialog, for the first one.
+    for (int type : {1, 2, 1}) {
+        QEvent e(QEvent::Type(QEvent::User + type));
+        QApplication::sendEvent(&t, &e);
+    }
+    turn_loop();
+    std::cout << summary().dump() << std::endl;
+    return 0;
+}
+
+int worker() {
+    std::atomic<bool> ran{false};
+    crash::start_guarded(*QThreadPool::globalInstance(), [&] {
+        ran = true;
+        throw std::logic_error("błąd w wątku roboczym");
+    });
+    QThreadPool::globalInstance()->waitForDone();
+    turn_loop(100);
+    Json j = summary();
+    j["ran"] = ran.load();
+    std::cout << j.dump() << std::endl;
+    return 0;
+}
+
+std::mutex forever_mu;
+std::condition_variable forever_cv;
+
+void sleeper(const char* name) {
+    pthread_setname_np(pthread_self(), name);
+    std::unique_lock lock(forever_mu);
+    forever_cv.wait(lock, [] { return false; });
+}
+
+int hang() {
+    std::thread a(sleeper, "vm-pracownik-1");
+    std::thread b(sleeper, "vm-pracownik-2");
+    a.detach();
+    b.detach();
+    usleep(100000);
+    std::cout << "ready " << ::getpid() << std::endl;
+    for (;;) turn_loop(100);
+}
+
+int fault() {
+    std::thread t([] {
+        pthread_setname_np(pthread_self(), "vm-awaria");
+        volatile int* p = nullptr;
+        *p = 1;
+    });
+    t.join();
+    return 0;
+}
+
+int terminate_mode() {
+    std::thread t([] { throw std::runtime_error("poza barierą"); });
+    t.join();
+    return 0;
+}
+
+int cancel() {
+    QMessageBox box;
+    box.setStandardButtons(QMessageBox::Cancel | QMessageBox::Save);
+    QDialogButtonBox bar(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    Json j;
+    j["installed"] = i18n::install();
+    j["message_box"] = box.button(QMessageBox::Cancel)->text().toStdString();
+    j["button_box"] = bar.button(QDialogButtonBox::Cancel)->text().toStdString();
+    std::cout << j.dump() << std::endl;
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::cerr << "vmcrashinject paint N | sites | worker | hang | fault | terminate | early | cancel\n";
+        return 1;
+    }
+    const std::string mode = argv[1];
+    crash::install(on_error);
+    bool early_translation = false;
+    if (mode == "early") {
+        early_translation = i18n::install();
+        try {
+            throw std::runtime_error("przed aplikacją");
+        } catch (const std::runtime_error&) {
+            crash::handle_exception(std::current_exception());
+        }
+    }
+    crash::GuardedApplication app(argc, argv);
+    i18n::install(&app);
+    if (mode == "paint") return paint(argc > 2 ? num::parse_int(argv[2]).value_or(10) : 10);
+    if (mode == "sites") return sites();
+    if (mode == "worker") return worker();
+    if (mode == "hang") return hang();
+    if (mode == "fault") return fault();
+    if (mode == "terminate") return terminate_mode();
+    if (mode == "cancel") return cancel();
+    if (mode == "early") {
+        turn_loop();
+        Json j = summary();
+        j["translation_before_app"] = early_translation;
+        std::cout << j.dump() << std::endl;
+        return 0;
+    }
+    std::cerr << "unknown mode\n";
+    return 1;
+}
