@@ -146,7 +146,7 @@ std::string throw_stack(const throw_trace::Trace& trace) {
     std::string out = "Stos wywołań w miejscu zgłoszenia (najgłębsze wywołanie pierwsze):";
     for (const throw_trace::Frame& f : throw_trace::describe(trace)) {
         out += "\n  " + throw_trace::short_name(f);
-        if (!f.function.empty() && !f.file.empty()) out += "  " + f.function;
+        if (!f.function.empty()) out += "  " + f.function;
         if (!f.module.empty()) out += "  [" + f.module + "]";
     }
     return out;

@@ -52,7 +52,7 @@ std::atomic<int> recoveries_off_gui{0};
 
 void on_error() {
     ++recoveries;
-    if (QThread::currentThread() != qApp->thread()) ++recoveries_off_gui;
+    if (qApp && QThread::currentThread() != qApp->thread()) ++recoveries_off_gui;
 }
 
 // Lets the queued steps (recovery of a worker's error, the dialog) run.
