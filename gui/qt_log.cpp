@@ -34,19 +34,18 @@ void to_stderr(const std::string& text) {
 }
 
 // Two lines per frame, innermost first, without the handler's own frames.
-__attribute__((noinline)) std::string stack_text() {
-    throw_trace::Trace t = throw_trace::here();
-    // here() leaves out itself; this function and handle() are the handler's.
-    const std::size_t skip = std::min<std::size_t>(t.pcs.size(), 2);
-    t.pcs.erase(t.pcs.begin(), t.pcs.begin() + std::ptrdiff_t(skip));
-    std::vector<throw_trace::Frame> frames = throw_trace::describe(t);
+std::string stack_text() {
+    std::vector<throw_trace::Frame> frames = throw_trace::describe(throw_trace::here());
+    std::size_t own = 0;
+    while (own < frames.size() && frames[own].function.find("vm::qt_log::") != std::string::npos) ++own;
+    frames.erase(frames.begin(), frames.begin() + std::ptrdiff_t(own));
     if (frames.size() > std::size_t(STACK_FRAMES)) frames.resize(STACK_FRAMES);
     std::string out;
     for (const throw_trace::Frame& f : frames) {
         if (!f.file.empty())
             out += "  File \"" + f.file + "\", line " + num::int_text(f.line) + ", in " + f.function + "\n";
         else
-            out += "  " + f.symbol + "\n";
+            out += "  " + f.symbol + ", in " + f.function + "\n";
         out += "    " + (f.module.empty() ? std::string("?") : f.module) + "\n";
     }
     return out;
