@@ -8,6 +8,7 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <string>
@@ -185,7 +186,10 @@ void handle_exception(std::exception_ptr e, const throw_trace::Trace& trace) {
     try {
         State& s = state();
         const std::string type = errlog::exception_type(e);
-        const error_kinds::Occurrence o = s.kinds.record(error_kinds::error_key(type, throw_trace::describe(trace)));
+        // The key needs the four innermost frames; inlined calls only add frames.
+        throw_trace::Trace head;
+        head.pcs.assign(trace.pcs.begin(), trace.pcs.begin() + std::ptrdiff_t(std::min<std::size_t>(trace.pcs.size(), 4)));
+        const error_kinds::Occurrence o = s.kinds.record(error_kinds::error_key(type, throw_trace::describe(head)));
         if (o.n <= MAX_LOG_SAME) {
             std::string place = "Nieprzechwycony błąd";
             if (o.n > 1) place += " (powtórzenie " + num::int_text(o.n) + ")";

@@ -11,7 +11,10 @@
 //   vmcrashinject fault       a worker thread writes through a null pointer
 //   vmcrashinject terminate   an unguarded thread lets an exception escape
 //   vmcrashinject early       an error handled before the Qt application exists
+//   vmcrashinject streams     started without standard streams: writes go nowhere
+//                             (the answer goes to streams.json in the data folder)
 //   vmcrashinject cancel      the text of a message box's standard Cancel button
+#include <fcntl.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -30,6 +33,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -48,6 +53,7 @@ using Json = nlohmann::ordered_json;
 using namespace vm;
 
 std::atomic<int> recoveries{0};
+QElapsedTimer since_start;
 std::atomic<int> recoveries_off_gui{0};
 
 void on_error() {
@@ -77,6 +83,7 @@ Json summary() {
     j["dialogs"] = dialogs();
     ErrorDialog* d = crash::open_dialog();
     j["more"] = d ? d->more() : -1;
+    j["ms"] = since_start.elapsed();
     return j;
 }
 
@@ -181,6 +188,24 @@ int terminate_mode() {
     return 0;
 }
 
+int streams() {
+    try {
+        throw std::runtime_error("bez konsoli");
+    } catch (const std::runtime_error&) {
+        crash::handle_exception(std::current_exception());  // echoes on the missing stream
+    }
+    std::cout << "na wyjście" << std::endl;
+    std::cerr << "na wyjście błędów" << std::endl;
+    Json j = summary();
+    j["cout_good"] = bool(std::cout);
+    j["cerr_good"] = bool(std::cerr);
+    j["fd1"] = ::fcntl(1, F_GETFD) != -1;
+    j["fd2"] = ::fcntl(2, F_GETFD) != -1;
+    const char* data = std::getenv("OSTRV_DATA");
+    std::ofstream(std::string(data ? data : ".") + "/streams.json") << j.dump() << "\n";
+    return 0;
+}
+
 int cancel() {
     QMessageBox box;
     box.setStandardButtons(QMessageBox::Cancel | QMessageBox::Save);
@@ -197,10 +222,15 @@ int cancel() {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::cerr << "vmcrashinject paint N | sites | worker | hang | fault | terminate | early | cancel\n";
+        std::cerr << "vmcrashinject paint N | sites | worker | hang | fault | terminate | early | streams | cancel\n";
         return 1;
     }
     const std::string mode = argv[1];
+    since_start.start();
+    if (mode == "streams") {
+        ::close(1);
+        ::close(2);
+    }
     crash::install(on_error);
     bool early_translation = false;
     if (mode == "early") {
@@ -220,6 +250,7 @@ int main(int argc, char** argv) {
     if (mode == "fault") return fault();
     if (mode == "terminate") return terminate_mode();
     if (mode == "cancel") return cancel();
+    if (mode == "streams") return streams();
     if (mode == "early") {
         turn_loop();
         Json j = summary();

@@ -118,9 +118,11 @@ TEST(CrashInject, ErrorOfEveryRepaintIsLoggedThreeTimesAndShownOnce) {
     EXPECT_EQ(j["count"], j["paints"]);  // every failing repaint counted
     EXPECT_EQ(j["dialogs"], 1);
     EXPECT_EQ(j["more"], 0);
-    // The recovery is paused for a kind that keeps failing, so it ran once
-    // for the whole burst of repaints.
-    EXPECT_EQ(j["recoveries"], 1);
+    // The recovery is paused for a kind that keeps failing: once for the
+    // burst of repaints, and once more per second that a slow machine took.
+    EXPECT_GE(j["recoveries"].get<int>(), 1);
+    EXPECT_LE(j["recoveries"].get<int>(), 1 + j["ms"].get<int>() / 1000);
+    EXPECT_LT(j["recoveries"].get<int>(), j["count"].get<int>());
     const std::vector<std::string> want{
         "Nieprzechwycony błąd: std::runtime_error: malowanie nr 1",
         "Nieprzechwycony błąd (powtórzenie 2): std::runtime_error: malowanie nr 2",
@@ -146,7 +148,9 @@ TEST(CrashInject, TwoThrowSitesOfOneTypeAreTwoKinds) {
     EXPECT_EQ(j["count"], 3);
     EXPECT_EQ(j["dialogs"], 1);  // for the first; the second new kind is the red line's 1
     EXPECT_EQ(j["more"], 1);
-    EXPECT_EQ(j["recoveries"], 2);
+    // A and B recover at once; the repeat of A only when a pause has passed.
+    EXPECT_GE(j["recoveries"].get<int>(), 2);
+    EXPECT_LE(j["recoveries"].get<int>(), j["ms"].get<int>() >= 1000 ? 3 : 2);
     const std::vector<std::string> want{
         "Nieprzechwycony błąd: std::runtime_error: miejsce A",
         "Nieprzechwycony błąd: std::runtime_error: miejsce B",
@@ -218,6 +222,26 @@ TEST(CrashInject, ExceptionEscapingAnUnguardedThreadIsLoggedBeforeTheEnd) {
     EXPECT_EQ(uncaught_entries(data.path()),
               std::vector<std::string>{"Nieprzechwycony błąd: std::runtime_error: poza barierą"});
     EXPECT_NE(read(data.path() / "vellomar_awaria.txt").find("Awaria: sygnał 6 (SIGABRT)"), std::string::npos);
+}
+
+TEST(CrashInject, WithoutStandardStreamsWritesGoNowhere) {
+    const test::ScopedDataFolder data;
+    const Ran r = run_inject({"streams"}, data.path());
+    ASSERT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out, "");  // its standard output was closed, not the test's pipe
+    const Json j = Json::parse(read(data.path() / "streams.json"), nullptr, false);
+    EXPECT_EQ(j["count"], 1);
+    EXPECT_EQ(j["fd1"], true);
+    EXPECT_EQ(j["fd2"], true);
+    EXPECT_EQ(j["cout_good"], true);
+    EXPECT_EQ(j["cerr_good"], true);
+    EXPECT_EQ(uncaught_entries(data.path()),
+              std::vector<std::string>{"Nieprzechwycony błąd: std::runtime_error: bez konsoli"});
+    const std::string crash = read(data.path() / "vellomar_awaria.txt");
+    expect_start_line(crash);
+    // The null device took the places of the streams, so nothing else received their text.
+    EXPECT_EQ(crash.find("na wyjście"), std::string::npos) << crash;
+    EXPECT_EQ(read(data.path() / "vellomar_log.txt").find("na wyjście"), std::string::npos);
 }
 
 TEST(CrashInject, StandardCancelButtonReadsAnuluj) {
