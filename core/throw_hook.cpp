@@ -56,8 +56,17 @@ extern "C" __attribute__((noreturn, noinline)) void __cxa_throw(void* thrown, st
         const int n = ::backtrace(frames, 33);
         std::uintptr_t pcs[32];
         int k = 0;
-        // Frame 0 is this routine; the throw site comes next.
-        for (int i = 1; i < n; ++i) pcs[k++] = reinterpret_cast<std::uintptr_t>(frames[i]);
+        // The stack starts at the throw site, the return address of this
+        // routine; frames before it are this routine's own (and, in sanitizer
+        // builds, the sanitizer's wrapper of backtrace()).
+        void* const site = __builtin_return_address(0);
+        int from = 1;
+        for (int i = 0; i < n; ++i)
+            if (frames[i] == site) {
+                from = i;
+                break;
+            }
+        for (int i = from; i < n; ++i) pcs[k++] = reinterpret_cast<std::uintptr_t>(frames[i]);
         vm::throw_trace::record_throw(thrown, pcs, k);
     }
     ThrowFn fn = next_throw();
