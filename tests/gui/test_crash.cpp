@@ -27,6 +27,7 @@
 #include "gui/qtdiag.h"
 #include "support/data_folder.h"
 #include "support/paths.h"
+#include "support/process.h"
 
 namespace vm {
 namespace {
@@ -289,6 +290,16 @@ TEST(I18n, ShippedCatalogueTranslatesStandardTexts) {
         {"QPlatformTheme", "Nieznany", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(t.translate(c.context, c.source), qs(c.want)) << c.context << " " << c.source;
+}
+
+TEST(I18n, ShippedCatalogueIsTheCompiledSource) {
+    const test::TempFolder tmp;
+    const fs::path src = fs::path(test::source_dir());
+    const fs::path out = tmp.path() / "qtbase_pl.qm";
+    const test::Ran r = test::run("/usr/bin/python3 '" + (src / "scripts" / "make-qm.py").string() + "' '" +
+                                  (src / "assets" / "qtbase_pl.ts").string() + "' '" + out.string() + "'");
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(read(out), read(src / "assets" / "qtbase_pl.qm"));
 }
 
 TEST(I18n, FoldersAndOneInstallPerProcess) {
