@@ -45,8 +45,9 @@ int run(Args& a) {
     fonts::install();
     ensure_widgets_app();
     std::unique_ptr<Document> doc = a.at(0) == "none" ? std::make_unique<Document>() : read_document(a.at(0));
-    CanvasDriver d(std::move(doc), w, h, !a.flag("no-fit"));
-    if (a.option("render-ms")) d.clock().render_cost_ms = a.number_option("render-ms", 0.0);
+    std::optional<double> render_ms;
+    if (a.option("render-ms")) render_ms = a.number_option("render-ms", 0.0);
+    CanvasDriver d(std::move(doc), w, h, !a.flag("no-fit"), render_ms);
     print_json(d.record(0, nullptr));
     int n = 0;
     for (const auto& st : steps) print_json(d.play(st, ++n));

@@ -49,8 +49,9 @@ constexpr NamedKey KEYS[] = {
 
 }  // namespace
 
-CanvasDriver::CanvasDriver(std::unique_ptr<Document> doc, int width, int height, bool fit)
+CanvasDriver::CanvasDriver(std::unique_ptr<Document> doc, int width, int height, bool fit, std::optional<double> render_ms)
     : doc_(std::move(doc)), clock_(std::make_shared<canvas::ManualClock>()) {
+    clock_->render_cost_ms = render_ms;
     canvas_ = std::make_unique<canvas::Canvas>(*doc_, undo_, nullptr, clock_);
     canvas::Canvas& c = *canvas_;
     QObject::connect(&c, &canvas::Canvas::cursor_moved, [](double, double) {});

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,8 @@ namespace vm::probe {
 
 class CanvasDriver {
 public:
-    CanvasDriver(std::unique_ptr<Document> doc, int width, int height, bool fit);
+    // `render_ms`: what every scene render counts as (the measured time when none).
+    CanvasDriver(std::unique_ptr<Document> doc, int width, int height, bool fit, std::optional<double> render_ms = {});
     ~CanvasDriver();
 
     // Plays one step and answers its record (number `n`; the opening is step 0).
