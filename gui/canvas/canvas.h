@@ -187,7 +187,16 @@ public:
     void nav_touch();
     void draw_rubber(QPainter& p, Pt a, Pt b, const QString& label) const;
     void draw_grips(QPainter& p, const std::vector<const Entity*>& ents) const;
-    void draw_snap_marker(QPainter& p, std::string_view kind, Pt at) const;
+    // The symbol of a snap kind and its name beside it (none for "polar" and "track").
+    void draw_snap_marker(QPainter& p, std::string_view kind, Pt at, const QString& name = {}) const;
+    // One value box at the cursor (dynamic input).
+    struct DynBox {
+        QString label;
+        QString value;  // formatted by the tool
+        bool degrees = false;
+        bool locked = false;
+    };
+    void draw_dyn_box(QPainter& p, QPointF centre, const DynBox& field, bool active, const QString& text, bool fresh) const;
     // The scene render counter (benchmarks, the probe).
     std::uint64_t scene_renders() const { return scene.renders; }
     // The last prompt line (the probe).

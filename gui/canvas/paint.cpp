@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -144,9 +145,7 @@ void Canvas::draw_grips(QPainter& p, const std::vector<const Entity*>& ents) con
         }
 }
 
-void Canvas::draw_snap_marker(QPainter& p, std::string_view kind, Pt at) const {
-    // The symbols of the snap kinds; the kind's name beside it is added by
-    // the snap engine's family, which owns the names.
+void Canvas::draw_snap_marker(QPainter& p, std::string_view kind, Pt at, const QString& name) const {
     const double r = 6.0;
     const QPointF c = to_screen(at);
     p.setPen(QPen(qc(app_config::SNAP_COLOR), 2.0));
@@ -182,6 +181,53 @@ void Canvas::draw_snap_marker(QPainter& p, std::string_view kind, Pt at) const {
         p.drawRect(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r));
         p.drawLine(c + QPointF(-r, 0), c + QPointF(r, 0));
     }
+    if (kind != "polar" && kind != "track") {
+        p.setPen(qc(app_config::SNAP_COLOR));
+        p.drawText(c + QPointF(10, 18), name.isEmpty() ? QString::fromUtf8(kind.data(), static_cast<qsizetype>(kind.size())) : name);
+    }
+}
+
+void Canvas::draw_dyn_box(QPainter& p, QPointF centre, const DynBox& f, bool active, const QString& text, bool fresh) const {
+    const QColor accent = qc("#C8410A");
+    QString shown = active ? text + (fresh ? "" : "|") : f.value;
+    const bool typing = active;
+    if (!typing) shown += f.degrees ? " °" : " mm";
+    QFont label_font = font();
+    label_font.setPointSizeF(7.5);
+    QFont value_font = font();
+    value_font.setPointSizeF(9);
+    value_font.setBold(true);
+    const QFontMetricsF lm(label_font), vm_(value_font);
+    const double value_w = vm_.horizontalAdvance(shown);
+    const double w = std::max({76.0, value_w + 18, lm.horizontalAdvance(f.label) + 30});
+    const double h = 34;
+    const QRectF box(centre.x() - w / 2, centre.y() - h / 2, w, h);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setBrush(QColor("#FFFFFF"));
+    p.setPen(active ? QPen(accent, 2) : QPen(qc("#A09B94"), 1));
+    p.drawRoundedRect(box, 3, 3);
+    double label_x = box.left() + 6;
+    if (f.locked) {
+        // A padlock: the body under a half-circle shackle.
+        p.setPen(QPen(accent, 1.2));
+        p.setBrush(Qt::NoBrush);
+        const QRectF body(box.left() + 6, box.top() + 7, 7, 5);
+        p.drawRect(body);
+        p.drawArc(QRectF(body.left() + 1, body.top() - 5, 5, 10), 0, 180 * 16);
+        label_x += 11;
+    }
+    p.setFont(label_font);
+    p.setPen(qc("#5A5650"));
+    p.drawText(QPointF(label_x, box.top() + 12), f.label);
+    const QRectF strip(box.left() + 5, box.top() + 15, value_w + 6, 16);
+    p.setFont(value_font);
+    if (active && fresh) {
+        p.fillRect(strip, qc(app_config::SELECT_COLOR));
+        p.setPen(QColor("#FFFFFF"));
+    } else {
+        p.setPen(f.locked ? accent : qc("#1A1814"));
+    }
+    p.drawText(QPointF(strip.left() + 3, strip.bottom() - 3), shown);
 }
 
 void install_scene_paint(Registry& r) {

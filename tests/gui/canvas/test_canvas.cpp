@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QUndoStack>
 
 #include "core/document.h"
@@ -392,4 +393,62 @@ TEST(CanvasRegistry, ExactIdsBeatPrefixesAndChainsKeepRankOrder) {
     // The program's registry: the rows of a frame in their order.
     const auto& paints = canvas::registry().paints();
     for (std::size_t i = 1; i < paints.size(); ++i) EXPECT_LE(paints[i - 1].first, paints[i].first);
+}
+
+namespace {
+
+// The colour of a pixel of one painted frame.
+QColor pixel(Canvas& c, QPointF at) {
+    QCoreApplication::processEvents();
+    const QImage img = c.grab().toImage();
+    return img.pixelColor(at.toPoint());
+}
+
+}  // namespace
+
+TEST(CanvasPaint, GripsUpToThreeHundredSelectedEntities) {
+    for (const auto& [count, want] : {std::pair{300, true}, std::pair{301, false}}) {
+        Tab t;
+        std::vector<int> ids;
+        for (int i = 0; i < count; ++i) ids.push_back(t.add(line(0, i * 10.0, 50, i * 10.0)));
+        t.c->scale = 2;
+        t.c->ox = t.c->oy = -20;
+        t.c->set_selection(ids);
+        // Inside the grip square of the first line's start, off the line.
+        const QPointF g = t.c->to_screen({0, 0}) + QPointF(2, -2);
+        EXPECT_EQ(pixel(*t.c, g) == QColor("#4A90D9"), want) << count;
+    }
+}
+
+TEST(CanvasPaint, TheOriginIconGoesWhenTheOriginIsMoreThanAnArmOutside) {
+    const QColor x_arm("#E5533D");
+    for (const auto& [outside, want] : {std::pair{-10.0, true}, std::pair{20.0, true}, std::pair{23.0, false}}) {
+        Tab t;
+        t.c->scale = 1;
+        t.c->ox = outside;  // the origin lies `outside` pixels left of the widget
+        t.c->oy = -300;
+        bool seen = false;
+        QCoreApplication::processEvents();
+        const QImage img = t.c->grab().toImage();
+        for (int x = 0; x < 30; ++x)
+            for (int y = 290; y < 310; ++y) seen = seen || img.pixelColor(x, y) == x_arm;
+        EXPECT_EQ(seen, want) << outside;
+    }
+}
+
+TEST(CanvasPaint, SharedPaintersDrawInTheirColours) {
+    Tab t;
+    QImage img(200, 200, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::black);
+    QPainter p(&img);
+    t.c->draw_snap_marker(p, "end", t.c->to_world({50, 50}));
+    canvas::Canvas::DynBox f{"Długość", "12,5", false, true};
+    t.c->draw_dyn_box(p, {140, 140}, f, true, "12", true);
+    p.end();
+    EXPECT_EQ(img.pixelColor(44, 50), QColor("#FFB000"));  // the square's left side, r = 6
+    EXPECT_EQ(img.pixelColor(140, 121), QColor("#000000"));  // above the 34 px box
+    // The fresh active value sits on a selection-coloured strip.
+    bool strip = false;
+    for (int x = 100; x < 180; ++x) strip = strip || img.pixelColor(x, 145) == QColor("#4A90D9");
+    EXPECT_TRUE(strip);
 }
