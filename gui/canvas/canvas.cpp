@@ -99,13 +99,13 @@ void Canvas::leaveEvent(QEvent* e) {
 }
 
 bool Canvas::event(QEvent* e) {
-    // Tab and Backtab belong to the value fields of the running tool; they
-    // never move the focus away from the drawing while a tool runs.
+    // Tab and Backtab go to the running command's value fields first; a
+    // command that takes them keeps the focus on the drawing.
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
         if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) && cmd.tool) {
-            keyPressEvent(k);
-            return true;
+            const KeyEvent ev{k->key(), k->modifiers(), k->text().toStdString()};
+            if (offer(*this, registry().keys(), ev)) return true;
         }
     }
     return QWidget::event(e);

@@ -106,9 +106,11 @@ void move(Canvas& c, const PointerEvent& e) {
         const QPointF d = e.pos - *c.ptr.press_pos;
         if (std::abs(d.x()) + std::abs(d.y()) > DRAG_PX) c.ptr.drag_rect = std::pair{*c.ptr.press_pos, e.pos};
     }
-    // Hover at idle; the commands' own hover rules come with their families.
+}
+
+void hover(Canvas& c, const PointerEvent& e) {
     if (c.idle() && !c.ptr.drag_rect && !c.ptr.pan_last) c.ptr.hover_id = c.pick(e.pos);
-    else if (c.idle()) c.ptr.hover_id.reset();
+    else c.ptr.hover_id.reset();
 }
 
 bool key(Canvas& c, const KeyEvent& e) {
@@ -174,6 +176,7 @@ void install_pointer_basic(Registry& r) {
     r.on_release(POINTER_IDLE, release);
     r.on_double_click(POINTER_IDLE, double_click);
     r.on_move(POINTER_PAN, move);
+    r.on_move(POINTER_HOVER, hover);
     r.on_key(POINTER_IDLE, key);
 }
 

@@ -79,6 +79,9 @@ inline constexpr int POINTER_PAN = 100;       // middle button
 inline constexpr int POINTER_FIELDS = 200;    // value fields being typed
 inline constexpr int POINTER_COMMAND = 500;   // a running command's own handling
 inline constexpr int POINTER_TOOL = 850;      // an engine tool
+// The hover highlight of a move: at idle the entity under the cursor, else
+// none; a command with a hover rule of its own sets it at a later rank.
+inline constexpr int POINTER_HOVER = 950;
 inline constexpr int POINTER_IDLE = 1000;     // selection at idle, global keys
 
 struct PointerEvent {

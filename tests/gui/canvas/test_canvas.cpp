@@ -12,6 +12,7 @@
 
 #include "core/document.h"
 #include "core/entities.h"
+#include "core/dimension.h"
 #include "core/hatch.h"
 #include "engine/commands/entity_cmds.h"
 #include "gui/canvas/canvas.h"
@@ -451,4 +452,42 @@ TEST(CanvasPaint, SharedPaintersDrawInTheirColours) {
     bool strip = false;
     for (int x = 100; x < 180; ++x) strip = strip || img.pixelColor(x, 145) == QColor("#4A90D9");
     EXPECT_TRUE(strip);
+}
+
+TEST(CanvasSelect, StretchWindowsTakeDimensionsByTheirPoints) {
+    Tab t;
+    auto d = std::make_shared<Dimension>();
+    d->p1 = {0, 0};
+    d->p2 = {100, 0};
+    d->loc = {50, 20};
+    const int id = t.add(d);
+    const Box b = t.doc.entities.get(id)->bbox();
+    // A window over the dimension line's middle, away from its three points.
+    const Box mid{40, b.ymin - 1, 45, b.ymax + 1};
+    EXPECT_EQ(t.c->crossing_ids(mid), std::set<int>{id});
+    EXPECT_EQ(t.c->crossing_ids(mid, true), std::set<int>{});
+    EXPECT_EQ(t.c->crossing_ids({-5, -5, 5, 5}, true), std::set<int>{id});
+}
+
+TEST(CanvasPointer, HoverAtIdleOnlyAndNotWhileDragging) {
+    Tab t;
+    const int a = t.add(line(0, 0, 100, 0));
+    auto move = [&](Pt w, Qt::MouseButtons held = Qt::NoButton) {
+        const QPointF s = t.c->to_screen(w);
+        QMouseEvent e(QEvent::MouseMove, s, t.c->mapToGlobal(s), Qt::NoButton, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(t.c.get(), &e);
+    };
+    move({50, 0});
+    EXPECT_EQ(t.c->ptr.hover_id, a);
+    EXPECT_DOUBLE_EQ(t.c->ptr.mouse_world.x, 50);
+    t.c->start_tool(std::make_unique<TwoClickLine>());
+    move({50, 0});
+    EXPECT_FALSE(t.c->ptr.hover_id);
+    t.c->cancel(true);
+    move({50, 0});
+    EXPECT_EQ(t.c->ptr.hover_id, a);
+    t.c->ptr.press_pos = t.c->to_screen({0, 50});  // a press that becomes a window
+    move({50, 0}, Qt::LeftButton);
+    EXPECT_TRUE(t.c->ptr.drag_rect);
+    EXPECT_FALSE(t.c->ptr.hover_id);
 }
