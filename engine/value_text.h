@@ -5,7 +5,7 @@
 // Contract (the decimal comma is Polish; a point works too):
 //   parse_num("12,5") -> 12.5     parse_num("abc") -> none   parse_num("inf") -> none
 //   parse_xy("12,5;3") -> (12.5, 3)   a ";" separates x and y, "," is a decimal comma
-//   parse_xy("12 3") -> (12, 3)       without ";" blanks and "," separate, empty pieces dropped
+//   parse_xy("12 3") -> (12, 3)       without ";" blanks and "," separate, empty items dropped
 //   parse_xy("12, 3") -> (12, 3)      parse_xy("1;2;3") -> none
 // Values that are not finite are refused: a coordinate of inf or nan would
 // poison every later computation on the drawing.

@@ -30,7 +30,11 @@ Canvas::Canvas(Document& d, QUndoStack& u, QWidget* parent, std::shared_ptr<Cloc
     sub_ = Subscription(doc, [this](const ChangeSet& cs) { on_doc_changed(cs); });
 }
 
-Canvas::~Canvas() = default;
+Canvas::~Canvas() {
+    // Timers before the clock they run on (members go in reverse order).
+    scene.timer.reset();
+    parts_.clear();
+}
 
 void Canvas::say(const std::string& text) {
     last_prompt_ = text;
@@ -43,6 +47,7 @@ void Canvas::on_doc_changed(const ChangeSet& cs) {
     const std::size_t before = selected.size();
     std::erase_if(selected, [this](int id) { return !doc.entities.get(id); });
     if (ptr.hover_id && !doc.entities.get(*ptr.hover_id)) ptr.hover_id.reset();
+    for (const auto& follow : registry().documents()) follow(*this, cs);
     if (selected.size() < before) emit selection_changed();
     update();
 }

@@ -23,7 +23,7 @@ std::string trimmed(std::string_view t) {
     return std::string(t);
 }
 
-std::string upper_ascii_and_polish(std::string_view t) {
+std::string upper(std::string_view t) {
     // The planned-command prompt repeats the typed alias in upper case.
     return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size())).toUpper().toStdString();
 }
@@ -71,7 +71,7 @@ void Canvas::command(const std::string& text) {
     const auto id = command_table::lookup(t);
     if (!id) {
         if (const auto planned = command_table::planned(t)) {
-            say(upper_ascii_and_polish(t) + " = " + *planned +
+            say(upper(t) + " = " + *planned +
                 " — tego polecenia jeszcze nie ma w programie (planowane).");
             return;
         }

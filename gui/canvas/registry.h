@@ -15,6 +15,8 @@
 // - Pointer and keys: press, release, double-click and key handlers in rank
 //   order, the first that answers true takes the event; move handlers all
 //   run, in rank order (the per-move pipeline).
+// - Document followers: what a family derives from the drawing (contour
+//   caches, images) follows each change set after the canvas's own update.
 // - Paint steps: in rank order (PAINT_*, the order of a frame).
 //
 // A family is one function `void install_<name>(Registry&)` listed in
@@ -31,6 +33,10 @@
 #include <QtCore/qnamespace.h>
 
 class QPainter;
+
+namespace vm {
+struct ChangeSet;
+}
 
 namespace vm::canvas {
 
@@ -107,6 +113,7 @@ public:
     using Move = std::function<void(Canvas&, const PointerEvent&)>;
     using Key = std::function<bool(Canvas&, const KeyEvent&)>;
     using Paint = std::function<void(Canvas&, QPainter&)>;
+    using Follow = std::function<void(Canvas&, const ChangeSet&)>;
 
     void on_run(std::string id, Starter s) { starters_[std::move(id)] = std::move(s); }
     void on_run_prefix(std::string prefix, Starter s) { prefixes_[std::move(prefix)] = std::move(s); }
@@ -118,6 +125,7 @@ public:
     void on_move(int rank, Move m) { add(moves_, rank, std::move(m)); }
     void on_key(int rank, Key k) { add(keys_, rank, std::move(k)); }
     void on_paint(int rank, Paint p) { add(paints_, rank, std::move(p)); }
+    void on_document(Follow f) { documents_.push_back(std::move(f)); }
 
     // The starter of an id (exact, else the longest prefix), or null.
     const Starter* starter(std::string_view id) const;
@@ -134,6 +142,7 @@ public:
     const Chain<Move>& moves() const { return moves_; }
     const Chain<Key>& keys() const { return keys_; }
     const Chain<Paint>& paints() const { return paints_; }
+    const std::vector<Follow>& documents() const { return documents_; }
 
 private:
     // Kept sorted by rank; equal ranks in the order of registration.
@@ -151,6 +160,7 @@ private:
     Chain<Move> moves_;
     Chain<Key> keys_;
     Chain<Paint> paints_;
+    std::vector<Follow> documents_;
 };
 
 // Every family of families.def installed, once.

@@ -29,7 +29,7 @@ TEST(ValueText, Points) {
         {"12,5;3", Pt{12.5, 3}},     // ";" separates, "," is a decimal comma
         {"12.5;-3,25", Pt{12.5, -3.25}},
         {"12 3", Pt{12, 3}},         // blanks separate without ";"
-        {"12, 3", Pt{12, 3}},        // empty pieces are dropped
+        {"12, 3", Pt{12, 3}},        // empty items are dropped
         {"12,3", Pt{12, 3}},
         {"  4   5 ", Pt{4, 5}},
         {"1;2;3", std::nullopt},
