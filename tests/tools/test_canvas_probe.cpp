@@ -196,3 +196,39 @@ TEST(CanvasProbe, BadScriptLinesAreUsageErrors) {
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.out.find("script line 2"), std::string::npos) << r.out;
 }
+
+TEST(CanvasProbe, OpensADxfFileAndPansWithTheMiddleButton) {
+    const fs::path dxf = scratch() / "line.dxf";
+    std::ofstream(dxf.string()) << "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n100\n21\n50\n31\n0\n"
+                                   "0\nENDSEC\n0\nEOF\n";
+    const fs::path sc = scratch() / "pan.txt";
+    std::ofstream(sc.string()) << "press px:400,300 middle\nmove px:410,290\nrelease px:410,290 middle\n"
+                                  "dclick px:0,0 middle\ncmd Z\n";
+    const vm::test::Ran r = vm::test::run(vm::test::probe() + " canvas " + dxf.string() + " " + sc.string());
+    ASSERT_EQ(r.code, 0) << r.out;
+    std::vector<json> rec;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) rec.push_back(json::parse(line));
+    ASSERT_EQ(rec.size(), 6u);
+    const double s = rec[0]["view"]["scale"];
+    EXPECT_DOUBLE_EQ(s, 0.92 * 800 / 100);  // 100 x 50 mm fitted by its width
+    // The drawing follows the mouse: 10 px right and 10 px up.
+    EXPECT_NEAR(rec[2]["view"]["ox"].get<double>(), rec[0]["view"]["ox"].get<double>() - 10 / s, 1e-9);
+    EXPECT_NEAR(rec[2]["view"]["oy"].get<double>(), rec[0]["view"]["oy"].get<double>() - 10 / s, 1e-9);
+    EXPECT_EQ(rec[4]["view"], rec[0]["view"]);  // a middle double-click fits
+    EXPECT_EQ(rec[5]["view"], rec[0]["view"]);
+}
+
+TEST(CanvasProbe, DoubleClickOnATextAsksForItsEditorAndTheRightButtonForTheMenu) {
+    const std::string text = R"({"format":"Vellomar-clip","version":1,"base":[0.0,0.0],"ents":[)"
+                             R"({"cls":"Text","id":1,"st":{"pos":{"__t":[0.0,0.0]},"height":10.0,"text":"AB"}},)"
+                             R"({"cls":"Line","id":2,"st":{"p1":{"__t":[0.0,-20.0]},"p2":{"__t":[100.0,-20.0]}}}]})";
+    const auto r = drive(text, "dclick 3,3\nkey Esc\nmove 50,-20\nclick 50,-20 right\nrun draw:line\nclick 50,-20 right\n");
+    EXPECT_EQ(r[1]["signals"], json::array({json::array({"selection_changed"}), json::array({"edit_requested", 1})}));
+    EXPECT_EQ(ids(r[1]), std::vector<int>{1});
+    // Nothing selected, the line under the cursor: selected, then the menu.
+    EXPECT_EQ(ids(r[4]), std::vector<int>{2});
+    EXPECT_EQ(r[4]["signals"],
+              json::array({json::array({"selection_changed"}), json::array({"context_menu_requested"})}));
+    EXPECT_EQ(r[6]["signals"], json::array({json::array({"context_menu_requested"})}));  // idle again
+}
