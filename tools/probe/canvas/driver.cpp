@@ -9,6 +9,7 @@
 #include <QWheelEvent>
 
 #include "core/num.h"
+#include "tools/probe/canvas/record_fields.h"
 
 namespace vm::probe {
 
@@ -132,6 +133,8 @@ Json CanvasDriver::record(int n, const std::string* line) {
     j["scene_renders"] = c.scene_renders();
     j["signals"] = std::move(signals_);
     signals_ = Json::array();
+    for (const RecordField& f : record_fields())
+        if (auto v = f.value(c)) j[f.key] = std::move(*v);
     for (auto& [k, v] : extra_.items()) j[k] = v;
     extra_ = Json::object();
     return j;
