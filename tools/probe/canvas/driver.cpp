@@ -113,9 +113,8 @@ void CanvasDriver::key(const std::string& name, const canvas_script::Mods& m) {
     if (k == Qt::Key_Return) text = "\r";
     if (k == Qt::Key_Escape) text = QString(QChar(0x1B));
     if (k == 0) {
-        text = QString::fromStdString(name);
-        if (text.size() != 1) throw UsageError("unknown key: " + name);
-        k = text.at(0).toUpper().unicode();
+        text = QString::fromStdString(name);  // one character, checked by the script reader
+        k = text.isEmpty() ? 0 : text.at(0).toUpper().unicode();
     }
     QKeyEvent ev(QEvent::KeyPress, k, qmods(m), text);
     QCoreApplication::sendEvent(canvas_.get(), &ev);

@@ -1,5 +1,6 @@
 #include "tools/probe/canvas/script.h"
 
+#include <cmath>
 #include <sstream>
 
 #include "core/num.h"
@@ -59,6 +60,16 @@ void extras(Step& st, const std::vector<std::string>& ws, std::size_t from) {
     }
 }
 
+// A named key, or one character (one UTF-8 code point).
+bool known_key(const std::string& k) {
+    for (const char* name : KEY_NAMES)
+        if (k == name) return true;
+    if (k.empty()) return false;
+    const auto lead = static_cast<unsigned char>(k[0]);
+    const std::size_t len = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    return len == k.size();
+}
+
 Step parse_line(const std::string& line) {
     Step st;
     st.line = line;
@@ -94,6 +105,7 @@ Step parse_line(const std::string& line) {
         st.kind = K::Wheel;
         if (ws.empty()) throw UsageError("wheel needs a number of notches");
         st.number = number(ws[0], "wheel");
+        if (std::abs(st.number) > 1000) throw UsageError("wheel takes at most 1000 notches");
         if (ws.size() > 1) {
             const auto p = point(ws[1]);
             if (!p) throw UsageError("not a point: " + ws[1]);
@@ -104,6 +116,7 @@ Step parse_line(const std::string& line) {
         st.kind = K::Key;
         if (ws.empty()) throw UsageError("key needs a key name");
         st.text = ws[0];
+        if (!known_key(st.text)) throw UsageError("unknown key: " + st.text);
         extras(st, ws, 1);
     } else if (verb == "wait") {
         st.kind = K::Wait;

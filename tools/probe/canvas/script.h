@@ -37,6 +37,11 @@ struct Step {
     std::vector<int> ids;
 };
 
+// The names `key` takes besides single characters.
+inline constexpr const char* KEY_NAMES[] = {"Esc",  "Enter", "Space", "Home", "Delete", "Up",  "Down", "Left",
+                                            "Right", "Tab",  "Backtab", "Backspace", "F1", "F2", "F3", "F4",
+                                            "F5",   "F6",    "F7",    "F8",   "F9",     "F10", "F11",  "F12"};
+
 // The steps of a script; throws UsageError for a line it cannot read.
 std::vector<Step> parse(const std::string& text);
 
