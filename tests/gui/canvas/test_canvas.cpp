@@ -269,6 +269,7 @@ public:
         return a;
     }
     tool::Answer text(const tool::Context&, std::string_view t) override {
+        *typed_ = std::string(t);
         if (t != "x") return tool::Answer::ignored();
         tool::Answer a;
         a.prompt = "opcja";
@@ -281,6 +282,7 @@ public:
     std::optional<Pt> base_point() const override { return first_; }
     std::optional<Pt> first_;
     std::shared_ptr<int> finished_ = std::make_shared<int>(0);
+    std::shared_ptr<std::string> typed_ = std::make_shared<std::string>();
 };
 
 }  // namespace
@@ -353,9 +355,12 @@ TEST(CanvasDispatch, RecoverAfterErrorDropsTheToolWithoutFinishingIt) {
 
 TEST(CanvasDispatch, CalculatedValuesReachARunningToolAsText) {
     Tab t;
-    t.c->start_tool(std::make_unique<TwoClickLine>());
+    auto tl = std::make_unique<TwoClickLine>();
+    auto typed = tl->typed_;
+    t.c->start_tool(std::move(tl));
     Count calc(t.c.get(), &Canvas::calc_done);
     t.c->command("=10/4;3");  // the tool ignores "2.5;3": the entry does nothing more
+    EXPECT_EQ(*typed, "2.5;3");
     EXPECT_EQ(calc.count(), 2);
     EXPECT_EQ(t.c->cmd.calc_ans, 3.0);
     EXPECT_EQ(t.c->last_prompt(), "Pierwszy punkt");
