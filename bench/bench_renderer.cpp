@@ -22,6 +22,7 @@
 #include <QTransform>
 #include <QtGlobal>
 
+#include "bench_app.h"
 #include "bench_drawing.h"
 #include "core/document.h"
 #include "core/geom.h"
@@ -40,14 +41,7 @@ using bench::CELL;
 using bench::COLS;
 using bench::ROWS;
 
-void ensure_app() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "vmbench";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
-    fonts::install();  // as the program does at start-up
-}
+void ensure_app() { bench::ensure_app(); }
 
 // The transform that shows `frac` of the drawing's width and height around
 // its middle, and the world box it shows.

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QtGlobal>
 
@@ -32,9 +33,14 @@ void ensure_runtime_dir() {
 
 }  // namespace
 
-void ensure_gui_app() {
+void prepare_environment() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     ensure_runtime_dir();
+}
+
+void ensure_gui_app() {
+    if (QCoreApplication::instance()) return;  // a widgets application made first serves as well
+    prepare_environment();
     static int argc = 1;
     static char name[] = "vmprobe";
     static char* argv[] = {name, nullptr};

@@ -5,5 +5,7 @@
 namespace vm::probe {
 
 void ensure_gui_app();
+// The offscreen platform and the runtime folder, before any application is made.
+void prepare_environment();
 
 }  // namespace vm::probe

@@ -1,0 +1,24 @@
+// The one Qt application of the benchmark program (offscreen unless the
+// caller chose a platform), made on first use and kept until exit: a widgets
+// application, since the canvas benchmark shows a widget.
+#pragma once
+
+#include <QApplication>
+#include <QtGlobal>
+
+#include "render/fonts.h"
+
+namespace vm::bench {
+
+inline void ensure_app() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "vmbench";
+    static char* argv[] = {name, nullptr};
+    // Never destroyed: among the statics at exit it would outlive its devices.
+    static QApplication* app = new QApplication(argc, argv);
+    (void)app;
+    fonts::install();  // as the program does at start-up
+}
+
+}  // namespace vm::bench

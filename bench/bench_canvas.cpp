@@ -1,0 +1,169 @@
+// The canvas on the renderer benchmark's drawing of 100 000 entities
+// (bench_drawing.h) in a 1920 x 1080 widget: what one pan step, one wheel
+// step, one selection change and one idle mouse move cost, each with the
+// frame it paints, and how many times the drawing itself is rendered for
+// them (counter `renders` per step). Render times are real; the canvas's
+// timers run on a manual clock, so "the view settles" is a step of its own.
+//
+//     build/bench/vmbench --benchmark_filter=BM_canvas
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QUndoStack>
+#include <QWheelEvent>
+
+#include "bench_app.h"
+#include "bench_drawing.h"
+#include "gui/canvas/canvas.h"
+
+namespace {
+
+using namespace vm;
+
+// Manual timers, real render times.
+class BenchClock : public canvas::ManualClock {
+public:
+    double now_ms() const override {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    }
+};
+
+struct Fixture {
+    std::unique_ptr<Document> doc = bench::grid_drawing(false);
+    QUndoStack undo;
+    std::shared_ptr<BenchClock> clock = std::make_shared<BenchClock>();
+    std::unique_ptr<canvas::Canvas> c;
+    Fixture() {
+        c = std::make_unique<canvas::Canvas>(*doc, undo, nullptr, clock);
+        c->resize(1920, 1080);
+        c->show();
+        QCoreApplication::processEvents();
+        clock->advance(0);
+        c->fit();
+        frame();
+    }
+    ~Fixture() { c.reset(); }
+    void frame() { c->repaint(); }
+    void send(QEvent::Type t, QPointF at, Qt::MouseButton b, Qt::MouseButtons held, Qt::KeyboardModifiers m = {}) {
+        QMouseEvent e(t, at, c->mapToGlobal(at), b, held, m);
+        QCoreApplication::sendEvent(c.get(), &e);
+    }
+};
+
+Fixture& fixture() {
+    bench::ensure_app();
+    static Fixture* f = new Fixture();  // one drawing for all: made once (about a second)
+    return *f;
+}
+
+void report(benchmark::State& state, Fixture& f, std::uint64_t renders0) {
+    state.counters["renders"] = benchmark::Counter(static_cast<double>(f.c->scene_renders() - renders0),
+                                                   benchmark::Counter::kAvgIterations);
+    state.counters["last_render_ms"] = f.c->scene.scene ? f.c->scene.scene->ms : 0.0;
+}
+
+// A middle-button pan by 10 px per step: while the view moves, a drawing
+// slower than 35 ms is shown from its last image scaled.
+void BM_canvas_pan_step(benchmark::State& state) {
+    Fixture& f = fixture();
+    f.c->fit();
+    f.frame();
+    const auto r0 = f.c->scene_renders();
+    QPointF at(900, 500);
+    f.send(QEvent::MouseButtonPress, at, Qt::MiddleButton, Qt::MiddleButton);
+    for (auto _ : state) {
+        at += QPointF(10, 0);
+        if (at.x() > 1500) at.setX(300);
+        f.send(QEvent::MouseMove, at, Qt::NoButton, Qt::MiddleButton);
+        f.frame();
+    }
+    f.send(QEvent::MouseButtonRelease, at, Qt::MiddleButton, Qt::NoButton);
+    report(state, f, r0);
+    f.clock->advance(canvas::SCENE_SETTLE_MS);
+}
+BENCHMARK(BM_canvas_pan_step)->Unit(benchmark::kMillisecond);
+
+// One wheel notch in or out at the cursor.
+void BM_canvas_wheel_step(benchmark::State& state) {
+    Fixture& f = fixture();
+    f.c->fit();
+    f.frame();
+    const auto r0 = f.c->scene_renders();
+    int i = 0;
+    for (auto _ : state) {
+        const QPointF at(960, 540);
+        QWheelEvent e(at, f.c->mapToGlobal(at), QPoint(), QPoint(0, (i++ % 2) ? -120 : 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(f.c.get(), &e);
+        f.frame();
+    }
+    report(state, f, r0);
+    f.clock->advance(canvas::SCENE_SETTLE_MS);
+}
+BENCHMARK(BM_canvas_wheel_step)->Unit(benchmark::kMillisecond);
+
+// A view change followed by the settling: one render per change.
+void BM_canvas_view_change_settled(benchmark::State& state) {
+    Fixture& f = fixture();
+    f.c->fit();
+    f.frame();
+    const auto r0 = f.c->scene_renders();
+    int i = 0;
+    for (auto _ : state) {
+        const QPointF at(960, 540);
+        QWheelEvent e(at, f.c->mapToGlobal(at), QPoint(), QPoint(0, (i++ % 2) ? -120 : 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(f.c.get(), &e);
+        f.frame();
+        f.clock->advance(canvas::SCENE_SETTLE_MS);
+        f.frame();
+    }
+    report(state, f, r0);
+}
+BENCHMARK(BM_canvas_view_change_settled)->Unit(benchmark::kMillisecond);
+
+// A click that selects another entity: pick, selection, the frame with the
+// selection and its grips; the drawing is not rendered.
+void BM_canvas_selection_change(benchmark::State& state) {
+    Fixture& f = fixture();
+    f.c->fit();
+    f.frame();
+    const auto r0 = f.c->scene_renders();
+    int i = 0;
+    for (auto _ : state) {
+        // The lines of the first cells of the middle row, in turn.
+        const int n = (bench::ROWS / 2) * bench::COLS + 4 * (i++ % 50);
+        const Entity* e = f.doc->entities.get(n + 1);
+        const Box b = e ? e->bbox() : Box{};
+        const QPointF at = f.c->to_screen({(b.xmin + b.xmax) / 2, (b.ymin + b.ymax) / 2});
+        f.send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        f.send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+        f.frame();
+    }
+    state.counters["selected"] = static_cast<double>(f.c->selected.size());
+    report(state, f, r0);
+}
+BENCHMARK(BM_canvas_selection_change)->Unit(benchmark::kMillisecond);
+
+// An idle mouse move: world point, hover pick, the frame.
+void BM_canvas_idle_move(benchmark::State& state) {
+    Fixture& f = fixture();
+    f.c->fit();
+    f.frame();
+    const auto r0 = f.c->scene_renders();
+    int i = 0;
+    for (auto _ : state) {
+        const QPointF at(300 + (i * 7) % 1300, 200 + (i * 13) % 700);
+        ++i;
+        f.send(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+        f.frame();
+    }
+    report(state, f, r0);
+}
+BENCHMARK(BM_canvas_idle_move)->Unit(benchmark::kMillisecond);
+
+}  // namespace

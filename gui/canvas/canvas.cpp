@@ -1,0 +1,134 @@
+#include "gui/canvas/canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+#include "core/app_config.h"
+#include "gui/canvas/registry.h"
+
+namespace vm::canvas {
+
+Look::Look() : bg_dark(app_config::CANVAS_BG_DARK), line_px(app_config::LINE_PX) {}
+
+Canvas::Canvas(Document& d, QUndoStack& u, QWidget* parent, std::shared_ptr<Clock> clock)
+    : QWidget(parent), doc(d), undo(u), index(d), clock_(clock ? std::move(clock) : qt_clock()) {
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::CrossCursor);
+    setMinimumSize(300, 200);
+    scene.timer = clock_->single_shot(SCENE_SETTLE_MS, [this] {
+        scene.nav_active = false;
+        update();
+    });
+    // After the index: it subscribed first, so picking in the listener
+    // already sees the change.
+    sub_ = Subscription(doc, [this](const ChangeSet& cs) { on_doc_changed(cs); });
+}
+
+Canvas::~Canvas() {
+    // Timers before the clock they run on (members go in reverse order).
+    scene.timer.reset();
+    parts_.clear();
+}
+
+void Canvas::say(const std::string& text) {
+    last_prompt_ = text;
+    emit prompt(QString::fromStdString(text));
+}
+
+void Canvas::on_doc_changed(const ChangeSet& cs) {
+    ++scene.gen;
+    renderer.changed(cs, doc);
+    const std::size_t before = selected.size();
+    std::erase_if(selected, [this](int id) { return !doc.entities.get(id); });
+    if (ptr.hover_id && !doc.entities.get(*ptr.hover_id)) ptr.hover_id.reset();
+    for (const auto& follow : registry().documents()) follow(*this, cs);
+    if (selected.size() < before) emit selection_changed();
+    update();
+}
+
+void Canvas::set_selection(const std::vector<int>& ids) {
+    selected.clear();
+    for (int id : ids)
+        if (doc.entities.get(id)) selected.insert(id);
+    emit selection_changed();
+    update();
+}
+
+// Qt events reach the registered handlers (pointer_basic.cpp and the
+// families of later commands).
+
+namespace {
+
+PointerEvent pointer(const QMouseEvent& e) {
+    return PointerEvent{e.position(), e.button(), e.buttons(), e.modifiers(), e.globalPosition()};
+}
+
+template <class Chain, class Ev>
+bool offer(Canvas& c, const Chain& chain, const Ev& ev) {
+    for (const auto& [rank, f] : chain)
+        if (f(c, ev)) return true;
+    return false;
+}
+
+}  // namespace
+
+void Canvas::wheelEvent(QWheelEvent* e) {
+    const int d = e->angleDelta().y();
+    if (d == 0) return;
+    nav_touch();
+    zoom_at(e->position(), std::pow(1.2, d / 120.0));
+}
+
+void Canvas::mousePressEvent(QMouseEvent* e) { offer(*this, registry().presses(), pointer(*e)); }
+
+void Canvas::mouseDoubleClickEvent(QMouseEvent* e) { offer(*this, registry().double_clicks(), pointer(*e)); }
+
+void Canvas::mouseReleaseEvent(QMouseEvent* e) { offer(*this, registry().releases(), pointer(*e)); }
+
+void Canvas::mouseMoveEvent(QMouseEvent* e) {
+    const PointerEvent ev = pointer(*e);
+    for (const auto& [rank, f] : registry().moves()) f(*this, ev);
+    update();
+}
+
+void Canvas::leaveEvent(QEvent* e) {
+    ptr.hover_id.reset();
+    update();
+    QWidget::leaveEvent(e);
+}
+
+bool Canvas::event(QEvent* e) {
+    // Tab and Backtab go to the running command's value fields first; a
+    // command that takes them keeps the focus on the drawing.
+    if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) && cmd.tool) {
+            const KeyEvent ev{k->key(), k->modifiers(), k->text().toStdString()};
+            if (offer(*this, registry().keys(), ev)) return true;
+        }
+    }
+    return QWidget::event(e);
+}
+
+void Canvas::keyPressEvent(QKeyEvent* e) {
+    const KeyEvent ev{e->key(), e->modifiers(), e->text().toStdString()};
+    if (!offer(*this, registry().keys(), ev)) QWidget::keyPressEvent(e);
+}
+
+void Canvas::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing, look.antialias);
+    for (const auto& [rank, step] : registry().paints()) {
+        p.save();
+        step(*this, p);
+        p.restore();
+    }
+}
+
+}  // namespace vm::canvas

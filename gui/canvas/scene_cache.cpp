@@ -1,0 +1,82 @@
+#include "gui/canvas/scene_cache.h"
+
+#include <cmath>
+
+#include <QPainter>
+
+#include "core/dimstyle.h"
+#include "gui/canvas/canvas.h"
+
+namespace vm::canvas {
+
+namespace {
+
+SceneKey key_of(const Canvas& c, const RenderStyle& st) {
+    SceneKey k;
+    k.doc = &c.doc;
+    k.gen = c.scene.gen;
+    k.entities = c.doc.entities.size();
+    k.next_id = c.doc.next_id();
+    k.layers.assign(c.doc.layers.begin(), c.doc.layers.end());
+    k.bg = st.bg.rgba();
+    k.pen_px = st.pen_px;
+    k.dim_pen_px = st.dim_pen_px;
+    k.dark_bg = st.dark_bg;
+    k.monochrome = st.monochrome;
+    k.antialias = c.look.antialias;
+    k.dimscale = c.doc.dimscale;
+    if (c.doc.dim_style) k.dim_style = c.doc.dim_style->to_json_text();
+    return k;
+}
+
+}  // namespace
+
+void Canvas::nav_touch() {
+    scene.nav_active = true;
+    scene.timer->start();
+}
+
+// Draws the document from the cached image, scaled while the view moves
+// over a slow drawing, or renders it anew.
+void paint_scene(Canvas& c, QPainter& p) {
+    const RenderStyle st = c.render_style();
+    const double dpr = c.devicePixelRatioF();
+    const SceneView view{c.scale, c.ox, c.oy, c.width(), c.height(), dpr};
+    SceneKey key = key_of(c, st);
+    if (auto& s = c.scene.scene; s && s->key == key) {
+        if (s->view == view) {
+            p.drawImage(QPointF(0, 0), s->image);
+            return;
+        }
+        if (c.scene.nav_active && s->ms > SCENE_SLOW_MS && s->view.width == view.width &&
+            s->view.height == view.height && s->view.dpr == view.dpr) {
+            const double k = c.scale / s->view.scale;
+            p.save();
+            p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+            p.translate((s->view.ox - c.ox) * c.scale, c.height() - s->view.height * k - (s->view.oy - c.oy) * c.scale);
+            p.scale(k, k);
+            p.drawImage(QPointF(0, 0), s->image);
+            p.restore();
+            ++c.scene.scaled;
+            return;
+        }
+    }
+    const int w = std::max(1, static_cast<int>(std::lround(c.width() * dpr)));
+    const int h = std::max(1, static_cast<int>(std::lround(c.height() * dpr)));
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(dpr);
+    img.fill(Qt::transparent);
+    const double t0 = c.clock().now_ms();
+    {
+        QPainter ip(&img);
+        ip.setRenderHint(QPainter::Antialiasing, c.look.antialias);
+        c.renderer.render_document(ip, c.doc, c.xf(), st, c.viewport_world(), nullptr, &c.index);
+    }
+    const double ms = c.clock().render_ms(c.clock().now_ms() - t0);
+    ++c.scene.renders;
+    c.renderer.prune(c.doc.entities.size());
+    c.scene.scene = Scene{std::move(key), view, std::move(img), ms};
+    p.drawImage(QPointF(0, 0), c.scene.scene->image);
+}
+
+}  // namespace vm::canvas

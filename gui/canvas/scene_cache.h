@@ -1,0 +1,73 @@
+// The canvas's cached scene: the last full rendering of the drawing as an
+// image, with what it was made from (the key) and where it was seen (the
+// view).
+//
+// Why: a frame is painted for every mouse move, hover and preview; the
+// drawing under them changes only when the document, its look or the view
+// does. Drawn from the image, such frames cost a blit; during zoom and pan of
+// a drawing slower than SCENE_SLOW_MS the old image is shown scaled until the
+// view settles (SCENE_SETTLE_MS after the last step), then rendered once.
+//
+// The key holds the document's change generation (`gen`: increased by the
+// canvas's listener on every notify of its own document), not the entities'
+// process-wide invalidation counter: that one also moves for every
+// throw-away preview entity (grips, inserts, stretching), and keying on it
+// would render the whole drawing on every mouse move of those commands.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QImage>
+#include <QRgb>
+
+#include "core/document.h"
+
+namespace vm::canvas {
+
+class Timer;
+
+inline constexpr int SCENE_SETTLE_MS = 140;
+inline constexpr double SCENE_SLOW_MS = 35.0;
+
+struct SceneKey {
+    const Document* doc = nullptr;
+    std::uint64_t gen = 0;
+    std::size_t entities = 0;
+    int next_id = 0;
+    std::vector<Layer> layers;
+    QRgb bg = 0;
+    double pen_px = 0, dim_pen_px = 0;
+    bool dark_bg = true, monochrome = false, antialias = true;
+    double dimscale = 1.0;
+    std::string dim_style;  // the style's stored text (every field)
+    friend bool operator==(const SceneKey&, const SceneKey&) = default;
+};
+
+struct SceneView {
+    double scale = 1.0, ox = 0.0, oy = 0.0;
+    int width = 0, height = 0;
+    double dpr = 1.0;
+    friend bool operator==(const SceneView&, const SceneView&) = default;
+};
+
+struct Scene {
+    SceneKey key;
+    SceneView view;
+    QImage image;
+    double ms = 0.0;
+};
+
+struct SceneCache {
+    std::optional<Scene> scene;
+    std::uint64_t gen = 0;
+    bool nav_active = false;
+    std::unique_ptr<Timer> timer;  // settling, SCENE_SETTLE_MS
+    std::uint64_t renders = 0;     // full renderings so far
+    std::uint64_t scaled = 0;      // frames drawn from a scaled image
+};
+
+}  // namespace vm::canvas

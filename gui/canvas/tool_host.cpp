@@ -1,0 +1,111 @@
+// The host of engine tools (engine/tool.h): the canvas forwards pointer and
+// key events in world millimetres and typed text to the running tool, pushes
+// its finished edit as one undo step, shows its prompt and paints its
+// preview. A family whose tool is an engine tool starts it from its starter:
+//
+//     r.on_run("offset", [](Canvas& c, std::string_view) { c.start_tool(std::make_unique<OffsetTool>(c.part<ModOpts>())); });
+#include <QPainter>
+
+#include "core/app_config.h"
+#include "engine/command.h"
+#include "engine/qt/undo_adapter.h"
+#include "gui/canvas/canvas.h"
+#include "gui/canvas/registry.h"
+
+namespace vm::canvas {
+
+tool::Context Canvas::tool_context() const { return tool::Context{doc, selected, 1.0 / scale, aids.ortho, aids.osnap}; }
+
+void Canvas::start_tool(std::unique_ptr<tool::Tool> t) {
+    if (cmd.tool) cancel(true);
+    cmd.tool = t->name();
+    cmd.tool_stage = 0;
+    cmd.engine_tool = std::move(t);
+    apply_answer(cmd.engine_tool->start(tool_context()));
+}
+
+void Canvas::apply_answer(tool::Answer a) {
+    if (a.edit) {
+        if (std::unique_ptr<Command> c = a.edit(doc)) qt_undo::push(undo, std::move(c));
+    }
+    if (a.select) set_selection(*a.select);
+    if (a.done) {
+        cmd.engine_tool.reset();
+        cmd.tool.reset();
+        cmd.tool_stage = 0;
+        cmd.base_pt.reset();
+    } else if (cmd.engine_tool) {
+        cmd.base_pt = cmd.engine_tool->base_point();
+    }
+    if (a.prompt) say(*a.prompt);
+    update();
+}
+
+namespace {
+
+tool::Mods mods_of(Qt::KeyboardModifiers m) {
+    return {m.testFlag(Qt::ShiftModifier), m.testFlag(Qt::ControlModifier), m.testFlag(Qt::AltModifier)};
+}
+
+tool::Key key_of(int k) {
+    switch (k) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return tool::Key::Enter;
+    case Qt::Key_Escape:
+        return tool::Key::Escape;
+    case Qt::Key_Backspace:
+        return tool::Key::Backspace;
+    case Qt::Key_Tab:
+        return tool::Key::Tab;
+    case Qt::Key_Backtab:
+        return tool::Key::Backtab;
+    case Qt::Key_Up:
+        return tool::Key::Up;
+    case Qt::Key_Down:
+        return tool::Key::Down;
+    default:
+        return tool::Key::Other;
+    }
+}
+
+bool forward(Canvas& c, tool::Answer a) {
+    if (!a.taken) return false;
+    c.apply_answer(std::move(a));
+    return true;
+}
+
+}  // namespace
+
+void install_tool_host(Registry& r) {
+    r.on_input(INPUT_TOOL, [](Canvas& c, const std::string& t) {
+        if (!c.cmd.engine_tool) return false;
+        tool::Answer a = c.cmd.engine_tool->text(c.tool_context(), t);
+        if (!a.taken) return t.empty();  // an empty Enter the tool does not want does nothing
+        c.apply_answer(std::move(a));
+        return true;
+    });
+    r.on_press(POINTER_TOOL, [](Canvas& c, const PointerEvent& e) {
+        if (!c.cmd.engine_tool || e.button != Qt::LeftButton) return false;
+        return forward(c, c.cmd.engine_tool->click(c.tool_context(), c.to_world(e.pos), mods_of(e.mods)));
+    });
+    r.on_move(POINTER_TOOL, [](Canvas& c, const PointerEvent& e) {
+        if (!c.cmd.engine_tool) return;
+        forward(c, c.cmd.engine_tool->move(c.tool_context(), c.to_world(e.pos)));
+    });
+    r.on_key(POINTER_TOOL, [](Canvas& c, const KeyEvent& e) {
+        if (!c.cmd.engine_tool) return false;
+        return forward(c, c.cmd.engine_tool->key(c.tool_context(), key_of(e.key), mods_of(e.mods)));
+    });
+    r.on_paint(PAINT_TOOL, [](Canvas& c, QPainter& p) {
+        if (!c.cmd.engine_tool) return;
+        const auto ents = c.cmd.engine_tool->preview();
+        if (ents.empty()) return;
+        DrawOverrides o;
+        o.color = QColor(QString::fromUtf8(app_config::GHOST_COLOR.data(), app_config::GHOST_COLOR.size()));
+        o.width_px = 1.5;
+        c.renderer.draw(p, &c.doc, std::span<const ConstEntityPtr>(ents), c.xf(), c.render_style(), o);
+    });
+}
+
+}  // namespace vm::canvas
