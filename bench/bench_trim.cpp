@@ -4,9 +4,10 @@
 // entities on a 160 x 125 grid of 10 mm cells, each cell in turn a line
 // reaching into the next cells, an arc, a circle and a polyline with some arc
 // segments, so that most objects are cut by their neighbours; one cell in 40
-// holds an ellipse instead (cut by sampling). A move: a 1 x 1 mm pick box at
-// a spread point, the nearest object within it, trim at the point (refusals
-// count like results). BM_trim_hover_walk is the same without the index.
+// holds an ellipse instead (cut by sampling). A move: the cursor 0.1 mm off
+// an object (every object in turn, in a spread order), a 1 x 1 mm pick box
+// there, the nearest object within it, trim at the point (refusals count
+// like results). BM_trim_hover_walk is the same without the index.
 #include <benchmark/benchmark.h>
 
 #include <limits>
@@ -68,10 +69,26 @@ Document& the_trim_drawing() {
     return *doc;
 }
 
-Pt move_point(std::size_t i) {
-    return {3.7 + static_cast<double>(i * 7919 % (TCOLS * 10 - 8)) + static_cast<double>(i % 10) * 0.1,
-            2.3 + static_cast<double>(i * 104729 % (TROWS * 10 - 5))};
+// Cursor positions on the objects, visited in a spread order: a point of
+// each entity's outline (the middle of a chord near the middle of its path),
+// nudged 0.1 mm off it as a hand would be.
+const std::vector<Pt>& move_points() {
+    static const std::vector<Pt> pts = [] {
+        const Document& doc = the_trim_drawing();
+        std::vector<Pt> on;
+        for (const EntityMap::ConstRef e : doc.entities) {
+            const Path& p = e->paths()->front();
+            const std::size_t k = p.size() / 2;
+            on.push_back({(p[k - 1].x + p[k].x) / 2 + 0.1, (p[k - 1].y + p[k].y) / 2});
+        }
+        std::vector<Pt> spread(on.size());
+        for (std::size_t i = 0; i < on.size(); ++i) spread[i] = on[i * 7919 % on.size()];
+        return spread;
+    }();
+    return pts;
 }
+
+Pt move_point(std::size_t i) { return move_points()[i % move_points().size()]; }
 
 // The object under the cursor: the nearest one whose box meets the pick box.
 std::optional<int> under_cursor(const Document& doc, const SpatialIndex* index, Pt p,
