@@ -86,11 +86,20 @@ TEST(Trim, WhatNeverCuts) {
     text->height = 5;
     d.add(text);
     d.add(make<PointEnt>(Pt{20, 0}));
-    // A fillet-like arc whose end only touches the line's end.
-    d.add(make<Arc>(Pt{100, 10}, 10, 270, 0));
-    const Edit ed = trim(d.doc, id, {45, 0});
+    auto dim = make<Dimension>(DimKind::Aligned);
+    dim->p1 = {60, -10};
+    dim->p2 = {60, 10};
+    dim->loc = {62, 0};
+    d.add(dim);
+    // A fillet arc whose ends only touch the line and an upright at x = 110.
+    const int fillet = d.add(make<Arc>(Pt{100, 10}, 10, 270, 0));
+    d.line({110, 10}, {110, 40});
+    Edit ed = trim(d.doc, id, {45, 0});
     EXPECT_TRUE(ed.adds.empty());
     EXPECT_EQ(ed.removes, std::vector<int>{id});
+    EXPECT_EQ(ed.msg, std::string(WHOLE_MSG));
+    ed = trim(d.doc, fillet, {107, 3});
+    EXPECT_TRUE(ed.adds.empty());
     EXPECT_EQ(ed.msg, std::string(WHOLE_MSG));
 }
 
