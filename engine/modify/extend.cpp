@@ -96,10 +96,8 @@ Edit extend(const Document& doc, int eid, Pt pick) {
     switch (st->kind()) {
     case Kind::Line: {
         auto& l = static_cast<Line&>(*st);
-        l.p1 = piece.start();
+        l.p1 = piece.start();  // the old p1, or the hit on the start side
         l.p2 = piece.end();
-        if (at_end) l.p2 = hit;
-        else l.p1 = hit;
         break;
     }
     case Kind::Arc: {

@@ -88,14 +88,9 @@ Edit trim_ellipse(const Document& doc, const Ellipse& e, Pt pick, const SpatialI
         return replaced(e, {elliptical_arc(e, h, l, at)});
     }
     const double s0 = e.start, sw = e.sweep();
+    for (double& t : cuts) t -= s0;  // offsets along the arc
     std::vector<double> u;
-    for (double x : reduced(
-             [&] {
-                 std::vector<double> off;
-                 for (double t : cuts) off.push_back(t - s0);
-                 return off;
-             }(),
-             TWO_PI, 10))
+    for (double x : reduced(cuts, TWO_PI, 10))
         if (x > 1e-7 && x < sw - 1e-7) u.push_back(x);
     double uT = num::fmod_floor(T - s0, TWO_PI);
     if (uT > sw) uT = uT - sw < TWO_PI - uT ? sw : 0.0;
