@@ -10,7 +10,9 @@
 // like results). BM_trim_hover_walk is the same without the index.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <limits>
+#include <numbers>
 #include <memory>
 #include <vector>
 
@@ -161,5 +163,32 @@ void BM_trim_hover_ellipse(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_trim_hover_ellipse)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// A polyline of 5 000 short segments (a curve imported as chords: a spiral
+// of 20 turns crossing itself nowhere) cut by 40 lines through its middle:
+// the pairs to intersect are found by a sweep over boxes, not by testing
+// every pair of its segments.
+void BM_trim_hover_long_polyline(benchmark::State& state) {
+    Document doc;
+    std::vector<Vertex> v;
+    for (int i = 0; i < 5000; ++i) {
+        const double t = i * 20.0 * 2 * std::numbers::pi / 5000;
+        const double r = 10 + 2.0 * t;
+        v.push_back({r * std::cos(t), r * std::sin(t), 0.0});
+    }
+    const int id = doc.add(make<Polyline>(std::move(v), false));
+    for (int k = 0; k < 40; ++k) {
+        const double a = k * std::numbers::pi / 40;
+        doc.add(make<Line>(Pt{-300 * std::cos(a), -300 * std::sin(a)}, Pt{300 * std::cos(a), 300 * std::sin(a)}));
+    }
+    SpatialIndex index(doc);
+    const Vertex mid = static_cast<const Polyline&>(*doc.entities.get(id)).vertices[2503];
+    for (auto _ : state) benchmark::DoNotOptimize(modify::trim(doc, id, {mid.x, mid.y}, &index).adds.data());
+}
+BENCHMARK(BM_trim_hover_long_polyline)->Unit(benchmark::kMillisecond);
 
 }  // namespace

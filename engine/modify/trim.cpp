@@ -124,17 +124,34 @@ std::vector<double> cut_params(const Document& doc, const Entity& e, const std::
     const auto add = [&](std::size_t i, const std::vector<Pt>& pts) {
         for (const Pt& p : pts) T.push_back(static_cast<double>(i) + segs[i].param(p));
     };
-    for (std::size_t i = 0; i < n; ++i) {
-        for (const Seg& c : cutters) add(i, intersect(segs[i], c));
-        if (self) {
-            for (std::size_t j = 0; j < n; ++j) {
-                const std::size_t d = i > j ? i - j : j - i;
-                if (d == 0 || d == 1 || (closed && d == n - 1)) continue;
-                add(i, intersect(segs[i], segs[j]));
-            }
+    // Only primitives whose boxes overlap can meet: the sweep over the boxes
+    // keeps a polyline of thousands of segments from testing every pair.
+    // Each box is widened beyond the reach of the intersection tolerances
+    // (TOUCH_TOL, and 1e-9 of a piece's length past its ends), so the pairs
+    // left out could give no point.
+    std::vector<Box> boxes;
+    boxes.reserve(n + cutters.size());
+    const auto widened = [](const Seg& s) {
+        Box b = seg_bbox(s);
+        const double pad = 1e-5 + 2e-9 * ((b.xmax - b.xmin) + (b.ymax - b.ymin));
+        return Box{b.xmin - pad, b.ymin - pad, b.xmax + pad, b.ymax + pad};
+    };
+    for (const Seg& s : segs) boxes.push_back(widened(s));
+    for (const Seg& s : cutters) boxes.push_back(widened(s));
+    for (const auto& [a, b] : pairs(boxes, 0.0)) {
+        if (a >= n) continue;  // two cutters
+        if (b >= n) {
+            add(a, intersect(segs[a], cutters[b - n]));
+            continue;
         }
-        for (const Ellipse* el : ellipses) add(i, ell_points_with(*el, segs[i]));
+        if (!self) continue;
+        const std::size_t d = b - a;
+        if (d == 1 || (closed && d == n - 1)) continue;  // neighbours meet at their shared vertex
+        add(a, intersect(segs[a], segs[b]));
+        add(b, intersect(segs[b], segs[a]));
     }
+    for (std::size_t i = 0; i < n; ++i)
+        for (const Ellipse* el : ellipses) add(i, ell_points_with(*el, segs[i]));
     return sorted_unique(std::move(T), 1e-7);
 }
 

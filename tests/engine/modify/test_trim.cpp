@@ -4,9 +4,11 @@
 
 #include <cmath>
 #include <numbers>
+#include <random>
 
 #include "core/dimension.h"
 #include "core/document.h"
+#include "core/modify/entity_segs.h"
 #include "core/modify/seg.h"
 #include "core/spatial_index.h"
 #include "engine/commands/edit_cmd.h"
@@ -261,4 +263,39 @@ TEST(Trim, SpatialIndexGivesTheSameResultAndUndoRestores) {
     EXPECT_EQ(d.doc.entities.get(id), nullptr);
     stack.undo();
     EXPECT_EQ(test::doc_dump(d.doc, true), before);
+}
+
+// The sweep over boxes that picks the pairs to intersect finds exactly the
+// cuts of testing every pair (the plain reading of the rule).
+TEST(Trim, CutParamsEqualTestingEveryPair) {
+    std::mt19937 rng(38);
+    std::uniform_real_distribution<double> xy(0.0, 100.0), u(0.0, 1.0);
+    for (int round = 0; round < 6; ++round) {
+        Drawing d;
+        std::vector<Vertex> v;
+        for (int i = 0; i < 150; ++i) v.push_back({xy(rng), xy(rng), u(rng) < 0.3 ? 2 * u(rng) - 1 : 0.0});
+        const int id = d.add(make<Polyline>(std::move(v), round % 2 == 0));
+        for (int i = 0; i < 20; ++i) d.line({xy(rng), xy(rng)}, {xy(rng), xy(rng)});
+        for (int i = 0; i < 10; ++i) d.add(make<Circle>(Pt{xy(rng), xy(rng)}, 1 + 20 * u(rng)));
+        const Entity& e = *d.doc.entities.get(id);
+        const std::vector<Seg> segs = segs_of(e);
+        const std::size_t n = segs.size();
+        std::vector<double> want;
+        for (std::size_t i = 0; i < n; ++i) {
+            for (const Entity* o : geometry(d.doc, {id}))
+                for (const Seg& c : segs_of(*o))
+                    for (const Pt& p : intersect(segs[i], c)) want.push_back(i + segs[i].param(p));
+            for (std::size_t j = 0; j < n; ++j) {
+                const std::size_t dd = i > j ? i - j : j - i;
+                if (dd == 0 || dd == 1 || (round % 2 == 0 && dd == n - 1)) continue;
+                for (const Pt& p : intersect(segs[i], segs[j])) want.push_back(i + segs[i].param(p));
+            }
+        }
+        std::sort(want.begin(), want.end());
+        std::vector<double> kept;
+        for (double x : want)
+            if (kept.empty() || x - kept.back() > 1e-7) kept.push_back(x);
+        EXPECT_EQ(cut_params(d.doc, e, segs), kept) << round;
+        EXPECT_GT(kept.size(), 100u);
+    }
 }
