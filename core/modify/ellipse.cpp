@@ -49,6 +49,10 @@ Box ell_box(const Ellipse& e) {
     return {e.center.x - hx, e.center.y - hy, e.center.x + hx, e.center.y + hy};
 }
 
+Implicit implicit(const Seg& arc) { return Implicit{arc.c, arc.r * arc.r, false, {}}; }
+
+Implicit implicit(const Ellipse& o) { return Implicit{o.center, 0.0, true, ell_axes(o)}; }
+
 std::vector<double> ell_cuts(const Ellipse& e, const Seg& o, bool ext) {
     std::vector<double> out;
     if (degenerate(e)) return out;
@@ -73,9 +77,7 @@ std::vector<double> ell_cuts(const Ellipse& e, const Seg& o, bool ext) {
     }
     const Box ob = ext ? Box{o.c.x - o.r, o.c.y - o.r, o.c.x + o.r, o.c.y + o.r} : seg_bbox(o);
     if (!geom::bbox_intersects(widened(ob, TOUCH_TOL), ell_box(e))) return out;
-    const double r2 = o.r * o.r;
-    const auto g = [&](Pt p) { return (p.x - o.c.x) * (p.x - o.c.x) + (p.y - o.c.y) * (p.y - o.c.y) - r2; };
-    for (double t : roots_on_ellipse(e, g))
+    for (double t : roots_on_ellipse(e, implicit(o)))
         if (ext || in_arc(o, e.point_at(t))) out.push_back(t);
     return out;
 }
@@ -84,13 +86,7 @@ std::vector<double> ell_cuts(const Ellipse& e, const Ellipse& o) {
     std::vector<double> out;
     if (degenerate(e) || degenerate(o)) return out;
     if (!geom::bbox_intersects(widened(ell_box(o), TOUCH_TOL), ell_box(e))) return out;
-    const EllAxes ax = ell_axes(o);
-    const auto g = [&](Pt p) {
-        const Pt d = p - o.center;
-        const double x = dot(d, ax.u) / ax.a, y = dot(d, ax.v) / ax.b;
-        return x * x + y * y - 1.0;
-    };
-    for (double t : roots_on_ellipse(e, g))
+    for (double t : roots_on_ellipse(e, implicit(o)))
         if (o.in_range(ell_param(o, e.point_at(t)))) out.push_back(t);
     return out;
 }

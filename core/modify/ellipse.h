@@ -45,6 +45,25 @@ Pt ell_local(const Ellipse& e, Pt p);
 // The box of the whole ellipse (its span not looked at).
 Box ell_box(const Ellipse& e);
 
+// The implicit function of a curve: negative inside, zero on, positive
+// outside it; for an ellipse the squared length of the point in its
+// unit-circle frame minus 1, for an arc primitive the squared distance from
+// its centre minus r².
+struct Implicit {
+    Pt c;
+    double r2 = 0.0;       // arc: r²
+    bool ellipse = false;
+    EllAxes ax;            // ellipse: its frame
+    double operator()(Pt p) const {
+        const Pt d = p - c;
+        if (!ellipse) return d.x * d.x + d.y * d.y - r2;
+        const double x = (d.x * ax.u.x + d.y * ax.u.y) / ax.a, y = (d.x * ax.v.x + d.y * ax.v.y) / ax.b;
+        return x * x + y * y - 1.0;
+    }
+};
+Implicit implicit(const Seg& arc);
+Implicit implicit(const Ellipse& o);  // o must have extent (both semi-axes at least EPS)
+
 // Sorted parameters in [0, 2π) where g(e(t)) changes sign (or is exactly 0
 // at a sample); g is negative inside the curve it describes.
 template <class G>

@@ -82,3 +82,14 @@ TEST(EllipseCuts, DegenerateEllipseMeetsNothing) {
     EXPECT_TRUE(ell_cuts(FULL, flat).empty());
     EXPECT_DOUBLE_EQ(ell_param(Ellipse({0, 0}, {0, 0}, 0.5), {3, 4}), 0.0);
 }
+
+TEST(EllipseCuts, ImplicitFunctions) {
+    const Implicit g = implicit(FULL);
+    EXPECT_DOUBLE_EQ(g({10, 0}), 0.0);
+    EXPECT_DOUBLE_EQ(g({0, 0}), -1.0);
+    EXPECT_DOUBLE_EQ(g({0, 10}), 3.0);
+    const Implicit h = implicit(Seg::arc({1, 1}, 2, 0, 1));
+    EXPECT_DOUBLE_EQ(h({1, 3}), 0.0);
+    EXPECT_DOUBLE_EQ(h({1, 1}), -4.0);
+    EXPECT_LT(h({2, 1}), 0.0);
+}
