@@ -1,5 +1,6 @@
 // The result record of an editing operation, applied by the edit undo command.
-// An empty record means no change; it reports no failure itself.
+// An empty record means no change; it reports no failure itself: a request
+// that cannot be carried out raises EditError instead.
 #pragma once
 
 #include <string>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "core/entities.h"
+#include "core/errors.h"
 
 namespace vm {
 
@@ -31,6 +33,13 @@ struct Edit {
             }
         changes.emplace_back(id, std::move(state));
     }
+};
+
+// An editing request that cannot be carried out; what() is the complete
+// Polish sentence for the prompt line, and the drawing is untouched.
+class EditError : public UserError {
+public:
+    using UserError::UserError;
 };
 
 }  // namespace vm

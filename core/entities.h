@@ -364,6 +364,8 @@ public:
     bool is_full() const;
     Pt minor() const;      // major turned by +90 degrees times ratio
     Pt point_at(double t) const;
+    // Whether parameter t lies on the elliptical arc.
+    bool in_range(double t) const;
     void normalize();
 
     std::vector<SnapRef> snap_refs() const override;
@@ -376,10 +378,6 @@ protected:
     void _translate(double dx, double dy) override;
     void _move_grip(std::string_view key, Pt p) override;
     EntityPtr _copy() const override { return EntityPtr(new Ellipse(*this)); }
-
-private:
-    // Whether parameter t lies on the elliptical arc.
-    bool in_range(double t) const;
 };
 
 struct Segment {

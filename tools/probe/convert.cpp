@@ -1,5 +1,6 @@
 #include "tools/probe/convert.h"
 
+#include <fstream>
 #include <map>
 
 #include "core/clip.h"
@@ -21,6 +22,33 @@ std::map<std::string, DocWriter>& writers() {
 
 // Clipboard JSON is the one drawing form every build can read.
 VM_PROBE_READER(".json", [](const std::string& path) { return document_from_clip(read_input(path), true); });
+
+// ... and write: the whole drawing as clipboard JSON with its base at the
+// origin, which the reader above takes back at the same place.
+Json write_clip(const Document& doc, const std::string& path, Args&) {
+    Json clip;
+    if (doc.entities.size() > 0) {
+        clip = Json::parse(clip::pack(doc, doc.entities.ids(), Pt{0.0, 0.0}));
+    } else {
+        clip["format"] = std::string(clip::FORMAT);
+        clip["version"] = clip::VERSION;
+        clip["base"] = Json::array({0.0, 0.0});
+        clip["layers"] = Json::object();
+        clip["dim_layer"] = doc.dim_layer;
+        clip["dimscale"] = doc.dimscale;
+        clip["dimscale_auto"] = doc.dimscale_auto;
+        clip["ents"] = Json::array();
+    }
+    const std::string text = clip.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+    std::ofstream f(path, std::ios::binary);
+    if (!f || !f.write(text.data(), static_cast<std::streamsize>(text.size())))
+        throw UserError("Nie można zapisać pliku: " + path);
+    Json j;
+    j["out"] = path;
+    j["entities"] = doc.entities.size();
+    return j;
+}
+VM_PROBE_WRITER(".json", write_clip);
 
 }  // namespace
 

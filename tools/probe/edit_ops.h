@@ -1,0 +1,48 @@
+// The editing operations of `vmprobe edit OP FILE OUT [args]`: each registers
+// itself from its own source file with VM_PROBE_EDIT_OP, so a new operation
+// joins the command without touching cmd_edit.cpp.
+//
+// An operation reads its positional arguments (after FILE and OUT; picks are
+// world points X Y), computes its edits with the library's operation and
+// hands each to `push`, which applies it as one step of the undo stack at
+// once (so a later edit of the same request sees the drawing as changed).
+// It answers the message for the user (the last edit's, as the canvas shows
+// it). Library refusals (EditError) leave the probe with their message.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/edit.h"
+#include "tools/probe/probe.h"
+
+namespace vm {
+class Document;
+}
+
+namespace vm::probe {
+
+using PushEdit = std::function<void(Edit edit, std::string_view label)>;
+
+struct EditOp {
+    std::string name;
+    std::string usage;  // the arguments after FILE OUT
+    std::function<std::string(Document& doc, const std::vector<std::string>& args, const PushEdit& push)> run;
+};
+
+bool register_edit_op(EditOp op);
+const std::vector<EditOp>& edit_ops();
+
+// Argument helpers of the operations (usage errors for bad numbers).
+double arg_number(const std::vector<std::string>& args, std::size_t i);
+Pt arg_point(const std::vector<std::string>& args, std::size_t i);  // args i and i + 1
+// An entity id, or "@" for the visible entity nearest the point (ties: the
+// first in drawing order).
+int arg_entity(const Document& doc, const std::vector<std::string>& args, std::size_t i, Pt near);
+
+}  // namespace vm::probe
+
+#define VM_PROBE_EDIT_OP(...) \
+    static const bool VM_PROBE_CONCAT(vm_probe_edit_op_, __LINE__) = ::vm::probe::register_edit_op(__VA_ARGS__)
