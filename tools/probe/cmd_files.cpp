@@ -5,7 +5,7 @@
 
 #include "core/document.h"
 #include "fileio/dxf_reader.h"
-#include "fileio/readers/hpgl/hpgl_reader.h"
+#include "fileio/import_dispatch.h"
 #include "render/fonts.h"
 #include "tools/probe/convert.h"
 #include "tools/probe/gui_app.h"
@@ -20,35 +20,18 @@ void install_fonts() {
     ensure_gui_app();
 }
 
-// Plotter files by their extension; every other file is read as DXF.
-bool is_hpgl(const std::string& path) {
-    const std::string ext = extension_of(path);
-    return ext == ".plt" || ext == ".hpgl" || ext == ".hpg" || ext == ".hgl";
-}
-
 int import(Args& a) {
     if (!a.flag("no-fonts")) install_fonts();
-    if (is_hpgl(a.at(0))) {
-        const hpgl::Imported r = hpgl::import_hpgl(a.at(0));
-        if (a.flag("json")) {
-            print_json(document_json(*r.doc, r.report.summary()));
-        } else {
-            std::fputs((r.report.summary() + "\n").c_str(), stdout);
-        }
-        return 0;
-    }
     dxf_reader::ImportOptions opt;
     opt.background = a.flag("background");
-    const dxf_reader::Imported r = dxf_reader::import_dxf(a.at(0), opt);
+    const import_dispatch::Imported r = import_dispatch::import_any(a.at(0), opt);
     if (a.flag("json")) {
-        print_json(document_json(*r.doc, r.report.summary()));
+        print_json(document_json(*r.doc, r.summary()));
     } else {
-        std::fputs((r.report.summary() + "\n").c_str(), stdout);
+        std::fputs((r.summary() + "\n").c_str(), stdout);
     }
     return 0;
 }
-
-VM_PROBE_READER(".dxf", [](const std::string& path) { return dxf_reader::import_dxf(path).doc; });
 
 int convert(Args& a) {
     const std::string& in = a.at(0);
@@ -64,14 +47,14 @@ int convert(Args& a) {
 }
 
 VM_PROBE_COMMAND(Command{"import",
-                         "FILE [--json] [--no-fonts] [--background]   (a DXF or HPGL/PLT file as a drawing: the import "
-                         "report's summary, or the drawing as JSON)",
+                         "FILE [--json] [--no-fonts] [--background]   (a drawing file of any format, chosen "
+                         "by its extension: the import report's summary, or the drawing as JSON)",
                          import});
 // The value options of every writer are listed here (options are parsed
 // before the writer is known).
 VM_PROBE_COMMAND(Command{"convert",
                          "IN OUT [--version R12|2000|2004|2007|2010|2013|2018] [writer options]   "
-                         "(IN: clipboard JSON, .dxf, .plt/.hpgl/.hpg/.hgl; OUT: .dxf, .pdf, .svg, .png, .plt)\n"
+                         "(IN: clipboard JSON or any drawing file; OUT: .dxf, .pdf, .svg, .png, .plt)\n"
                          "      .dxf: [--version V] [--contours-only]\n"
                          "      .pdf: [--fmt F] [--orientation O] [--scale S] [--min-auto-scale S] [--line MM]\n"
                          "            [--dim-line MM] [--font F] [--color] [--fields JSON] [--pages JSON|FILE]\n"

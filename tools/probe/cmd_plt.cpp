@@ -1,21 +1,13 @@
-// HP-GL plotter files through the probe: read by `import` and `convert`
-// (.plt, .hpgl, .hpg, .hgl) and written by `convert IN OUT.plt`, which
-// prints the writer's answer: out, objects, pens (layer -> pen), skipped,
-// size_mm [width, height].
+// PLT files written by `vmprobe convert IN OUT.plt`, which prints the
+// writer's answer: out, objects, pens (layer -> pen), skipped, size_mm
+// [width, height]. (Plotter files are read like every drawing file, through
+// the import dispatch.)
 #include "core/document.h"
-#include "fileio/readers/hpgl/hpgl_reader.h"
 #include "fileio/writers/plt/plt_writer.h"
 #include "tools/probe/convert.h"
 
 namespace vm::probe {
 namespace {
-
-std::unique_ptr<Document> read_hpgl(const std::string& path) { return hpgl::import_hpgl(path).doc; }
-
-VM_PROBE_READER(".plt", read_hpgl);
-VM_PROBE_READER(".hpgl", read_hpgl);
-VM_PROBE_READER(".hpg", read_hpgl);
-VM_PROBE_READER(".hgl", read_hpgl);
 
 VM_PROBE_WRITER(".plt", [](Document& doc, const std::string& path, Args&) {
     const plt::Result r = plt::export_hpgl(doc, path);
