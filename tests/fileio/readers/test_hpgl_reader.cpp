@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "fileio/readers/hpgl/hpgl_reader.h"
-#include "hpgl_support.h"
+#include "shapes.h"
 
 namespace {
 

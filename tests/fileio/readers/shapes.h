@@ -1,4 +1,4 @@
-// A short text of a read drawing for the HPGL tests: one line per entity
+// A short text of a read drawing for the reader tests: one line per entity
 // with its class, layer and geometry to six decimals.
 #pragma once
 
