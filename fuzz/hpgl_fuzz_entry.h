@@ -7,36 +7,19 @@
 // (checked with `require`, which aborts) is a bug.
 #pragma once
 
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
-#include "core/entities.h"
+#include "fuzz/reader_fuzz_checks.h"
 #include "fileio/readers/hpgl/hpgl_reader.h"
 #include "fileio/writers/plt/plt_writer.h"
 
 namespace vm::hpgl::fuzz {
 
-inline void require(bool ok, const char* what) {
-    if (ok) return;
-    std::fprintf(stderr, "hpgl fuzz: broken invariant: %s\n", what);
-    std::abort();
-}
-
-inline void check_drawing(const Document& doc) {
-    for (const auto& e : doc.entities) {
-        require(doc.layers.contains(e->layer), "an entity on a layer the drawing lacks");
-        for (const Path& p : *e->paths())
-            for (const Pt& q : p) require(std::isfinite(q.x) && std::isfinite(q.y), "a point that is not finite");
-        const Box b = e->bbox();
-        require(std::isfinite(b.xmin) && std::isfinite(b.ymax), "a box that is not finite");
-    }
-    require(doc.layers.contains("0"), "no layer 0");
-}
+using readers::fuzz::check_drawing;
+using readers::fuzz::require;
 
 inline void check_plt(const std::string& bytes) {
     std::size_t line = 0;

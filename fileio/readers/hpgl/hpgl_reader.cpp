@@ -1,7 +1,6 @@
 #include "fileio/readers/hpgl/hpgl_reader.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -12,6 +11,7 @@
 #include "core/geom.h"
 #include "core/num.h"
 #include "fileio/readers/path_builder.h"
+#include "fileio/readers/text_lines.h"
 
 namespace vm::hpgl {
 
@@ -64,29 +64,21 @@ std::vector<double> numbers_in(std::string_view s) {
     const std::size_t n = s.size();
     while (i < n) {
         std::size_t j = i;
-        const bool neg = s[j] == '-';
         if (s[j] == '-' || s[j] == '+') ++j;
-        const std::size_t body = j;
-        std::size_t int_digits = 0;
-        while (j < n && is_digit(s[j])) ++j, ++int_digits;
-        std::size_t frac_digits = 0;
+        std::size_t digits = 0;
+        while (j < n && is_digit(s[j])) ++j, ++digits;
         if (j < n && s[j] == '.') {
             std::size_t k = j + 1;
-            while (k < n && is_digit(s[k])) ++k, ++frac_digits;
-            if (int_digits || frac_digits) j = k;
+            std::size_t frac = 0;
+            while (k < n && is_digit(s[k])) ++k, ++frac;
+            if (digits || frac) j = k, digits += frac;
         }
-        if (!int_digits && !frac_digits) {
+        const auto v = digits ? readers::decimal_value(s.substr(i, j - i)) : std::nullopt;
+        if (!v) {
             ++i;
             continue;
         }
-        double v = 0.0;
-        const auto r = std::from_chars(s.data() + body, s.data() + j, v);
-        if (r.ec == std::errc::result_out_of_range) {
-            bool big = false;
-            for (std::size_t k = body; k < body + int_digits; ++k) big = big || s[k] != '0';
-            v = big ? std::numeric_limits<double>::infinity() : 0.0;
-        }
-        out.push_back(neg ? -v : v);
+        out.push_back(*v);
         i = j;
     }
     return out;

@@ -255,3 +255,24 @@ TEST(WholePart, ClampsBeforeConvertingAndTruncates) {
 }
 
 }  // namespace
+
+#include "fileio/readers/text_lines.h"
+
+namespace {
+
+TEST(TextLines, LinesNumbersAndTrimming) {
+    using vm::readers::decimal_value;
+    EXPECT_EQ(decimal_value("3."), 3.0);
+    EXPECT_EQ(decimal_value(".5"), 0.5);
+    EXPECT_EQ(decimal_value("+1.25"), 1.25);
+    EXPECT_EQ(decimal_value("-0"), -0.0);
+    EXPECT_TRUE(std::isinf(*decimal_value("-1" + std::string(400, '0'))));
+    EXPECT_EQ(decimal_value("0." + std::string(400, '0') + "1"), 0.0);
+    for (const char* bad : {"", ".", "-", "1.2.3", "1e5", "0x10", " 1", "1-"}) EXPECT_FALSE(decimal_value(bad)) << bad;
+    const std::vector<std::string_view> want{"a", "b", "", "c", "d", "e", "f"};
+    EXPECT_EQ(vm::readers::text_lines("a\r\nb\n\rc\x0b" "d\x85" "e\rf"), want);
+    EXPECT_TRUE(vm::readers::text_lines("").empty());
+    EXPECT_EQ(vm::readers::trimmed(" \t x y \r\n"), "x y");
+}
+
+}  // namespace
