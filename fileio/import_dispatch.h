@@ -63,7 +63,8 @@ inline constexpr std::string_view DWG_MESSAGE =
 // Until their readers exist, SVG and PDF files fail with a message naming
 // the format.
 inline constexpr std::string_view SVG_MISSING = "Wczytywanie plików SVG nie jest jeszcze dostępne.";
-inline constexpr std::string_view PDF_MISSING = "Wczytywanie plików PDF i Illustrator (AI) nie jest jeszcze dostępne.";
+inline constexpr std::string_view PDF_MISSING =
+    "Wczytywanie plików PDF i Illustrator (AI) nie jest jeszcze dostępne.";
 
 // The last extension of the path's last component, with its dot, in lower
 // case; empty for a name without a dot or whose only dot leads it.

@@ -17,7 +17,8 @@ inline int run_one(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     try {
         const Imported r = import_gcode_bytes(bytes, "fuzz.nc");
-        readers::fuzz::require(r.report.summary().starts_with("Program G-code: wczytano "), "a summary without its format");
+        readers::fuzz::require(r.report.summary().starts_with("Program G-code: wczytano "),
+                               "a summary without its format");
         readers::fuzz::check_drawing(*r.doc);
         if (const Layer* l = r.doc->layers.find(std::string(RAPID_LAYER)))
             readers::fuzz::require(!l->visible && l->color == 8, "a travel layer shown");

@@ -20,7 +20,8 @@ inline int run_one(const std::uint8_t* data, std::size_t size) {
         readers::fuzz::require(r.report.summary().starts_with("Program cięcia lasera: wczytano "),
                                "a summary without its format");
         readers::fuzz::check_drawing(*r.doc);
-        for (const auto& e : r.doc->entities) readers::fuzz::require(e->layer == CUT_LAYER, "an entity off the cut layer");
+        for (const auto& e : r.doc->entities)
+            readers::fuzz::require(e->layer == CUT_LAYER, "an entity off the cut layer");
     } catch (const readers::ReaderError& e) {
         readers::fuzz::require(*e.what() != '\0', "an empty message");
     }

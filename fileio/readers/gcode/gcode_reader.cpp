@@ -21,8 +21,10 @@ constexpr double kTwoPi = 2 * std::numbers::pi;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-bool in(const int (&codes)[2], long long m) { return std::find(std::begin(codes), std::end(codes), m) != std::end(codes); }
-bool in(const int (&codes)[3], long long m) { return std::find(std::begin(codes), std::end(codes), m) != std::end(codes); }
+template <std::size_t N>
+bool in(const int (&codes)[N], long long m) {
+    return std::find(std::begin(codes), std::end(codes), m) != std::end(codes);
+}
 
 // The line upper-cased, its comments blanked: "(...)" up to the first ")"
 // (an unclosed "(" is no comment), then everything from ";".
@@ -158,7 +160,8 @@ Parsed parse_gcode_text(std::string_view text) {
         const bool has_xy = wx || wy;
         if (mode <= 1) {
             if (has_xy) {
-                out.moves.push_back(Move{.x0 = x, .y0 = y, .x1 = tx, .y1 = ty, .cut = beam && mode == 1, .rapid = mode == 0});
+                out.moves.push_back(
+                    Move{.x0 = x, .y0 = y, .x1 = tx, .y1 = ty, .cut = beam && mode == 1, .rapid = mode == 0});
                 x = tx;
                 y = ty;
             }
@@ -253,7 +256,8 @@ Imported import_gcode_bytes(std::string_view bytes, const std::string& path) {
     if (p.inches) r.report.warnings.emplace_back(INCH_WARNING);
     if (!p.beam_codes) r.report.warnings.emplace_back(NO_BEAM_CODES);
     if (p.off_plane_arcs)
-        r.report.warnings.push_back(std::string(OFF_PLANE) + num::int_text(p.off_plane_arcs) + std::string(OFF_PLANE_END));
+        r.report.warnings.push_back(std::string(OFF_PLANE) + num::int_text(p.off_plane_arcs) +
+                                    std::string(OFF_PLANE_END));
     bool any_cut = false;
     for (const auto& e : std::as_const(doc).entities) any_cut = any_cut || e->layer == cut_layer;
     if (!any_cut) r.report.warnings.emplace_back(NOTHING_CUT);

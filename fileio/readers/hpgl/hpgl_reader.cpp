@@ -539,9 +539,9 @@ Imported import_hpgl_bytes(std::string_view bytes, const std::string& path) {
     const std::string text = strip_escapes(bytes);
     if (!looks_like_hpgl(text)) throw ReaderError(std::string(NOT_HPGL));
     Plotter(*r.doc, r.report).run(text);
-    if (const auto b = r.doc->bounds(false); b && (std::fabs(b->xmin) > FAR_OUT_MM || std::fabs(b->ymin) > FAR_OUT_MM)) {
+    const auto b = r.doc->bounds(false);
+    if (b && (std::fabs(b->xmin) > FAR_OUT_MM || std::fabs(b->ymin) > FAR_OUT_MM))
         for (int id : r.doc->entities.ids()) r.doc->translate(id, -b->xmin, -b->ymin);
-    }
     readers::finish_document(*r.doc);
     if (r.doc->entities.empty()) r.report.warnings.emplace_back(NO_DRAWING);
     return r;
