@@ -31,12 +31,18 @@ bool in(const int (&codes)[N], long long m) {
 std::string clean_line(std::string_view raw) {
     std::string s;
     s.reserve(raw.size());
-    for (char c : raw) s += upper(c);
-    for (std::size_t open = s.find('('); open != std::string::npos; open = s.find('(', open)) {
-        const std::size_t close = s.find(')', open);
-        if (close == std::string::npos) break;
-        s.replace(open, close + 1 - open, " ");
-        ++open;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '(') {
+            if (const std::size_t close = raw.find(')', i); close != std::string_view::npos) {
+                s += ' ';
+                i = close;
+                continue;
+            }
+            // Without a closing one no later "(" has one either.
+            for (; i < raw.size(); ++i) s += upper(raw[i]);
+            break;
+        }
+        s += upper(raw[i]);
     }
     if (const std::size_t semi = s.find(';'); semi != std::string::npos) s.resize(semi);
     return std::string(readers::trimmed(s));
