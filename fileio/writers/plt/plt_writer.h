@@ -17,7 +17,7 @@
 //
 //   IN;SP1;PU800,400;PD;AA400,400,360;SP3;PU0,0;PD800,0;PU;SP0;IN;
 //
-// Toolkit-free; written in one piece through the safe save.
+// Toolkit-free; the whole file goes to the safe save in one call.
 #pragma once
 
 #include <optional>

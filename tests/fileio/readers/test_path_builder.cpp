@@ -1,4 +1,4 @@
-// The shared pieces of the readers other than DXF: the report's line, the
+// What the readers other than DXF share: the report's line, the
 // path builder's entities and the tidying of a read drawing.
 #include <gtest/gtest.h>
 
