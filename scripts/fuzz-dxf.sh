@@ -4,6 +4,8 @@
 #   scripts/fuzz-dxf.sh [SECONDS] [JOBS]     (default 600 s, 2 jobs; the DXF reader)
 #   FUZZ_TARGET=fuzz_dxf_geom scripts/fuzz-dxf.sh ...   (the DXF geometry services)
 #   FUZZ_TARGET=fuzz_clip scripts/fuzz-dxf.sh ...       (the clipboard reader and paste)
+#   FUZZ_TARGET=fuzz_hpgl scripts/fuzz-dxf.sh ...       (the HPGL reader and PLT writer)
+#   FUZZ_TARGET=fuzz_gcode / fuzz_lcc scripts/fuzz-dxf.sh ...  (the G-code and LCC readers)
 # Needs: apt-get install clang libclang-rt-14-dev
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,7 +19,10 @@ case "$TARGET" in
   fuzz_dxf_reader) CORPORA="fuzz/corpus/dxf" ;;
   fuzz_dxf_geom) CORPORA="fuzz/corpus/dxf fuzz/corpus/dxf_geom" ;;
   fuzz_clip) CORPORA="fuzz/corpus/clip"; DICT="fuzz/clip.dict" ;;
-  *) echo "unknown fuzz target: $TARGET (fuzz_dxf_reader, fuzz_dxf_geom, fuzz_clip)" >&2; exit 1 ;;
+  fuzz_hpgl) CORPORA="fuzz/corpus/hpgl"; DICT="fuzz/hpgl.dict" ;;
+  fuzz_gcode) CORPORA="fuzz/corpus/gcode" ;;
+  fuzz_lcc) CORPORA="fuzz/corpus/lcc" ;;
+  *) echo "unknown fuzz target: $TARGET (fuzz_dxf_reader, fuzz_dxf_geom, fuzz_clip, fuzz_hpgl, fuzz_gcode, fuzz_lcc)" >&2; exit 1 ;;
 esac
 if [ "$TARGET" = fuzz_dxf_reader ]; then WORK=${FUZZ_WORK_DIR:-$BUILD/work}; else WORK=${FUZZ_WORK_DIR:-$BUILD/work-$TARGET}; fi
 CC=clang CXX=clang++ cmake -S fuzz -B "$BUILD" -G Ninja >/dev/null

@@ -5,6 +5,7 @@
 
 #include "core/document.h"
 #include "fileio/dxf_reader.h"
+#include "fileio/import_dispatch.h"
 #include "render/fonts.h"
 #include "tools/probe/convert.h"
 #include "tools/probe/gui_app.h"
@@ -23,16 +24,14 @@ int import(Args& a) {
     if (!a.flag("no-fonts")) install_fonts();
     dxf_reader::ImportOptions opt;
     opt.background = a.flag("background");
-    const dxf_reader::Imported r = dxf_reader::import_dxf(a.at(0), opt);
+    const import_dispatch::Imported r = import_dispatch::import_any(a.at(0), opt);
     if (a.flag("json")) {
-        print_json(document_json(*r.doc, r.report.summary()));
+        print_json(document_json(*r.doc, r.summary()));
     } else {
-        std::fputs((r.report.summary() + "\n").c_str(), stdout);
+        std::fputs((r.summary() + "\n").c_str(), stdout);
     }
     return 0;
 }
-
-VM_PROBE_READER(".dxf", [](const std::string& path) { return dxf_reader::import_dxf(path).doc; });
 
 int convert(Args& a) {
     const std::string& in = a.at(0);
@@ -48,14 +47,14 @@ int convert(Args& a) {
 }
 
 VM_PROBE_COMMAND(Command{"import",
-                         "FILE [--json] [--no-fonts] [--background]   (a DXF file as a drawing: the import "
-                         "report's summary, or the drawing as JSON)",
+                         "FILE [--json] [--no-fonts] [--background]   (a drawing file of any format, chosen "
+                         "by its extension: the import report's summary, or the drawing as JSON)",
                          import});
 // The value options of every writer are listed here (options are parsed
 // before the writer is known).
 VM_PROBE_COMMAND(Command{"convert",
                          "IN OUT [--version R12|2000|2004|2007|2010|2013|2018] [writer options]   "
-                         "(IN: clipboard JSON, .dxf; OUT: .dxf, .pdf, .svg, .png)\n"
+                         "(IN: clipboard JSON or any drawing file; OUT: .dxf, .pdf, .svg, .png, .plt)\n"
                          "      .dxf: [--version V] [--contours-only]\n"
                          "      .pdf: [--fmt F] [--orientation O] [--scale S] [--min-auto-scale S] [--line MM]\n"
                          "            [--dim-line MM] [--font F] [--color] [--fields JSON] [--pages JSON|FILE]\n"

@@ -5,6 +5,7 @@
 
 #include "core/clip.h"
 #include "core/document.h"
+#include "fileio/import_dispatch.h"
 
 namespace vm::probe {
 
@@ -75,9 +76,8 @@ std::string extension_of(const std::string& path) {
 std::unique_ptr<Document> read_document(const std::string& path) {
     const std::string ext = extension_of(path);
     auto it = readers().find(ext);
-    if (it == readers().end())
-        throw UsageError("reading " + (ext.empty() ? std::string("files without an extension") : ext + " files") +
-                         " is not available in this build");
+    // Drawing files of every format come through the program's own dispatch.
+    if (it == readers().end()) return import_dispatch::import_any(path).doc;
     return it->second(path);
 }
 

@@ -29,7 +29,8 @@ bool register_writer(std::string ext, DocWriter write);
 // The extension of a path in lower case with its dot; empty when none.
 std::string extension_of(const std::string& path);
 
-// The drawing of a file by its extension; a UsageError when no reader takes it.
+// The drawing of a file: by a reader registered for its extension, else
+// through the import dispatch (every drawing format).
 std::unique_ptr<Document> read_document(const std::string& path);
 // The writer of an output path's extension, or null.
 const DocWriter* find_writer(const std::string& path);

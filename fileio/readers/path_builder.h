@@ -1,0 +1,84 @@
+// Turns a continuous tool path (a move, then straight segments and circular
+// arcs, as a plotter pen, a cutting head or a PDF path draws it) into one
+// drawing entity with exact arcs: a circle, an arc, a line or a polyline with
+// bulges. Every reader of a format other than DXF draws through it.
+//
+//   PathBuilder b(doc, rep, "PIÓRO 1");
+//   b.move_to(10, 0);
+//   b.arc_to(0, 10, 0, 0, std::numbers::pi / 2);  // counter-clockwise
+//   b.flush();                                   // an Arc 0°..90°, counted "łuk"
+//
+// What a flush makes from the pending vertices V1..Vk:
+//   - a closed run of arcs about one centre and radius that turns once: a
+//     Circle ("okrąg");
+//   - two vertices joined by an arc: an Arc ("łuk"), stored counter-clockwise
+//     whatever the direction drawn;
+//   - two vertices joined straight: a Line ("linia");
+//   - anything else: a Polyline ("polilinia") with bulges, closed when Vk
+//     lies within CLOSE_TOL of V1 (Vk is then dropped for the closing
+//     segment).
+// Fewer than two vertices make nothing. A point that is not a finite number
+// (a file's overflowing value) ends the pending path and is dropped, so no
+// entity ever holds one.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/colors.h"
+#include "core/document.h"
+#include "core/types.h"
+#include "fileio/readers/simple_report.h"
+
+namespace vm::readers {
+
+// tan(sweep / 4): the bulge of an arc segment of a signed sweep in radians.
+double bulge_from_sweep(double sweep);
+
+class PathBuilder {
+public:
+    // A straight segment to a point this close on both axes adds nothing (mm).
+    static constexpr double TOL = 1e-6;
+    // A path ending this close to its start is closed (mm).
+    static constexpr double CLOSE_TOL = 0.001;
+
+    // The arc of one segment: centre, radius (from the segment's start
+    // vertex) and signed sweep in radians, positive counter-clockwise.
+    struct ArcSeg {
+        double cx = 0.0;
+        double cy = 0.0;
+        double r = 0.0;
+        double sweep = 0.0;
+    };
+
+    PathBuilder(Document& doc, SimpleReport& rep, std::string layer = "0", colors::Color color = {});
+
+    Document& doc;
+    SimpleReport& rep;
+    std::string layer;
+    colors::Color color;
+    // The pending path: vertices with the bulge of the segment that starts
+    // at each (the last one 0); empty when no path is open. Readers look at
+    // its end to tell whether a movement continues the path.
+    std::vector<Vertex> pts;
+    // One entry per segment: none for a straight one.
+    std::vector<std::optional<ArcSeg>> arcs;
+
+    void move_to(double x, double y);
+    void line_to(double x, double y);
+    // An arc from the last vertex to (x, y) about (cx, cy). A sweep of a full
+    // turn or more is a whole circle back to the last vertex, drawn as two
+    // halves; (x, y) is then not used.
+    void arc_to(double x, double y, double cx, double cy, double sweep);
+    void close();
+    void flush();
+    // Adds an entity on the builder's layer (made with colour 7 when missing)
+    // and counts it under `kind`.
+    void add(const EntityPtr& e, std::string_view kind);
+
+private:
+    void ensure_start(double x, double y);
+};
+
+}  // namespace vm::readers

@@ -1,0 +1,68 @@
+#include "fileio/readers/text_lines.h"
+
+#include <charconv>
+#include <limits>
+
+namespace vm::readers {
+
+namespace {
+
+bool is_break(char ch) {
+    const auto c = static_cast<unsigned char>(ch);
+    return c == '\n' || c == '\r' || c == 0x0B || c == 0x0C || c == 0x1C || c == 0x1D || c == 0x1E || c == 0x85;
+}
+
+bool is_blank(char ch) {
+    const auto c = static_cast<unsigned char>(ch);
+    return c == ' ' || (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x1F) || c == 0x85 || c == 0xA0;
+}
+
+}  // namespace
+
+std::vector<std::string_view> text_lines(std::string_view text) {
+    std::vector<std::string_view> out;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!is_break(text[i])) continue;
+        out.push_back(text.substr(start, i - start));
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    if (start < text.size()) out.push_back(text.substr(start));
+    return out;
+}
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+std::optional<double> decimal_value(std::string_view s) {
+    bool neg = false;
+    if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
+        neg = s[0] == '-';
+        s.remove_prefix(1);
+    }
+    std::size_t int_digits = 0;
+    std::size_t frac_digits = 0;
+    std::size_t points = 0;
+    for (char c : s) {
+        if (c == '.') ++points;
+        else if (c >= '0' && c <= '9') (points ? frac_digits : int_digits) += 1;
+        else return std::nullopt;
+    }
+    if (points > 1 || (int_digits + frac_digits) == 0) return std::nullopt;
+    double v = 0.0;
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (r.ec == std::errc::result_out_of_range) {
+        bool big = false;
+        for (std::size_t k = 0; k < s.size() && s[k] != '.'; ++k) big = big || s[k] != '0';
+        v = big ? std::numeric_limits<double>::infinity() : 0.0;
+    } else if (r.ec != std::errc() || r.ptr != s.data() + s.size()) {
+        return std::nullopt;
+    }
+    return neg ? -v : v;
+}
+
+}  // namespace vm::readers

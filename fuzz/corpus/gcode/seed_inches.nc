@@ -1,0 +1,11 @@
+%
+G20 G91
+G0 X1 Y1
+M7
+G1 X1
+G2 X1 Y0 R-1
+/G1 Y2 ; note
+G90.1
+G3 X2 Y3 I2 J2
+M8
+%
