@@ -303,10 +303,10 @@ public:
 SaveResult write_direct(const fs::path& target, const fs::path& real, const Producer& produce) {
     StringSink mem;
     produce(mem);
-    int err = fault(testing::Step::Create, 0);
-    const Fd fd = err ? NO_FD : open_for_write(real, true);
+    const Fd fd = open_for_write(real, true);
+    int err = 0;
     if (fd == NO_FD) {
-        if (!err) err = last_error();
+        err = last_error();
         throw SaveError(SaveFailure::Create, err, message(target, "brak uprawnień do zapisu w folderze ani do pliku."));
     }
     const std::uint64_t n = mem.text.size();
