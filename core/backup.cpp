@@ -31,6 +31,7 @@ namespace {
 // An autosave description is a few hundred bytes; anything far larger is not
 // ours and is not read into memory.
 constexpr std::uintmax_t MAX_DESCRIPTION_BYTES = 1u << 20;
+constexpr int MAX_DESCRIPTION_DEPTH = 16;
 
 long long process_id() {
 #ifdef _WIN32
@@ -347,6 +348,24 @@ void remove_entry(const Entry& entry) {
         if (const std::string p = text_of(entry, key); !p.empty()) remove_quietly(fs_path(p));
 }
 
+std::optional<Entry> entry_of(std::string_view text, std::string_view stem) {
+    // A description is flat; values nested deeper than a few levels are
+    // never built (a deep tree would take the stack with it when copied).
+    bool too_deep = false;
+    const Entry::parser_callback_t shallow = [&too_deep](int depth, Entry::parse_event_t, Entry&) {
+        if (depth <= MAX_DESCRIPTION_DEPTH) return true;
+        too_deep = true;
+        return false;
+    };
+    Entry e = Entry::parse(text, shallow, /*allow_exceptions=*/false);
+    if (too_deep || !e.is_object()) return std::nullopt;
+    const std::string session = text_of(e, "session");
+    if (!is_session_id(session) || stem.size() <= session.size() || stem.compare(0, session.size(), session) != 0 ||
+        stem[session.size()] != '_')
+        return std::nullopt;
+    return e;
+}
+
 Sessions sessions_with_files() {
     Sessions out;
     fs::path dir;
@@ -360,15 +379,14 @@ Sessions sessions_with_files() {
         if (!name.ends_with(".json")) continue;
         const std::optional<std::string> text = read_small(dir / fs_path(name));
         if (!text) continue;
-        Entry e = Entry::parse(*text, nullptr, /*allow_exceptions=*/false);
-        if (!e.is_object()) continue;
         const std::string stem = name.substr(0, name.size() - 5);
+        std::optional<Entry> entry = entry_of(*text, stem);
+        if (!entry) continue;
+        Entry& e = *entry;
         const fs::path dxf = dir / fs_path(stem + ".dxf");
         std::error_code ec;
         if (!fs::is_regular_file(dxf, ec)) continue;
         const std::string session = text_of(e, "session");
-        if (session.empty() || !is_session_id(session) || stem.compare(0, session.size() + 1, session + "_") != 0)
-            continue;
         e["_json"] = utf8_path(dir / fs_path(name));
         e["_dxf"] = utf8_path(dxf);
         auto [it, fresh] = at.try_emplace(session, out.size());

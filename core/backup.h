@@ -228,6 +228,12 @@ void remove_session(std::string_view session, bool keep_lock = false);
 // Deletes the entry's "_json" and then its "_dxf" file, ignoring errors.
 void remove_entry(const Entry& entry);
 
+// A description's text read as an entry of the file "<stem>.json": none
+// unless it parses as an object whose "session" is a session id that
+// equals the start of stem followed by "_". Only such a session ever names
+// a lock file or a file to delete.
+std::optional<Entry> entry_of(std::string_view text, std::string_view stem);
+
 // Every complete autosave copy by session. A description counts only when
 // it parses as an object, its DXF file exists, and its "session" is a
 // session id that equals the start of its own file name: a crafted

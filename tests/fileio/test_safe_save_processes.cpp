@@ -205,5 +205,28 @@ TEST(SafeSaveProcesses, AutosaveSessionOfAKilledWindow) {
     EXPECT_TRUE(names_in(backup::backup_dir()).empty());
 }
 
+// Lock files without copies: the scan lists both; the live window's lock
+// cannot be taken and stays, the dead one's is taken and released, which
+// deletes it.
+TEST(SafeSaveProcesses, StrayLocksOfDeadAndLiveWindows) {
+    const test::ScopedDataFolder data;
+    const std::string base = backup::new_session_id();
+    const std::string live = base + "1";
+    const std::string dead = base + "2";
+    test::Child a({helper(), "lock", live});
+    test::Child b({helper(), "lock", dead});
+    ASSERT_EQ(a.line(), "ready");
+    ASSERT_EQ(b.line(), "ready");
+    b.kill_hard();
+    b.wait();
+    EXPECT_EQ(backup::stray_locks(), (std::vector<std::string>{live, dead}));
+    for (const std::string& id : backup::stray_locks())
+        if (auto lock = backup::try_claim(id)) lock->release();
+    EXPECT_EQ(names_in(backup::backup_dir()), std::vector<std::string>{live + ".lock"});
+    a.kill_hard();
+    a.wait();
+    EXPECT_EQ(backup::stray_locks(), std::vector<std::string>{live});
+}
+
 }  // namespace
 }  // namespace vm

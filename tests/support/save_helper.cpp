@@ -4,6 +4,7 @@
 //
 //   vm_save_helper export dxf|pdf|svg|png TARGET [--lines N] [--stall write|sync|replace] [--fsize BYTES]
 //   vm_save_helper autosave SESSION
+//   vm_save_helper lock SESSION
 //
 // export: a drawing of N lines (default 2000) and a circle written by the
 // program's writer of that kind. --stall blocks at the first such step of
@@ -13,7 +14,8 @@
 // the error on stderr with exit code 2.
 //
 // autosave: takes SESSION's lock, writes the autosave copy of a drawing of
-// three entities under key 1, prints "ready" and waits to be killed.
+// three entities under key 1, prints "ready" and waits to be killed. lock:
+// the same without a copy.
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -104,11 +106,15 @@ int run_export(int argc, char** argv) {
     return 0;
 }
 
-int run_autosave(int argc, char** argv) {
+int run_autosave(int argc, char** argv, bool copy) {
     if (argc < 3) return 1;
     const std::string session = argv[2];
     backup::SessionLock lock(backup::lock_path(session));
     if (!lock.acquire()) return 4;
+    if (!copy) {
+        say("ready");
+        for (;;) ::pause();
+    }
     Document doc;
     doc.add(std::make_shared<Line>(Pt{0.0, 0.0}, Pt{100.0, 0.0}));
     doc.add(std::make_shared<Line>(Pt{100.0, 0.0}, Pt{100.0, 50.0}));
@@ -131,7 +137,8 @@ int main(int argc, char** argv) {
     if (argc < 2) return 1;
     try {
         if (std::strcmp(argv[1], "export") == 0) return run_export(argc, argv);
-        if (std::strcmp(argv[1], "autosave") == 0) return run_autosave(argc, argv);
+        if (std::strcmp(argv[1], "autosave") == 0) return run_autosave(argc, argv, true);
+        if (std::strcmp(argv[1], "lock") == 0) return run_autosave(argc, argv, false);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 2;
