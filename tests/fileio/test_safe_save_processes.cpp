@@ -228,5 +228,36 @@ TEST(SafeSaveProcesses, StrayLocksOfDeadAndLiveWindows) {
     EXPECT_EQ(backup::stray_locks(), std::vector<std::string>{live});
 }
 
+// A real full disk: a small memory file system mounted in a mount
+// namespace of its own. Every writer fails and leaves the old file; the DXF
+// save of an unprivileged user in a folder that refuses new files, which
+// writes in place, finds the disk full before it touches the old content.
+TEST(SafeSaveProcesses, SmallMemoryFileSystemRunsFull) {
+    if (::geteuid() != 0 || test::run("command -v unshare >/dev/null").code != 0)
+        GTEST_SKIP() << "mounting a file system needs the superuser and unshare";
+    const auto user = as_user();
+    const test::TempFolder tmp;
+    ::chmod(tmp.path().c_str(), 0755);
+    const std::string m = (tmp.path() / "mnt").string();
+    std::string script = "mkdir -p " + m + " && mount -t tmpfs -o size=16k,mode=0755 none " + m + " || exit 77\n";
+    for (const std::string& kind : KINDS)
+        script += "printf OLD > " + m + "/old." + kind + "; " + helper() + " export " + kind + " " + m + "/old." + kind +
+                  " >/dev/null 2>&1; echo \"" + kind + " $? $(head -c 40 " + m + "/old." + kind + ") $(ls -A " + m +
+                  " | tr '\\n' ' ')\"; rm " + m + "/old." + kind + "\n";
+    if (user) {
+        script += "mkdir " + m + "/ro && printf OLD > " + m + "/ro/old.dxf && chmod 666 " + m + "/ro/old.dxf && chmod 555 " +
+                  m + "/ro && " + *user + helper() + " export dxf " + m + "/ro/old.dxf >/dev/null 2>&1; echo \"direct $? $(head -c 40 " +
+                  m + "/ro/old.dxf) $(ls -A " + m + "/ro | tr '\\n' ' ')\"\n";
+    }
+    const std::string file = (tmp.path() / "full.sh").string();
+    write_file(file, script);
+    const test::Ran r = test::run("unshare -m sh " + file + " 2>&1");
+    if (r.code == 77) GTEST_SKIP() << "this system does not mount a memory file system: " << r.out;
+    std::string want;
+    for (const std::string& kind : KINDS) want += kind + " 2 OLD old." + kind + " \n";
+    if (user) want += "direct 2 OLD old.dxf \n";
+    EXPECT_EQ(r.out, want);
+}
+
 }  // namespace
 }  // namespace vm
