@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <stdexcept>
 #include <system_error>
 
 #include "core/errlog.h"
@@ -169,7 +170,10 @@ std::optional<fs::path> make_bak(const fs::path& path) {
         });
         copy_times(path, bak);
         return bak;
-    } catch (const std::exception&) {
+    } catch (const SaveError&) {
+        errlog::log_exception("Kopia .bak");
+        return std::nullopt;
+    } catch (const fs::filesystem_error&) {
         errlog::log_exception("Kopia .bak");
         return std::nullopt;
     }
@@ -334,7 +338,7 @@ void remove_session(std::string_view session, bool keep_lock) {
     fs::path dir;
     try {
         dir = backup_dir(false);
-    } catch (const std::exception&) {
+    } catch (const std::runtime_error&) {  // the data folder cannot be made
         return;
     }
     const std::string prefix = std::string(session) + "_";
@@ -371,7 +375,7 @@ Sessions sessions_with_files() {
     fs::path dir;
     try {
         dir = backup_dir(false);
-    } catch (const std::exception&) {
+    } catch (const std::runtime_error&) {  // the data folder cannot be made
         return out;
     }
     std::map<std::string, std::size_t> at;
@@ -404,7 +408,7 @@ std::vector<std::string> stray_locks() {
     fs::path dir;
     try {
         dir = backup_dir(false);
-    } catch (const std::exception&) {
+    } catch (const std::runtime_error&) {  // the data folder cannot be made
         return out;
     }
     const Sessions live = sessions_with_files();

@@ -123,7 +123,7 @@ void RecentFiles::save() const {
         backup::SaveOptions o;
         o.temp = temp;
         backup::safe_write(path_, text, o);
-    } catch (const std::exception&) {
+    } catch (const backup::SaveError&) {
         // The list is a convenience: a list that cannot be written stays as it was.
     }
 }
