@@ -14,6 +14,9 @@
 #include "core/num.h"
 
 #ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX  // std::min and std::max, not the macros
+#endif
 #include <process.h>
 #include <windows.h>
 #else

@@ -1,14 +1,17 @@
 // The one safe-save routine (core/backup.h).
+#include "core/backup.h"
+
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <mutex>
 #include <system_error>
 
-#include "core/backup.h"
 #include "core/num.h"
 
 #ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX  // std::min and std::max, not the macros
+#endif
 #include <io.h>
 #include <process.h>
 #include <windows.h>
