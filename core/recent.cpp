@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/atomic_write.h"
+#include "core/backup.h"
 
 namespace vm::recent {
 
@@ -119,7 +119,13 @@ void RecentFiles::save() const {
     const std::string text = doc.dump(1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     std::filesystem::path temp = path_;
     temp += ".tmp";
-    write_atomic(path_, temp, text);
+    try {
+        backup::SaveOptions o;
+        o.temp = temp;
+        backup::safe_write(path_, text, o);
+    } catch (const backup::SaveError&) {
+        // The list is a convenience: a list that cannot be written stays as it was.
+    }
 }
 
 std::vector<RecentEntry>::iterator RecentFiles::find(const std::string& path) {

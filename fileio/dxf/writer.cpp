@@ -10,6 +10,7 @@
 #include <random>
 #include <unordered_map>
 
+#include "core/backup.h"
 #include "fileio/dxf/bigmem.h"
 #include "fileio/dxf/codepage.h"
 #include "fileio/dxf/versions.h"
@@ -981,36 +982,15 @@ std::string NewDocument::to_bytes() const {
 }
 
 void NewDocument::save_file(const std::string& path) const {
-    namespace fs = std::filesystem;
-    const fs::path target = fs::path(std::u8string(path.begin(), path.end()));
-    const fs::path dir = target.parent_path();
-    std::random_device rd;
-    const std::string suffix = ".tmp" + std::to_string(rd());
-    const fs::path tmp = dir / fs::path(target.filename().u8string() + std::u8string(suffix.begin(), suffix.end()));
-    auto fail = [&](const std::string& why) {
-        std::error_code ec;
-        fs::remove(tmp, ec);
-        throw DxfError("Nie można zapisać pliku „" + path + "”: " + why);
-    };
-    {
-        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        if (!f) fail("nie można utworzyć pliku tymczasowego.");
-        try {
-            write([&f](std::string_view piece) { f.write(piece.data(), static_cast<std::streamsize>(piece.size())); });
-        } catch (...) {
-            f.close();
-            std::error_code ec;
-            fs::remove(tmp, ec);
-            throw;
-        }
-        f.flush();
-        if (!f) fail("błąd zapisu (brak miejsca na dysku?).");
-        f.close();
-        if (!f) fail("błąd zapisu (brak miejsca na dysku?).");
+    // The program's one safe-save routine: the file is streamed to a
+    // temporary file beside the target, synced and renamed over it.
+    try {
+        backup::safe_write(backup::fs_path(path), [this](backup::Sink& s) {
+            write([&s](std::string_view piece) { s.write(piece); });
+        });
+    } catch (const backup::SaveError& e) {
+        throw DxfError(e.what());
     }
-    std::error_code ec;
-    fs::rename(tmp, target, ec);
-    if (ec) fail("nie można zastąpić pliku docelowego.");
 }
 
 // ---------------------------------------------------------------- overrides

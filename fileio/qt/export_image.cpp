@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <QRectF>
@@ -10,6 +11,7 @@
 #include <QSvgGenerator>
 #include <QTransform>
 
+#include "core/backup.h"
 #include "core/document.h"
 #include "core/linetypes.h"
 #include "core/num.h"
@@ -58,6 +60,20 @@ PngPixels pixels_for(const SizeMm& size, const ImageOptions& o) {
 }
 
 std::string cannot_save(const std::string& path) { return "Nie można zapisać: " + path; }
+
+// The picture is made in memory and handed whole to the program's safe-save
+// routine: neither the SVG generator (which empties its file when painting
+// begins) nor the PNG writer (which writes in place) ever opens the target,
+// so a failure or a kill leaves the old file as it was.
+void commit(const std::string& path, const QByteArray& bytes) {
+    try {
+        backup::safe_write(backup::fs_path(path),
+                           std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    } catch (const backup::SaveError& e) {
+        if (e.kind() == backup::SaveFailure::ReadOnly) throw ImageExportError(e.what());
+        throw ImageExportError(cannot_save(path));
+    }
+}
 
 }  // namespace
 
@@ -120,8 +136,10 @@ SizeMm export_svg(const Document& doc, const std::string& path, const ImageOptio
     const double uw = size.width * k;
     const double uh = size.height * k;
 
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
     QSvgGenerator gen;
-    gen.setFileName(QString::fromStdString(path));
+    gen.setOutputDevice(&buffer);
     // 254 dpi is ten units per millimetre: the file declares its size in
     // millimetres and draws in tenths of one, so the drawing has its true size.
     gen.setResolution(static_cast<int>(25.4 * k));
@@ -139,7 +157,9 @@ SizeMm export_svg(const Document& doc, const std::string& path, const ImageOptio
         p.end();
         throw;
     }
-    p.end();
+    if (!p.end()) throw ImageExportError(cannot_save(path));
+    buffer.close();
+    commit(path, buffer.data());
     return size;
 }
 
@@ -159,7 +179,11 @@ PngResult export_png(const Document& doc, const std::string& path, const ImageOp
         QPainter p(&img);
         paint(p, doc, *c, o, px.px_per_mm, renderer);
     }
-    if (!img.save(QString::fromStdString(path), "PNG")) throw ImageExportError(cannot_save(path));
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    if (!img.save(&buffer, "PNG")) throw ImageExportError(cannot_save(path));
+    buffer.close();
+    commit(path, buffer.data());
     return PngResult{px.width, px.height, static_cast<int>(std::nearbyint(px.px_per_mm * 25.4))};
 }
 

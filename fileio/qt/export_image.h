@@ -77,7 +77,10 @@ std::optional<SizeMm> page_size_mm(const Document& doc, const ImageOptions& o = 
 PngPixels png_pixels(const Document& doc, const ImageOptions& o = {});
 
 // Writes the SVG; its size in millimetres. ImageExportError "Rysunek jest
-// pusty." (no file written) or "Nie można zapisać: {path}".
+// pusty." (no file written) or "Nie można zapisać: {path}" (the old file
+// as it was: both pictures are made in memory and written through the
+// safe-save routine of core/backup.h, whose message a read-only target
+// gets).
 SizeMm export_svg(const Document& doc, const std::string& path, const ImageOptions& o = {},
                   Renderer* renderer = nullptr);
 

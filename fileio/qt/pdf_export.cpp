@@ -1,16 +1,14 @@
 #include "fileio/qt/pdf_export.h"
 
-#include <filesystem>
 #include <optional>
-#include <system_error>
 
-#include <QCoreApplication>
-#include <QFile>
+#include <QBuffer>
 #include <QFileInfo>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 
+#include "core/backup.h"
 #include "core/document.h"
 #include "fileio/qt/sheet_page.h"
 #include "fileio/sheet_layout.h"
@@ -19,54 +17,19 @@ namespace vm::sheets {
 
 namespace {
 
-std::filesystem::path fs_path(const QString& s) { return std::filesystem::path(s.toStdU16String()); }
-
-// The file being written: a temporary file beside the target ("~", the
-// target's name, a dot, the process id and ".tmp"), moved over the target by
-// commit(). The target itself is never opened: a folder that refuses new
-// files is an error even when the target in it is writable, since writing
-// the target in place would lose the old file to any later failure. Until
-// committed, the destructor removes the temporary file, so a failure leaves
-// the target untouched.
-class PdfTarget {
-public:
-    explicit PdfTarget(const std::string& path) : path_(path), target_(QString::fromStdString(path)) {
-        const QFileInfo info(target_);
-        temp_ = info.absolutePath() + QStringLiteral("/~") + info.fileName() + QStringLiteral(".") +
-                QString::number(QCoreApplication::applicationPid()) + QStringLiteral(".tmp");
-        file_.setFileName(temp_);
-        if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw PdfWriteError(pdf_write_message(path_));
+// The PDF is made in memory and handed whole to the program's safe-save
+// routine, which puts it in the target's place only once it is complete on
+// the disk. A folder that refuses new files is an error even when the
+// target in it is writable: writing the target in place would lose the old
+// file to any later failure.
+void commit(const std::string& path, const QByteArray& bytes) {
+    try {
+        backup::safe_write(backup::fs_path(path), std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    } catch (const backup::SaveError& e) {
+        if (e.kind() == backup::SaveFailure::ReadOnly) throw PdfWriteError(e.what());
+        throw PdfWriteError(pdf_write_message(path));
     }
-    ~PdfTarget() {
-        if (committed_) return;
-        file_.close();
-        QFile::remove(temp_);
-    }
-    PdfTarget(const PdfTarget&) = delete;
-    PdfTarget& operator=(const PdfTarget&) = delete;
-
-    QFile& file() { return file_; }
-
-    // Flushes and closes the file and puts it in the target's place.
-    void commit() {
-        const bool written = file_.flush() && file_.error() == QFileDevice::NoError;
-        file_.close();
-        if (!written || file_.error() != QFileDevice::NoError) throw PdfWriteError(pdf_write_message(path_));
-        // rename replaces an existing target in one step (on Windows through
-        // a replacing move); a target held open by a viewer refuses it.
-        std::error_code ec;
-        std::filesystem::rename(fs_path(temp_), fs_path(target_), ec);
-        if (ec) throw PdfWriteError(pdf_write_message(path_));
-        committed_ = true;
-    }
-
-private:
-    std::string path_;
-    QString target_;
-    QString temp_;
-    QFile file_;
-    bool committed_ = false;
-};
+}
 
 }  // namespace
 
@@ -87,10 +50,11 @@ std::vector<SheetPlan> export_pdf_pages(Document& doc, const std::string& path, 
         if (job.page.enabled) jobs.push_back(std::move(job));
     if (jobs.empty()) throw PdfWriteError(std::string(NO_SHEETS_MESSAGE));
 
-    PdfTarget target(path);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
     std::vector<SheetPlan> plans;
     {
-        QPdfWriter writer(&target.file());
+        QPdfWriter writer(&buffer);
         writer.setResolution(DPI);
         writer.setPageLayout(pdf_page_layout(jobs.front().plan));
         const auto name = st.fields.find("nazwa");
@@ -117,7 +81,8 @@ std::vector<SheetPlan> export_pdf_pages(Document& doc, const std::string& path, 
         }
         if (!p.end()) throw PdfWriteError(pdf_write_message(path));
     }
-    target.commit();
+    buffer.close();
+    commit(path, buffer.data());
     return plans;
 }
 

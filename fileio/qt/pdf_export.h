@@ -2,10 +2,12 @@
 // with its own paper size and orientation, painted by paint_page at 1/1200
 // inch.
 //
-// The file is written to a temporary file in the target's folder and put in
-// the target's place only when it is complete: a failure (target locked by a
-// viewer, folder not writable, full disk, an error while painting) leaves an
-// existing file as it was and is raised as a PdfWriteError naming the path.
+// The PDF is made in memory and written through the program's safe-save
+// routine (core/backup.h), which puts it in the target's place only when it
+// is complete on the disk: a failure (target locked by a viewer, folder not
+// writable, full disk, an error while painting, a kill) leaves an existing
+// file as it was and is raised as a PdfWriteError naming the path; a
+// read-only target is refused with the routine's own message.
 #pragma once
 
 #include <string>

@@ -1,0 +1,458 @@
+// .bak copies, session locks and the autosave folder (core/backup.h).
+#include "core/backup.h"
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <stdexcept>
+#include <system_error>
+
+#include "core/errlog.h"
+#include "core/num.h"
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX  // std::min and std::max, not the macros
+#endif
+#include <process.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace vm::backup {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// An autosave description is a few hundred bytes; anything far larger is not
+// ours and is not read into memory.
+constexpr std::uintmax_t MAX_DESCRIPTION_BYTES = 1u << 20;
+constexpr int MAX_DESCRIPTION_DEPTH = 16;
+
+long long process_id() {
+#ifdef _WIN32
+    return static_cast<long long>(::_getpid());
+#else
+    return static_cast<long long>(::getpid());
+#endif
+}
+
+std::tm local_time(std::time_t t) {
+    std::tm tm{};
+#ifdef _WIN32
+    localtime_s(&tm, &t);
+#else
+    localtime_r(&t, &tm);
+#endif
+    return tm;
+}
+
+std::string two(int v) {
+    std::string s = num::int_text(v);
+    return s.size() < 2 ? "0" + s : s;
+}
+
+double now_seconds() {
+    using namespace std::chrono;
+    return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+bool is_digits(std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string file_name(const fs::path& p) { return utf8_path(p.filename()); }
+
+// Names in the autosave folder in name order; empty when it cannot be listed.
+std::vector<std::string> folder_names(const fs::path& dir) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) names.push_back(file_name(it->path()));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::optional<std::string> read_small(const fs::path& p) {
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(p, ec);
+    if (ec || size > MAX_DESCRIPTION_BYTES) return std::nullopt;
+    std::ifstream f(p, std::ios::binary);
+    if (!f) return std::nullopt;
+    return std::string{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+bool same_file_name(const fs::path& a, const fs::path& b) {
+    std::error_code ec;
+    std::string x = utf8_path(fs::absolute(a, ec).lexically_normal());
+    std::string y = utf8_path(fs::absolute(b, ec).lexically_normal());
+#ifdef _WIN32
+    for (std::string* s : {&x, &y})
+        for (char& c : *s) {
+            if (c == '/') c = '\\';
+            else if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        }
+#endif
+    return x == y;
+}
+
+// The source's access and modification times onto the copy.
+void copy_times(const fs::path& from, const fs::path& to) {
+#ifdef _WIN32
+    std::error_code ec;
+    const auto t = fs::last_write_time(from, ec);
+    if (!ec) fs::last_write_time(to, t, ec);
+    if (ec) throw fs::filesystem_error("czas pliku", from, to, ec);
+#else
+    struct stat st{};
+    if (::stat(from.c_str(), &st) != 0 || ::utimensat(AT_FDCWD, to.c_str(), std::array<timespec, 2>{st.st_atim, st.st_mtim}.data(), 0) != 0)
+        throw fs::filesystem_error("czas pliku", from, to, std::error_code(errno, std::generic_category()));
+#endif
+}
+
+std::string text_of(const Entry& e, const char* key) {
+    const auto it = e.find(key);
+    return it != e.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// A number of the description; 0 when missing, and held to what a time or
+// a count can be, since the file may have been edited.
+double number_of(const Entry& e, const char* key) {
+    const auto it = e.find(key);
+    if (it == e.end() || !it->is_number()) return 0.0;
+    const double v = it->get<double>();
+    return v == v ? std::clamp(v, -1e15, 1e15) : 0.0;
+}
+
+void remove_quietly(const fs::path& p) {
+    std::error_code ec;
+    fs::remove(p, ec);
+}
+
+}  // namespace
+
+int interval_min(long long stored) {
+    for (int v : INTERVALS_MIN)
+        if (v == stored) return v;
+    return DEFAULT_INTERVAL_MIN;
+}
+
+// ---------------------------------------------------------------- .bak copies
+
+fs::path bak_path(const fs::path& path) {
+    fs::path p = path;
+    if (p.has_extension()) return p.replace_extension(fs_path(BAK_EXT));
+    p += fs_path(BAK_EXT);
+    return p;
+}
+
+std::optional<fs::path> make_bak(const fs::path& path) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return std::nullopt;
+    const fs::path bak = bak_path(path);
+    if (same_file_name(bak, path)) return std::nullopt;
+    try {
+        // Through the safe-save routine, so that a copy cut short keeps the
+        // previous .bak whole.
+        safe_write(bak, [&](Sink& s) {
+            std::ifstream in(path, std::ios::binary);
+            if (!in) throw fs::filesystem_error("odczyt", path, std::error_code(EIO, std::generic_category()));
+            std::string buf(1u << 16, '\0');
+            while (in) {
+                in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
+                if (in.gcount() > 0) s.write(std::string_view(buf.data(), static_cast<std::size_t>(in.gcount())));
+            }
+            if (in.bad()) throw fs::filesystem_error("odczyt", path, std::error_code(EIO, std::generic_category()));
+        });
+        copy_times(path, bak);
+        return bak;
+    } catch (const SaveError&) {
+        errlog::log_exception("Kopia .bak");
+        return std::nullopt;
+    } catch (const fs::filesystem_error&) {
+        errlog::log_exception("Kopia .bak");
+        return std::nullopt;
+    }
+}
+
+// ---------------------------------------------------------------- sessions
+
+fs::path backup_dir(bool create) {
+    const fs::path dir = recent::data_dir() / fs_path(BACKUP_DIR);
+    if (create) fs::create_directories(dir);
+    return dir;
+}
+
+std::string new_session_id() {
+    const std::tm tm = local_time(std::time(nullptr));
+    return num::int_text(tm.tm_year + 1900) + two(tm.tm_mon + 1) + two(tm.tm_mday) + "_" + two(tm.tm_hour) +
+           two(tm.tm_min) + two(tm.tm_sec) + "_" + num::int_text(process_id());
+}
+
+bool is_session_id(std::string_view t) {
+    return t.size() > 16 && t.size() <= 16 + 20 && is_digits(t.substr(0, 8)) && t[8] == '_' &&
+           is_digits(t.substr(9, 6)) && t[15] == '_' && is_digits(t.substr(16));
+}
+
+fs::path lock_path(std::string_view session) { return backup_dir() / fs_path(std::string(session) + ".lock"); }
+
+fs::path base_path(std::string_view session, int key) {
+    return backup_dir() / fs_path(std::string(session) + "_" + num::int_text(key));
+}
+
+SessionLock::SessionLock(fs::path path) : path_(std::move(path)) {}
+
+SessionLock::~SessionLock() { release(true); }
+
+SessionLock::SessionLock(SessionLock&& other) noexcept : path_(std::move(other.path_)), handle_(other.handle_) {
+    other.handle_ = NO_HANDLE;
+}
+
+SessionLock& SessionLock::operator=(SessionLock&& other) noexcept {
+    if (this != &other) {
+        release(true);
+        path_ = std::move(other.path_);
+        handle_ = other.handle_;
+        other.handle_ = NO_HANDLE;
+    }
+    return *this;
+}
+
+#ifdef _WIN32
+bool SessionLock::acquire() {
+    if (held()) return true;
+    HANDLE h = ::CreateFileW(path_.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    OVERLAPPED at{};
+    if (!::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+        ::CloseHandle(h);
+        return false;
+    }
+    LARGE_INTEGER zero{};
+    ::SetFilePointerEx(h, zero, nullptr, FILE_BEGIN);
+    ::SetEndOfFile(h);
+    const std::string text = num::int_text(process_id()) + "\n";
+    DWORD done = 0;
+    ::WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &done, nullptr);
+    ::FlushFileBuffers(h);
+    handle_ = h;
+    return true;
+}
+
+void SessionLock::release(bool del) {
+    if (!held()) return;
+    HANDLE h = static_cast<HANDLE>(handle_);
+    handle_ = NO_HANDLE;
+    OVERLAPPED at{};
+    ::UnlockFileEx(h, 0, 1, 0, &at);
+    ::CloseHandle(h);
+    if (del) ::DeleteFileW(path_.c_str());
+}
+#else
+bool SessionLock::acquire() {
+    if (held()) return true;
+    // A lock on a file that its releaser deletes at the same moment would
+    // be a lock on nothing: the file locked must still be the one the path
+    // names, else try again on the new one.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int fd = ::open(path_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0) return false;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            return false;
+        }
+        struct stat held_st{};
+        struct stat now{};
+        if (::fstat(fd, &held_st) != 0 || ::stat(path_.c_str(), &now) != 0 || held_st.st_ino != now.st_ino ||
+            held_st.st_dev != now.st_dev) {
+            ::close(fd);
+            continue;
+        }
+        const std::string text = num::int_text(process_id()) + "\n";
+        if (::ftruncate(fd, 0) == 0) {
+            [[maybe_unused]] const ssize_t n = ::write(fd, text.data(), text.size());
+        }
+        handle_ = fd;
+        return true;
+    }
+    return false;
+}
+
+void SessionLock::release(bool del) {
+    if (!held()) return;
+    const int fd = handle_;
+    handle_ = NO_HANDLE;
+    // Deleted while still locked, so nobody takes the lock of a file that
+    // is about to vanish.
+    if (del) ::unlink(path_.c_str());
+    ::flock(fd, LOCK_UN);
+    ::close(fd);
+}
+#endif
+
+std::optional<SessionLock> try_claim(std::string_view session) {
+    if (!is_session_id(session)) return std::nullopt;
+    SessionLock lock(lock_path(session));
+    if (!lock.acquire()) return std::nullopt;
+    return lock;
+}
+
+void write_description(std::string_view session, int key, std::size_t objects, const Entry& meta) {
+    Entry d = Entry::object();
+    if (meta.is_object())
+        for (auto it = meta.begin(); it != meta.end(); ++it)
+            if (it.key() != "session" && it.key() != "key" && it.key() != "time" && it.key() != "objects")
+                d[it.key()] = it.value();
+    d["session"] = std::string(session);
+    d["key"] = num::int_text(key);
+    d["time"] = now_seconds();
+    d["objects"] = objects;
+    const std::string text = d.dump(1, ' ', false, Entry::error_handler_t::replace);
+    const fs::path base = base_path(session, key);
+    fs::path json = base;
+    json += ".json";
+    fs::path temp = base;
+    temp += ".json.tmp";
+    SaveOptions o;
+    o.temp = temp;
+    safe_write(json, text, o);
+}
+
+void remove_autosave(std::string_view session, int key) {
+    const fs::path base = base_path(session, key);
+    for (const char* ext : {".json", ".dxf", ".json.tmp"}) {
+        fs::path p = base;
+        p += ext;
+        remove_quietly(p);
+    }
+}
+
+void remove_session(std::string_view session, bool keep_lock) {
+    if (!is_session_id(session)) return;
+    std::error_code ec;
+    fs::path dir;
+    try {
+        dir = backup_dir(false);
+    } catch (const std::runtime_error&) {  // the data folder cannot be made
+        return;
+    }
+    const std::string prefix = std::string(session) + "_";
+    for (const std::string& name : folder_names(dir))
+        if (name.compare(0, prefix.size(), prefix) == 0) remove_quietly(dir / fs_path(name));
+    if (!keep_lock) remove_quietly(dir / fs_path(std::string(session) + ".lock"));
+}
+
+void remove_entry(const Entry& entry) {
+    for (const char* key : {"_json", "_dxf"})
+        if (const std::string p = text_of(entry, key); !p.empty()) remove_quietly(fs_path(p));
+}
+
+std::optional<Entry> entry_of(std::string_view text, std::string_view stem) {
+    // A description is flat; values nested deeper than a few levels are
+    // never built (a deep tree would take the stack with it when copied).
+    bool too_deep = false;
+    const Entry::parser_callback_t shallow = [&too_deep](int depth, Entry::parse_event_t, Entry&) {
+        if (depth <= MAX_DESCRIPTION_DEPTH) return true;
+        too_deep = true;
+        return false;
+    };
+    Entry e = Entry::parse(text, shallow, /*allow_exceptions=*/false);
+    if (too_deep || !e.is_object()) return std::nullopt;
+    const std::string session = text_of(e, "session");
+    if (!is_session_id(session) || stem.size() <= session.size() || stem.compare(0, session.size(), session) != 0 ||
+        stem[session.size()] != '_')
+        return std::nullopt;
+    return e;
+}
+
+Sessions sessions_with_files() {
+    Sessions out;
+    fs::path dir;
+    try {
+        dir = backup_dir(false);
+    } catch (const std::runtime_error&) {  // the data folder cannot be made
+        return out;
+    }
+    std::map<std::string, std::size_t> at;
+    for (const std::string& name : folder_names(dir)) {
+        if (!name.ends_with(".json")) continue;
+        const std::optional<std::string> text = read_small(dir / fs_path(name));
+        if (!text) continue;
+        const std::string stem = name.substr(0, name.size() - 5);
+        std::optional<Entry> entry = entry_of(*text, stem);
+        if (!entry) continue;
+        Entry& e = *entry;
+        const fs::path dxf = dir / fs_path(stem + ".dxf");
+        std::error_code ec;
+        if (!fs::is_regular_file(dxf, ec)) continue;
+        const std::string session = text_of(e, "session");
+        e["_json"] = utf8_path(dir / fs_path(name));
+        e["_dxf"] = utf8_path(dxf);
+        auto [it, fresh] = at.try_emplace(session, out.size());
+        if (fresh) out.emplace_back(session, std::vector<Entry>{});
+        out[it->second].second.push_back(std::move(e));
+    }
+    for (auto& [session, entries] : out)
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const Entry& a, const Entry& b) { return number_of(a, "time") < number_of(b, "time"); });
+    return out;
+}
+
+std::vector<std::string> stray_locks() {
+    std::vector<std::string> out;
+    fs::path dir;
+    try {
+        dir = backup_dir(false);
+    } catch (const std::runtime_error&) {  // the data folder cannot be made
+        return out;
+    }
+    const Sessions live = sessions_with_files();
+    for (const std::string& name : folder_names(dir)) {
+        if (!name.ends_with(".lock")) continue;
+        const std::string session = name.substr(0, name.size() - 5);
+        if (!is_session_id(session)) continue;
+        if (std::none_of(live.begin(), live.end(), [&](const auto& s) { return s.first == session; }))
+            out.push_back(session);
+    }
+    return out;
+}
+
+std::string describe(const Entry& entry) {
+    std::string name;
+    std::string used;
+    for (const char* key : {"save_path", "file_path"})
+        if (const std::string p = text_of(entry, key); !p.empty()) {
+            used = p;
+            name = file_name(fs_path(p));
+            break;
+        }
+    if (name.empty()) name = text_of(entry, "title");
+    if (name.empty()) name = "Nowy rysunek";
+    const double time = number_of(entry, "time");
+    const std::tm tm = local_time(static_cast<std::time_t>(time));
+    std::string text = name + " — autozapis " + two(tm.tm_mday) + "." + two(tm.tm_mon + 1) + " " + two(tm.tm_hour) +
+                       ":" + two(tm.tm_min) + " · " +
+                       num::int_text(static_cast<long long>(number_of(entry, "objects"))) + " obiektów";
+    if (!used.empty()) {
+        std::error_code ec;
+        const auto mtime = fs::last_write_time(fs_path(used), ec);
+        if (ec) {
+            text += "  (pliku źródłowego już nie ma)";
+        } else {
+            const auto age = fs::file_time_type::clock::now() - mtime;
+            const double secs = now_seconds() - std::chrono::duration<double>(age).count();
+            if (secs > time + 1.0) text += "  (uwaga: plik na dysku jest nowszy)";
+        }
+    }
+    return text;
+}
+
+}  // namespace vm::backup

@@ -1,0 +1,249 @@
+// Nothing the user saved is ever lost: the program's one safe-save routine,
+// .bak copies of the previous file, and autosave copies of changed drawings
+// with one lock file per running window, from which the next start knows the
+// copies of a window that crashed.
+//
+// Safe saving. Every file the program writes (DXF, PDF, SVG, PNG, plotter
+// files, autosave copies and descriptions, the recent list) goes through
+// safe_write: the content is produced into a temporary file beside the
+// target, every write is checked, the file is flushed to the disk and then
+// renamed over the target in one step. A failure or a kill at any moment
+// leaves the old file byte for byte as it was (or, after the rename, the new
+// one complete):
+//
+//   backup::safe_write(path, bytes);                          // all at once
+//   backup::safe_write(path, [&](backup::Sink& s) {           // streamed
+//       for (const auto& piece : pieces) s.write(piece);
+//   });
+//
+// The temporary file is "~" + the target's name + "." + process id + ".tmp".
+// The writing process holds an operating-system lock on it; a temporary file
+// of the same target that nobody holds was left by a killed save and is
+// removed by the next save of that target. A read-only target is refused
+// (SaveError, kind ReadOnly), a symbolic link is written through (the file it
+// names gets the new content, the link stays) and the new file keeps the old
+// one's permissions.
+//
+// Sessions. A session id is "YYYYMMDD_HHMMSS_<pid>" (local start time and
+// process id). In the autosave folder a running window holds "<id>.lock"
+// locked (flock on Linux, LockFileEx on Windows), and each changed tab has
+// "<id>_<key>.dxf" and its description "<id>_<key>.json" (written only once
+// the DXF copy is complete). A session whose lock can be taken belongs to a
+// window that is gone: the system drops a lock with its process, so no
+// decision rests on process ids.
+//
+// The DXF side (safe_export, write_autosave) needs the DXF writer and lives
+// with it in fileio/backup_dxf.h; everything here is toolkit-free and runs
+// on the GUI thread, except safe_write, which any thread may call for its
+// own target.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/errors.h"
+#include "core/recent.h"
+
+namespace vm::backup {
+
+// ---------------------------------------------------------------- constants
+
+inline constexpr std::string_view BACKUP_DIR = recent::AUTOSAVE_DIR_NAME;  // "autozapis"
+inline constexpr std::string_view AUTOSAVE_VERSION = "R2018";
+inline constexpr int DEFAULT_INTERVAL_MIN = 5;
+inline constexpr std::array<int, 5> INTERVALS_MIN{0, 2, 5, 10, 15};
+inline constexpr std::string_view BAK_EXT = ".bak";
+
+// The autosave interval of a stored setting: one of INTERVALS_MIN, else the
+// default.
+int interval_min(long long stored);
+
+// ---------------------------------------------------------------- safe saving
+
+enum class SaveFailure {
+    ReadOnly,  // the target is read-only: nothing was tried
+    Create,    // the temporary file (or, written directly, the target) could not be opened
+    Write,     // a write, the flush or the disk sync failed (a full disk)
+    Replace,   // the complete temporary file could not replace the target
+};
+
+// A failed save; what() is the Polish message "Nie można zapisać pliku
+// „<path>”: <reason>". The target is as it was before the save.
+class SaveError : public UserError {
+public:
+    SaveError(SaveFailure kind, int os_error, const std::string& message)
+        : UserError(message), kind_(kind), os_error_(os_error) {}
+    SaveFailure kind() const { return kind_; }
+    int os_error() const { return os_error_; }  // errno (or the Windows error code), 0 when none
+
+private:
+    SaveFailure kind_;
+    int os_error_;
+};
+
+// Where a save's bytes go. write() checks every write and throws SaveError
+// on failure; a producer lets it pass.
+class Sink {
+public:
+    virtual void write(std::string_view bytes) = 0;
+
+protected:
+    ~Sink() = default;
+};
+
+// Writes the whole content to the sink; may throw (the save is abandoned
+// and the exception reaches the caller of safe_write unchanged).
+using Producer = std::function<void(Sink&)>;
+
+struct SaveOptions {
+    // When the folder refuses the temporary file for lack of permission (a
+    // folder where the user may rewrite the file but not create new ones),
+    // write straight to the target instead. The content is then produced
+    // into memory first, the disk space reserved, and only then is the old
+    // file overwritten, so neither a failing producer nor a full disk can
+    // leave half a file. Only DXF saving asks for it.
+    bool direct_when_refused = false;
+    // A fixed temporary file instead of the "~" name (small files replaced
+    // through "<name>.tmp": the recent list, autosave descriptions).
+    std::optional<std::filesystem::path> temp;
+};
+
+struct SaveResult {
+    std::uint64_t bytes = 0;
+    bool direct = false;  // written straight to the target (direct_when_refused)
+};
+
+// The temporary file of a target: its folder, "~", its name, ".", the
+// process id and ".tmp".
+std::filesystem::path temp_path(const std::filesystem::path& target);
+
+SaveResult safe_write(const std::filesystem::path& target, const Producer& produce, const SaveOptions& options = {});
+SaveResult safe_write(const std::filesystem::path& target, std::string_view bytes, const SaveOptions& options = {});
+
+// A UTF-8 path as the file system's path (std::string paths of the program
+// are UTF-8 on every system).
+std::filesystem::path fs_path(std::string_view utf8);
+std::string utf8_path(const std::filesystem::path& p);
+
+// Fault injection for tests: the hook runs before each step on a file of a
+// save with the bytes written so far, and answers an error number to fail
+// that step with (0: go on). It may also block, for a test that kills the
+// saving process. Never set outside tests.
+namespace testing {
+enum class Step { Create, Write, Sync, Replace };
+using FaultHook = std::function<int(Step step, std::uint64_t written)>;
+void set_fault_hook(FaultHook hook);  // empty: none
+}  // namespace testing
+
+// ---------------------------------------------------------------- .bak copies
+
+// The path with its last extension replaced by ".bak" (appended to a name
+// without one).
+std::filesystem::path bak_path(const std::filesystem::path& path);
+
+// Copies an existing file to its bak_path, keeping its times and replacing
+// an older copy; the .bak path, or none when the file does not exist, is
+// its own .bak, or the copy failed (logged with the place "Kopia .bak").
+// Never throws: a failed copy never stops a save.
+std::optional<std::filesystem::path> make_bak(const std::filesystem::path& path);
+
+// ---------------------------------------------------------------- sessions
+
+// A description read back by the scan: the JSON object as written, with
+// "_json" and "_dxf", the full paths of its two files (kept in memory only).
+using Entry = nlohmann::ordered_json;
+// Session id and its complete entries, oldest first; sessions in the order
+// their first entry was met.
+using Sessions = std::vector<std::pair<std::string, std::vector<Entry>>>;
+
+// The autosave folder in the data folder; the data folder is always created,
+// the autosave folder unless create is false. Throws the data folder's error.
+std::filesystem::path backup_dir(bool create = true);
+
+// "YYYYMMDD_HHMMSS_<pid>" of the current local time and process.
+std::string new_session_id();
+// Whether text has exactly that form (what a session id read from a file
+// must have before it names any file).
+bool is_session_id(std::string_view text);
+
+std::filesystem::path lock_path(std::string_view session);
+// The autosave folder, then session, "_" and key, without extension.
+std::filesystem::path base_path(std::string_view session, int key);
+
+// One session's lock file and, while held, the open file with its
+// operating-system lock. Moving hands the lock over; destroying a held lock
+// releases it (deleting the file).
+class SessionLock {
+public:
+    explicit SessionLock(std::filesystem::path path);
+    ~SessionLock();
+    SessionLock(SessionLock&& other) noexcept;
+    SessionLock& operator=(SessionLock&& other) noexcept;
+    SessionLock(const SessionLock&) = delete;
+    SessionLock& operator=(const SessionLock&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    bool held() const { return handle_ != NO_HANDLE; }
+    // Takes the lock without waiting (creating the file); true when held
+    // now. The file then holds the process id and a line feed.
+    bool acquire();
+    // Unlocks and closes; deletes the lock file when del. Errors are ignored.
+    void release(bool del = true);
+
+private:
+#ifdef _WIN32
+    using Handle = void*;
+    static inline Handle const NO_HANDLE = nullptr;
+#else
+    using Handle = int;
+    static constexpr Handle NO_HANDLE = -1;
+#endif
+    std::filesystem::path path_;
+    Handle handle_ = NO_HANDLE;
+};
+
+// Takes another session's lock: the held lock when that session's process
+// is gone, none while it runs (or for a text that is not a session id).
+std::optional<SessionLock> try_claim(std::string_view session);
+
+// The description of one autosave copy: meta's keys first, then "session",
+// "key" (as text), "time" (now, seconds since the epoch) and "objects".
+// Written through "<base>.json.tmp". The caller writes the DXF copy first.
+void write_description(std::string_view session, int key, std::size_t objects, const Entry& meta);
+
+// Deletes "<base>.json", ".dxf" and ".json.tmp", ignoring errors.
+void remove_autosave(std::string_view session, int key);
+// Deletes every file of the session ("<id>_...") and, unless keep_lock, its
+// lock file; errors are ignored.
+void remove_session(std::string_view session, bool keep_lock = false);
+// Deletes the entry's "_json" and then its "_dxf" file, ignoring errors.
+void remove_entry(const Entry& entry);
+
+// A description's text read as an entry of the file "<stem>.json": none
+// unless it parses as an object whose "session" is a session id that
+// equals the start of stem followed by "_". Only such a session ever names
+// a lock file or a file to delete.
+std::optional<Entry> entry_of(std::string_view text, std::string_view stem);
+
+// Every complete autosave copy by session. A description counts only when
+// it parses as an object, its DXF file exists, and its "session" is a
+// session id that equals the start of its own file name: a crafted
+// description cannot make any later step touch a file outside the folder.
+Sessions sessions_with_files();
+// Session ids of lock files without a complete entry.
+std::vector<std::string> stray_locks();
+
+// "<name> — autozapis DD.MM HH:MM · <n> obiektów", and a note when the
+// saved or source file is newer than the copy or gone.
+std::string describe(const Entry& entry);
+
+}  // namespace vm::backup

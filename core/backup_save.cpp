@@ -1,0 +1,411 @@
+// The one safe-save routine (core/backup.h).
+#include "core/backup.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <mutex>
+#include <system_error>
+
+#include "core/num.h"
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX  // std::min and std::max, not the macros
+#endif
+#include <io.h>
+#include <process.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace vm::backup {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// ---------------------------------------------------------------- the test seam
+
+std::mutex& hook_mutex() {
+    static std::mutex m;
+    return m;
+}
+
+testing::FaultHook& hook_slot() {
+    static testing::FaultHook h;
+    return h;
+}
+
+int fault(testing::Step step, std::uint64_t written) {
+    testing::FaultHook h;
+    {
+        const std::lock_guard<std::mutex> lock(hook_mutex());
+        h = hook_slot();
+    }
+    return h ? h(step, written) : 0;
+}
+
+// ---------------------------------------------------------------- messages
+
+std::string message(const fs::path& target, std::string_view reason) {
+    return "Nie można zapisać pliku „" + utf8_path(target) + "”: " + std::string(reason);
+}
+
+[[noreturn]] void fail(SaveFailure kind, int err, const fs::path& target) {
+    switch (kind) {
+        case SaveFailure::ReadOnly:
+            throw SaveError(kind, err, message(target, "plik jest tylko do odczytu."));
+        case SaveFailure::Create:
+            throw SaveError(kind, err, message(target, "nie można utworzyć pliku tymczasowego."));
+        case SaveFailure::Write:
+            throw SaveError(kind, err, message(target, "błąd zapisu (brak miejsca na dysku?)."));
+        case SaveFailure::Replace:
+            break;
+    }
+    throw SaveError(kind, err, message(target, "nie można zastąpić pliku docelowego."));
+}
+
+// ---------------------------------------------------------------- the file system
+
+#ifdef _WIN32
+using Fd = HANDLE;
+const Fd NO_FD = INVALID_HANDLE_VALUE;
+
+int last_error() { return static_cast<int>(::GetLastError()); }
+bool is_permission(int e) { return e == ERROR_ACCESS_DENIED; }
+
+// The file is opened without sharing for deletion by others, which is the
+// lock: a temporary file nobody has open can be deleted, one being written
+// cannot.
+Fd open_for_write(const fs::path& p, bool create) {
+    return ::CreateFileW(p.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, create ? OPEN_ALWAYS : OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+bool truncate_to(Fd f, std::uint64_t n) {
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(n);
+    return ::SetFilePointerEx(f, at, nullptr, FILE_BEGIN) && ::SetEndOfFile(f);
+}
+bool write_at(Fd f, std::uint64_t offset, const char* p, std::size_t n, int& err) {
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(offset);
+    if (!::SetFilePointerEx(f, at, nullptr, FILE_BEGIN)) return err = last_error(), false;
+    while (n > 0) {
+        DWORD done = 0;
+        const DWORD part = static_cast<DWORD>(std::min<std::size_t>(n, 1u << 30));
+        if (!::WriteFile(f, p, part, &done, nullptr) || done == 0) return err = last_error(), false;
+        p += done;
+        n -= done;
+    }
+    return true;
+}
+bool sync(Fd f) { return ::FlushFileBuffers(f) != 0; }
+void close_fd(Fd f) { ::CloseHandle(f); }
+bool replace(const fs::path& from, const fs::path& to, int& err) {
+    if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+    err = last_error();
+    return false;
+}
+void sync_folder(const fs::path&) {}
+bool reserve(Fd, std::uint64_t, int&) { return true; }
+void remove_stale(const fs::path& target) {
+    std::error_code ec;
+    const std::string prefix = "~" + utf8_path(target.filename()) + ".";
+    for (fs::directory_iterator it(target.parent_path().empty() ? fs::path(".") : target.parent_path(), ec), end;
+         !ec && it != end; it.increment(ec)) {
+        const std::string name = utf8_path(it->path().filename());
+        if (name.size() <= prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0 ||
+            !name.ends_with(".tmp"))
+            continue;
+        const std::string_view pid(name.data() + prefix.size(), name.size() - prefix.size() - 4);
+        if (!std::all_of(pid.begin(), pid.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
+        // A temporary file still being written is open and cannot be deleted.
+        ::DeleteFileW(it->path().c_str());
+    }
+}
+struct OldFile {
+    bool exists = false;
+    bool regular = false;
+    bool read_only = false;
+};
+OldFile examine(const fs::path& p) {
+    OldFile o;
+    const DWORD a = ::GetFileAttributesW(p.c_str());
+    if (a == INVALID_FILE_ATTRIBUTES) return o;
+    o.exists = true;
+    o.regular = (a & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    o.read_only = (a & FILE_ATTRIBUTE_READONLY) != 0;
+    return o;
+}
+void keep_mode(Fd, const OldFile&) {}
+bool lock_new(Fd) { return true; }
+std::string pid_text() { return num::int_text(static_cast<long long>(::_getpid())); }
+#else
+using Fd = int;
+constexpr Fd NO_FD = -1;
+
+int last_error() { return errno; }
+bool is_permission(int e) { return e == EACCES || e == EPERM; }
+
+Fd open_for_write(const fs::path& p, bool create) {
+    for (;;) {
+        const int fd = ::open(p.c_str(), O_WRONLY | O_CLOEXEC | (create ? O_CREAT : 0), 0666);
+        if (fd >= 0 || errno != EINTR) return fd;
+    }
+}
+bool truncate_to(Fd f, std::uint64_t n) { return ::ftruncate(f, static_cast<off_t>(n)) == 0; }
+bool write_at(Fd f, std::uint64_t offset, const char* p, std::size_t n, int& err) {
+    while (n > 0) {
+        const ssize_t done = ::pwrite(f, p, std::min<std::size_t>(n, 1u << 30), static_cast<off_t>(offset));
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) {
+            err = done < 0 ? errno : ENOSPC;
+            return false;
+        }
+        p += done;
+        n -= static_cast<std::size_t>(done);
+        offset += static_cast<std::uint64_t>(done);
+    }
+    return true;
+}
+bool sync(Fd f) { return ::fsync(f) == 0; }
+void close_fd(Fd f) { ::close(f); }
+bool replace(const fs::path& from, const fs::path& to, int& err) {
+    if (::rename(from.c_str(), to.c_str()) == 0) return true;
+    err = errno;
+    return false;
+}
+// The rename itself reaches the disk only with its folder.
+void sync_folder(const fs::path& dir) {
+    const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+// Claims the whole size on the disk before the old content is overwritten,
+// so a full disk is found while the old file is still whole. File systems
+// that cannot reserve are written without.
+bool reserve(Fd f, std::uint64_t n, int& err) {
+    if (n == 0) return true;
+    const int e = ::posix_fallocate(f, 0, static_cast<off_t>(n));
+    if (e == 0 || e == EOPNOTSUPP || e == EINVAL || e == ENOSYS) return true;
+    err = e;
+    return false;
+}
+// A temporary file is locked by the process writing it; one that can be
+// locked was left by a save that died, and is removed when the path still
+// names the file that was locked.
+void remove_stale(const fs::path& target) {
+    std::error_code ec;
+    const std::string prefix = "~" + utf8_path(target.filename()) + ".";
+    const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = utf8_path(it->path().filename());
+        if (name.size() <= prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0 ||
+            !name.ends_with(".tmp"))
+            continue;
+        const std::string_view pid(name.data() + prefix.size(), name.size() - prefix.size() - 4);
+        if (!std::all_of(pid.begin(), pid.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
+        const int fd = ::open(it->path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0) continue;
+        struct stat held{};
+        struct stat now{};
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::lstat(it->path().c_str(), &now) == 0 && now.st_ino == held.st_ino && now.st_dev == held.st_dev)
+            ::unlink(it->path().c_str());
+        ::close(fd);
+    }
+}
+struct OldFile {
+    bool exists = false;
+    bool regular = false;
+    bool read_only = false;
+    struct stat st{};
+};
+// Read-only: the user may not write it, or no one may (a file without write
+// permission is read-only for the superuser too, as it is on Windows).
+OldFile examine(const fs::path& p) {
+    OldFile o;
+    if (::stat(p.c_str(), &o.st) != 0) return o;
+    o.exists = true;
+    o.regular = S_ISREG(o.st.st_mode);
+    o.read_only = o.regular && ((o.st.st_mode & 0222) == 0 || (::access(p.c_str(), W_OK) != 0 && errno != EROFS));
+    return o;
+}
+void keep_mode(Fd f, const OldFile& old) {
+    if (!old.regular) return;
+    [[maybe_unused]] const int owner = ::fchown(f, old.st.st_uid, old.st.st_gid);  // may be refused: then ours
+    ::fchmod(f, old.st.st_mode & 07777);
+}
+bool lock_new(Fd f) { return ::flock(f, LOCK_EX | LOCK_NB) == 0; }
+std::string pid_text() { return num::int_text(static_cast<long long>(::getpid())); }
+#endif
+
+// The file a symbolic link names (links of links followed), so that the
+// new content lands where the link points and the link itself stays.
+fs::path resolve_links(const fs::path& target) {
+    fs::path p = target;
+    for (int depth = 0; depth < 40; ++depth) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(p, ec))) break;
+        const fs::path link = fs::read_symlink(p, ec);
+        if (ec) break;
+        p = link.is_absolute() ? link : p.parent_path() / link;
+    }
+    return p;
+}
+
+// Writes through a buffer, checking each write; the offset counts what
+// reached the file.
+class FileSink final : public Sink {
+public:
+    FileSink(Fd fd, const fs::path& target) : fd_(fd), target_(target) { buf_.reserve(CHUNK); }
+    void write(std::string_view bytes) override {
+        if (buf_.size() + bytes.size() <= CHUNK) {
+            buf_.append(bytes);
+            return;
+        }
+        flush();
+        if (bytes.size() >= CHUNK) put(bytes.data(), bytes.size());
+        else buf_.append(bytes);
+    }
+    void flush() {
+        put(buf_.data(), buf_.size());
+        buf_.clear();
+    }
+    std::uint64_t written() const { return written_; }
+
+private:
+    static constexpr std::size_t CHUNK = 1u << 20;
+    Fd fd_;
+    const fs::path& target_;
+    std::string buf_;
+    std::uint64_t written_ = 0;
+
+    void put(const char* p, std::size_t n) {
+        if (n == 0) return;
+        int err = fault(testing::Step::Write, written_);
+        if (err == 0 && !write_at(fd_, written_, p, n, err) && err == 0) err = EIO;
+        if (err != 0) fail(SaveFailure::Write, err, target_);
+        written_ += n;
+    }
+};
+
+class StringSink final : public Sink {
+public:
+    void write(std::string_view bytes) override { text.append(bytes); }
+    std::string text;
+};
+
+// The permission fallback: the complete content is known before the target
+// is opened, its space is reserved, and only then is it overwritten.
+SaveResult write_direct(const fs::path& target, const fs::path& real, const Producer& produce) {
+    StringSink mem;
+    produce(mem);
+    const Fd fd = open_for_write(real, true);
+    int err = 0;
+    if (fd == NO_FD) {
+        err = last_error();
+        throw SaveError(SaveFailure::Create, err, message(target, "brak uprawnień do zapisu w folderze ani do pliku."));
+    }
+    const std::uint64_t n = mem.text.size();
+    err = fault(testing::Step::Write, 0);
+    bool ok = err == 0 && reserve(fd, n, err) && write_at(fd, 0, mem.text.data(), mem.text.size(), err) &&
+              truncate_to(fd, n);
+    if (ok) {
+        err = fault(testing::Step::Sync, n);
+        ok = err == 0 && sync(fd);
+    }
+    if (!ok && err == 0) err = last_error();
+    close_fd(fd);
+    if (!ok) fail(SaveFailure::Write, err, target);
+    return SaveResult{n, true};
+}
+
+}  // namespace
+
+namespace testing {
+void set_fault_hook(FaultHook hook) {
+    const std::lock_guard<std::mutex> lock(hook_mutex());
+    hook_slot() = std::move(hook);
+}
+}  // namespace testing
+
+fs::path fs_path(std::string_view utf8) {
+    return fs::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
+}
+
+std::string utf8_path(const fs::path& p) {
+    const std::u8string s = p.u8string();
+    return std::string(s.begin(), s.end());
+}
+
+fs::path temp_path(const fs::path& target) {
+    return target.parent_path() / fs_path("~" + utf8_path(target.filename()) + "." + pid_text() + ".tmp");
+}
+
+SaveResult safe_write(const fs::path& target, const Producer& produce, const SaveOptions& options) {
+    const fs::path real = resolve_links(target);
+    const OldFile old = examine(real);
+    if (old.read_only) fail(SaveFailure::ReadOnly, 0, target);
+
+    const fs::path temp = options.temp ? *options.temp : temp_path(real);
+    if (!options.temp) remove_stale(real);
+
+    int err = fault(testing::Step::Create, 0);
+    const Fd fd = err ? NO_FD : open_for_write(temp, true);
+    if (fd == NO_FD) {
+        if (!err) err = last_error();
+        if (options.direct_when_refused && is_permission(err)) return write_direct(target, real, produce);
+        fail(SaveFailure::Create, err, target);
+    }
+    // Another save of the same temporary file is running: not ours to touch.
+    if (!lock_new(fd)) {
+        err = last_error();
+        close_fd(fd);
+        fail(SaveFailure::Create, err, target);
+    }
+    bool open = true;
+    const auto close_now = [&] {
+        if (open) close_fd(fd);
+        open = false;
+    };
+    SaveResult result;
+    try {
+        if (!truncate_to(fd, 0)) fail(SaveFailure::Create, last_error(), target);
+        keep_mode(fd, old);
+        FileSink sink(fd, target);
+        produce(sink);
+        sink.flush();
+        result.bytes = sink.written();
+        err = fault(testing::Step::Sync, result.bytes);
+        if (err == 0 && !sync(fd)) err = last_error();
+        if (err != 0) fail(SaveFailure::Write, err, target);
+#ifdef _WIN32
+        close_now();  // Windows renames no open file
+#endif
+        err = fault(testing::Step::Replace, result.bytes);
+        if (err == 0 && !replace(temp, real, err) && err == 0) err = EIO;
+        if (err != 0) fail(SaveFailure::Replace, err, target);
+    } catch (...) {
+        close_now();
+        std::error_code ec;
+        fs::remove(temp, ec);
+        throw;
+    }
+    // Held until after the rename, so that no other save takes the file for
+    // a stale one meanwhile.
+    close_now();
+    sync_folder(real.parent_path());
+    return result;
+}
+
+SaveResult safe_write(const fs::path& target, std::string_view bytes, const SaveOptions& options) {
+    return safe_write(target, [bytes](Sink& s) { s.write(bytes); }, options);
+}
+
+}  // namespace vm::backup

@@ -1,0 +1,35 @@
+#include "fileio/backup_dxf.h"
+
+#include "core/document.h"
+#include "fileio/dxf/writer.h"
+#include "fileio/dxf_writer.h"
+
+namespace vm::backup {
+
+namespace {
+
+SaveResult write_dxf(const dxf::NewDocument& d, const std::filesystem::path& target, bool direct) {
+    SaveOptions o;
+    o.direct_when_refused = direct;
+    return safe_write(target, [&d](Sink& s) { d.write([&s](std::string_view piece) { s.write(piece); }); }, o);
+}
+
+}  // namespace
+
+std::vector<std::string> safe_export(const Document& doc, const std::string& path, std::string_view version,
+                                     bool contours_only) {
+    dxf_writer::Built b = dxf_writer::build_dxf(doc, version, contours_only);
+    const SaveResult r = write_dxf(*b.dxf, fs_path(path), true);
+    if (r.direct) b.warnings.emplace_back(DIRECT_SAVE_WARNING);
+    return std::move(b.warnings);
+}
+
+std::filesystem::path write_autosave(std::string_view session, int key, const Document& doc, const Entry& meta) {
+    std::filesystem::path dxf = base_path(session, key);
+    dxf += ".dxf";
+    safe_export(doc, utf8_path(dxf), AUTOSAVE_VERSION, false);
+    write_description(session, key, doc.entities.size(), meta);
+    return dxf;
+}
+
+}  // namespace vm::backup

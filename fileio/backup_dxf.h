@@ -1,0 +1,44 @@
+// The DXF side of the safe saving and the autosave copies (core/backup.h):
+// the drawing written as DXF through the one safe-save routine.
+//
+//   auto warnings = vm::backup::safe_export(doc, path, "R2010");  // Save
+//   vm::backup::write_autosave(session, 1, doc, meta);            // timer
+//
+// Toolkit-free; GUI thread (the drawing belongs to it).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/backup.h"
+
+namespace vm {
+class Document;
+}
+
+namespace vm::backup {
+
+// The warning of a save written straight to the target, in a folder that
+// refuses new files (neither a temporary file nor a .bak copy could be made
+// there).
+inline constexpr std::string_view DIRECT_SAVE_WARNING =
+    "folder nie pozwala tworzyć nowych plików, więc rysunek zapisano wprost do pliku, bez kopii .bak";
+
+// Writes the drawing as DXF of a release code ("R2010"; whole drawing
+// unless contours_only) through a temporary file that then replaces path.
+// When the folder refuses the temporary file for lack of permission, the
+// complete DXF is made in memory first and written straight to path, and
+// DIRECT_SAVE_WARNING joins the writer's warnings. Raises what the writer
+// raises (DxfError for an unsupported version, before any file is touched)
+// and SaveError; on any failure path is as it was and no temporary file is
+// left.
+std::vector<std::string> safe_export(const Document& doc, const std::string& path,
+                                     std::string_view version = "R2010", bool contours_only = false);
+
+// One tab's autosave copy: the whole drawing as DXF AUTOSAVE_VERSION to
+// base_path + ".dxf", then its description (write_description); the DXF
+// path. Failures reach the caller.
+std::filesystem::path write_autosave(std::string_view session, int key, const Document& doc, const Entry& meta);
+
+}  // namespace vm::backup

@@ -1,0 +1,263 @@
+// Every writer through the one safe-save routine, in real processes: a save
+// killed at any step and a save refused by the kernel (file-size limit, as a
+// full disk) leave the old file byte for byte; permission cases run as an
+// unprivileged user; autosave sessions are told apart by their locks alone.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/backup.h"
+#include "fileio/backup_dxf.h"
+#include "fileio/dxf_reader.h"
+#include "support/data_folder.h"
+#include "support/paths.h"
+#include "support/process.h"
+
+namespace vm {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string helper() { return test::path_setting("VM_SAVE_HELPER", "save_helper", "./tests/vm_save_helper"); }
+
+std::string read_all(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+void write_file(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+std::vector<std::string> names_in(const fs::path& dir) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Whether a file is a complete output of its kind.
+bool complete(const std::string& kind, const std::string& s) {
+    if (kind == "dxf") return s.rfind("  0\r\nSECTION", 0) == 0 && s.ends_with("  0\r\nEOF\r\n");
+    if (kind == "pdf") return s.rfind("%PDF-", 0) == 0 && s.find("%%EOF", s.size() - 16) != std::string::npos;
+    if (kind == "svg") return s.find("<svg") != std::string::npos && s.find("</svg>", s.size() - 16) != std::string::npos;
+    if (kind == "png") return s.rfind("\x89PNG\r\n\x1a\n", 0) == 0 && s.find("IEND", s.size() - 12) != std::string::npos;
+    return false;
+}
+
+const std::vector<std::string> KINDS{"dxf", "pdf", "svg", "png"};
+const std::string OLD = "stary plik, który ma przetrwać\n";
+
+// Killed while blocked at each step of the save: the old file stays; the
+// next save completes and removes the killed save's temporary file.
+TEST(SafeSaveProcesses, KilledSaveOfEveryWriterKeepsTheOldFile) {
+    const test::TempFolder tmp;
+    for (const std::string& kind : KINDS)
+        for (const char* step : {"write", "sync", "replace"}) {
+            const fs::path target = tmp.path() / ("rysunek." + kind);
+            write_file(target, OLD);
+            {
+                test::Child child({helper(), "export", kind, target.string(), "--stall", step});
+                ASSERT_EQ(child.line(), "stall") << kind << " " << step;
+                child.kill_hard();
+                EXPECT_EQ(child.wait(), -SIGKILL);
+            }
+            EXPECT_EQ(read_all(target), OLD) << kind << " " << step;
+            EXPECT_EQ(names_in(tmp.path()).size(), 2u) << kind << " " << step;  // and the temporary file
+
+            const test::Ran done = test::run(helper() + " export " + kind + " '" + target.string() + "'");
+            EXPECT_EQ(done.code, 0) << kind;
+            EXPECT_TRUE(complete(kind, read_all(target))) << kind << " " << step;
+            EXPECT_EQ(names_in(tmp.path()), std::vector<std::string>{target.filename().string()}) << kind;
+            fs::remove(target);
+        }
+}
+
+// The kernel refuses the writes half-way (the process may write no file
+// larger than 8 KiB): the save fails with its message, the old file stays
+// and no temporary file is left.
+TEST(SafeSaveProcesses, FullDiskForEveryWriterKeepsTheOldFile) {
+    const test::TempFolder tmp;
+    for (const std::string& kind : KINDS) {
+        const fs::path target = tmp.path() / ("pełny." + kind);
+        write_file(target, OLD);
+        const test::Ran r =
+            test::run(helper() + " export " + kind + " '" + target.string() + "' --fsize 8192 2>&1");
+        EXPECT_EQ(r.code, 2) << kind << ": " << r.out;
+        EXPECT_NE(r.out.find(target.string()), std::string::npos) << r.out;
+        EXPECT_EQ(read_all(target), OLD) << kind;
+        EXPECT_EQ(names_in(tmp.path()), std::vector<std::string>{target.filename().string()}) << kind;
+        // Unlimited, the same save is complete (and larger than the limit).
+        ASSERT_EQ(test::run(helper() + " export " + kind + " '" + target.string() + "'").code, 0);
+        const std::string out = read_all(target);
+        EXPECT_TRUE(complete(kind, out)) << kind;
+        EXPECT_GT(out.size(), 8192u) << kind;
+        fs::remove(target);
+    }
+}
+
+// The command prefix that runs a program as an unprivileged user: none for
+// a test that is not the superuser; setpriv or runuser otherwise.
+std::optional<std::string> as_user() {
+    if (::geteuid() != 0) return std::string();
+    if (test::run("command -v setpriv >/dev/null").code == 0) return std::string("setpriv --reuid=65534 --regid=65534 --clear-groups ");
+    if (test::run("command -v runuser >/dev/null").code == 0) return std::string("runuser -u nobody -- ");
+    return std::nullopt;
+}
+
+// Files and folders as an unprivileged user sees them: a folder that
+// refuses new files still lets the DXF save rewrite a writable target (its
+// content made first, the warning naming the missing .bak); PDF and images
+// do not write in place; a read-only target is refused with its message;
+// a target nobody may write fails whole.
+TEST(SafeSaveProcesses, PermissionCasesAsAnUnprivilegedUser) {
+    const auto user = as_user();
+    if (!user) GTEST_SKIP() << "neither setpriv nor runuser to run as an unprivileged user";
+    const test::TempFolder tmp;
+    ::chmod(tmp.path().c_str(), 0755);
+    const fs::path dir = tmp.path() / "zamknięty";
+    fs::create_directories(dir);
+    const fs::path open_dxf = dir / "otwarty.dxf";
+    const fs::path open_pdf = dir / "otwarty.pdf";
+    const fs::path locked = dir / "cudzy.dxf";
+    const fs::path read_only = tmp.path() / "tylko.dxf";
+    for (const fs::path& p : {open_dxf, open_pdf, locked, read_only}) write_file(p, OLD);
+    ::chmod(open_dxf.c_str(), 0666);
+    ::chmod(open_pdf.c_str(), 0666);
+    ::chmod(locked.c_str(), ::geteuid() == 0 ? 0644 : 0444);
+    ::chmod(read_only.c_str(), 0444);
+    ::chmod(dir.c_str(), 0555);
+    const auto run = [&](const std::string& kind, const fs::path& target) {
+        return test::run(*user + helper() + " export " + kind + " '" + target.string() + "' 2>&1");
+    };
+
+    const test::Ran dxf = run("dxf", open_dxf);
+    EXPECT_EQ(dxf.code, 0) << dxf.out;
+    EXPECT_EQ(dxf.out, "ok\n" + std::string(backup::DIRECT_SAVE_WARNING) + "\n");
+    EXPECT_TRUE(complete("dxf", read_all(open_dxf)));
+
+    const test::Ran pdf = run("pdf", open_pdf);
+    EXPECT_EQ(pdf.code, 2) << pdf.out;
+    EXPECT_EQ(read_all(open_pdf), OLD);
+
+    const test::Ran missing = run("dxf", dir / "nowy.dxf");
+    EXPECT_EQ(missing.code, 2) << missing.out;
+    EXPECT_FALSE(fs::exists(dir / "nowy.dxf"));
+
+    const test::Ran other = run("dxf", locked);
+    EXPECT_EQ(other.code, 2) << other.out;
+    EXPECT_EQ(read_all(locked), OLD);
+
+    const test::Ran ro = run("dxf", read_only);
+    EXPECT_EQ(ro.code, 2);
+    EXPECT_EQ(ro.out, "Nie można zapisać pliku „" + read_only.string() + "”: plik jest tylko do odczytu.\n");
+    EXPECT_EQ(read_all(read_only), OLD);
+
+    ::chmod(dir.c_str(), 0755);
+    EXPECT_EQ(names_in(dir), (std::vector<std::string>{"cudzy.dxf", "otwarty.dxf", "otwarty.pdf"}));
+    EXPECT_EQ(names_in(tmp.path()), (std::vector<std::string>{"tylko.dxf", "zamknięty"}));
+}
+
+// A window holding its lock autosaves a drawing of three entities; while it
+// lives another process neither claims nor offers it; once it is killed the
+// session is claimed, described, restored from and removed without a trace.
+TEST(SafeSaveProcesses, AutosaveSessionOfAKilledWindow) {
+    const test::ScopedDataFolder data;
+    const std::string session = backup::new_session_id() + "0";  // not this process's
+    test::Child window({helper(), "autosave", session});
+    ASSERT_EQ(window.line(), "ready");
+
+    const auto dead_sessions = [&] {
+        std::vector<std::pair<std::string, backup::SessionLock>> out;
+        for (const auto& [id, entries] : backup::sessions_with_files())
+            if (auto lock = backup::try_claim(id)) out.emplace_back(id, std::move(*lock));
+        return out;
+    };
+    EXPECT_TRUE(dead_sessions().empty());
+    const backup::Sessions live = backup::sessions_with_files();
+    ASSERT_EQ(live.size(), 1u);
+    EXPECT_EQ(live[0].first, session);
+    EXPECT_TRUE(backup::stray_locks().empty());
+
+    window.kill_hard();
+    window.wait();
+    auto dead = dead_sessions();
+    ASSERT_EQ(dead.size(), 1u);
+    EXPECT_EQ(dead[0].first, session);
+    const backup::Sessions found = backup::sessions_with_files();
+    ASSERT_EQ(found[0].second.size(), 1u);
+    const backup::Entry& entry = found[0].second[0];
+    const std::string line = backup::describe(entry);
+    EXPECT_EQ(line.rfind("Nowy 1 — autozapis ", 0), 0u) << line;
+    EXPECT_TRUE(line.ends_with(" · 3 obiektów")) << line;
+    const auto imported = dxf_reader::import_dxf(entry["_dxf"].get<std::string>());
+    EXPECT_EQ(imported.doc->entities.size(), 3u);
+    EXPECT_EQ(imported.doc->dxf_version.value_or(""), "R2018");
+
+    backup::remove_entry(entry);
+    backup::remove_session(session, true);
+    dead[0].second.release();
+    EXPECT_TRUE(names_in(backup::backup_dir()).empty());
+}
+
+// Lock files without copies: the scan lists both; the live window's lock
+// cannot be taken and stays, the dead one's is taken and released, which
+// deletes it.
+TEST(SafeSaveProcesses, StrayLocksOfDeadAndLiveWindows) {
+    const test::ScopedDataFolder data;
+    const std::string base = backup::new_session_id();
+    const std::string live = base + "1";
+    const std::string dead = base + "2";
+    test::Child a({helper(), "lock", live});
+    test::Child b({helper(), "lock", dead});
+    ASSERT_EQ(a.line(), "ready");
+    ASSERT_EQ(b.line(), "ready");
+    b.kill_hard();
+    b.wait();
+    EXPECT_EQ(backup::stray_locks(), (std::vector<std::string>{live, dead}));
+    for (const std::string& id : backup::stray_locks())
+        if (auto lock = backup::try_claim(id)) lock->release();
+    EXPECT_EQ(names_in(backup::backup_dir()), std::vector<std::string>{live + ".lock"});
+    a.kill_hard();
+    a.wait();
+    EXPECT_EQ(backup::stray_locks(), std::vector<std::string>{live});
+}
+
+// A real full disk: a small memory file system mounted in a mount
+// namespace of its own. Every writer fails and leaves the old file; the DXF
+// save of an unprivileged user in a folder that refuses new files, which
+// writes in place, finds the disk full before it touches the old content.
+TEST(SafeSaveProcesses, SmallMemoryFileSystemRunsFull) {
+    if (::geteuid() != 0 || test::run("command -v unshare >/dev/null").code != 0)
+        GTEST_SKIP() << "mounting a file system needs the superuser and unshare";
+    const auto user = as_user();
+    const test::TempFolder tmp;
+    ::chmod(tmp.path().c_str(), 0755);
+    const std::string m = (tmp.path() / "mnt").string();
+    std::string script = "mkdir -p " + m + " && mount -t tmpfs -o size=16k,mode=0755 none " + m + " || exit 77\n";
+    for (const std::string& kind : KINDS)
+        script += "printf OLD > " + m + "/old." + kind + "; " + helper() + " export " + kind + " " + m + "/old." + kind +
+                  " >/dev/null 2>&1; echo \"" + kind + " $? $(head -c 40 " + m + "/old." + kind + ") $(ls -A " + m +
+                  " | tr '\\n' ' ')\"; rm " + m + "/old." + kind + "\n";
+    if (user) {
+        script += "mkdir " + m + "/ro && printf OLD > " + m + "/ro/old.dxf && chmod 666 " + m + "/ro/old.dxf && chmod 555 " +
+                  m + "/ro && " + *user + helper() + " export dxf " + m + "/ro/old.dxf >/dev/null 2>&1; echo \"direct $? $(head -c 40 " +
+                  m + "/ro/old.dxf) $(ls -A " + m + "/ro | tr '\\n' ' ')\"\n";
+    }
+    const std::string file = (tmp.path() / "full.sh").string();
+    write_file(file, script);
+    const test::Ran r = test::run("unshare -m sh " + file + " 2>&1");
+    if (r.code == 77) GTEST_SKIP() << "this system does not mount a memory file system: " << r.out;
+    std::string want;
+    for (const std::string& kind : KINDS) want += kind + " 2 OLD old." + kind + " \n";
+    if (user) want += "direct 2 OLD old.dxf \n";
+    EXPECT_EQ(r.out, want);
+}
+
+}  // namespace
+}  // namespace vm
