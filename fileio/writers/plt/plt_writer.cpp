@@ -7,7 +7,7 @@
 #include <numbers>
 #include <set>
 
-#include "core/atomic_write.h"
+#include "core/backup.h"
 #include "core/errors.h"
 #include "core/geom.h"
 #include "core/linetypes.h"
@@ -193,10 +193,9 @@ std::string chunks(const std::vector<std::string>& cmds) {
 
 // The one place the file reaches the disk: the program's safe save.
 void save_file(const std::string& path, const std::string& bytes) {
-    const std::filesystem::path target(std::u8string(path.begin(), path.end()));
-    std::filesystem::path temp = target;
-    temp += ".tmp";
-    if (!write_atomic(target, temp, bytes)) throw UserError("Nie można zapisać pliku „" + path + "”.");
+    // The program's one safe save: the old file stays whole on any failure
+    // and its SaveError already names the file in Polish.
+    backup::safe_write(backup::fs_path(path), bytes);
 }
 
 }  // namespace

@@ -222,7 +222,8 @@ TEST(PltWriter, WritesTheFileAndNamesOneThatCannotBeWritten) {
         vm::plt::export_hpgl(doc, bad);
         ADD_FAILURE();
     } catch (const vm::UserError& e) {
-        EXPECT_EQ(std::string(e.what()), "Nie można zapisać pliku „" + bad + "”.");
+        // The safe-save routine's message: the file, then why.
+        EXPECT_TRUE(std::string(e.what()).starts_with("Nie można zapisać pliku „" + bad + "”: ")) << e.what();
     }
     fs::remove_all(dir);
 }
