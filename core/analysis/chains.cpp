@@ -9,6 +9,7 @@
 namespace vm::analysis::chains {
 
 std::int64_t cell(double v) {
+    if (std::isnan(v)) return 0;  // never keyed (such entities are left out), but never undefined either
     const double q = std::nearbyint(std::clamp(v / JOIN_TOL, -CELL_LIMIT, CELL_LIMIT));
     return static_cast<std::int64_t>(q);
 }

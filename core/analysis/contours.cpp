@@ -195,27 +195,6 @@ std::unique_ptr<Contour> make_contour(std::vector<int> ents, geosx::Geom poly, C
     return c;
 }
 
-// The contours of one closed entity's path (several when its repair falls
-// apart into separate pieces).
-ContourList direct_contours(const Entity& e) {
-    ContourList out;
-    if (e.kind() == Kind::LaserText) {
-        const auto& t = static_cast<const LaserText&>(e);
-        geosx::Geom region = text_region(t);
-        if (!region) return out;
-        out.push_back(make_contour({e.id}, std::move(region),
-                                   t.mode == LaserMode::Stencil ? ContourKind::TextStencil : ContourKind::Text));
-        return out;
-    }
-    const Path* path = closed_path(e);
-    if (!path || path->size() < 4) return out;
-    for (geosx::Geom& part : clean_polygons(geosx::polygon(*path))) {
-        const ContourKind kind = shape_kind(part.get(), &e);
-        out.push_back(make_contour({e.id}, std::move(part), kind));
-    }
-    return out;
-}
-
 geosx::Geom line_of(std::span<const Pt> p) { return geosx::linestring(Path(p.begin(), p.end())); }
 
 // Several lines as one geometry.
@@ -266,6 +245,44 @@ std::vector<bool> solid_faces(const std::vector<geosx::Geom>& faces) {
         solid[i] = length(free.get()) > 0.001 * length(ext.get());
     }
     return solid;
+}
+
+}  // namespace
+
+std::vector<geosx::Geom> closed_path_polygons(const Path& path) {
+    geosx::Geom g = geosx::polygon(path);
+    if (GEOSisValid_r(h(), g.get()) != 1) {
+        try {
+            std::vector<geosx::Geom> faces = faces_of({path});
+            if (!faces.empty()) g = geosx::union_all(std::move(faces));
+        } catch (const geosx::GeosError&) {
+            // Not even noding helps: the zero-buffer repair below decides.
+        }
+    }
+    return clean_polygons(std::move(g));
+}
+
+namespace {
+
+// The contours of one closed entity's path (several when its repair falls
+// apart into separate pieces).
+ContourList direct_contours(const Entity& e) {
+    ContourList out;
+    if (e.kind() == Kind::LaserText) {
+        const auto& t = static_cast<const LaserText&>(e);
+        geosx::Geom region = text_region(t);
+        if (!region) return out;
+        out.push_back(make_contour({e.id}, std::move(region),
+                                   t.mode == LaserMode::Stencil ? ContourKind::TextStencil : ContourKind::Text));
+        return out;
+    }
+    const Path* path = closed_path(e);
+    if (!path || path->size() < 4) return out;
+    for (geosx::Geom& part : closed_path_polygons(*path)) {
+        const ContourKind kind = shape_kind(part.get(), &e);
+        out.push_back(make_contour({e.id}, std::move(part), kind));
+    }
+    return out;
 }
 
 // The cluster being worked on: its members (positions in the selection,
@@ -420,25 +437,22 @@ void add_paths(const Entity& e, int member, Cluster& cl) {
 
 }  // namespace
 
-ContourSet contours_of(const std::vector<const Entity*>& all, BuildOptions options) {
+ContourSet contours_of(std::vector<const Entity*> sel, BuildOptions options) {
     // A coordinate that is not a number breaks every distance: such
     // entities (from damaged files) take no part.
-    std::vector<const Entity*> sel;
-    sel.reserve(all.size());
-    for (const Entity* e : all)
-        if (finite_geometry(*e)) sel.push_back(e);
+    std::erase_if(sel, [](const Entity* e) { return !finite_geometry(*e); });
     const std::size_t n = sel.size();
 
     // Direct contours (entity i's are direct[direct_at[i]] up to
     // direct_at[i + 1]) and the route of every entity.
     std::vector<Route> route(n, Route::Ignored);
     ContourList direct;
-    std::vector<std::size_t> direct_at(n + 1, 0);
+    std::vector<std::uint32_t> direct_at(n + 1, 0);
     for (std::size_t i = 0; i < n; ++i) {
         const Entity& e = *sel[i];
         if (e.kind() != Kind::Line)
             for (auto& c : direct_contours(e)) direct.push_back(std::move(c));
-        direct_at[i + 1] = direct.size();
+        direct_at[i + 1] = static_cast<std::uint32_t>(direct.size());
         if (direct_at[i + 1] > direct_at[i])
             route[i] = Route::Closed;
         else if (e.kind() == Kind::Line || !ends(e).empty())

@@ -24,7 +24,9 @@
 //   shared with other faces is a void (the opening of a frame). Each
 //   separate polygon of a cluster's material is a contour of its own,
 //   holding the entities that lie on it (a piece lying on none goes with
-//   the nearest polygon), so two outlines meeting in one point both count.
+//   the nearest polygon, the first of equally near ones; polygons largest
+//   first), so two outlines meeting in one point both count. A closed
+//   entity whose outline crosses itself likewise keeps every lobe.
 // - Order: direct contours (closed entities, laser text) in drawing order,
 //   minus those a cluster absorbed, then the clusters' contours in the
 //   order of their first open member. Classification breaks ties of equal
@@ -135,6 +137,11 @@ bool finite_geometry(const Entity& e);
 // each part kept when above MIN_AREA, largest first (the first of equal
 // ones). Empty when nothing usable is left.
 std::vector<geosx::Geom> clean_polygons(geosx::Geom g);
+// The polygons a closed path encloses: its polygon when valid; else the
+// union of the faces of its noded outline, so that a self-crossing outline
+// keeps every lobe (a zero buffer keeps only the lobes turning one way);
+// cleaned as above.
+std::vector<geosx::Geom> closed_path_polygons(const Path& path);
 // The letters of a laser text as one region (even-odd over its rings), or
 // null while no rings can be built.
 geosx::Geom text_region(const LaserText& t);
@@ -149,7 +156,7 @@ std::optional<std::pair<double, double>> min_width_rect_sides(const Path& pts);
 
 // The contours of entities already chosen (cut geometry, visible), in
 // drawing order.
-ContourSet contours_of(const std::vector<const Entity*>& selected, BuildOptions options = {});
+ContourSet contours_of(std::vector<const Entity*> selected, BuildOptions options = {});
 
 // What build_contours needs of a drawing.
 template <class D>
