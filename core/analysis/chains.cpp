@@ -14,6 +14,16 @@ std::int64_t cell(double v) {
     return static_cast<std::int64_t>(q);
 }
 
+namespace {
+
+// Within JOIN_TOL, compared on squares (no hypot in the hottest loops).
+bool within_tol(Pt a, Pt b) {
+    const double dx = a.x - b.x, dy = a.y - b.y;
+    return dx * dx + dy * dy <= JOIN_TOL * JOIN_TOL;
+}
+
+}  // namespace
+
 Pt Stitcher::snap(Pt p) {
     const std::int64_t cx = cell(p.x);
     const std::int64_t cy = cell(p.y);
@@ -27,7 +37,7 @@ Pt Stitcher::snap(Pt p) {
             if (dx < -1 || dx > 1 || dy < -1 || dy > 1) continue;
             if (dx == 0 && dy == 0) own = &r;
             const int rank = static_cast<int>((dx + 1) * 3 + (dy + 1));
-            if (rank < best_rank && geom::dist(r.p, p) <= JOIN_TOL) {
+            if (rank < best_rank && within_tol(r.p, p)) {
                 best = &r;
                 best_rank = rank;
             }
@@ -45,7 +55,7 @@ Pt Stitcher::snap(Pt p) {
     for (std::int64_t dx = -1; dx <= 1; ++dx)
         for (std::int64_t dy = -1; dy <= 1; ++dy) {
             auto it = map_.find({cx + dx, cy + dy});
-            if (it != map_.end() && geom::dist(it->second, p) <= JOIN_TOL) return it->second;
+            if (it != map_.end() && within_tol(it->second, p)) return it->second;
         }
     map_[{cx, cy}] = p;
     return p;
@@ -112,7 +122,7 @@ bool clearly_simple(const Path& r) {
         const Pt v = r[i];
         const Pt u = r[i == 0 ? m - 1 : i - 1] - v;
         const Pt w = r[i + 1] - v;
-        const double lu = std::hypot(u.x, u.y), lw = std::hypot(w.x, w.y);
+        const double lu = std::sqrt(u.x * u.x + u.y * u.y), lw = std::sqrt(w.x * w.x + w.y * w.y);
         const double dot = u.x * w.x + u.y * w.y;
         const double cr = u.x * w.y - u.y * w.x;
         if (lu <= eps || lw <= eps) return false;
@@ -191,7 +201,12 @@ bool single_ring(const FlatPaths& paths, Path& ring) {
     if (!forward || seen != m) return false;  // came back the wrong way, or more than one cycle
     if (ring.size() > 1 && ring.back() == ring.front()) ring.pop_back();
     if (ring.size() < 3) return false;
+    // GEOS's normal form of a shell: from its smallest point (x, then y),
+    // clockwise; the polygon then needs no normalising of its own.
+    const auto least = std::min_element(ring.begin(), ring.end(), less_pt);
+    std::rotate(ring.begin(), least, ring.end());
     ring.push_back(ring.front());
+    if (geom::signed_area(ring) > 0) std::reverse(ring.begin(), ring.end());
     return clearly_simple(ring);
 }
 

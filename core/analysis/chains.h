@@ -24,7 +24,9 @@
 // - `single_ring(paths)`: the closed ring the stitched paths form when every
 //   end point (compared exactly) is shared by exactly two path ends, the
 //   paths make one cycle, and the ring keeps a clear distance from itself
-//   (no crossing, touching or doubling back); repeated points are dropped.
+//   (no crossing, touching or doubling back); repeated points are dropped
+//   and the ring comes in GEOS's normal form (from its smallest point,
+//   clockwise), as a normalised polygonising result would.
 //   Nothing when in any doubt: the caller then polygonises.
 #pragma once
 

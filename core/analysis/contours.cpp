@@ -76,14 +76,18 @@ public:
         bit_mask_ = bits - 1;
         std::vector<int> last(pts.size(),
                               -1);  // by a cell's first point: its last point
+        std::size_t at = 0;         // the slot of the point before: the next one often shares its cell
         for (std::size_t i = 0; i < pts.size(); ++i) {
             const int ii = static_cast<int>(i);
             key_[i] = *cells_.key(chains::cell(pts[i].p.x), chains::cell(pts[i].p.y));
-            const std::size_t h = hash(key_[i]);
-            int& s = slots_[index_of(key_[i], h)];
+            if (i == 0 || !(key_[i] == key_[i - 1])) {
+                const std::size_t h = hash(key_[i]);
+                at = index_of(key_[i], h);
+                if (slots_[at] < 0) mark(h);
+            }
+            int& s = slots_[at];
             if (s < 0) {
                 s = ii;
-                mark(h);
                 last[i] = ii;
             } else {
                 next_[last[s]] = ii;
@@ -398,8 +402,7 @@ ClusterOut polygonised(const Cluster& cl, const std::vector<const Entity*>& sel)
 ClusterOut cluster_region(Cluster& cl, const std::vector<const Entity*>& sel, BuildOptions options) {
     if (options.chain_first && chains::single_ring(cl.paths, cl.ring)) {
         geosx::Geom poly = geosx::polygon(cl.ring);
-        if (geosx::area(poly.get()) > MIN_AREA) {
-            normalize(poly);
+        if (geosx::area(poly.get()) > MIN_AREA) {  // the ring comes normalised
             const Entity* single = cl.members.size() == 1 ? sel[cl.members[0]] : nullptr;
             const ContourKind kind = shape_kind(poly.get(), single);
             ClusterOut out;
@@ -487,7 +490,8 @@ ContourSet contours_of(std::vector<const Entity*> sel, BuildOptions options) {
             const JoinPt& pa = pts[a];
             const JoinPt& pb = pts[b];
             if (pa.ent == pb.ent || !(pa.open || pb.open)) return;
-            if (geom::dist(pa.p, pb.p) <= JOIN_TOL) uf.unite(pa.ent, pb.ent);
+            const double dx = pa.p.x - pb.p.x, dy = pa.p.y - pb.p.y;
+            if (dx * dx + dy * dy <= JOIN_TOL * JOIN_TOL) uf.unite(pa.ent, pb.ent);
         });
     }
     std::vector<JoinPt>().swap(pts);
