@@ -3,12 +3,15 @@
 // (radius 10 mm), every side a separate line whose ends miss their
 // neighbours' by up to 0.003 mm (960 000 lines). Measured: build_contours
 // as the program runs it (rings chained first), the same followed by
-// classify, and the reference that polygonises every cluster.
+// classify, the same on a fresh thread each time (the first build on a
+// thread, whose working memory is new), and the reference that polygonises
+// every cluster.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <thread>
 
 #include "bench_drawing.h"
 #include "core/analysis/classify.h"
@@ -64,6 +67,21 @@ void BM_contours_nest(benchmark::State& state, bool chain_first, bool classify) 
     state.counters["lines"] = static_cast<double>(doc.entities.size());
 }
 
+// The first build on a thread pays for its working memory (kept per thread
+// for later builds). The drawing is only read meanwhile, one thread at a time.
+void BM_contours_nest_first_on_thread(benchmark::State& state) {
+    const Document& doc = the_nest();
+    std::size_t found = 0;
+    for (auto _ : state) {
+        std::thread([&] {
+            analysis::ContourSet set = analysis::build_contours(doc);
+            found = set.contours.size();
+        }).join();
+    }
+    state.counters["contours"] = static_cast<double>(found);
+}
+
+BENCHMARK(BM_contours_nest_first_on_thread)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK_CAPTURE(BM_contours_nest, chained, true, false)->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK_CAPTURE(BM_contours_nest, chained_classified, true, true)->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK_CAPTURE(BM_contours_nest, polygonize_all, false, false)->Unit(benchmark::kMillisecond)->Iterations(1);

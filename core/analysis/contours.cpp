@@ -55,6 +55,35 @@ struct WideCells {
     }
 };
 
+// The large working arrays of the end search, kept per thread between
+// builds: a drawing of a million lines needs some 100 MB of them, and
+// fresh memory costs a page fault per page on every build. They hold
+// memory in proportion to the largest drawing analysed on the thread.
+struct Scratch {
+    std::vector<JoinPt> pts;
+    std::vector<int> next, last, slots, up, cluster_of, in, members;
+    std::vector<std::uint32_t> direct_at;
+    std::vector<std::uint64_t> packed_keys, occupied;
+    std::vector<WideCells::Key> wide_keys;
+    std::vector<bool> first;
+};
+
+Scratch& scratch() {
+    thread_local Scratch s;
+    return s;
+}
+
+template <class K>
+std::vector<K>& keys_of(Scratch& s);
+template <>
+std::vector<std::uint64_t>& keys_of(Scratch& s) {
+    return s.packed_keys;
+}
+template <>
+std::vector<WideCells::Key>& keys_of(Scratch& s) {
+    return s.wide_keys;
+}
+
 // Join points by grid cell: an open-addressing table of cells keyed by the
 // cell's first point (the cell itself is read from that point), each cell
 // a list of its points in order. A bitmap of hashes says whether a cell may
@@ -65,7 +94,15 @@ class EndGrid {
 public:
     using Key = typename Cells::Key;
 
-    EndGrid(const std::vector<JoinPt>& pts, Cells cells) : cells_(cells), next_(pts.size(), -1), key_(pts.size()) {
+    EndGrid(const std::vector<JoinPt>& pts, Cells cells, Scratch& work)
+        : cells_(cells),
+          next_(work.next),
+          key_(keys_of<Key>(work)),
+          slots_(work.slots),
+          occupied_(work.occupied),
+          first_(work.first) {
+        next_.assign(pts.size(), -1);
+        key_.resize(pts.size());
         std::size_t cap = 16;
         while (cap < 2 * pts.size()) cap *= 2;
         slots_.assign(cap, -1);
@@ -74,9 +111,9 @@ public:
         while (bits < 16 * pts.size()) bits *= 2;
         occupied_.assign(bits / 64, 0);
         bit_mask_ = bits - 1;
-        std::vector<int> last(pts.size(),
-                              -1);  // by a cell's first point: its last point
-        std::size_t at = 0;         // the slot of the point before: the next one often shares its cell
+        std::vector<int>& last = work.last;  // by a cell's first point: its last point
+        last.assign(pts.size(), -1);
+        std::size_t at = 0;  // the slot of the point before: the next one often shares its cell
         for (std::size_t i = 0; i < pts.size(); ++i) {
             const int ii = static_cast<int>(i);
             key_[i] = *cells_.key(chains::cell(pts[i].p.x), chains::cell(pts[i].p.y));
@@ -147,12 +184,12 @@ private:
     }
 
     Cells cells_;
-    std::vector<int> next_;
-    std::vector<Key> key_;
-    std::vector<int> slots_;
-    std::vector<std::uint64_t> occupied_;
+    std::vector<int>& next_;
+    std::vector<Key>& key_;
+    std::vector<int>& slots_;
+    std::vector<std::uint64_t>& occupied_;
     std::size_t bit_mask_ = 0;
-    std::vector<bool> first_;
+    std::vector<bool>& first_;
     std::size_t mask_ = 0;
 };
 
@@ -169,14 +206,17 @@ void each_near_pair(const std::vector<JoinPt>& pts, F&& f) {
     }
     const std::int64_t cx0 = chains::cell(x0), cy0 = chains::cell(y0);
     if (chains::cell(x1) - cx0 < PackedCells::SPAN && chains::cell(y1) - cy0 < PackedCells::SPAN)
-        EndGrid<PackedCells>(pts, PackedCells{cx0, cy0}).each_near_pair(f);
+        EndGrid<PackedCells>(pts, PackedCells{cx0, cy0}, scratch()).each_near_pair(f);
     else
-        EndGrid<WideCells>(pts, WideCells{}).each_near_pair(f);
+        EndGrid<WideCells>(pts, WideCells{}, scratch()).each_near_pair(f);
 }
 
 struct UnionFind {
-    std::vector<int> up;
-    explicit UnionFind(std::size_t n) : up(n) { std::iota(up.begin(), up.end(), 0); }
+    std::vector<int>& up;
+    UnionFind(std::size_t n, std::vector<int>& storage) : up(storage) {
+        up.resize(n);
+        std::iota(up.begin(), up.end(), 0);
+    }
     int find(int x) {
         while (up[x] != x) {
             up[x] = up[up[x]];
@@ -450,7 +490,8 @@ ContourSet contours_of(std::vector<const Entity*> sel, BuildOptions options) {
     // direct_at[i + 1]) and the route of every entity.
     std::vector<Route> route(n, Route::Ignored);
     ContourList direct;
-    std::vector<std::uint32_t> direct_at(n + 1, 0);
+    std::vector<std::uint32_t>& direct_at = scratch().direct_at;
+    direct_at.assign(n + 1, 0);
     for (std::size_t i = 0; i < n; ++i) {
         const Entity& e = *sel[i];
         if (e.kind() != Kind::Line)
@@ -464,7 +505,8 @@ ContourSet contours_of(std::vector<const Entity*> sel, BuildOptions options) {
 
     // Join points: ends of open entities, vertices of closed ones (laser
     // text joins nothing).
-    std::vector<JoinPt> pts;
+    std::vector<JoinPt>& pts = scratch().pts;
+    pts.clear();
     pts.reserve(2 * n);
     for (std::size_t i = 0; i < n; ++i) {
         const Entity& e = *sel[i];
@@ -484,7 +526,7 @@ ContourSet contours_of(std::vector<const Entity*> sel, BuildOptions options) {
 
     // Ends meet ends and the vertices of closed entities, never each other's
     // middles; two vertices of closed entities do not join.
-    UnionFind uf(n);
+    UnionFind uf(n, scratch().up);
     {
         each_near_pair(pts, [&](int a, int b) {
             const JoinPt& pa = pts[a];
@@ -494,18 +536,19 @@ ContourSet contours_of(std::vector<const Entity*> sel, BuildOptions options) {
             if (dx * dx + dy * dy <= JOIN_TOL * JOIN_TOL) uf.unite(pa.ent, pb.ent);
         });
     }
-    std::vector<JoinPt>().swap(pts);
 
     // Clusters in the order of their first open member; closed members
     // follow. Cluster c's members are members[at[c]] up to members[at[c + 1]].
-    std::vector<int> cluster_of(n, -1);
+    std::vector<int>& cluster_of = scratch().cluster_of;
+    cluster_of.assign(n, -1);
     int count = 0;
     for (std::size_t i = 0; i < n; ++i)
         if (route[i] == Route::Open) {
             const int r = uf.find(static_cast<int>(i));
             if (cluster_of[r] < 0) cluster_of[r] = count++;
         }
-    std::vector<int> in(n, -1);  // the cluster of each member
+    std::vector<int>& in = scratch().in;  // the cluster of each member
+    in.assign(n, -1);
     std::vector<std::size_t> at(static_cast<std::size_t>(count) + 1, 0);
     for (std::size_t i = 0; i < n; ++i) {
         if (route[i] == Route::Ignored || sel[i]->kind() == Kind::LaserText) continue;
@@ -515,7 +558,8 @@ ContourSet contours_of(std::vector<const Entity*> sel, BuildOptions options) {
         ++at[static_cast<std::size_t>(c) + 1];
     }
     for (std::size_t c = 0; c < static_cast<std::size_t>(count); ++c) at[c + 1] += at[c];
-    std::vector<int> members(at.back());
+    std::vector<int>& members = scratch().members;
+    members.resize(at.back());
     {
         std::vector<std::size_t> fill(at.begin(), at.end() - 1);
         for (Route pass : {Route::Open, Route::Closed})
