@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <thread>
 
 #include "support/analysis_fixtures.h"
 #include "core/analysis/chains.h"
@@ -191,6 +192,30 @@ TEST(Chains, RingShortcutChangesNoResult) {
             }
         }
     EXPECT_GT(compared, 500);  // the drawings do make contours
+}
+
+// Working arrays are kept per thread: builds on several threads at once
+// (each with its own drawing) give what one thread alone gives.
+TEST(Chains, BuildsOnSeveralThreadsAtOnceAgree) {
+    std::vector<std::unique_ptr<Document>> docs;
+    std::vector<std::vector<std::vector<int>>> alone;
+    for (unsigned k = 0; k < 4; ++k) {
+        docs.push_back(mixed_drawing(100 + k, 0.004));
+        std::vector<std::vector<int>> ents;
+        for (const auto& c : analysis::build_contours(*docs.back()).contours) ents.push_back(c->ents);
+        alone.push_back(std::move(ents));
+    }
+    std::vector<std::vector<std::vector<int>>> together(4);
+    std::vector<std::thread> threads;
+    for (unsigned k = 0; k < 4; ++k)
+        threads.emplace_back([&, k] {
+            for (int round = 0; round < 3; ++round) {
+                together[k].clear();
+                for (const auto& c : analysis::build_contours(*docs[k]).contours) together[k].push_back(c->ents);
+            }
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(together, alone);
 }
 
 }  // namespace
