@@ -34,7 +34,8 @@
 // - Speed: a cluster that stitches into one simple ring is made into its
 //   polygon directly; only the others go through GEOS noding and
 //   polygonising. Both ways give the same contour (cluster polygons are
-//   normalised, so even their vertex order agrees).
+//   normalised, so even their vertex order agrees). The end search keeps
+//   its large working arrays per thread for the next build.
 //
 // Example:
 //   auto [contours, loose] = analysis::build_contours(doc);
