@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <limits>
 #include <numeric>
+#include <optional>
+
+#include "core/geom.h"
 
 namespace vm::analysis {
 
@@ -39,6 +42,7 @@ public:
         buffer_.resize(n);
         prepared_buffer_.resize(n);
         prepared_.resize(n);
+        rings_.resize(n);
         boundary_.resize(n);
         parent_.assign(n, NONE);
         tree_.reset(GEOSSTRtree_create_r(h(), 10));
@@ -126,25 +130,49 @@ private:
         return best;
     }
 
-    // Distance from the child's outline to the parent's rings.
-    double gap(std::size_t child, std::size_t parent) {
-        const GEOSGeometry* pb = boundary(parent);
-        const GEOSGeometry* poly = order_[child]->poly.get();
-        double best = std::numeric_limits<double>::infinity();
-        auto ring_to = [&](const GEOSGeometry* p) {
-            double d = 0.0;
-            if (GEOSDistance_r(h(), GEOSGetExteriorRing_r(h(), p), pb, &d) == 1) best = std::min(best, d);
-        };
-        if (GEOSGeomTypeId_r(h(), poly) == GEOS_POLYGON) {
-            ring_to(poly);
-        } else {
-            const int n = GEOSGetNumGeometries_r(h(), poly);
-            for (int k = 0; k < n; ++k) {
-                const GEOSGeometry* part = GEOSGetGeometryN_r(h(), poly, k);
-                if (GEOSGeomTypeId_r(h(), part) == GEOS_POLYGON && !GEOSisEmpty_r(h(), part)) ring_to(part);
+    // Every ring of a contour's polygons (outlines, then openings).
+    const Paths& rings(std::size_t i) {
+        if (!rings_[i]) {
+            rings_[i].emplace();
+            for (auto& p : geosx::polygons(order_[i]->poly.get())) {
+                rings_[i]->push_back(std::move(p.shell));
+                for (Path& hole : p.holes) rings_[i]->push_back(std::move(hole));
             }
         }
-        return best;
+        return *rings_[i];
+    }
+
+    // Whether the child's outline (the exterior ring of each of its
+    // polygons) comes within TOUCH_TOL of any ring of the parent. Only the
+    // verdict counts: segment pairs whose boxes lie further apart than the
+    // tolerance are never measured.
+    bool touches(std::size_t child, std::size_t parent) {
+        Paths outline;
+        for (const auto& p : geosx::polygons(order_[child]->poly.get())) outline.push_back(p.shell);
+        const Box cb = grown(geom::bbox_of_paths(outline));
+        for (const Path& ring : rings(parent))
+            for (std::size_t a = 0; a + 1 < ring.size(); ++a) {
+                const Box sb = grown(segment_box(ring[a], ring[a + 1]));
+                if (!geom::bbox_intersects(sb, cb)) continue;
+                for (const Path& own : outline)
+                    for (std::size_t b = 0; b + 1 < own.size(); ++b)
+                        if (geom::bbox_intersects(sb, segment_box(own[b], own[b + 1])) &&
+                            segment_distance(ring[a], ring[a + 1], own[b], own[b + 1]) <= TOUCH_TOL)
+                            return true;
+            }
+        return false;
+    }
+
+    static Box segment_box(Pt a, Pt b) {
+        return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+    }
+    static Box grown(Box b) { return {b.xmin - TOUCH_TOL, b.ymin - TOUCH_TOL, b.xmax + TOUCH_TOL, b.ymax + TOUCH_TOL}; }
+    static double segment_distance(Pt a, Pt b, Pt c, Pt d) {
+        auto side = [](Pt o, Pt p, Pt q) { return (p.x - o.x) * (q.y - o.y) - (p.y - o.y) * (q.x - o.x); };
+        const double d1 = side(c, d, a), d2 = side(c, d, b), d3 = side(a, b, c), d4 = side(a, b, d);
+        if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) return 0.0;
+        return std::min({geom::point_seg_dist(a, c, d), geom::point_seg_dist(b, c, d), geom::point_seg_dist(c, a, b),
+                         geom::point_seg_dist(d, a, b)});
     }
 
     bool uniformly_inset(std::size_t child, std::size_t parent) const {
@@ -187,7 +215,7 @@ private:
         };
         if (c.kind == ContourKind::TextStencil) return hole(HoleKind::Cut);
         if (par.role == Role::Hole) return hole(own_hole_kind(c.kind));
-        if (gap(i, p) <= TOUCH_TOL) {
+        if (touches(i, p)) {
             c.role = Role::Sub;
             c.owner = par.owner;
             return;
@@ -225,6 +253,7 @@ private:
     std::vector<geosx::Prepared> prepared_buffer_;
     std::vector<geosx::Geom> boundary_;
     std::vector<geosx::Prepared> prepared_;
+    std::vector<std::optional<Paths>> rings_;
     std::vector<std::size_t> parent_;
     std::vector<bool> has_children_;
     std::unique_ptr<GEOSSTRtree, TreeDeleter> tree_;

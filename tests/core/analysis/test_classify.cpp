@@ -52,6 +52,26 @@ TEST(Classify, ContourTouchingTheEdgeFromInsideIsASubContour) {
     }
 }
 
+TEST(Classify, ContourKeepingClearOfTheEdgeStaysAHole) {
+    Document doc;
+    test::rect_polyline(doc, 0, 0, 200, 100);
+    const int hole = test::circle(doc, {10.06, 50}, 10);  // 0.06 from the edge
+    const Classified c(doc);
+    EXPECT_EQ(c.of(hole).role, Role::Hole);
+    EXPECT_EQ(c.of(hole).hole_kind, HoleKind::Circle);
+}
+
+TEST(Classify, TouchingTheEdgeOfAnOpeningCountsAsTouching) {
+    Document doc;
+    test::rect_lines(doc, 0, 0, 100, 100);
+    test::rect_lines(doc, 10, 10, 90, 90);
+    const int bridge = test::line(doc, {0, 0}, {10, 10});  // a frame: one contour with an opening
+    const int rib = test::circle(doc, {6, 50}, 4);         // in the frame's side, touching the opening
+    const Classified c(doc);
+    EXPECT_EQ(c.of(rib).parent, &c.of(bridge));
+    EXPECT_EQ(c.of(rib).role, Role::Sub);
+}
+
 TEST(Classify, TwoCopiesOfOneOutlineAreBothParts) {
     Document doc;
     const int a = test::rect_polyline(doc, 0, 0, 50, 20);
