@@ -18,6 +18,7 @@
 
 #include "core/dimension.h"
 #include "core/geom.h"
+#include "core/json_in.h"
 #include "core/num.h"
 #include "fileio/dxf/flatten.h"
 #include "fileio/dxf/reader.h"
@@ -195,8 +196,8 @@ void Reader::read_header() {
     if (auto prop = h.custom_property(STYLE_TAG)) {
         // A style that cannot be read leaves the default style: the JSON is
         // parsed without exceptions and update takes any value it is given.
-        const Json j = Json::parse(*prop, nullptr, false);
-        if (j.is_object() && doc.dim_style->update(j)) {
+        const std::optional<Json> j = json_in::parse_lenient(*prop);
+        if (j && j->is_object() && doc.dim_style->update(*j)) {
             doc.style_from_file = true;
             style_read = true;
         }
