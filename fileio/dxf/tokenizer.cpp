@@ -38,6 +38,9 @@ std::string_view trim(std::string_view s) {
 
 const char HEX[] = "0123456789ABCDEF";
 
+// The group code of a comment.
+constexpr int COMMENT_CODE = 999;
+
 // ---------------------------------------------------------------- text DXF
 
 class TextTokenizer {
@@ -84,6 +87,9 @@ public:
             const char* ve = nl;
             while (ve > v && ve[-1] == '\r') --ve;
             p = nl + 1;
+            // Group 999 is a comment, allowed anywhere (before the first
+            // section too): no value of the drawing and nothing to repair.
+            if (code == COMMENT_CODE) continue;
 
             if (out_.size() >= max_tags) too_many_tags(max_tags);
             Tag& t = out_.emplace_back();
@@ -336,6 +342,10 @@ public:
             case ValueType::Handle: {
                 const char* z = static_cast<const char*>(std::memchr(p, 0, static_cast<std::size_t>(end_ - p)));
                 if (!z) return truncated(p, res);
+                if (code == COMMENT_CODE) {  // a comment, as in text DXF
+                    p = z + 1;
+                    continue;
+                }
                 t.data = p;
                 t.size = static_cast<std::uint32_t>(std::min<std::size_t>(static_cast<std::size_t>(z - p),
                                                                           opt_.limits.max_string_bytes));

@@ -148,6 +148,31 @@ TEST(DxfTokenizer, PathsThatAreNoFilesGetTheirOwnMessage) {
 #endif
 }
 
+TEST(DxfTokenizer, CommentsAreAllowedAnywhere) {
+    // Group 999 before the first section (as most open-source CAD programs
+    // and DXF libraries write it), between a section and its name, inside
+    // a header variable, a table entry and an entity: no repair, and in
+    // strict mode no error.
+    const std::string s = text_dxf({{999, "made by a library 1.0"}, {0, "SECTION"}, {999, "x"}, {2, "HEADER"},
+                                    {9, "$INSUNITS"}, {999, ""}, {70, "4"}, {0, "ENDSEC"},
+                                    {0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"}, {70, "1"},
+                                    {0, "LAYER"}, {2, "A"}, {999, "comment"}, {70, "0"}, {62, "1"}, {6, "CONTINUOUS"},
+                                    {0, "ENDTAB"}, {0, "ENDSEC"}, {999, "between"}}) +
+                          entities({{0, "LINE"}, {8, "A"}, {999, "10"}, {10, "1"}, {20, "2"}, {11, "3"}, {21, "4"}});
+    dxf::ReadOptions strict;
+    strict.recover = false;
+    for (const dxf::ReadOptions& opt : {dxf::ReadOptions{}, strict}) {
+        const auto doc = read(s, opt);
+        EXPECT_EQ(doc.audit.repairs, 0) << ::testing::PrintToString(doc.audit.notes);
+        EXPECT_EQ(doc.header.integer("$INSUNITS"), 4);
+        ASSERT_NE(doc.layer("A"), nullptr);
+        EXPECT_EQ(doc.layer("A")->color, 1);
+        ASSERT_EQ(doc.entities.size(), 1u);
+        EXPECT_EQ(doc.entities[0].as<dxf::LineData>()->start, (dxf::Vec3{1, 2, 0}));
+        EXPECT_EQ(doc.entities[0].find(999), nullptr);
+    }
+}
+
 TEST(DxfTokenizer, DataAfterEofIsIgnored) {
     const auto doc = read(entities({{0, "POINT"}}) + "\x01\x02garbage\n5\n\n");
     EXPECT_EQ(doc.audit.repairs, 0);
