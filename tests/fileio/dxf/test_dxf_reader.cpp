@@ -8,6 +8,8 @@
 #include <unistd.h>
 #endif
 
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <initializer_list>
@@ -469,6 +471,80 @@ TEST(DxfLimits, WholeFileLimitsFailWithAMessage) {
     dxf::ReadOptions small;
     small.limits.max_file_bytes = 10;
     EXPECT_NE(error_of(s, small).find("zbyt duży"), std::string::npos);
+}
+
+TEST(DxfLimits, AFileThatCannotBeDxfIsRefusedFromItsHead) {
+    // Heads that cannot start a DXF file, and some that can.
+    struct Case {
+        std::string head;
+        bool whole, dxf;
+    };
+    const Case cases[] = {
+        {std::string(4096, '\0'), false, false},
+        {"\x89PNG\r\n", true, false},
+        {"0\nSECTION\n", true, true},
+        {"\xEF\xBB\xBF  999\r\ncomment\n", true, true},
+        {"0\rSECTION\r", true, true},  // old Mac line ends
+        {"\n\n", false, true},           // the rest decides
+        {"\n\n", true, false},
+        {std::string(4096, ' ') , false, true},
+        {"  12" + std::string(4092, '3'), false, true},
+        {"  12" + std::string(4092, 'x'), false, false},
+        {std::string(dxf::BINARY_SENTINEL) + std::string(100, '\0'), false, true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(dxf::looks_like_dxf(c.head, c.whole), c.dxf) << ::testing::PrintToString(c.head);
+#if defined(__linux__)
+    // A file of 2 GB of zeros (sparse: it takes no disk space): refused from
+    // its head instead of being read whole (27 s and 2 GB before); the time
+    // is in docs/PERFORMANCE.md.
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("vm_dxf_zeros_" + std::to_string(::getpid()) + ".dxf")).string();
+    {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(::ftruncate(::fileno(f), 2'000'000'000), 0);
+        std::fclose(f);
+    }
+    try {
+        dxf::read_file(path);
+        ADD_FAILURE() << "read";
+    } catch (const dxf::DxfError& e) {
+        EXPECT_STREQ(e.what(), dxf::NOT_DXF_MESSAGE);
+    }
+    std::filesystem::remove(path);
+#endif
+}
+
+TEST(DxfLimits, AFileThatWouldTakeTooMuchMemoryIsRefusedFirst) {
+    // The estimate from the counts (the file, its tags, its records) against
+    // the bound: text files by their lines before any tag is made, binary
+    // files as their tags come, both by their records before those are made.
+    std::string body;
+    for (int i = 0; i < 200; ++i) body += text_dxf({{0, "POINT"}, {10, std::to_string(i)}});
+    const std::string s = entities({{0, "LINE"}}) + body;
+    const std::string expected = "Plik DXF jest zbyt duży: jego wczytanie zajęłoby ponad 1 MB pamięci.";
+    dxf::ReadOptions opt;
+    opt.limits.max_memory_bytes = 1u << 20;
+    EXPECT_EQ(error_of(s, opt), "");
+    const std::string big = entities({{0, "LINE"}}) + [] {
+        std::string b;
+        for (int i = 0; i < 30000; ++i) b += text_dxf({{0, "POINT"}, {10, "1"}});
+        return b;
+    }();
+    EXPECT_EQ(error_of(big, opt), expected);
+    EXPECT_NO_THROW(dxf::check_memory(opt.limits, 1u << 19, 0, 1u << 19));
+    try {
+        dxf::check_memory(opt.limits, 1u << 19, 1, 1u << 19);
+        ADD_FAILURE();
+    } catch (const dxf::DxfError& e) {
+        EXPECT_EQ(e.what(), expected);
+    }
+    try {  // counts beyond any size do not wrap round
+        dxf::check_memory(opt.limits, 1, UINT64_MAX / 2, UINT64_MAX);
+        ADD_FAILURE();
+    } catch (const dxf::DxfError& e) {
+        EXPECT_EQ(e.what(), expected);
+    }
 }
 
 TEST(DxfLimits, ValueAndRecordLimitsCutOrSkipAsRepairs) {
