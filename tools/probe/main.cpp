@@ -85,7 +85,9 @@ double Args::number_option(std::string_view name, double fallback, bool allow_no
 }
 
 void print_json(const Json& j) {
-    const std::string s = j.dump();
+    // Names read from files may hold bytes that are not UTF-8: replaced,
+    // so the line is printed instead of the JSON library's error.
+    const std::string s = j.dump(-1, ' ', false, Json::error_handler_t::replace);
     std::fwrite(s.data(), 1, s.size(), stdout);
     std::fputc('\n', stdout);
 }
