@@ -180,6 +180,23 @@ void Writer::write_entities() {
         if (contours_only && !is_cut_geometry(e)) continue;
         const std::size_t before = msp.size();
         const dxf::Attribs at = attribs(e);
+        // One entity the file cannot hold (numbers beyond what DXF writes)
+        // is left out with a warning naming it; the rest is saved.
+        try {
+            write_entity(e, at, index);
+        } catch (const dxf::DxfError& ex) {
+            std::string why = ex.what();
+            if (!why.empty() && why.back() == '.') why.pop_back();
+            refused_.push_back("nie zapisano obiektu " + std::string(e.type()) + " nr " +
+                               num::int_text(static_cast<long long>(index + 1)) + ": " + why);
+        }
+        if (msp.size() > before) ++written;
+    }
+}
+
+void Writer::write_entity(const Entity& e, const dxf::Attribs& at, std::size_t index) {
+    index_ = index;
+    {
         switch (e.kind()) {
             case Kind::Dimension: {
                 const auto& dim = static_cast<const Dimension&>(e);
@@ -224,7 +241,6 @@ void Writer::write_entities() {
             case Kind::Text: add_text(static_cast<const Text&>(e), at); break;
             case Kind::Entity: break;
         }
-        if (msp.size() > before) ++written;
     }
 }
 
@@ -500,6 +516,8 @@ std::vector<std::string> Writer::warnings() const {
     if (ltext_without_contours_)
         out.push_back("pominięto teksty laserowe bez konturów (brak czcionek lub pusty tekst): " +
                       num::int_text(static_cast<long long>(ltext_without_contours_)));
+    for (const std::string& e : refused_) out.push_back(e);
+    for (const std::string& e : cut_texts_) out.push_back(e);
     for (const std::string& e : underlay_errors_) out.push_back(e);
     std::vector<std::string> lost;
     auto count = [](std::size_t n) { return "×" + num::int_text(static_cast<long long>(n)); };

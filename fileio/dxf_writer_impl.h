@@ -14,7 +14,9 @@
 
 #include "core/colors.h"
 #include "core/types.h"
+#include "fileio/dxf/options.h"
 #include "fileio/dxf/writer.h"
+#include "fileio/dxf/writer_out.h"
 
 namespace vm {
 class Document;
@@ -29,6 +31,11 @@ struct DimPrimitives;
 
 namespace vm::dxf_writer::detail {
 
+// What the program's reader takes: one value, and the joined text of one
+// MTEXT. A text is written within them (as MTEXT, or cut in R12).
+inline constexpr std::size_t MAX_VALUE_BYTES = dxf::Limits{}.max_string_bytes;
+inline constexpr std::size_t MAX_MTEXT_BYTES = dxf::Limits{}.max_text_bytes;
+
 class Writer {
 public:
     Writer(const Document& doc, dxf::NewDocument& d, bool contours_only);
@@ -39,6 +46,8 @@ public:
     void write_entities();
     void write_underlays();
     std::vector<std::string> warnings() const;
+    // One entity by its kind; index counts every entity of the drawing.
+    void write_entity(const Entity& e, const dxf::Attribs& at, std::size_t index);
 
     // ---- shared steps
 
@@ -81,6 +90,12 @@ public:
     // One TEXT with the text's height, rotation and alignment.
     dxf::EntityRef add_single_text(dxf::Space& space, const Text& t, const dxf::Attribs& at, std::string_view style);
     dxf::EntityRef add_mtext(dxf::Space& space, const Text& t, const dxf::Attribs& at, std::string_view style);
+    // The text, or its longest start of whole characters whose written form
+    // (as MTEXT content when mtext) takes at most limit bytes; a cut is
+    // noted for the warnings.
+    std::string fitted(const std::string& text, std::size_t limit, bool mtext);
+    // The string encoding of the document's version and code page.
+    const dxf::StringEncoder& encoder();
 
     const Document& doc;
     dxf::NewDocument& d;
@@ -104,6 +119,10 @@ private:
     std::size_t underlays_ = 0;  // not written by the version
     std::size_t true_colors_ = 0;
     std::vector<std::string> underlay_errors_;
+    std::vector<std::string> refused_;  // entities the file could not hold
+    std::vector<std::string> cut_texts_;
+    std::size_t index_ = 0;  // of the entity being written
+    std::optional<dxf::StringEncoder> encoder_;
 };
 
 // Round half to even to a whole number.
