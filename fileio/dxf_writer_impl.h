@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/colors.h"
@@ -120,6 +121,13 @@ private:
     std::size_t true_colors_ = 0;
     std::vector<std::string> underlay_errors_;
     std::vector<std::string> refused_;  // entities the file could not hold
+    // Names written otherwise than the drawing has them, for the warnings:
+    // "DASHED → HIDDEN", "„A/B” → „A_B”", each once.
+    void note_layer(const std::string& name);
+    void note_linetype(const std::string& name, std::string_view written);
+    std::vector<std::string> replaced_linetypes_, renamed_layers_;
+    std::unordered_set<std::string> replaced_linetypes_seen_, renamed_layers_seen_;
+    std::string last_layer_;
     std::vector<std::string> cut_texts_;
     std::size_t index_ = 0;  // of the entity being written
     std::optional<dxf::StringEncoder> encoder_;

@@ -129,3 +129,43 @@ TEST(DxfSaveAgrees, AnEntityTheFileCannotHoldIsLeftOutWithAWarning) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DxfSaveAgrees, RenamedLinetypesAndLayersAreListedInTheWarnings) {
+    // Each was changed silently: a linetype the file's table lacks goes by
+    // its canonical name (an unknown one as Continuous), a layer name with
+    // characters DXF refuses gets "_" for them.
+    Document doc;
+    doc.layers.put(Layer{"Warstwa: 1/2*", 7, true, "DASHED"});
+    doc.layers.put(Layer{"B", 7, true, "Continuous"});
+    auto a = make<Line>(Pt{0, 0}, Pt{1, 0});
+    a->layer = "Warstwa: 1/2*";
+    a->linetype = "BORDER";
+    doc.add(a);
+    auto b = make<Line>(Pt{0, 0}, Pt{2, 0});
+    b->layer = "B";
+    b->linetype = "DASHED";  // listed once with the layer's
+    doc.add(b);
+    auto c = make<Circle>(Pt{0, 0}, 1.0);
+    c->layer = "C|D";  // a layer only an entity names
+    c->linetype = "CONTINUOUS";  // the table's own name in another case: no change
+    doc.add(c);
+    const Written w = write(doc, "R2010", "renamed_names");
+    EXPECT_EQ(w.warnings, (std::vector<std::string>{
+                              "rodzaje linii zapisane pod nazwami znanymi w DXF: DASHED → HIDDEN, BORDER → Continuous",
+                              "nazwy warstw zmienione (znaki niedozwolone w DXF): „Warstwa: 1/2*” → „Warstwa_ 1_2_”, "
+                              "„C|D” → „C_D”"}));
+    const auto r = dxf_reader::import_dxf(w.path);
+    EXPECT_NE(r.doc->layers.find("Warstwa_ 1_2_"), nullptr);
+    EXPECT_EQ(r.doc->layers.find("Warstwa_ 1_2_")->linetype, "HIDDEN");
+    // Names DXF takes as they are give no warning.
+    Document plain;
+    plain.layers.put(Layer{"Kontur zewnętrzny", 1, true, "HIDDEN"});
+    auto l = make<Line>(Pt{0, 0}, Pt{1, 0});
+    l->layer = "Kontur zewnętrzny";
+    plain.add(l);
+    EXPECT_TRUE(write(plain, "R2010", "plain_names").warnings.empty());
+}
+
+}  // namespace
