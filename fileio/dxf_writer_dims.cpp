@@ -394,6 +394,7 @@ void Writer::add_leader(const Dimension& e, const dxf::Attribs& at, std::size_t 
 // ---------------------------------------------------------------- texts
 
 std::string Writer::fitted(const std::string& text, std::size_t limit, bool mtext) {
+    if (text.size() * MAX_GROWTH <= limit) return text;  // the usual text, not encoded twice
     auto size = [&](std::string_view s) { return encoder().encode(mtext ? mtext_content(s) : std::string(s)).size(); };
     if (size(text) <= limit) return text;
     // The most whole characters whose written form fits, by halving.
@@ -419,7 +420,7 @@ dxf::EntityRef Writer::add_single_text(dxf::Space& space, const Text& t, const d
                                        std::string_view style) {
     // A line longer than a DXF value may be (what the reader takes) is an
     // MTEXT, whose text goes in pieces; R12 has none, so there it is cut.
-    const std::string value = encoder().encode(t.text);
+    const std::string value = t.text.size() * MAX_GROWTH <= MAX_VALUE_BYTES ? std::string() : encoder().encode(t.text);
     if (value.size() > MAX_VALUE_BYTES && v > 1009) return add_mtext(space, t, at, style);
     const int h = to_key(t.halign), va = to_key(t.valign);
     dxf::TextData td;

@@ -36,6 +36,9 @@ namespace vm::dxf_writer::detail {
 // MTEXT. A text is written within them (as MTEXT, or cut in R12).
 inline constexpr std::size_t MAX_VALUE_BYTES = dxf::Limits{}.max_string_bytes;
 inline constexpr std::size_t MAX_MTEXT_BYTES = dxf::Limits{}.max_text_bytes;
+// Bytes a byte of UTF-8 may become in a DXF string at most: a backslash,
+// doubled in MTEXT content, each half then written as a 7-byte escape.
+inline constexpr std::size_t MAX_GROWTH = 14;
 
 class Writer {
 public:
