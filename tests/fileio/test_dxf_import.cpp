@@ -380,6 +380,15 @@ TEST(DxfImport, AFailingEntityIsCountedWithItsErrorKindAndReadingGoesOn) {
     EXPECT_EQ(r.doc->entities.size(), 1u);
 }
 
+TEST(DxfImport, ACommentBeforeTheFirstSectionIsNoRepair) {
+    // As most open-source CAD programs and DXF libraries write their files;
+    // it was reported as "plik miał 1 błędów struktury (naprawione)".
+    Drawing d;
+    d.entities = line(0, 0, 1, 0);
+    const auto r = import_text(tags({{999, "dxfrw 1.0"}}) + d.text());
+    EXPECT_EQ(r.report.summary(), "Wczytano 1 obiektów (Linia×1)");
+}
+
 TEST(DxfImport, TheSummaryIsValidUtf8OnOneLine) {
     // Type names are raw bytes of the file: a byte that is no UTF-8, a NUL
     // (which cut the line where it was shown), an overlong form and a
