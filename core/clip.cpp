@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <unordered_set>
 
 #include <nlohmann/json.hpp>
 
 #include "core/colors.h"
 #include "core/dimension.h"
 #include "core/geom.h"
+#include "core/json_in.h"
 #include "core/linetypes.h"
 #include "core/state_json.h"
 
@@ -52,6 +54,8 @@ std::optional<double> truncated(const Json& v) {
 }
 
 // The largest magnitude of any number in a JSON value (0 without numbers).
+// Clipboard values nest at most json_in::MAX_DEPTH levels, so the walks
+// below recurse that deep at most.
 double largest_number(const Json& v) {
     switch (v.type()) {
     case Json::value_t::number_float:
@@ -95,11 +99,14 @@ std::string pack(const Document& doc, const std::vector<int>& ids, std::optional
         const Box b = selection_bbox(ents);
         base = Pt{b.xmin, b.ymin};
     }
+    // The object finds its keys by a walk over them: a set of the names
+    // keeps copying many layers linear.
     Json layers = Json::object();
+    std::unordered_set<std::string_view> listed;
     for (const ConstEntityPtr& e : ents) {
-        if (layers.contains(e->layer)) continue;
+        if (!listed.insert(e->layer).second) continue;
         if (const Layer* l = doc.layers.find(e->layer))
-            layers[e->layer] = Json{{"color", l->color}, {"linetype", l->linetype}};
+            layers.get_ref<Json::object_t&>().emplace_back(e->layer, Json{{"color", l->color}, {"linetype", l->linetype}});
     }
     Json rows = Json::array();
     for (const ConstEntityPtr& e : ents)
@@ -118,8 +125,11 @@ std::string pack(const Document& doc, const std::vector<int>& ids, std::optional
 }
 
 Unpacked unpack(std::string_view text) {
-    const Json j = Json::parse(text.begin(), text.end(), nullptr, false);
-    if (j.is_discarded() || !j.is_object()) no_objects();
+    // Bounded: values nested without end and objects of many keys are
+    // clipboard data of any program, not only of this one.
+    const std::optional<Json> parsed = json_in::parse(text);
+    if (!parsed || !parsed->is_object()) no_objects();
+    const Json& j = *parsed;
     auto fmt = j.find("format");
     if (fmt == j.end() || !fmt->is_string() || fmt->get<std::string>() != FORMAT) no_objects();
 

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/json_in.h"
 #include "core/num.h"
 
 namespace vm::dimstyle {
@@ -361,9 +362,10 @@ std::string json_text(const Json& j) {
 }
 
 std::optional<DimStyle> DimStyle::from_json_text(std::string_view text) {
-    const Json j = Json::parse(text.begin(), text.end(), nullptr, false);
-    if (!j.is_object()) return std::nullopt;
-    return from_dict(j);
+    // Style texts come from files and settings: read with bounds.
+    const std::optional<Json> j = json_in::parse_lenient(text);
+    if (!j || !j->is_object()) return std::nullopt;
+    return from_dict(*j);
 }
 
 std::string fmt_value(double v, int decimals, bool comma, bool keep_zeros) {

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/backup.h"
+#include "core/json_in.h"
 
 namespace vm::recent {
 
@@ -86,8 +87,9 @@ void RecentFiles::load() {
     std::ifstream f(path_, std::ios::binary);
     if (!f) return;
     const std::string text{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-    const auto doc = nlohmann::ordered_json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (!doc.is_object()) return;
+    const auto parsed = json_in::parse_lenient(text);
+    if (!parsed || !parsed->is_object()) return;
+    const nlohmann::ordered_json& doc = *parsed;
     const auto files = doc.find("files");
     if (files == doc.end() || !files->is_array()) return;
     for (const auto& e : *files) {

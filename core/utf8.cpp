@@ -57,4 +57,25 @@ char32_t decode(std::string_view s, std::size_t& i) {
     return cp;
 }
 
+std::string printable(std::string_view s) {
+    bool plain = true;
+    for (char c : s) plain = plain && c >= 0x20 && c < 0x7F;
+    if (plain) return std::string(s);
+    constexpr std::string_view replacement = "\xEF\xBF\xBD";
+    std::string out;
+    out.reserve(s.size() + 8);
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t from = i;
+        const char32_t cp = decode(s, i);
+        const std::size_t n = i - from;
+        const std::size_t shortest = cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
+        const bool ok = n == shortest && cp >= 0x20 && cp != 0x7F && !(cp >= 0x80 && cp < 0xA0) &&
+                        !(cp >= 0xD800 && cp <= 0xDFFF) && cp <= 0x10FFFF &&
+                        (cp != 0xFFFD || s.substr(from, n) == replacement);
+        if (ok) out.append(s, from, n);
+        else out += replacement;
+    }
+    return out;
+}
+
 }  // namespace vm::utf8

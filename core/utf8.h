@@ -21,6 +21,12 @@ std::vector<std::string_view> lines(std::string_view text);
 // sequence gives U+FFFD and moves by one byte. i must be below s.size().
 char32_t decode(std::string_view s, std::size_t& i);
 
+// The text as valid UTF-8 for one line shown to the user: a malformed,
+// overlong or surrogate sequence and every control character (NUL, line
+// breaks, tabs) become U+FFFD. Raw bytes of a file (a DXF type name) may
+// hold anything; a NUL would cut the line where it is shown.
+std::string printable(std::string_view s);
+
 // Whether a code point is a letter or a digit of any script (Unicode
 // general categories L* and N*).
 bool is_alnum(char32_t cp);

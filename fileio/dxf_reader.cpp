@@ -9,15 +9,14 @@
 #include <new>
 #include <numbers>
 #include <system_error>
-#include <typeinfo>
+#include <exception>
+#include <stdexcept>
 #include <unordered_set>
 
-#if defined(__GNUG__)
-#include <cxxabi.h>
-#endif
 
 #include "core/dimension.h"
 #include "core/geom.h"
+#include "core/json_in.h"
 #include "core/num.h"
 #include "fileio/dxf/flatten.h"
 #include "fileio/dxf/reader.h"
@@ -41,20 +40,28 @@ std::string unit_name(long long insunits) {
 namespace detail {
 
 std::string error_kind() {
-#if defined(__GNUG__)
-    const std::type_info* t = abi::__cxa_current_exception_type();
-    if (!t) return "nieznany";
-    int status = 0;
-    char* name = abi::__cxa_demangle(t->name(), nullptr, nullptr, &status);
-    std::string s = name ? name : t->name();
-    std::free(name);
-#else
-    std::string s = "wyjątek";
-#endif
-    // The short name: without namespaces and template arguments.
-    if (const auto lt = s.find('<'); lt != std::string::npos) s.erase(lt);
-    if (const auto colon = s.rfind("::"); colon != std::string::npos) s.erase(0, colon + 2);
-    return s.empty() ? std::string("nieznany") : s;
+    // Most specific first. The handler that asks has caught the error; it
+    // is thrown again here only to be told apart.
+    if (!std::current_exception()) return "nieznany błąd";
+    try {
+        throw;
+    } catch (const NotFinite&) {
+        return "liczba spoza zakresu";
+    } catch (const BadEntity&) {
+        return "nieprawidłowy obiekt";
+    } catch (const StateFormatError&) {
+        return "nieprawidłowa wartość";
+    } catch (const dxf::DxfError&) {
+        return "uszkodzone dane";
+    } catch (const UserError&) {
+        return "nieprawidłowe dane";
+    } catch (const geosx::GeosError&) {
+        return "geometria nie do obliczenia";
+    } catch (const std::logic_error&) {
+        return "błąd logiki programu";
+    } catch (...) {  // a barrier: any other type gets a name, nothing escapes
+        return "nieznany błąd";
+    }
 }
 
 namespace {
@@ -195,8 +202,8 @@ void Reader::read_header() {
     if (auto prop = h.custom_property(STYLE_TAG)) {
         // A style that cannot be read leaves the default style: the JSON is
         // parsed without exceptions and update takes any value it is given.
-        const Json j = Json::parse(*prop, nullptr, false);
-        if (j.is_object() && doc.dim_style->update(j)) {
+        const std::optional<Json> j = json_in::parse_lenient(*prop);
+        if (j && j->is_object() && doc.dim_style->update(*j)) {
             doc.style_from_file = true;
             style_read = true;
         }

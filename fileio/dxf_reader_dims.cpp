@@ -6,6 +6,7 @@
 
 #include "core/dimension.h"
 #include "core/dimstyle.h"
+#include "core/json_in.h"
 #include "core/lasertext.h"
 #include "core/state_json.h"
 #include "core/utf8.h"
@@ -66,8 +67,8 @@ std::optional<Json> record_params(const std::vector<std::string_view>& values) {
     std::string joined;
     joined.reserve(n);
     for (std::size_t i = 2; i < values.size(); ++i) joined += values[i];
-    Json j = Json::parse(joined, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) return std::nullopt;
+    std::optional<Json> j = json_in::parse_lenient(joined);
+    if (!j || !j->is_object()) return std::nullopt;
     return j;
 }
 

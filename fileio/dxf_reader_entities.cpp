@@ -20,11 +20,6 @@ namespace {
 
 using dxf::EntityType;
 
-// A failure of one entity that the reader counts under the entity's type.
-struct BadEntity : dxf::DxfError {
-    using dxf::DxfError::DxfError;
-};
-
 // Whether a text holds nothing but white space.
 bool blank(std::string_view s) { return dimstyle::trim(s).empty(); }
 

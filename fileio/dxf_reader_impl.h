@@ -77,7 +77,14 @@ struct NotFinite : dxf::DxfError {
     NotFinite();
 };
 
-// The short name of the exception being handled (call inside a catch).
+// A failure of one entity that the reader counts under the entity's type.
+struct BadEntity : dxf::DxfError {
+    using dxf::DxfError::DxfError;
+};
+
+// What kind of error is being handled, as a few Polish words for the skip
+// reasons and the message of a program fault (call inside a catch): the
+// user sees them, so no type names of the code.
 std::string error_kind();
 
 // Runs `step`, a piece of the conversion. When the file's content makes it

@@ -20,6 +20,7 @@
 #include "core/num.h"
 #include "core/utf8.h"
 #include "fileio/dxf/versions.h"
+#include "fileio/dxf/writer_names.h"
 #include "fileio/dxf/writer.h"
 #include "fileio/dxf_writer_impl.h"
 
@@ -134,6 +135,7 @@ void Writer::write_frame() {
             zero.true_color = c.true_color;
             continue;
         }
+        note_layer(l.name);
         dxf::LayerDef& def = d.layer(l.name);
         def.color = c.color == 256 ? 7 : c.color;
         def.true_color = c.true_color;
@@ -144,7 +146,18 @@ void Writer::write_frame() {
         } else {
             def.linetype = "Continuous";
         }
+        note_linetype(l.linetype, def.linetype);
     }
+}
+
+void Writer::note_layer(const std::string& name) {
+    if (!dxf::needs_table_name(name) || !renamed_layers_seen_.insert(name).second) return;
+    renamed_layers_.push_back("„" + name + "” → „" + dxf::table_name(name) + "”");
+}
+
+void Writer::note_linetype(const std::string& name, std::string_view written) {
+    if (written.empty() || dxf::iequals(name, written) || !replaced_linetypes_seen_.insert(name).second) return;
+    replaced_linetypes_.push_back(name + " → " + std::string(written));
 }
 
 void Writer::set_color(dxf::Attribs& at, const colors::Color& c) {
@@ -161,12 +174,17 @@ std::string_view Writer::linetype_of(const std::string& name) {
     std::string resolved;
     if (d.has_linetype(name)) resolved = name;
     else if (const auto key = linetypes::canonical(name); key && d.has_linetype(*key)) resolved = std::string(*key);
+    note_linetype(name, resolved);
     return linetypes_.emplace(name, std::move(resolved)).first->second;
 }
 
 dxf::Attribs Writer::attribs(const Entity& e) {
     dxf::Attribs at;
     at.layer = e.layer;
+    if (e.layer != last_layer_) {  // entities of one layer come in runs
+        last_layer_ = e.layer;
+        note_layer(e.layer);
+    }
     set_color(at, e.color);
     if (e.linetype && !e.linetype->empty()) at.linetype = linetype_of(*e.linetype);
     return at;
@@ -180,6 +198,23 @@ void Writer::write_entities() {
         if (contours_only && !is_cut_geometry(e)) continue;
         const std::size_t before = msp.size();
         const dxf::Attribs at = attribs(e);
+        // One entity the file cannot hold (numbers beyond what DXF writes)
+        // is left out with a warning naming it; the rest is saved.
+        try {
+            write_entity(e, at, index);
+        } catch (const dxf::DxfError& ex) {
+            std::string why = ex.what();
+            if (!why.empty() && why.back() == '.') why.pop_back();
+            refused_.push_back("nie zapisano obiektu " + std::string(e.type()) + " nr " +
+                               num::int_text(static_cast<long long>(index + 1)) + ": " + why);
+        }
+        if (msp.size() > before) ++written;
+    }
+}
+
+void Writer::write_entity(const Entity& e, const dxf::Attribs& at, std::size_t index) {
+    index_ = index;
+    {
         switch (e.kind()) {
             case Kind::Dimension: {
                 const auto& dim = static_cast<const Dimension&>(e);
@@ -224,7 +259,6 @@ void Writer::write_entities() {
             case Kind::Text: add_text(static_cast<const Text&>(e), at); break;
             case Kind::Entity: break;
         }
-        if (msp.size() > before) ++written;
     }
 }
 
@@ -500,6 +534,17 @@ std::vector<std::string> Writer::warnings() const {
     if (ltext_without_contours_)
         out.push_back("pominięto teksty laserowe bez konturów (brak czcionek lub pusty tekst): " +
                       num::int_text(static_cast<long long>(ltext_without_contours_)));
+    // What a DXF file cannot hold under the drawing's own names.
+    auto listed = [](std::string head, const std::vector<std::string>& items) {
+        for (std::size_t i = 0; i < items.size(); ++i) head += (i ? ", " : "") + items[i];
+        return head;
+    };
+    if (!replaced_linetypes_.empty())
+        out.push_back(listed("rodzaje linii zapisane pod nazwami znanymi w DXF: ", replaced_linetypes_));
+    if (!renamed_layers_.empty())
+        out.push_back(listed("nazwy warstw zmienione (znaki niedozwolone w DXF): ", renamed_layers_));
+    for (const std::string& e : refused_) out.push_back(e);
+    for (const std::string& e : cut_texts_) out.push_back(e);
     for (const std::string& e : underlay_errors_) out.push_back(e);
     std::vector<std::string> lost;
     auto count = [](std::size_t n) { return "×" + num::int_text(static_cast<long long>(n)); };

@@ -14,9 +14,11 @@
 //
 // Warnings: a save that had to leave something out says so instead of
 // reporting plain success: laser texts without contours (no font services,
-// or a blank text), underlays that could not be written, and what an old
-// version cannot hold (R12: solid fills, underlays, true colours, hatches too
-// dense to write as lines; R2000: true colours). Each warning is one Polish
+// or a blank text), linetypes and layer names the file holds under other
+// names, an entity it cannot hold at all (left out, the rest saved), texts
+// cut to what the reader takes, underlays that could not be written, and
+// what an old version cannot hold (R12: solid fills, underlays, true
+// colours, hatches too dense to write as lines; R2000: true colours). Each warning is one Polish
 // sentence without a full stop, ready to be shown after the save's message.
 //
 // Toolkit-free; runs on the GUI thread (the writer keeps no state between

@@ -393,11 +393,39 @@ void Writer::add_leader(const Dimension& e, const dxf::Attribs& at, std::size_t 
 
 // ---------------------------------------------------------------- texts
 
+std::string Writer::fitted(const std::string& text, std::size_t limit, bool mtext) {
+    if (text.size() * MAX_GROWTH <= limit) return text;  // the usual text, not encoded twice
+    auto size = [&](std::string_view s) { return encoder().encode(mtext ? mtext_content(s) : std::string(s)).size(); };
+    if (size(text) <= limit) return text;
+    // The most whole characters whose written form fits, by halving.
+    const std::size_t total = utf8::length(text);
+    std::size_t lo = 0, hi = total;
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo + 1) / 2;
+        if (size(utf8::prefix(text, mid)) <= limit) lo = mid;
+        else hi = mid - 1;
+    }
+    cut_texts_.push_back("obcięto tekst (obiekt nr " + num::int_text(static_cast<long long>(index_ + 1)) + ") do " +
+                         num::int_text(static_cast<long long>(lo)) + " z " +
+                         num::int_text(static_cast<long long>(total)) + " znaków — dłuższego nie odczyta plik DXF");
+    return std::string(utf8::prefix(text, lo));
+}
+
+const dxf::StringEncoder& Writer::encoder() {
+    if (!encoder_) encoder_.emplace(v >= 1021, d.codepage());
+    return *encoder_;
+}
+
 dxf::EntityRef Writer::add_single_text(dxf::Space& space, const Text& t, const dxf::Attribs& at,
                                        std::string_view style) {
+    // A line longer than a DXF value may be (what the reader takes) is an
+    // MTEXT, whose text goes in pieces; R12 has none, so there it is cut.
+    const std::string value = t.text.size() * MAX_GROWTH <= MAX_VALUE_BYTES ? std::string() : encoder().encode(t.text);
+    if (value.size() > MAX_VALUE_BYTES && v > 1009) return add_mtext(space, t, at, style);
     const int h = to_key(t.halign), va = to_key(t.valign);
     dxf::TextData td;
-    td.text = t.text;
+    const std::string kept = value.size() > MAX_VALUE_BYTES ? fitted(t.text, MAX_VALUE_BYTES, false) : std::string();
+    td.text = value.size() > MAX_VALUE_BYTES ? std::string_view(kept) : std::string_view(t.text);
     td.style = style;
     td.insert = v3(t.pos);
     td.height = t.height;
@@ -412,7 +440,8 @@ dxf::EntityRef Writer::add_single_text(dxf::Space& space, const Text& t, const d
 }
 
 dxf::EntityRef Writer::add_mtext(dxf::Space& space, const Text& t, const dxf::Attribs& at, std::string_view style) {
-    const std::string content = mtext_content(t.text);
+    // The joined pieces have a bound of their own in the reader.
+    const std::string content = mtext_content(fitted(t.text, MAX_MTEXT_BYTES, true));
     dxf::MTextData md;
     md.text = content;
     md.style = style;

@@ -10,11 +10,14 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/colors.h"
 #include "core/types.h"
+#include "fileio/dxf/options.h"
 #include "fileio/dxf/writer.h"
+#include "fileio/dxf/writer_out.h"
 
 namespace vm {
 class Document;
@@ -29,6 +32,14 @@ struct DimPrimitives;
 
 namespace vm::dxf_writer::detail {
 
+// What the program's reader takes: one value, and the joined text of one
+// MTEXT. A text is written within them (as MTEXT, or cut in R12).
+inline constexpr std::size_t MAX_VALUE_BYTES = dxf::Limits{}.max_string_bytes;
+inline constexpr std::size_t MAX_MTEXT_BYTES = dxf::Limits{}.max_text_bytes;
+// Bytes a byte of UTF-8 may become in a DXF string at most: a backslash,
+// doubled in MTEXT content, each half then written as a 7-byte escape.
+inline constexpr std::size_t MAX_GROWTH = 14;
+
 class Writer {
 public:
     Writer(const Document& doc, dxf::NewDocument& d, bool contours_only);
@@ -39,6 +50,8 @@ public:
     void write_entities();
     void write_underlays();
     std::vector<std::string> warnings() const;
+    // One entity by its kind; index counts every entity of the drawing.
+    void write_entity(const Entity& e, const dxf::Attribs& at, std::size_t index);
 
     // ---- shared steps
 
@@ -81,6 +94,12 @@ public:
     // One TEXT with the text's height, rotation and alignment.
     dxf::EntityRef add_single_text(dxf::Space& space, const Text& t, const dxf::Attribs& at, std::string_view style);
     dxf::EntityRef add_mtext(dxf::Space& space, const Text& t, const dxf::Attribs& at, std::string_view style);
+    // The text, or its longest start of whole characters whose written form
+    // (as MTEXT content when mtext) takes at most limit bytes; a cut is
+    // noted for the warnings.
+    std::string fitted(const std::string& text, std::size_t limit, bool mtext);
+    // The string encoding of the document's version and code page.
+    const dxf::StringEncoder& encoder();
 
     const Document& doc;
     dxf::NewDocument& d;
@@ -104,6 +123,17 @@ private:
     std::size_t underlays_ = 0;  // not written by the version
     std::size_t true_colors_ = 0;
     std::vector<std::string> underlay_errors_;
+    std::vector<std::string> refused_;  // entities the file could not hold
+    // Names written otherwise than the drawing has them, for the warnings:
+    // "DASHED → HIDDEN", "„A/B” → „A_B”", each once.
+    void note_layer(const std::string& name);
+    void note_linetype(const std::string& name, std::string_view written);
+    std::vector<std::string> replaced_linetypes_, renamed_layers_;
+    std::unordered_set<std::string> replaced_linetypes_seen_, renamed_layers_seen_;
+    std::string last_layer_;
+    std::vector<std::string> cut_texts_;
+    std::size_t index_ = 0;  // of the entity being written
+    std::optional<dxf::StringEncoder> encoder_;
 };
 
 // Round half to even to a whole number.

@@ -3,49 +3,60 @@
 #include <algorithm>
 
 #include "core/num.h"
+#include "core/utf8.h"
 
 namespace vm::import_report {
 
 namespace {
+// Up to this many keys a walk finds a key; beyond, the index does.
+constexpr std::size_t WALK_KEYS = 32;
+}  // namespace
 
-template <class Items>
-auto find_key(Items& items, std::size_t& last, std::string_view key) -> decltype(items.data()) {
-    if (last < items.size() && items[last].first == key) return &items[last];
-    for (std::size_t i = 0; i < items.size(); ++i)
-        if (items[i].first == key) {
-            last = i;
-            return &items[i];
+Counts::Item* Counts::find(std::string_view key) {
+    if (last_ < items_.size() && items_[last_].first == key) return &items_[last_];
+    if (!index_.empty()) {
+        auto it = index_.find(std::string(key));
+        if (it == index_.end()) return nullptr;
+        last_ = it->second;
+        return &items_[last_];
+    }
+    for (std::size_t i = 0; i < items_.size(); ++i)
+        if (items_[i].first == key) {
+            last_ = i;
+            return &items_[i];
         }
     return nullptr;
 }
 
-}  // namespace
-
-void Counts::add(std::string_view key, std::int64_t n) {
-    if (Item* it = find_key(items_, last_, key)) {
-        it->second += n;
-        return;
-    }
+Counts::Item& Counts::slot(std::string_view raw) {
+    if (Item* it = find(raw)) return *it;
+    const std::string key = utf8::printable(raw);
+    if (key != raw)
+        if (Item* it = find(key)) return *it;
     last_ = items_.size();
-    items_.emplace_back(std::string(key), n);
+    items_.emplace_back(key, 0);
+    if (!index_.empty()) {
+        index_.emplace(key, last_);
+    } else if (items_.size() > WALK_KEYS) {
+        for (std::size_t i = 0; i < items_.size(); ++i) index_.emplace(items_[i].first, i);
+    }
+    return items_.back();
 }
 
-void Counts::set(std::string_view key, std::int64_t n) {
-    if (Item* it = find_key(items_, last_, key)) {
-        it->second = n;
-        return;
-    }
-    last_ = items_.size();
-    items_.emplace_back(std::string(key), n);
-}
+void Counts::add(std::string_view key, std::int64_t n) { slot(key).second += n; }
+
+void Counts::set(std::string_view key, std::int64_t n) { slot(key).second = n; }
 
 void Counts::take(std::string_view key) {
-    for (std::size_t i = 0; i < items_.size(); ++i) {
-        if (items_[i].first != key) continue;
-        if (--items_[i].second <= 0) items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
-        last_ = 0;
-        return;
+    Item* it = find(key);
+    if (!it) return;
+    if (--it->second <= 0) {
+        items_.erase(items_.begin() + (it - items_.data()));
+        index_.clear();
+        if (items_.size() > WALK_KEYS)
+            for (std::size_t i = 0; i < items_.size(); ++i) index_.emplace(items_[i].first, i);
     }
+    last_ = 0;
 }
 
 std::int64_t Counts::get(std::string_view key) const {
@@ -84,7 +95,8 @@ std::string summary_line(std::string_view fmt, const Counts& imported, const Cou
     if (!imported.empty()) s += " (" + imported.text() + ")";
     if (!skipped.empty()) s += "; pominięto: " + skipped.text();
     if (associated != 0) s += "; wymiary przypięte do geometrii: " + num::int_text(associated);
-    for (const std::string& w : warnings) s += "; UWAGA: " + w;
+    // Warnings may name what a file holds (a layer, a pattern) as it is.
+    for (const std::string& w : warnings) s += "; UWAGA: " + utf8::printable(w);
     return s;
 }
 

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -19,7 +20,9 @@
 namespace vm::import_report {
 
 // Counts by key in the order keys were first counted. A key that was never
-// counted answers 0.
+// counted answers 0. Keys are kept as utf8::printable text (a skip reason
+// may carry a type name of raw file bytes); a file of many distinct types
+// keeps counting in linear time.
 class Counts {
 public:
     using Item = std::pair<std::string, std::int64_t>;
@@ -41,8 +44,13 @@ public:
     std::string text() const;
 
 private:
+    Item* find(std::string_view key);
+    Item& slot(std::string_view key);
+
     std::vector<Item> items_;
     std::size_t last_ = 0;  // the key counted last is usually the next one
+    // Position by key, kept once there are more keys than a walk should pass.
+    std::unordered_map<std::string, std::size_t> index_;
 };
 
 // The summary line: "Wczytano" (or fmt and ": wczytano"), the number of

@@ -30,6 +30,10 @@ struct Limits {
     std::size_t max_binary_chunk = 1u << 20;     // bytes of one binary chunk; longer ones are cut
     std::size_t max_text_bytes = 16u << 20;      // the joined text of one MTEXT; cut beyond
     int max_block_nesting = 64;                  // block references inside blocks (block_nesting)
+    // The file with its tags and records, estimated from their counts before
+    // they are made: a file that would take more fails at once, before the
+    // process grows, with a message saying so.
+    std::uint64_t max_memory_bytes = 2ull << 30;
 };
 
 struct ReadOptions {

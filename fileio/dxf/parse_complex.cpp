@@ -166,10 +166,11 @@ private:
         }
         // Fit data (R2010 on) starts with its own count 97, which the path's
         // count of source objects shares: it is fit data when fit points,
-        // tangents or the path's own 97 follow.
+        // tangents, the path's own 97 or the next edge (a count of 0, as
+        // most writers put after every spline edge) follow.
         if (code() == 97) {
             const int next = code_at(k_ + 1);
-            if (next == 11 || next == 12 || next == 13 || next == 97) {
+            if (next == 11 || next == 12 || next == 13 || next == 97 || next == 72) {
                 ++k_;
                 for (;;) {
                     const int c = code();

@@ -76,6 +76,7 @@ public:
         // Most records of a large file are entities: room for all of them
         // up front keeps the list from moving while it grows.
         const std::size_t room = std::min(tr.records, opt.limits.max_records);
+        check_memory(opt.limits, size, doc.tags_.size(), static_cast<std::uint64_t>(room) * sizeof(Entity));
         doc.entities.reserve(room);
         advise_huge(doc.entities.data(), room * sizeof(Entity));
         Builder b(doc, opt);
@@ -419,8 +420,16 @@ BigBlock load(const std::string& path, const Limits& limits, std::size_t& size) 
         throw DxfError("Plik DXF jest zbyt duży (ponad " +
                        num::int_text(static_cast<long long>(limits.max_file_bytes >> 20)) + " MB).");
     size = static_cast<std::size_t>(len);
+    // The head first: a file that cannot be DXF (a disk image, a file of
+    // zeros) is refused before gigabytes of it are read.
+    char head[SNIFF_BYTES];
+    const std::size_t head_size = std::min(size, SNIFF_BYTES);
+    if (head_size && !in.read(head, static_cast<std::streamsize>(head_size)))
+        throw DxfError("Nie można odczytać pliku " + shown + ".");
+    if (!looks_like_dxf(std::string_view(head, head_size), head_size == size)) throw DxfError(NOT_DXF_MESSAGE);
     BigBlock buf(size + PADDING);
-    if (size && !in.read(buf.get(), static_cast<std::streamsize>(size)))
+    std::memcpy(buf.get(), head, head_size);
+    if (size > head_size && !in.read(buf.get() + head_size, static_cast<std::streamsize>(size - head_size)))
         throw DxfError("Nie można odczytać pliku " + shown + ".");
     std::memset(buf.get() + size, 0, PADDING);
     return buf;

@@ -15,6 +15,37 @@ const char* const NOT_DXF_MESSAGE = "Plik nie jest prawidłowym plikiem DXF.";
 
 bool is_binary_dxf(std::string_view data) { return data.substr(0, 18) == BINARY_SENTINEL.substr(0, 18); }
 
+bool looks_like_dxf(std::string_view head, bool whole) {
+    if (is_binary_dxf(head)) return true;
+    if (head.substr(0, 3) == "\xEF\xBB\xBF") head.remove_prefix(3);
+    std::size_t i = 0;
+    while (i < head.size() && (head[i] == '\n' || head[i] == '\r' || head[i] == ' ' || head[i] == '\t')) ++i;
+    if (i == head.size()) return !whole;  // blank so far: the rest decides
+    // The first line (LF or, in old Mac files, CR ends it) is a group code.
+    const std::size_t end = head.find_first_of("\r\n", i);
+    std::string_view line = head.substr(i, end == std::string_view::npos ? std::string_view::npos : end - i);
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+    if (end == std::string_view::npos && !whole) {
+        // A line longer than the head: only blanks and digits may start it.
+        for (char c : line)
+            if (!(c == ' ' || c == '\t' || c == '-' || (c >= '0' && c <= '9'))) return false;
+        return true;
+    }
+    return num::parse_int(line).has_value();
+}
+
+void check_memory(const Limits& limits, std::uint64_t bytes, std::uint64_t tags, std::uint64_t more) {
+    // Saturating: counts from a hostile file may be anything.
+    const std::uint64_t cap = limits.max_memory_bytes;
+    auto times = [](std::uint64_t n, std::uint64_t size) { return n > UINT64_MAX / size ? UINT64_MAX : n * size; };
+    std::uint64_t need = bytes;
+    for (const std::uint64_t part : {times(tags, sizeof(Tag)), more})
+        need = need > UINT64_MAX - part ? UINT64_MAX : need + part;
+    if (need > cap)
+        throw DxfError("Plik DXF jest zbyt duży: jego wczytanie zajęłoby ponad " +
+                       num::int_text(static_cast<long long>(cap >> 20)) + " MB pamięci.");
+}
+
 namespace {
 
 static_assert(std::endian::native == std::endian::little, "binary DXF values are read as little-endian");
@@ -37,6 +68,9 @@ std::string_view trim(std::string_view s) {
 }
 
 const char HEX[] = "0123456789ABCDEF";
+
+// The group code of a comment.
+constexpr int COMMENT_CODE = 999;
 
 // ---------------------------------------------------------------- text DXF
 
@@ -84,6 +118,9 @@ public:
             const char* ve = nl;
             while (ve > v && ve[-1] == '\r') --ve;
             p = nl + 1;
+            // Group 999 is a comment, allowed anywhere (before the first
+            // section too): no value of the drawing and nothing to repair.
+            if (code == COMMENT_CODE) continue;
 
             if (out_.size() >= max_tags) too_many_tags(max_tags);
             Tag& t = out_.emplace_back();
@@ -284,6 +321,8 @@ public:
                 }
             }
             if (out_.size() >= max_tags) too_many_tags(max_tags);
+            // Every million tags: the file with its tags so far still fits.
+            if ((out_.size() & 0xFFFFF) == 0) check_memory(opt_.limits, static_cast<std::uint64_t>(end_ - begin_), out_.size(), 0);
             Tag t;
             t.code = code;
             res.records += code == 0;
@@ -336,6 +375,10 @@ public:
             case ValueType::Handle: {
                 const char* z = static_cast<const char*>(std::memchr(p, 0, static_cast<std::size_t>(end_ - p)));
                 if (!z) return truncated(p, res);
+                if (code == COMMENT_CODE) {  // a comment, as in text DXF
+                    p = z + 1;
+                    continue;
+                }
                 t.data = p;
                 t.size = static_cast<std::uint32_t>(std::min<std::size_t>(static_cast<std::size_t>(z - p),
                                                                           opt_.limits.max_string_bytes));
@@ -389,11 +432,14 @@ TokenizeResult tokenize(std::string_view data, const ReadOptions& opt, Audit& au
     // Reserved once, so the tag list never moves while it grows: a binary
     // tag takes at least 3 bytes, a text tag exactly two lines. Untouched
     // reserve costs address space only.
+    // A binary file's tags are counted as they come (the memory check in
+    // its loop); a text file's are known from its lines before any is made.
     if (is_binary_dxf(data)) {
         out.reserve(std::min(opt.limits.max_tags, data.size() / 3 + 16));
         return BinaryTokenizer(data, opt, audit, arena, out).run();
     }
     const std::size_t lines = 1 + static_cast<std::size_t>(std::count(data.begin(), data.end(), '\n'));
+    check_memory(opt.limits, data.size(), std::min<std::uint64_t>(opt.limits.max_tags, lines / 2), 0);
     out.reserve(std::min(opt.limits.max_tags, lines / 2 + 16));
     return TextTokenizer(data, opt, audit, out).run();
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -42,5 +43,19 @@ TokenizeResult tokenize(std::string_view data, const ReadOptions& opt, Audit& au
 
 // The message of a file that is neither text nor binary DXF.
 extern const char* const NOT_DXF_MESSAGE;
+
+// How many bytes of a file `looks_like_dxf` wants.
+inline constexpr std::size_t SNIFF_BYTES = 4096;
+
+// Whether the first bytes of a file (up to SNIFF_BYTES; `whole` when they
+// are all of it) can start a DXF file: the binary sentinel, or a first line
+// that is a group code. A file of anything else (a picture, a file of zero
+// bytes) is refused from its head, before it is read whole.
+bool looks_like_dxf(std::string_view head, bool whole);
+
+// Fails with the program's message when a file of `bytes` bytes with `tags`
+// tags and `more` bytes of records would take more memory than
+// limits.max_memory_bytes.
+void check_memory(const Limits& limits, std::uint64_t bytes, std::uint64_t tags, std::uint64_t more = 0);
 
 }  // namespace vm::dxf

@@ -3,6 +3,7 @@
 #include "fileio/dxf/writer.h"
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -613,11 +614,15 @@ void NewDocument::write_tables(TagWriter& w) const {
         entry("VPORT", m.vport_active, m.t_vport, "AcDbViewportTableRecord", r2000 ? "*Active" : "*ACTIVE", 0);
         Vec3 lo = m.has_extents ? m.lo : Vec3{0, 0, 0};
         Vec3 hi = m.has_extents ? m.hi : Vec3{420, 297, 0};
-        double height = std::max(hi.y - lo.y, (hi.x - lo.x) / 1.5) * 1.1;
+        // Halves first: extents near the largest double (a point at 1e308,
+        // a circle of that radius) would overflow the sum and the span, and
+        // no drawing of them could be saved.
+        double height = std::max(hi.y / 2 - lo.y / 2, (hi.x / 2 - lo.x / 2) / 1.5) * 2.2;
         if (!(height > 0)) height = 100.0;
+        height = std::min(height, std::numeric_limits<double>::max());
         w.point2(10, 0.0, 0.0);
         w.point2(11, 1.0, 1.0);
-        w.point2(12, (lo.x + hi.x) / 2, (lo.y + hi.y) / 2);
+        w.point2(12, lo.x / 2 + hi.x / 2, lo.y / 2 + hi.y / 2);
         w.point2(13, 0.0, 0.0);
         w.point2(14, 10.0, 10.0);
         w.point2(15, 10.0, 10.0);

@@ -287,3 +287,49 @@ TEST(Clip, ProbePastesFromAFileOrStandardInput) {
     EXPECT_NE(bad.code, 0);
     EXPECT_NE(bad.out.find(kNoObjects), std::string::npos) << bad.out;
 }
+
+TEST(Clip, ValuesNestedWithoutEndAreRefusedWithoutACrash) {
+    // 100 000 levels under a key the entity reader ignores, under the
+    // layers and as the base: before, the walk for the largest number (or a
+    // copy of the layers) overflowed the stack and the program died.
+    const std::string deep = std::string(100000, '[') + "1e308" + std::string(100000, ']');
+    const std::string line = R"({"cls":"Line","id":1,"st":{"layer":"0","p1":{"__t":[0.0,0.0]},"p2":{"__t":[1.0,0.0]}}})";
+    const std::string texts[] = {
+        R"({"format":"Vellomar-clip","version":1,"ents":[{"cls":"Line","id":1,"st":{"layer":"0","x":)" + deep + "}}]}",
+        R"({"format":"Vellomar-clip","version":1,"layers":{"A":)" + deep + R"(},"ents":[)" + line + "]}",
+        R"({"format":"Vellomar-clip","version":1,"ents":[)" + line + R"(],"base":)" + deep + "}",
+    };
+    for (const std::string& t : texts) EXPECT_EQ(clip_error(t), kNoObjects);
+    // What a real state nests stays readable.
+    const std::string ok = R"({"format":"Vellomar-clip","version":1,"ents":[{"cls":"Line","id":1,"st":{"layer":"0","x":)" +
+                           std::string(40, '[') + std::string(40, ']') + "}}]}";
+    EXPECT_EQ(unpack(ok).ents.size(), 1u);
+}
+
+TEST(Clip, ManyLayersPasteInTheirOrder) {
+    // 100 000 layers (a plain parse took 19 s: the object's keys were
+    // looked up by a walk); the time is in the clip benchmark.
+    constexpr int n = 100000;
+    std::string text = R"({"format":"Vellomar-clip","version":1,"layers":{)";
+    for (int i = 0; i < n; ++i)
+        text += (i ? ",\"L" : "\"L") + std::to_string(n - i) + R"(":{"color":)" + std::to_string(1 + i % 255) +
+                R"(,"linetype":"Continuous"})";
+    text += R"(},"ents":[{"cls":"Line","id":1,"st":{"layer":"L1","p1":{"__t":[0.0,0.0]},"p2":{"__t":[1.0,0.0]}}}]})";
+    const Unpacked u = unpack(text);
+    Document doc;
+    ensure_layers(doc, u);
+    ASSERT_EQ(doc.layers.size(), static_cast<std::size_t>(n) + 1);
+    const std::vector<std::string> names = doc.layers.names();
+    EXPECT_EQ(names[1], "L" + std::to_string(n));
+    EXPECT_EQ(names[n], "L1");
+    EXPECT_EQ(doc.layers.find("L1")->color, 1 + (n - 1) % 255);
+    // Copying them back lists each used layer once.
+    for (int i = 1; i <= 3; ++i) {
+        auto l = make<Line>(Pt{0, 0}, Pt{1.0 * i, 0});
+        l->layer = "L" + std::to_string(i % 2 + 1);
+        doc.add(l);
+    }
+    const auto again = nlohmann::ordered_json::parse(pack(doc, {1, 2, 3}));
+    ASSERT_EQ(again["layers"].size(), 2u);
+    EXPECT_EQ(again["layers"].begin().key(), "L2");
+}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "core/utf8.h"
 
@@ -48,4 +49,21 @@ TEST(Utf8, LengthPrefixAndLinesCountCodePoints) {
     EXPECT_EQ(utf8::lines(""), (std::vector<std::string_view>{""}));
     EXPECT_EQ(utf8::lines("a\n\nb"), (std::vector<std::string_view>{"a", "", "b"}));
     EXPECT_EQ(utf8::lines("a\n"), (std::vector<std::string_view>{"a", ""}));
+}
+
+TEST(Utf8, PrintableTextIsValidUtf8OnOneLine) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"LINE", "LINE"},
+        {"ŻÓŁW Ø", "ŻÓŁW Ø"},
+        {std::string("A\0B", 3), "A\uFFFDB"},  // NUL
+        {"a\tb\nc\r\x7F", "a\uFFFDb\uFFFDc\uFFFD\uFFFD"},
+        {"\xFF\xFEx", "\uFFFD\uFFFDx"},                // not UTF-8
+        {"\xC0\xAF", "\uFFFD"},                          // overlong "/"
+        {"\xED\xA0\x80", "\uFFFD"},                      // a surrogate
+        {"\xF4\x90\x80\x80", "\uFFFD"},                  // beyond U+10FFFF
+        {"\xC2\x85", "\uFFFD"},                          // a C1 control (next line)
+        {"\xC5", "\uFFFD"},                              // cut short
+        {"\uFFFD\U0001F600", "\uFFFD\U0001F600"},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(utf8::printable(in), out) << in;
 }

@@ -702,7 +702,8 @@ TEST(DxfExportUnderlays, FailingAndDroppedUnderlaysAreReported) {
 TEST_F(DxfExport, ContoursOnlyKeepsCuttingGeometryAndTheFrame) {
     const auto doc = every_kind();
     const Written w = write(*doc, "R2010", "contours", true);
-    EXPECT_TRUE(w.warnings.empty()) << ::testing::PrintToString(w.warnings);
+    // Only the layer's DASHED is renamed: the DASHDOT line is left out.
+    EXPECT_EQ(w.warnings, std::vector<std::string>{"rodzaje linii zapisane pod nazwami znanymi w DXF: DASHED → HIDDEN"});
     const auto back = read_back(w.path);
     std::multiset<std::string> types;
     for (const auto& e : back.modelspace()) types.insert(std::string(e.type));
@@ -734,8 +735,11 @@ TEST_F(DxfExport, ProbeConvertsClipboardJsonToDxf) {
     EXPECT_EQ(j["version"], "R2000");
     EXPECT_EQ(j["acad"], "AC1015");
     EXPECT_EQ(j["entities"], doc->entities.size());
-    // R2000 keeps no true colour: the layer, the circle and the hatch.
-    EXPECT_EQ(j["warnings"], nlohmann::json::array({"zapis w wersji DXF 2000 pominął: kolory RGB×3 (zastąpione "
+    // R2000 keeps no true colour: the layer, the circle and the hatch. The
+    // line's DASHDOT goes under the name DXF knows (the layer's DASHED was
+    // made HIDDEN by the paste already).
+    EXPECT_EQ(j["warnings"], nlohmann::json::array({"rodzaje linii zapisane pod nazwami znanymi w DXF: DASHDOT → CENTER",
+                                                     "zapis w wersji DXF 2000 pominął: kolory RGB×3 (zastąpione "
                                                      "najbliższymi kolorami z palety)"}));
     EXPECT_EQ(read_back(out).version, "AC1015");
     const Ran bad = run(probe() + " convert '" + in + "' '" + out + "' --version R14 2>&1");

@@ -375,8 +375,30 @@ TEST(DxfImport, AFailingEntityIsCountedWithItsErrorKindAndReadingGoesOn) {
     const auto r = import_entities(
         tags({{0, "MTEXT"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "2"}, {71, "12"}, {1, "x"}}) + line(0, 0, 1, 0));
     ASSERT_EQ(r.report.skipped.size(), 1u);
-    EXPECT_EQ(r.report.skipped.items()[0].first.rfind("MTEXT (błąd: ", 0), 0u) << r.report.skipped.items()[0].first;
+    // The kind in Polish words, not the name of an error type of the code.
+    EXPECT_EQ(r.report.skipped.items()[0].first, "MTEXT (błąd: nieprawidłowy obiekt)");
     EXPECT_EQ(r.doc->entities.size(), 1u);
+}
+
+TEST(DxfImport, ACommentBeforeTheFirstSectionIsNoRepair) {
+    // As most open-source CAD programs and DXF libraries write their files;
+    // it was reported as "plik miał 1 błędów struktury (naprawione)".
+    Drawing d;
+    d.entities = line(0, 0, 1, 0);
+    const auto r = import_text(tags({{999, "dxfrw 1.0"}}) + d.text());
+    EXPECT_EQ(r.report.summary(), "Wczytano 1 obiektów (Linia×1)");
+}
+
+TEST(DxfImport, TheSummaryIsValidUtf8OnOneLine) {
+    // Type names are raw bytes of the file: a byte that is no UTF-8, a NUL
+    // (which cut the line where it was shown), an overlong form and a
+    // surrogate each become one U+FFFD.
+    const std::string odd = std::string("B\xFF" "AD\0X\x01", 7);
+    const auto r = import_entities(tags({{0, odd}, {8, "0"}}) + tags({{0, "\xC0\xAFZ"}, {8, "0"}}) +
+                                   tags({{0, "\xED\xA0\x80"}, {8, "0"}}) + tags({{0, "ŻÓŁW"}, {8, "0"}}) +
+                                   tags({{0, odd}, {8, "0"}}) + line(0, 0, 1, 0));
+    EXPECT_EQ(r.report.summary(), "Wczytano 1 obiektów (Linia×1); pominięto: B\uFFFDAD\uFFFDX\uFFFD×2, "
+                                  "\uFFFDZ×1, \uFFFD×1, ŻÓŁW×1");
 }
 
 // Makes the conversion of every CIRCLE throw the given error while it lives.
@@ -420,10 +442,14 @@ TEST(DxfImport, BadContentSkipsAnEntityAFaultOfTheProgramFailsTheFile) {
     };
     const std::string fault(dxf_reader::PROGRAM_FAULT);
     const Error errors[] = {
-        {std::make_exception_ptr(UserError("Zły obiekt.")), "UserError", ""},
-        {std::make_exception_ptr(geosx::GeosError("GEOS: zły kształt")), "GeosError", ""},
-        {std::make_exception_ptr(std::logic_error("broken invariant")), "", fault + " (logic_error)."},
-        {std::make_exception_ptr(std::out_of_range("index")), "", fault + " (out_of_range)."},
+        {std::make_exception_ptr(UserError("Zły obiekt.")), "nieprawidłowe dane", ""},
+        {std::make_exception_ptr(dxf::DxfError("Zły obiekt.")), "uszkodzone dane", ""},
+        {std::make_exception_ptr(dxf_reader::detail::NotFinite()), "liczba spoza zakresu", ""},
+        {std::make_exception_ptr(StateFormatError("radius")), "nieprawidłowa wartość", ""},
+        {std::make_exception_ptr(geosx::GeosError("GEOS: zły kształt")), "geometria nie do obliczenia", ""},
+        {std::make_exception_ptr(std::logic_error("broken invariant")), "", fault + " (błąd logiki programu)."},
+        {std::make_exception_ptr(std::out_of_range("index")), "", fault + " (błąd logiki programu)."},
+        {std::make_exception_ptr(std::runtime_error("odd")), "", fault + " (nieznany błąd)."},
         {std::make_exception_ptr(std::bad_alloc()), "", dxf::NO_MEMORY},
     };
     for (const Place& p : places) {

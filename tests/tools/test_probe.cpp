@@ -93,6 +93,26 @@ TEST(Probe, BadEntityRowsExitWithTwo) {
     EXPECT_EQ(run(probe() + R"( entity '{"cls":' 2>/dev/null)").code, 2);
 }
 
+TEST(Probe, BadJsonInputIsReportedInPolish) {
+    // The JSON library's own texts ("[json.exception.parse_error.101] ...")
+    // never reach the user; values nested without end are refused too.
+    const std::string deep = vm::test::binary_dir() + "/probe_deep.json";
+    std::ofstream(deep) << std::string(100000, '[') + std::string(100000, ']');
+    struct Case {
+        std::string args, message;
+    };
+    const Case cases[] = {
+        {R"(entity '{"cls":')", "Nieprawidłowe dane JSON."},
+        {"entity " + deep, "Nieprawidłowe dane JSON."},
+        {R"(hatch area '[[["a",2],[1,1],[0,1]]]')", "Nieprawidłowe dane JSON: wartość niewłaściwego rodzaju."},
+    };
+    for (const Case& c : cases) {
+        const auto r = run(probe() + " " + c.args + " 2>&1");
+        EXPECT_EQ(r.code, 2) << c.args.substr(0, 40);
+        EXPECT_EQ(r.out, c.message + "\n") << c.args.substr(0, 40);
+    }
+}
+
 TEST(Probe, ClipboardDocument) {
     const std::string path = vm::test::binary_dir() + "/probe_clip.json";
     std::ofstream(path)

@@ -9,12 +9,6 @@
 namespace vm::probe {
 namespace {
 
-// A JSON value given inline ("[...]", "{...}") or read from a file / stdin.
-Json json_arg(const std::string& arg) {
-    if (!arg.empty() && (arg.front() == '[' || arg.front() == '{')) return Json::parse(arg);
-    return Json::parse(read_input(arg));
-}
-
 Pt pt_from(const Json& j) {
     if (!j.is_array() || j.size() < 2) throw UsageError("a point must be [x, y]");
     return {j.at(0).get<double>(), j.at(1).get<double>()};

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "core/errors.h"
+#include "core/json_in.h"
 #include "core/num.h"
 #include "tools/probe/probe.h"
 
@@ -84,7 +85,9 @@ double Args::number_option(std::string_view name, double fallback, bool allow_no
 }
 
 void print_json(const Json& j) {
-    const std::string s = j.dump();
+    // Names read from files may hold bytes that are not UTF-8: replaced,
+    // so the line is printed instead of the JSON library's error.
+    const std::string s = j.dump(-1, ' ', false, Json::error_handler_t::replace);
     std::fwrite(s.data(), 1, s.size(), stdout);
     std::fputc('\n', stdout);
 }
@@ -101,8 +104,20 @@ std::string read_input(const std::string& path) {
 }
 
 Json json_arg(const std::string& arg) {
-    if (!arg.empty() && (arg.front() == '[' || arg.front() == '{' || arg == "null")) return Json::parse(arg);
-    return Json::parse(read_input(arg));
+    const bool inline_value = !arg.empty() && (arg.front() == '[' || arg.front() == '{' || arg == "null");
+    auto j = json_in::parse(inline_value ? arg : read_input(arg));
+    if (!j) throw UserError(BAD_JSON + std::string("."));
+    return std::move(*j);
+}
+
+std::string json_error_text(const nlohmann::json::exception& e) {
+    // The library's own texts are English and name its internals; the
+    // message says what is wrong with the input in the program's language.
+    std::string what = BAD_JSON;
+    if (dynamic_cast<const nlohmann::json::parse_error*>(&e)) what += ": zły zapis";
+    else if (dynamic_cast<const nlohmann::json::type_error*>(&e)) what += ": wartość niewłaściwego rodzaju";
+    else if (dynamic_cast<const nlohmann::json::out_of_range*>(&e)) what += ": brak oczekiwanej wartości";
+    return what + ".";
 }
 
 }  // namespace vm::probe
@@ -135,7 +150,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s\n", e.what());
             return 2;
         } catch (const nlohmann::json::exception& e) {
-            std::fprintf(stderr, "vmprobe %s: bad JSON input: %s\n", name.c_str(), e.what());
+            std::fprintf(stderr, "%s\n", vm::probe::json_error_text(e).c_str());
             return 2;
         }
     }

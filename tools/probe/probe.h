@@ -76,8 +76,15 @@ void print_json(const Json& j);
 // Reads a whole file, or stdin for "-".
 std::string read_input(const std::string& path);
 
-// A JSON argument given inline ("[...]", "{...}", "null") or as a file / "-".
+// A JSON argument given inline ("[...]", "{...}", "null") or as a file / "-",
+// read with the bounds of json_in; bad JSON is a UserError (BAD_JSON).
 Json json_arg(const std::string& arg);
+
+// The start of the message for JSON input that cannot be used.
+inline constexpr const char* BAD_JSON = "Nieprawidłowe dane JSON";
+// The Polish message for an error of the JSON library met while reading
+// the input (a wrong kind of value, a missing element).
+std::string json_error_text(const nlohmann::json::exception& e);
 
 // A point as [x, y] and a path as a list of points.
 inline Json pt_json(Pt p) { return Json::array({p.x, p.y}); }

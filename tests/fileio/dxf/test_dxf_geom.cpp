@@ -3,6 +3,7 @@
 // virtual entities with their inheritance context, limits and failures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <map>
@@ -273,6 +274,40 @@ TEST(DxfHatchPaths, EdgesChainIntoClosedLoops) {
     const dxf::HatchEdge bad[] = {odd};
     path.edges = bad;
     EXPECT_THROW(dxf::hatch_path_points(dxf::Ocs(), 0.0, path, 0.01), dxf::DxfError);
+}
+
+TEST(DxfHatchPaths, EdgesAfterASplineEdgeKeepTheirEnds) {
+    // A square whose right side is a spline edge; most writers put the fit
+    // point count 97 = 0 after it, which was taken for the path's count of
+    // source objects: the two edges after it were lost and the loop closed
+    // along the diagonal from (10, 10) to (0, 0).
+    for (const bool old_form : {false, true}) {
+        SCOPED_TRACE(old_form ? "without fit data" : "with a fit count of 0");
+        std::string spline = text_dxf({{72, "4"}, {94, "2"}, {73, "0"}, {74, "0"}, {95, "6"}, {96, "3"},
+                                       {40, "0"}, {40, "0"}, {40, "0"}, {40, "1"}, {40, "1"}, {40, "1"},
+                                       {10, "10"}, {20, "0"}, {10, "12"}, {20, "5"}, {10, "10"}, {20, "10"}});
+        if (!old_form) spline += text_dxf({{97, "0"}});
+        const std::string hatch =
+            text_dxf({{0, "HATCH"}, {8, "0"}, {10, "0"}, {20, "0"}, {30, "0"}, {2, "SOLID"}, {70, "1"}, {71, "0"},
+                      {91, "1"}, {92, "1"}, {93, "4"}, {72, "1"}, {10, "0"}, {20, "0"}, {11, "10"}, {21, "0"}}) +
+            spline +
+            text_dxf({{72, "1"}, {10, "10"}, {20, "10"}, {11, "0"}, {21, "10"}, {72, "1"}, {10, "0"}, {20, "10"},
+                      {11, "0"}, {21, "0"}, {97, "0"}, {75, "0"}, {76, "1"}, {98, "0"}});
+        dxf::ReadOptions strict;
+        strict.recover = false;
+        const auto doc = dxf::read_memory(drawing("", hatch), strict);
+        const auto* h = doc.entities.at(0).as<dxf::HatchData>();
+        ASSERT_NE(h, nullptr);
+        ASSERT_EQ(h->paths.size(), 1u);
+        ASSERT_EQ(h->paths[0].edges.size(), 4u);
+        EXPECT_TRUE(h->paths[0].sources.empty());
+        const auto loops = dxf::hatch_path_points(*h, h->paths[0], 0.01);
+        ASSERT_EQ(loops.size(), 1u);
+        // Every edge's end is a point of the loop.
+        for (const dxf::Vec3 corner : {dxf::Vec3{10, 0, 0}, dxf::Vec3{10, 10, 0}, dxf::Vec3{0, 10, 0}, dxf::Vec3{0, 0, 0}})
+            EXPECT_NE(std::find(loops[0].begin(), loops[0].end(), corner), loops[0].end())
+                << corner.x << " " << corner.y;
+    }
 }
 
 // ---------------------------------------------------------------- text

@@ -8,6 +8,8 @@
 #include <unistd.h>
 #endif
 
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <initializer_list>
@@ -146,6 +148,31 @@ TEST(DxfTokenizer, PathsThatAreNoFilesGetTheirOwnMessage) {
 #if defined(__linux__)
     ::unlink(fifo.c_str());
 #endif
+}
+
+TEST(DxfTokenizer, CommentsAreAllowedAnywhere) {
+    // Group 999 before the first section (as most open-source CAD programs
+    // and DXF libraries write it), between a section and its name, inside
+    // a header variable, a table entry and an entity: no repair, and in
+    // strict mode no error.
+    const std::string s = text_dxf({{999, "made by a library 1.0"}, {0, "SECTION"}, {999, "x"}, {2, "HEADER"},
+                                    {9, "$INSUNITS"}, {999, ""}, {70, "4"}, {0, "ENDSEC"},
+                                    {0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"}, {70, "1"},
+                                    {0, "LAYER"}, {2, "A"}, {999, "comment"}, {70, "0"}, {62, "1"}, {6, "CONTINUOUS"},
+                                    {0, "ENDTAB"}, {0, "ENDSEC"}, {999, "between"}}) +
+                          entities({{0, "LINE"}, {8, "A"}, {999, "10"}, {10, "1"}, {20, "2"}, {11, "3"}, {21, "4"}});
+    dxf::ReadOptions strict;
+    strict.recover = false;
+    for (const dxf::ReadOptions& opt : {dxf::ReadOptions{}, strict}) {
+        const auto doc = read(s, opt);
+        EXPECT_EQ(doc.audit.repairs, 0) << ::testing::PrintToString(doc.audit.notes);
+        EXPECT_EQ(doc.header.integer("$INSUNITS"), 4);
+        ASSERT_NE(doc.layer("A"), nullptr);
+        EXPECT_EQ(doc.layer("A")->color, 1);
+        ASSERT_EQ(doc.entities.size(), 1u);
+        EXPECT_EQ(doc.entities[0].as<dxf::LineData>()->start, (dxf::Vec3{1, 2, 0}));
+        EXPECT_EQ(doc.entities[0].find(999), nullptr);
+    }
 }
 
 TEST(DxfTokenizer, DataAfterEofIsIgnored) {
@@ -444,6 +471,80 @@ TEST(DxfLimits, WholeFileLimitsFailWithAMessage) {
     dxf::ReadOptions small;
     small.limits.max_file_bytes = 10;
     EXPECT_NE(error_of(s, small).find("zbyt duży"), std::string::npos);
+}
+
+TEST(DxfLimits, AFileThatCannotBeDxfIsRefusedFromItsHead) {
+    // Heads that cannot start a DXF file, and some that can.
+    struct Case {
+        std::string head;
+        bool whole, dxf;
+    };
+    const Case cases[] = {
+        {std::string(4096, '\0'), false, false},
+        {"\x89PNG\r\n", true, false},
+        {"0\nSECTION\n", true, true},
+        {"\xEF\xBB\xBF  999\r\ncomment\n", true, true},
+        {"0\rSECTION\r", true, true},  // old Mac line ends
+        {"\n\n", false, true},           // the rest decides
+        {"\n\n", true, false},
+        {std::string(4096, ' ') , false, true},
+        {"  12" + std::string(4092, '3'), false, true},
+        {"  12" + std::string(4092, 'x'), false, false},
+        {std::string(dxf::BINARY_SENTINEL) + std::string(100, '\0'), false, true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(dxf::looks_like_dxf(c.head, c.whole), c.dxf) << ::testing::PrintToString(c.head);
+#if defined(__linux__)
+    // A file of 2 GB of zeros (sparse: it takes no disk space): refused from
+    // its head instead of being read whole (27 s and 2 GB before); the time
+    // is in docs/PERFORMANCE.md.
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("vm_dxf_zeros_" + std::to_string(::getpid()) + ".dxf")).string();
+    {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(::ftruncate(::fileno(f), 2'000'000'000), 0);
+        std::fclose(f);
+    }
+    try {
+        dxf::read_file(path);
+        ADD_FAILURE() << "read";
+    } catch (const dxf::DxfError& e) {
+        EXPECT_STREQ(e.what(), dxf::NOT_DXF_MESSAGE);
+    }
+    std::filesystem::remove(path);
+#endif
+}
+
+TEST(DxfLimits, AFileThatWouldTakeTooMuchMemoryIsRefusedFirst) {
+    // The estimate from the counts (the file, its tags, its records) against
+    // the bound: text files by their lines before any tag is made, binary
+    // files as their tags come, both by their records before those are made.
+    std::string body;
+    for (int i = 0; i < 200; ++i) body += text_dxf({{0, "POINT"}, {10, std::to_string(i)}});
+    const std::string s = entities({{0, "LINE"}}) + body;
+    const std::string expected = "Plik DXF jest zbyt duży: jego wczytanie zajęłoby ponad 1 MB pamięci.";
+    dxf::ReadOptions opt;
+    opt.limits.max_memory_bytes = 1u << 20;
+    EXPECT_EQ(error_of(s, opt), "");
+    const std::string big = entities({{0, "LINE"}}) + [] {
+        std::string b;
+        for (int i = 0; i < 30000; ++i) b += text_dxf({{0, "POINT"}, {10, "1"}});
+        return b;
+    }();
+    EXPECT_EQ(error_of(big, opt), expected);
+    EXPECT_NO_THROW(dxf::check_memory(opt.limits, 1u << 19, 0, 1u << 19));
+    try {
+        dxf::check_memory(opt.limits, 1u << 19, 1, 1u << 19);
+        ADD_FAILURE();
+    } catch (const dxf::DxfError& e) {
+        EXPECT_EQ(e.what(), expected);
+    }
+    try {  // counts beyond any size do not wrap round
+        dxf::check_memory(opt.limits, 1, UINT64_MAX / 2, UINT64_MAX);
+        ADD_FAILURE();
+    } catch (const dxf::DxfError& e) {
+        EXPECT_EQ(e.what(), expected);
+    }
 }
 
 TEST(DxfLimits, ValueAndRecordLimitsCutOrSkipAsRepairs) {
