@@ -19,8 +19,9 @@ std::map<std::string, DocWriter>& writers() {
     return w;
 }
 
-// Clipboard JSON is the one drawing form every build can read.
-VM_PROBE_READER(".json", [](const std::string& path) { return document_from_clip(read_input(path), true); });
+// JSON, in the import form or the clipboard's, is the drawing form every
+// build can read.
+VM_PROBE_READER(".json", [](const std::string& path) { return document_from_json_text(read_input(path)); });
 
 }  // namespace
 
@@ -45,6 +46,7 @@ std::string extension_of(const std::string& path) {
 }
 
 std::unique_ptr<Document> read_document(const std::string& path) {
+    if (path == "-") return document_from_json_text(read_input(path));
     const std::string ext = extension_of(path);
     auto it = readers().find(ext);
     if (it == readers().end())
@@ -59,20 +61,23 @@ const DocWriter* find_writer(const std::string& path) {
 }
 
 std::unique_ptr<Document> document_from_clip(const std::string& text, bool at_source) {
-    const clip::Unpacked u = clip::unpack(text);
     auto doc = std::make_unique<Document>();
-    clip::ensure_layers(*doc, u);
+    paste(*doc, clip::unpack(text), at_source);
+    return doc;
+}
+
+void paste(Document& doc, const clip::Unpacked& u, bool at_source) {
+    clip::ensure_layers(doc, u);
     std::vector<EntityPtr> pasted;
     if (at_source) {
         for (const EntityPtr& e : u.ents) pasted.push_back(e->clone());
     } else {
         pasted = clip::to_local(u);
     }
-    for (const EntityPtr& e : pasted) doc->add(e);
+    for (const EntityPtr& e : pasted) doc.add(e);
     clip::remap_links(pasted, clip::paste_remap(u, pasted));
-    clip::apply_scale(*doc, u, true);
-    doc->notify();
-    return doc;
+    clip::apply_scale(doc, u, true);
+    doc.notify();
 }
 
 }  // namespace vm::probe
