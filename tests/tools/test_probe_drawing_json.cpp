@@ -60,8 +60,8 @@ const char* const kFull = R"({"summary":"x","dxf_version":"R2004","source_units"
 TEST(ProbeDrawingJson, ImportJsonPipesIntoRenderAsTheFileItself) {
     const std::string piped = out_dir() + "/piped.png";
     const std::string direct = out_dir() + "/direct.png";
-    const auto a = run(probe() + " import " + plate_dxf() + " --json | " + probe() + " render - " + piped +
-                       " --size 240x160");
+    const auto a =
+        run(probe() + " import " + plate_dxf() + " --json | " + probe() + " render - " + piped + " --size 240x160");
     ASSERT_EQ(a.code, 0) << a.out;
     const json ja = json::parse(a.out);
     const json jb = probe_json("render " + plate_dxf() + " " + direct + " --size 240x160");
@@ -124,9 +124,9 @@ TEST(ProbeDrawingJson, ImportFormReadsBackWithEverythingItCarries) {
     const auto ordered = nlohmann::ordered_json::parse(bytes_of(first));
     std::vector<std::string> keys;
     for (const auto& [k, v] : ordered.items()) keys.push_back(k);
-    EXPECT_EQ(keys, (std::vector<std::string>{"summary", "dxf_version", "source_units", "dimscale", "layers",
-                                              "entities", "dim_layer", "dimscale_auto", "dim_style", "underlays",
-                                              "flags"}));
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"summary", "dxf_version", "source_units", "dimscale", "layers", "entities",
+                                        "dim_layer", "dimscale_auto", "dim_style", "underlays", "flags"}));
 }
 
 TEST(ProbeDrawingJson, BadDrawingFormsAreRefusedWithTheFieldNamed) {
@@ -222,14 +222,17 @@ TEST(ProbeDrawingJson, DxfVersionLabels) {
                                         {"label", "R12"},
                                         {"acad", "AC1009"},
                                         {"version_label", "DXF R12"},
-                                        {"hint", "starsze sterowniki laserów/plotery — elipsy zapisane jako łuki, bez "
-                                                 "jednostek w nagłówku"}}));
+                                        {"hint",
+                                         "starsze sterowniki laserów/plotery — elipsy zapisane jako łuki, bez "
+                                         "jednostek w nagłówku"}}));
     EXPECT_EQ(all["versions"][4]["hint"], "programy CAD 2010–2012 (domyślna)");
 
     const json some = probe_json("dxf-versions R2013 AC1027 AC1014 AC1099");
     ASSERT_EQ(some.size(), 4u);
-    EXPECT_EQ(some[0], json({{"code", "R2013"}, {"version_label", "DXF 2013"}, {"offered", true},
-                             {"hint", "programy CAD 2013–2017"}}));
+    EXPECT_EQ(
+        some[0],
+        json(
+            {{"code", "R2013"}, {"version_label", "DXF 2013"}, {"offered", true}, {"hint", "programy CAD 2013–2017"}}));
     EXPECT_EQ(some[1]["version_label"], "DXF 2013");
     EXPECT_EQ(some[1]["offered"], false);
     EXPECT_EQ(some[2]["version_label"], "DXF 14");

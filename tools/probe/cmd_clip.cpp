@@ -18,8 +18,10 @@ int run(Args& a) {
     return 0;
 }
 
-VM_PROBE_COMMAND(Command{"clip", "FILE|- [--at-source]   (clipboard JSON, or a drawing as import --json prints it, pasted into an "
-                         "empty drawing)", run});
+VM_PROBE_COMMAND(Command{"clip",
+                         "FILE|- [--at-source]   (clipboard JSON, or a drawing as import --json prints it, pasted "
+                         "into an empty drawing)",
+                         run});
 
 }  // namespace
 }  // namespace vm::probe

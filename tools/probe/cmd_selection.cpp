@@ -27,7 +27,8 @@ std::vector<int> selection(const Document& doc, const Args& a) {
     while (start <= given->size()) {
         const std::size_t end = std::min(given->find(',', start), given->size());
         const auto id = num::parse_int(std::string_view(*given).substr(start, end - start));
-        if (!id || *id < 0 || *id > 2147483647LL) throw UsageError("bad --ids (whole numbers, comma-separated): " + *given);
+        if (!id || *id < 0 || *id > 2147483647LL)
+            throw UsageError("bad --ids (whole numbers, comma-separated): " + *given);
         ids.push_back(static_cast<int>(*id));
         start = end + 1;
     }
@@ -45,7 +46,8 @@ int export_selection(Args& a) {
     const std::unique_ptr<Document> doc = drawing(a);
     const std::string& out = a.at(1);
     if (extension_of(out) != ".dxf") throw UsageError("the output must be a .dxf file: " + out);
-    const std::string version = dxf_release_code(a.option("version").value_or(std::string(dxf_writer::DEFAULT_DXF_VERSION)));
+    const std::string version =
+        dxf_release_code(a.option("version").value_or(std::string(dxf_writer::DEFAULT_DXF_VERSION)));
     const selection_export::Exported r = selection_export::export_selection(
         *doc, selection(*doc, a), out, !a.flag("at-source"), !a.flag("all"), !a.flag("own-layers"), version);
     Json j;

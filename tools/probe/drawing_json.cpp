@@ -40,8 +40,7 @@ Json document_json(const Document& doc, const std::string& summary) {
         layers.push_back(Json{{"name", l.name}, {"color", l.color}, {"linetype", l.linetype}, {"visible", l.visible}});
     j["layers"] = std::move(layers);
     Json ents = Json::array();
-    for (const auto& e : doc.entities)
-        ents.push_back(sj::row(*e));
+    for (const auto& e : doc.entities) ents.push_back(sj::row(*e));
     j["entities"] = std::move(ents);
     // Keys added later come last, so readers of the older keys see them unmoved.
     j["dim_layer"] = doc.dim_layer;
@@ -58,9 +57,7 @@ Json document_json(const Document& doc, const std::string& summary) {
 
 namespace {
 
-[[noreturn]] void bad_field(const std::string& key) {
-    throw UserError("Błędny rysunek JSON: pole „" + key + "”.");
-}
+[[noreturn]] void bad_field(const std::string& key) { throw UserError("Błędny rysunek JSON: pole „" + key + "”."); }
 
 // The value of key when present and not null.
 const Json* field(const Json& j, const char* key) {
