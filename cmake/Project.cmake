@@ -2,6 +2,24 @@
 
 set(VM_TOOLKIT_FREE_TARGETS "" CACHE INTERNAL "targets that must not link Qt")
 
+# vm_layer_sources(<out> [WITHOUT_QT | QT_HALF])
+# The one rule for a layer's sources: every .cpp in the calling folder and all
+# its subfolders, so a new subfolder joins the build without an edit. A
+# toolkit-free layer splits at its qt/ folder: WITHOUT_QT leaves qt/ out,
+# QT_HALF takes only qt/ (and below).
+function(vm_layer_sources out)
+  cmake_parse_arguments(A "WITHOUT_QT;QT_HALF" "" "" ${ARGN})
+  set(base ${CMAKE_CURRENT_SOURCE_DIR})
+  file(GLOB_RECURSE s CONFIGURE_DEPENDS RELATIVE ${base} ${base}/*.cpp)
+  if(A_WITHOUT_QT)
+    list(FILTER s EXCLUDE REGEX "^qt/")
+  elseif(A_QT_HALF)
+    list(FILTER s INCLUDE REGEX "^qt/")
+  endif()
+  list(TRANSFORM s PREPEND ${base}/)
+  set(${out} ${s} PARENT_SCOPE)
+endfunction()
+
 # vm_layer_library(<target> [TOOLKIT_FREE] SOURCES ... DEPS ...)
 # One static library per layer half. Sources are listed by the caller; an empty
 # list makes an INTERFACE target so later layers can already depend on it.

@@ -25,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string helper() { return test::path_setting("VM_SAVE_HELPER", "save_helper", "./tests/vm_save_helper"); }
+std::string helper() { return test::save_helper(); }
 
 std::string read_all(const fs::path& p) {
     std::ifstream f(p, std::ios::binary);

@@ -35,7 +35,7 @@ struct Ran {
     }
 };
 
-std::string inject() { return test::path_setting("VM_CRASHINJECT", "crashinject", "./tests/vmcrashinject"); }
+std::string inject() { return test::crash_inject(); }
 
 // Runs the program with `args`; `signal_when_ready` is sent once it printed
 // its "ready" line.

@@ -14,18 +14,19 @@
 #include "tools/probe/probe.h"
 
 namespace vm::probe {
-namespace {
 
-std::string release_code(const std::string& v) {
+std::string dxf_release_code(const std::string& v) {
     for (const auto& d : dxf_writer::DXF_VERSIONS)
         if (v == d.code || v == d.label || v == d.acad) return std::string(d.code);
     // Anything else goes to the writer, which refuses it with its message.
     return v;
 }
 
+namespace {
+
 Json write_dxf(const Document& doc, const std::string& out, Args& a) {
     const std::string version =
-        release_code(a.option("version").value_or(std::string(dxf_writer::DEFAULT_DXF_VERSION)));
+        dxf_release_code(a.option("version").value_or(std::string(dxf_writer::DEFAULT_DXF_VERSION)));
     const auto t0 = std::chrono::steady_clock::now();
     dxf_writer::Built built = dxf_writer::build_dxf(doc, version, a.flag("contours-only"));
     built.dxf->save_file(out);
@@ -44,6 +45,39 @@ Json write_dxf(const Document& doc, const std::string& out, Args& a) {
 }
 
 VM_PROBE_WRITER(".dxf", write_dxf);
+
+// vmprobe dxf-versions [CODE...]: the versions offered for saving (release
+// code, label, DXF version code, version label, tooltip, and the default),
+// or for each CODE its version label, whether it is offered and its tooltip.
+int dxf_versions(Args& a) {
+    if (a.size() == 0) {
+        Json list = Json::array();
+        for (const auto& d : dxf_writer::DXF_VERSIONS)
+            list.push_back(Json{{"code", d.code},
+                                {"label", d.label},
+                                {"acad", d.acad},
+                                {"version_label", dxf_writer::version_label(d.code)},
+                                {"hint", dxf_writer::dxf_hint(d.code)}});
+        Json j;
+        j["versions"] = std::move(list);
+        j["default"] = dxf_writer::DEFAULT_DXF_VERSION;
+        print_json(j);
+        return 0;
+    }
+    Json list = Json::array();
+    for (const std::string& code : a.positional())
+        list.push_back(Json{{"code", code},
+                            {"version_label", dxf_writer::version_label(code)},
+                            {"offered", dxf_writer::is_dxf_version(code)},
+                            {"hint", dxf_writer::dxf_hint(code)}});
+    print_json(list);
+    return 0;
+}
+
+VM_PROBE_COMMAND(Command{"dxf-versions",
+                         "[CODE...]   (the DXF versions offered for saving with labels and tooltips, or the label "
+                         "of each release or DXF version code)",
+                         dxf_versions});
 
 }  // namespace
 }  // namespace vm::probe

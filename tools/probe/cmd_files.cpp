@@ -54,7 +54,8 @@ VM_PROBE_COMMAND(Command{"import",
 // before the writer is known).
 VM_PROBE_COMMAND(Command{"convert",
                          "IN OUT [--version R12|2000|2004|2007|2010|2013|2018] [writer options]   "
-                         "(IN: clipboard JSON or any drawing file; OUT: .dxf, .pdf, .svg, .png, .plt)\n"
+                         "(IN: any drawing file, .json as import --json or the clipboard writes it, - for JSON on stdin;\n"
+                         "      OUT: .dxf, .pdf, .svg, .png, .plt, .json as import --json prints it)\n"
                          "      .dxf: [--version V] [--contours-only]\n"
                          "      .pdf: [--fmt F] [--orientation O] [--scale S] [--min-auto-scale S] [--line MM]\n"
                          "            [--dim-line MM] [--font F] [--color] [--fields JSON] [--pages JSON|FILE]\n"

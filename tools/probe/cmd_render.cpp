@@ -165,7 +165,8 @@ int run(Args& a) {
 VM_PROBE_COMMAND(Command{"render",
                          "IN OUT.png [--size WxH] [--bg white|black|#RRGGBB] [--view XMIN,YMIN,XMAX,YMAX] [--pen PX] "
                          "[--dim-pen PX] [--dash-px PX] [--min-text PX] [--font F] [--mono] [--fast] [--no-aa]   "
-                         "(IN: clipboard JSON)",
+                         "(IN: a drawing: .json as import --json or the clipboard writes it, .dxf, or - for JSON "
+                         "on stdin)",
                          run,
                          {"size", "bg", "pen", "dim-pen", "dash-px", "min-text", "font", "view"}});
 

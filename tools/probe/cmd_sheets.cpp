@@ -236,7 +236,7 @@ VM_PROBE_COMMAND(Command{
     "plan-print",
     "IN [--papers any|A4,A3,WxH,...] [--default WxH] [--margins L,T,R,B] [--pdf OUT.pdf] [--pages JSON|FILE]\n"
     "      [--fmt F] [--orientation O] [--scale S] [--min-auto-scale S] [--line MM] [--dim-line MM] [--font F]\n"
-    "      [--color] [--fields JSON]   (IN: clipboard JSON)",
+    "      [--color] [--fields JSON]   (IN: .json as import --json or the clipboard writes it, .dxf, or -)",
     run_plan_print,
     {"papers", "default", "margins", "pdf", "pages", "fmt", "orientation", "scale", "min-auto-scale", "line",
      "dim-line", "font", "fields"}});

@@ -21,35 +21,10 @@ std::map<std::string, DocWriter>& writers() {
     return w;
 }
 
-// Clipboard JSON is the one drawing form every build can read.
-VM_PROBE_READER(".json", [](const std::string& path) { return document_from_clip(read_input(path), true); });
+// JSON, in the import form or the clipboard's, is the drawing form every
+// build can read.
+VM_PROBE_READER(".json", [](const std::string& path) { return document_from_json_text(read_input(path)); });
 
-// ... and write: the whole drawing as clipboard JSON with its base at the
-// origin, which the reader above takes back at the same place.
-Json write_clip(const Document& doc, const std::string& path, Args&) {
-    Json clip;
-    if (doc.entities.size() > 0) {
-        clip = Json::parse(clip::pack(doc, doc.entities.ids(), Pt{0.0, 0.0}));
-    } else {
-        clip["format"] = std::string(clip::FORMAT);
-        clip["version"] = clip::VERSION;
-        clip["base"] = Json::array({0.0, 0.0});
-        clip["layers"] = Json::object();
-        clip["dim_layer"] = doc.dim_layer;
-        clip["dimscale"] = doc.dimscale;
-        clip["dimscale_auto"] = doc.dimscale_auto;
-        clip["ents"] = Json::array();
-    }
-    const std::string text = clip.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
-    std::ofstream f(path, std::ios::binary);
-    if (!f || !f.write(text.data(), static_cast<std::streamsize>(text.size())))
-        throw UserError("Nie można zapisać pliku: " + path);
-    Json j;
-    j["out"] = path;
-    j["entities"] = doc.entities.size();
-    return j;
-}
-VM_PROBE_WRITER(".json", write_clip);
 
 }  // namespace
 
@@ -74,6 +49,7 @@ std::string extension_of(const std::string& path) {
 }
 
 std::unique_ptr<Document> read_document(const std::string& path) {
+    if (path == "-") return document_from_json_text(read_input(path));
     const std::string ext = extension_of(path);
     auto it = readers().find(ext);
     // Drawing files of every format come through the program's own dispatch.
@@ -87,20 +63,23 @@ const DocWriter* find_writer(const std::string& path) {
 }
 
 std::unique_ptr<Document> document_from_clip(const std::string& text, bool at_source) {
-    const clip::Unpacked u = clip::unpack(text);
     auto doc = std::make_unique<Document>();
-    clip::ensure_layers(*doc, u);
+    paste(*doc, clip::unpack(text), at_source);
+    return doc;
+}
+
+void paste(Document& doc, const clip::Unpacked& u, bool at_source) {
+    clip::ensure_layers(doc, u);
     std::vector<EntityPtr> pasted;
     if (at_source) {
         for (const EntityPtr& e : u.ents) pasted.push_back(e->clone());
     } else {
         pasted = clip::to_local(u);
     }
-    for (const EntityPtr& e : pasted) doc->add(e);
+    for (const EntityPtr& e : pasted) doc.add(e);
     clip::remap_links(pasted, clip::paste_remap(u, pasted));
-    clip::apply_scale(*doc, u, true);
-    doc->notify();
-    return doc;
+    clip::apply_scale(doc, u, true);
+    doc.notify();
 }
 
 }  // namespace vm::probe

@@ -1,0 +1,108 @@
+#!/usr/bin/env python3
+"""Fails when a source file includes a header against the layer order.
+
+    core  <-  fileio, engine, render  <-  gui  <-  app
+
+A layer may include only itself and the layers to its left. The toolkit-free
+layers (core, fileio, engine) never include a Qt header nor a layer's qt/
+half; fileio/qt paints sheets through render, the one edge from a qt/ half
+across its row. tools/, tests/, bench/ and fuzz/ drive the layers and may
+include anything, so they are not scanned.
+
+Usage: check_layers.py ROOT   (prints every wrong include; exit 1 if any)
+"""
+import os
+import re
+import sys
+
+# What each part of a layer may include; every subfolder belongs to its part.
+ALLOWED = {
+    "core": {"core"},
+    "fileio": {"core", "fileio"},
+    "fileio/qt": {"core", "fileio", "fileio/qt", "render"},
+    "engine": {"core", "engine"},
+    "engine/qt": {"core", "engine", "engine/qt"},
+    "render": {"core", "render"},
+    "gui": {"core", "fileio", "fileio/qt", "engine", "engine/qt", "render", "gui"},
+}
+ALLOWED["app"] = set().union(*ALLOWED.values()) | {"app"}
+TOOLKIT_FREE = {"core", "fileio", "engine"}
+# Folders outside the layers that a layer must not reach either.
+OUTSIDE = ("tools", "tests", "bench", "fuzz")
+
+SOURCE_EXT = (".h", ".hpp", ".cpp", ".cc", ".inc", ".ipp")
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+QT_HEADER = re.compile(r"^Q[A-Za-z0-9]*$|^Qt[A-Za-z0-9]*/")
+
+
+def part_of(rel):
+    """The layer part of a path relative to ROOT, or None outside the layers."""
+    parts = rel.replace(os.sep, "/").split("/")
+    if len(parts) < 2:
+        return None
+    if parts[0] in ALLOWED:
+        if parts[0] in TOOLKIT_FREE and len(parts) > 2 and parts[1] == "qt":
+            return parts[0] + "/qt"
+        return parts[0]
+    if parts[0] in OUTSIDE:
+        return parts[0]
+    return None
+
+
+def target_of(root, including, quote, name):
+    """The part an include names, or None for a header outside the tree."""
+    candidates = []
+    if quote == '"':
+        candidates.append(os.path.join(os.path.dirname(including), name))
+    candidates.append(os.path.join(root, name))
+    for c in candidates:
+        if os.path.isfile(c):
+            rel = os.path.relpath(os.path.realpath(c), os.path.realpath(root))
+            return None if rel.startswith("..") else part_of(rel)
+    # A quoted name under a layer folder that does not exist (yet) still says
+    # where it points.
+    return part_of(name) if quote == '"' else None
+
+
+def check(root):
+    wrong = []
+    for top in ALLOWED:
+        for folder, dirs, files in os.walk(os.path.join(root, top)):
+            dirs.sort()
+            for f in sorted(files):
+                if not f.endswith(SOURCE_EXT):
+                    continue
+                path = os.path.join(folder, f)
+                rel = os.path.relpath(path, root).replace(os.sep, "/")
+                part = part_of(rel)
+                with open(path, encoding="utf-8", errors="replace") as src:
+                    for n, line in enumerate(src, 1):
+                        m = INCLUDE.match(line)
+                        if not m:
+                            continue
+                        quote, name = m.groups()
+                        if part.split("/")[0] in TOOLKIT_FREE and "/" not in part and QT_HEADER.match(name):
+                            wrong.append(f"{rel}:{n}: includes Qt header <{name}> (toolkit-free)")
+                            continue
+                        to = target_of(root, path, quote, name)
+                        if to is not None and to not in ALLOWED[part]:
+                            may = ", ".join(sorted(ALLOWED[part]))
+                            wrong.append(f"{rel}:{n}: includes {name} of {to} ({part} may include {may})")
+    return wrong
+
+
+def main(argv):
+    if len(argv) != 2 or not os.path.isdir(argv[1]):
+        print("usage: check_layers.py ROOT", file=sys.stderr)
+        return 2
+    wrong = check(argv[1])
+    for w in wrong:
+        print(w)
+    if wrong:
+        print(f"check_layers: {len(wrong)} include(s) against the layer order", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
