@@ -22,9 +22,10 @@ namespace {
 using Json = nlohmann::ordered_json;
 constexpr double PI = std::numbers::pi;
 
-// v on the TOL grid, halves to even (the default rounding mode).
-double q(double v) { return std::nearbyint(v / TOL); }
-double qb(double bulge) { return std::nearbyint(bulge * 1e6); }
+// v on the TOL grid, halves to even (the default rounding mode); adding
+// zero makes -0 the same key as 0.
+double q(double v) { return std::nearbyint(v / TOL) + 0.0; }
+double qb(double bulge) { return std::nearbyint(bulge * 1e6) + 0.0; }
 
 void put(std::string& key, double v) {
     key += ',';

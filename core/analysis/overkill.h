@@ -16,10 +16,11 @@
 //   independent of layer, colour and drawing direction, the lowest id
 //   surviving (it goes to `keep`); collinear merge of lines, also against
 //   straight polyline segments, which never change; same-circle merge of
-//   arcs, also against full circles. Each set of merged lines or arcs keeps
-//   its lowest ids and drawing directions; what cannot be handed to an
-//   existing line becomes a new line with the attributes of the set's
-//   lowest-id line.
+//   arcs, also against full circles. Each merged run of lines goes to the
+//   line overlapping it most (the lowest id on a tie), which keeps its
+//   drawing direction; a run left over becomes a new line with the
+//   attributes of the lowest-id line hit; merged arcs go to the arcs in
+//   ascending id.
 // - A line overlaps the fixed cover of polyline segments when it overlaps
 //   one merged interval of that cover by more than TOL.
 // - Speed: copies through one key map; collinear candidates from an angle
