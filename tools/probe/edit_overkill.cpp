@@ -1,6 +1,7 @@
-// Remove duplicates for `vmprobe edit` (tools/probe/edit_ops.h), as the
-// canvas runs it with nothing selected: every visible entity, in ascending
-// id order, and one undoable step when there is anything to do.
+// Remove duplicates for `vmprobe edit` (tools/probe/edit_ops.h), over what
+// the canvas takes with nothing selected: every visible entity, in ascending
+// id order, and one undoable step when there is anything to do. The message
+// is the result's summary itself, without the canvas's whole-drawing note.
 #include <algorithm>
 
 #include "core/analysis/overkill.h"
@@ -16,7 +17,7 @@ std::string overkill_op(Document& doc, const std::vector<std::string>&, const Pu
         if (doc.is_visible(*e)) ents.push_back(e.get());
     std::sort(ents.begin(), ents.end(), [](const Entity* a, const Entity* b) { return a->id < b->id; });
     const analysis::OverkillResult r = analysis::overkill(ents);
-    const std::string msg = r.summary() + " (cały rysunek)";
+    const std::string msg = r.summary();
     if (r.empty()) return msg;
     Edit ed = r.to_edit(ents);
     ed.msg = msg;
