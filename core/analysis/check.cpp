@@ -40,9 +40,45 @@ struct CellHash {
     }
 };
 using Cell = std::pair<std::int64_t, std::int64_t>;
-using Grid = std::unordered_map<Cell, std::vector<std::size_t>, CellHash>;
 
 Cell cell_of(Pt p, double cell) { return {floor_cell(p.x, cell), floor_cell(p.y, cell)}; }
+
+// Points by grid cell: each cell's first point, then a chain through
+// `next` in ascending order (no list per cell to allocate).
+class Grid {
+public:
+    static constexpr std::size_t NONE = static_cast<std::size_t>(-1);
+
+    Grid(const std::vector<Pt>& pts, double cell) : cell_(cell), next_(pts.size(), NONE) {
+        head_.reserve(pts.size());
+        for (std::size_t k = pts.size(); k-- > 0;) {
+            auto [it, fresh] = head_.try_emplace(cell_of(pts[k], cell_), k);
+            if (!fresh) {
+                next_[k] = it->second;
+                it->second = k;
+            }
+        }
+    }
+    // Calls f(k) for the points of the 3 × 3 cells around p (x offset
+    // outermost), in their order within a cell; f answers whether to stop.
+    template <class F>
+    bool around(Pt p, F&& f) const {
+        const Cell c = cell_of(p, cell_);
+        for (std::int64_t dx = -1; dx <= 1; ++dx)
+            for (std::int64_t dy = -1; dy <= 1; ++dy) {
+                const auto it = head_.find({c.first + dx, c.second + dy});
+                if (it == head_.end()) continue;
+                for (std::size_t k = it->second; k != NONE; k = next_[k])
+                    if (f(k)) return true;
+            }
+        return false;
+    }
+
+private:
+    double cell_;
+    std::unordered_map<Cell, std::size_t, CellHash> head_;
+    std::vector<std::size_t> next_;
+};
 
 // Number text of the summary: three decimals, trailing zeros dropped, a
 // decimal comma.
@@ -57,7 +93,7 @@ void collect_rings(const std::vector<const Entity*>& examined, CheckResult& out)
     ContourSet set = contours_of(examined);
     out.n_contours = static_cast<int>(set.contours.size());
     std::set<std::array<double, 5>> seen;
-    auto keep = [&](const Path& ring) {
+    auto keep = [&](Path&& ring) {
         if (ring.size() < 4) return;
         Box b{ring[0].x, ring[0].y, ring[0].x, ring[0].y};
         for (const Pt& p : ring) {
@@ -69,12 +105,12 @@ void collect_rings(const std::vector<const Entity*>& examined, CheckResult& out)
         const std::array<double, 5> key{num::round_binary(b.xmin, 3), num::round_binary(b.ymin, 3),
                                         num::round_binary(b.xmax, 3), num::round_binary(b.ymax, 3),
                                         static_cast<double>(ring.size() / 4)};
-        if (seen.insert(key).second) out.rings.push_back(ring);
+        if (seen.insert(key).second) out.rings.push_back(std::move(ring));
     };
     for (const auto& c : set.contours)
-        for (const geosx::PolygonRings& poly : geosx::polygons(c->poly.get())) {
-            keep(poly.shell);
-            for (const Path& hole : poly.holes) keep(hole);
+        for (geosx::PolygonRings& poly : geosx::polygons(c->poly.get())) {
+            keep(std::move(poly.shell));
+            for (Path& hole : poly.holes) keep(std::move(hole));
         }
 }
 
@@ -211,18 +247,9 @@ CheckResult check_of(const std::vector<const Entity*>& examined, const CheckOpti
 
     const double tol = options.tol;
     const double cell = std::max(tol, 1e-6);
-    Grid node_grid;
-    for (std::size_t k = 0; k < nodes.size(); ++k) node_grid[cell_of(nodes[k], cell)].push_back(k);
+    const Grid node_grid(nodes, cell);
     auto joined = [&](const End& e) {
-        const Cell c = cell_of(e.pt, cell);
-        for (std::int64_t dx = -1; dx <= 1; ++dx)
-            for (std::int64_t dy = -1; dy <= 1; ++dy) {
-                const auto it = node_grid.find({c.first + dx, c.second + dy});
-                if (it == node_grid.end()) continue;
-                for (std::size_t k : it->second)
-                    if (k != e.node && geom::dist(nodes[k], e.pt) <= tol) return true;
-            }
-        return false;
+        return node_grid.around(e.pt, [&](std::size_t k) { return k != e.node && geom::dist(nodes[k], e.pt) <= tol; });
     };
 
     std::unique_ptr<Outlines> outlines;  // built at the first end that needs it
@@ -236,27 +263,24 @@ CheckResult check_of(const std::vector<const Entity*>& examined, const CheckOpti
 
     const double near = options.near;
     const double gcell = std::max(near, 0.001);
-    Grid open_grid;
-    for (std::size_t k = 0; k < open.size(); ++k) open_grid[cell_of(open[k]->pt, gcell)].push_back(k);
+    std::vector<Pt> open_pts;
+    open_pts.reserve(open.size());
+    for (const End* e : open) open_pts.push_back(e->pt);
+    const Grid open_grid(open_pts, gcell);
     out.open_ends.reserve(open.size());
     for (std::size_t k = 0; k < open.size(); ++k) {
         OpenEnd oe;
-        oe.pt = open[k]->pt;
+        oe.pt = open_pts[k];
         oe.eid = examined[open[k]->ent]->id;
-        const Cell c = cell_of(oe.pt, gcell);
-        for (std::int64_t dx = -1; dx <= 1; ++dx)
-            for (std::int64_t dy = -1; dy <= 1; ++dy) {
-                const auto it = open_grid.find({c.first + dx, c.second + dy});
-                if (it == open_grid.end()) continue;
-                for (std::size_t m : it->second) {
-                    if (m == k) continue;
-                    const double d = geom::dist(oe.pt, open[m]->pt);
-                    if (d <= near && (!oe.gap || d < *oe.gap)) {
-                        oe.gap = d;
-                        oe.other = open[m]->pt;
-                    }
-                }
+        open_grid.around(oe.pt, [&](std::size_t m) {
+            if (m == k) return false;
+            const double d = geom::dist(oe.pt, open_pts[m]);
+            if (d <= near && (!oe.gap || d < *oe.gap)) {
+                oe.gap = d;
+                oe.other = open_pts[m];
             }
+            return false;
+        });
         out.open_ends.push_back(oe);
     }
     return out;
