@@ -15,6 +15,7 @@
 #include "gui/canvas/canvas.h"
 #include "gui/canvas/grips.h"
 #include "gui/canvas/snapping.h"
+#include "engine/tool.h"
 
 using namespace vm;
 using vm::canvas::Canvas;
@@ -239,4 +240,60 @@ TEST(CanvasSnap, IdleDoesNotSnap) {
     t.move({100 + 2, 100 + 2});
     EXPECT_FALSE(t.hit());
     EXPECT_EQ(canvas::tool_cursor_point(*t.c), (Pt{102, 102}));
+}
+
+namespace {
+
+// A running command of a given name that takes points (its clicks are kept).
+struct NamedTool : tool::Tool {
+    std::string id;
+    std::optional<Pt> base;
+    std::vector<Pt>* clicks = nullptr;
+    std::string name() const override { return id; }
+    tool::Answer start(const tool::Context&) override { return {}; }
+    tool::Answer click(const tool::Context&, Pt p, tool::Mods) override {
+        if (clicks) clicks->push_back(p);
+        tool::Answer a;
+        a.taken = true;
+        return a;
+    }
+    std::optional<Pt> base_point() const override { return base; }
+};
+
+}  // namespace
+
+TEST(CanvasSnap, ACommandTakingPointsGetsTheSnappedPoint) {
+    Tab t;
+    const int l = t.add(make<Line>(Pt{100, 100}, Pt{300, 100}));
+    std::vector<Pt> clicks;
+    auto tool = std::make_unique<NamedTool>();
+    tool->id = "move";
+    tool->clicks = &clicks;
+    t.c->start_tool(std::move(tool));
+    t.move({300 + 3, 100 + 4});
+    ASSERT_TRUE(t.hit());
+    EXPECT_EQ(t.hit()->id, l);
+    t.click({300 + 3, 100 + 4});
+    ASSERT_EQ(clicks.size(), 1u);
+    EXPECT_EQ(clicks[0], (Pt{300, 100}));
+    // F3 switches the object snap off: the raw cursor.
+    t.key(Qt::Key_F3);
+    t.move({300 + 3, 100 + 4});
+    EXPECT_FALSE(t.hit());
+}
+
+TEST(CanvasHover, PickCommandsHighlightOnlyEdges) {
+    Tab t;
+    const int p = t.add(make<PointEnt>(Pt{200, 200}));
+    const int l = t.add(make<Line>(Pt{100, 300}, Pt{300, 300}));
+    auto tool = std::make_unique<NamedTool>();
+    tool->id = "trim";
+    t.c->start_tool(std::move(tool));
+    t.move({200, 200});
+    EXPECT_FALSE(t.c->ptr.hover_id);  // a point is no edge
+    t.move({200, 301});
+    EXPECT_EQ(t.c->ptr.hover_id, l);
+    t.key(Qt::Key_Escape);
+    t.move({200, 200});
+    EXPECT_EQ(t.c->ptr.hover_id, p);  // idle: any entity
 }
