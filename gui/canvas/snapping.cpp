@@ -137,6 +137,7 @@ Pt tool_cursor_point(Canvas& c) {
 std::optional<std::set<int>> snap_wanted(Canvas& c) {
     if (const auto g = grip_entity(c)) return std::set<int>{*g};
     if (!c.cmd.tool || !snapping_command(*c.cmd.tool)) return std::nullopt;
+    if (*c.cmd.tool == "stretch" && c.cmd.tool_stage < 0) return std::nullopt;  // picking its window
     if (*c.cmd.tool == "move" && c.cmd.tool_stage == 1) return c.selected;
     return std::set<int>{};
 }
@@ -145,6 +146,12 @@ void clear_tracking(Canvas& c) {
     SnapState& s = snap_state(c);
     s.tracker.clear();
     s.track_lines.clear();
+}
+
+void set_otrack(Canvas& c, bool on) {
+    c.aids.otrack = on;
+    clear_tracking(c);
+    c.update();
 }
 
 void install_snapping(Registry& r) {

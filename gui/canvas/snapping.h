@@ -42,5 +42,7 @@ std::optional<std::set<int>> snap_wanted(Canvas& c);
 
 // Empties the tracked points and lines (F11, cancel, a new drawing tool).
 void clear_tracking(Canvas& c);
+// The main window switching object-snap tracking: the tracked points go too.
+void set_otrack(Canvas& c, bool on);
 
 }  // namespace vm::canvas

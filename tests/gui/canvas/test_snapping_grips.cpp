@@ -203,6 +203,14 @@ TEST(CanvasTracking, Resting350MsAcquiresAPointAndItsLineGuidesTheCursor) {
     EXPECT_TRUE(t.tracked().empty());
     EXPECT_FALSE(t.c->aids.otrack);
     EXPECT_EQ(t.prompts.back(), "Śledzenie punktów: WYŁ");
+    // The main window switching it back on starts with no tracked points either.
+    t.key(Qt::Key_F11);
+    t.move({300 + 5, 250});
+    t.move({300 + 2, 100 + 2});
+    t.clock->advance(350);
+    ASSERT_EQ(t.tracked().size(), 1u);
+    canvas::set_otrack(*t.c, true);
+    EXPECT_TRUE(t.tracked().empty());
 }
 
 TEST(CanvasTracking, PolarRayFromTheGripPointAndObjectSnapWins) {
@@ -276,6 +284,12 @@ TEST(CanvasSnap, ACommandTakingPointsGetsTheSnappedPoint) {
     t.click({300 + 3, 100 + 4});
     ASSERT_EQ(clicks.size(), 1u);
     EXPECT_EQ(clicks[0], (Pt{300, 100}));
+    // At stage 1 of move the selection is left out of the snap.
+    t.c->set_selection({l});
+    t.c->cmd.tool_stage = 1;
+    t.move({300 + 3, 100 + 4});
+    EXPECT_FALSE(t.hit());
+    t.c->cmd.tool_stage = 0;
     // F3 switches the object snap off: the raw cursor.
     t.key(Qt::Key_F3);
     t.move({300 + 3, 100 + 4});
