@@ -83,6 +83,8 @@ inline constexpr int PAINT_DYN = 2300;
 // Ranks of the pointer and key handlers (the rows of the input tables).
 inline constexpr int POINTER_PAN = 100;       // middle button
 inline constexpr int POINTER_FIELDS = 200;    // value fields being typed
+inline constexpr int POINTER_SNAP = 300;      // a move's snap, polar and object-snap tracking
+inline constexpr int POINTER_GRIP = 400;      // grip edit: its commit, and its start at idle
 inline constexpr int POINTER_COMMAND = 500;   // a running command's own handling
 inline constexpr int POINTER_TOOL = 850;      // an engine tool
 // The hover highlight of a move: at idle the entity under the cursor, else

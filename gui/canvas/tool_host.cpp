@@ -11,6 +11,7 @@
 #include "engine/qt/undo_adapter.h"
 #include "gui/canvas/canvas.h"
 #include "gui/canvas/registry.h"
+#include "gui/canvas/snapping.h"
 
 namespace vm::canvas {
 
@@ -69,6 +70,13 @@ tool::Key key_of(int k) {
     }
 }
 
+// The world point of an event: the snap hit's point when the move found one
+// (the command wants snapping), else the raw cursor.
+Pt point_of(Canvas& c, QPointF pos) {
+    const auto& hit = snap_state(c).hit;
+    return hit ? hit->p : c.to_world(pos);
+}
+
 bool forward(Canvas& c, tool::Answer a) {
     if (!a.taken) return false;
     c.apply_answer(std::move(a));
@@ -87,11 +95,11 @@ void install_tool_host(Registry& r) {
     });
     r.on_press(POINTER_TOOL, [](Canvas& c, const PointerEvent& e) {
         if (!c.cmd.engine_tool || e.button != Qt::LeftButton) return false;
-        return forward(c, c.cmd.engine_tool->click(c.tool_context(), c.to_world(e.pos), mods_of(e.mods)));
+        return forward(c, c.cmd.engine_tool->click(c.tool_context(), point_of(c, e.pos), mods_of(e.mods)));
     });
     r.on_move(POINTER_TOOL, [](Canvas& c, const PointerEvent& e) {
         if (!c.cmd.engine_tool) return;
-        forward(c, c.cmd.engine_tool->move(c.tool_context(), c.to_world(e.pos)));
+        forward(c, c.cmd.engine_tool->move(c.tool_context(), point_of(c, e.pos)));
     });
     r.on_key(POINTER_TOOL, [](Canvas& c, const KeyEvent& e) {
         if (!c.cmd.engine_tool) return false;

@@ -234,3 +234,55 @@ TEST(CanvasProbe, DoubleClickOnATextAsksForItsEditorAndTheRightButtonForTheMenu)
               json::array({json::array({"selection_changed"}), json::array({"context_menu_requested"})}));
     EXPECT_EQ(r[6]["signals"], json::array({json::array({"context_menu_requested"})}));  // idle again
 }
+
+namespace {
+
+// Two lines and a linear dimension bound to the ends of the first: ids 1, 2, 3.
+constexpr const char* DIMMED =
+    R"({"format":"Vellomar-clip","version":1,"base":[0.0,0.0],"ents":[)"
+    R"({"cls":"Line","id":1,"st":{"p1":{"__t":[0.0,0.0]},"p2":{"__t":[100.0,0.0]}}},)"
+    R"({"cls":"Line","id":2,"st":{"p1":{"__t":[0.0,100.0]},"p2":{"__t":[100.0,100.0]}}},)"
+    R"({"cls":"Dimension","id":3,"st":{"layer":"WYMIARY","kind":"linear","p1":{"__t":[0.0,0.0]},)"
+    R"("p2":{"__t":[100.0,0.0]},"loc":{"__t":[50.0,-20.0]},"assoc":{"p1":[1,"p1"],"p2":[1,"p2"]}}}]})";
+
+const json& dim_of(const json& rec) { return rec["doc"]["entities"][2]["st"]; }
+
+}  // namespace
+
+TEST(CanvasProbe, DimensionGripReattachesToALineEndInOneUndoStep) {
+    const auto r = drive(DIMMED,
+                         "select 3\n"
+                         "click 0,0\n"      // on the p1 grip
+                         "move 1,101\n"     // near the first end of line 2
+                         "click 1,101\n"
+                         "doc\n"
+                         "cmd U\n"
+                         "doc\n");
+    EXPECT_EQ(r[2]["tool"], "grip");
+    EXPECT_EQ(r[2]["prompt"], "UCHWYT: wskaż nowe położenie  [Esc — anuluj]");
+    EXPECT_EQ(r[3]["snap"], json::parse(R"({"kind":"end","point":[0.0,100.0],"id":2,"ref":"p1"})"));
+    EXPECT_EQ(r[4]["prompt"], "Zmieniono.");
+    EXPECT_EQ(r[4]["tool"], nullptr);
+    EXPECT_EQ(dim_of(r[5])["p1"], json::parse(R"({"__t":[0.0,100.0]})"));
+    EXPECT_EQ(dim_of(r[5])["assoc"], json::parse(R"({"p1":[2,"p1"],"p2":[1,"p2"]})"));
+    // One undo step brings back both the point and its binding.
+    EXPECT_EQ(dim_of(r[7])["p1"], json::parse(R"({"__t":[0.0,0.0]})"));
+    EXPECT_EQ(dim_of(r[7])["assoc"], json::parse(R"({"p1":[1,"p1"],"p2":[1,"p2"]})"));
+}
+
+TEST(CanvasProbe, RestingThreeHundredFiftyMillisecondsAcquiresATrackingPoint) {
+    const auto r = drive(DIMMED,
+                         "select 2\n"
+                         "click 100,100\n"  // grip edit of line 2's end
+                         "move 1,1\n"       // onto the end of line 1
+                         "wait 349\n"
+                         "wait 1\n"
+                         "move 1,60\n"      // along the vertical line through it
+                         "move 1,1\n"
+                         "wait 350\n");     // resting again releases it
+    EXPECT_EQ(r[3]["snap"]["kind"], "end");
+    EXPECT_FALSE(r[4].contains("track"));
+    EXPECT_EQ(r[5]["track"], json::parse("[[0.0,0.0]]"));
+    EXPECT_EQ(r[6]["snap"], json::parse(R"({"kind":"track","point":[0.0,60.0],"id":null,"ref":null})"));
+    EXPECT_FALSE(r[8].contains("track"));
+}

@@ -1,0 +1,169 @@
+// Steps 5 to 9 of the per-move pipeline: object snap, the acquisition
+// candidate, polar tracking and object-snap tracking; the snap marker, the
+// polar ray and the tracking lines in the paint pass.
+#include "gui/canvas/snapping.h"
+
+#include <cmath>
+
+#include <QPainter>
+
+#include "core/app_config.h"
+#include "engine/snap/find_snap.h"
+#include "gui/canvas/canvas.h"
+#include "gui/canvas/grips.h"
+#include "gui/canvas/registry.h"
+
+namespace vm::canvas {
+
+namespace {
+
+// The commands that take points with snapping; the stages that do not (the
+// stretch window, the array's selection, break's first pick) are their
+// families' to refine when they arrive.
+bool snapping_command(const std::string& tool) {
+    static const std::set<std::string, std::less<>> names = {
+        "move", "copy", "rotate", "scale", "mirror", "stretch", "insert", "meas", "copybase",
+        "array", "break", "tangent", "dim", "draw"};
+    return names.count(tool) > 0;
+}
+
+snap::EdgeSource edges_of(const Canvas& c) {
+    return [&c](Pt p, double reach) { return c.near(p, reach); };
+}
+
+std::optional<Pt> polar_base(Canvas& c, bool wanted) {
+    if (const auto g = grip_point(c)) return g;
+    if (wanted) return c.cmd.base_pt;
+    return std::nullopt;
+}
+
+void acquire(Canvas& c) {
+    SnapState& s = snap_state(c);
+    if (s.tracker.acquire(s.hit)) c.update();
+}
+
+void move(Canvas& c, const PointerEvent&) {
+    SnapState& s = snap_state(c);
+    const std::optional<std::set<int>> wanted = snap_wanted(c);
+    const Pt cur = c.ptr.mouse_world;
+    // 6. Object snap.
+    s.hit.reset();
+    if (wanted && c.aids.osnap) {
+        snap::SnapQuery q;
+        q.cursor = cur;
+        q.tol = app_config::SNAP_TOL_PX / c.scale;
+        q.exclude = &*wanted;
+        s.hit = snap::find_snap(c.doc, q, &c.index);
+    }
+    // 7. Tracking candidate.
+    switch (s.tracker.offer(s.hit, wanted && c.aids.otrack)) {
+    case snap::Tracker::TimerOp::Restart:
+        if (!s.timer) s.timer = c.clock().single_shot(snap::TRACK_ACQUIRE_MS, [&c] { acquire(c); });
+        s.timer->start();
+        break;
+    case snap::Tracker::TimerOp::Stop:
+        if (s.timer) s.timer->stop();
+        break;
+    case snap::Tracker::TimerOp::Keep:
+        break;
+    }
+    // 8. Polar tracking.
+    s.polar_info.reset();
+    s.track_lines.clear();
+    const std::set<int>* exclude = wanted ? &*wanted : nullptr;
+    if (const auto base = polar_base(c, wanted.has_value()); base && c.aids.polar && !c.aids.ortho) {
+        if (!s.hit) {
+            if (auto r = snap::polar_track(*base, cur, c.scale, c.aids.polar_step, edges_of(c), exclude)) {
+                s.hit = r->hit;
+                s.polar_info = r->info;
+            }
+        } else {
+            s.polar_info = snap::polar_through(*base, s.hit->p, c.aids.polar_step);
+        }
+    }
+    // 9. Object-snap tracking.
+    if (wanted && c.aids.otrack && !s.tracker.points().empty() && (!s.hit || s.hit->kind == "polar")) {
+        if (auto r = snap::track_resolve(s.tracker.points(), cur, c.scale, s.polar_info, edges_of(c), exclude)) {
+            s.hit = r->hit;
+            s.track_lines = r->lines;
+        }
+    }
+}
+
+void paint_tracking(Canvas& c, QPainter& p) {
+    const SnapState* s = snap_state_if(c);
+    if (!s) return;
+    p.save();
+    QPen pen(QColor(0, 200, 120), 1, Qt::DashLine);
+    p.setPen(pen);
+    const double span = (c.width() + c.height()) / c.scale;
+    for (const snap::TrackLine& l : s->track_lines)
+        p.drawLine(c.to_screen(l.o - l.u * span), c.to_screen(l.o + l.u * span));
+    if (s->polar_info)
+        p.drawLine(c.to_screen(s->polar_info->base), c.to_screen(s->polar_info->base + s->polar_info->u * span));
+    p.setPen(QPen(QColor(0, 200, 120), 1));
+    for (const Pt t : s->tracker.points()) {
+        const QPointF q = c.to_screen(t);
+        p.drawLine(q + QPointF(-4, -4), q + QPointF(4, 4));
+        p.drawLine(q + QPointF(-4, 4), q + QPointF(4, -4));
+    }
+    p.restore();
+}
+
+void paint_snap(Canvas& c, QPainter& p) {
+    const SnapState* s = snap_state_if(c);
+    if (!s || !s->hit) return;
+    c.draw_snap_marker(p, s->hit->kind, s->hit->p, QString::fromUtf8(snap::snap_name(s->hit->kind).data()));
+}
+
+}  // namespace
+
+SnapState& snap_state(Canvas& c) { return c.part<SnapState>(); }
+
+const SnapState* snap_state_if(const Canvas& c) { return &const_cast<Canvas&>(c).part<SnapState>(); }
+
+Pt tool_cursor_point(Canvas& c) {
+    const SnapState& s = snap_state(c);
+    if (s.hit) return s.hit->p;
+    Pt p = c.ptr.mouse_world;
+    if (c.aids.ortho && c.cmd.base_pt) {
+        const Pt b = *c.cmd.base_pt;
+        if (std::abs(p.x - b.x) >= std::abs(p.y - b.y)) p.y = b.y;
+        else p.x = b.x;
+    }
+    return p;
+}
+
+std::optional<std::set<int>> snap_wanted(Canvas& c) {
+    if (const auto g = grip_entity(c)) return std::set<int>{*g};
+    if (!c.cmd.tool || !snapping_command(*c.cmd.tool)) return std::nullopt;
+    if (*c.cmd.tool == "stretch" && c.cmd.tool_stage < 0) return std::nullopt;  // picking its window
+    if (*c.cmd.tool == "move" && c.cmd.tool_stage == 1) return c.selected;
+    return std::set<int>{};
+}
+
+void clear_tracking(Canvas& c) {
+    SnapState& s = snap_state(c);
+    s.tracker.clear();
+    s.track_lines.clear();
+}
+
+void set_otrack(Canvas& c, bool on) {
+    c.aids.otrack = on;
+    clear_tracking(c);
+    c.update();
+}
+
+void install_snapping(Registry& r) {
+    r.on_move(POINTER_SNAP, move);
+    r.on_reset([](Canvas& c) { clear_tracking(c); });
+    // F11 also empties the tracked points; the switch itself is the global key's.
+    r.on_key(POINTER_IDLE - 1, [](Canvas& c, const KeyEvent& e) {
+        if (e.key == Qt::Key_F11) clear_tracking(c);
+        return false;
+    });
+    r.on_paint(PAINT_TRACKING, paint_tracking);
+    r.on_paint(PAINT_SNAP, paint_snap);
+}
+
+}  // namespace vm::canvas
