@@ -13,6 +13,7 @@ std::string DrawHost::start(std::string kind, DrawOptions& opts, std::string lay
     own_steps_.clear();
     added_.clear();
     tool_ = std::make_unique<DrawTool>(std::move(kind), opts, std::move(layer));
+    tool_->own_step_is_newest = [this] { return !own_steps_.empty() && undo_.newest_serial() == own_steps_.back(); };
     return tool_->prompt();
 }
 
@@ -20,10 +21,15 @@ std::string DrawHost::apply(DrawResult res, bool quiet) {
     added_.clear();
     if (!tool_) return {};
     if (res.undo_last) {
+        // The tool asked first (own_step_is_newest); this guards a result
+        // that did not.
         const bool own_newest = !own_steps_.empty() && undo_.newest_serial() == own_steps_.back();
-        if (!own_steps_.empty()) own_steps_.pop_back();
-        if (own_newest) undo_.undo();
-        else res.msg = "Nie ma czego cofnąć.  " + tool_->prompt();
+        if (own_newest) {
+            own_steps_.pop_back();
+            undo_.undo();
+        } else {
+            res.msg = "Nie ma czego cofnąć.  " + tool_->prompt();
+        }
     }
     if (!res.add.empty()) {
         for (EntityPtr& e : res.add) {

@@ -8,12 +8,13 @@
 // Why the host remembers the tool's steps: a result with `undo_last` (U in
 // the point, washer and line tools) must take back the tool's own previous
 // addition and nothing else. The host keeps the undo stack's serial of every
-// step it pushed for the running tool and undoes only when the newest step
-// is still the last of them; after an unrelated step or an undo in between
-// it undoes nothing and says "Nie ma czego cofnąć.", so other work is safe.
+// step it pushed for the running tool and lets the tool ask whether the last
+// of them is still the newest step; after an unrelated step or an undo in
+// between the tool refuses with "Nie ma czego cofnąć." and keeps its state,
+// and the host undoes nothing, so the user's other work is safe.
 //
 // Example: start("point"), click (1,2) -> "Punkt (1)" pushed; an unrelated
-//   step pushed; U -> nothing undone, prompt "Nie ma czego cofnąć.  PUNKT: ...".
+//   step pushed; U -> nothing undone, prompt "Nie ma czego cofnąć.".
 #pragma once
 
 #include <memory>

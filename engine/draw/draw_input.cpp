@@ -156,7 +156,7 @@ DrawResult DrawTool::finish() {
 DrawResult DrawTool::back() {
     locks.clear();
     if (is("point") || is("donut")) {
-        if (n_added <= 0) return say("Nie ma czego cofnąć.");
+        if (n_added <= 0 || (own_step_is_newest && !own_step_is_newest())) return say("Nie ma czego cofnąć.");
         --n_added;
         last.reset();
         DrawResult r;
@@ -166,6 +166,7 @@ DrawResult DrawTool::back() {
     }
     if (is("line")) {
         if (n_added > 0 && pts.size() >= 2) {
+            if (own_step_is_newest && !own_step_is_newest()) return say("Nie ma czego cofnąć.");
             pts.pop_back();
             --n_added;
             DrawResult r;

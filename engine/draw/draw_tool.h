@@ -27,6 +27,7 @@
 //        msg "Fasolka, szer. 10.  FASOLKA: środek pierwszego łuku ..."
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -60,6 +61,11 @@ public:
     std::optional<Pt> last;
     double _sweep = 0.0;
     mutable double _eff = 0.0;
+    // Set by the host: whether the tool's own previous addition is still the
+    // newest undo step. When it is not (another step was pushed or undone in
+    // between), U refuses and the tool keeps its state, so the host never
+    // undoes the user's other work.
+    std::function<bool()> own_step_is_newest;
 
     std::string name() const;
     EntityPtr _ent(EntityPtr e) const;

@@ -41,9 +41,14 @@ TEST(DrawHost, UndoLastTakesBackOnlyTheToolsOwnNewestStep) {
     // An unrelated step in between: U leaves the drawing alone.
     f.other_step();
     shown = f.host.apply(f.host.tool()->text("U", {0, 0}));
-    EXPECT_EQ(shown, "Nie ma czego cofnąć.  " + f.host.tool()->prompt());
+    EXPECT_EQ(shown, "Nie ma czego cofnąć.");
     EXPECT_EQ(f.doc.entities.size(), 2u);
+    EXPECT_EQ(f.host.tool()->n_added, 1);
     EXPECT_EQ(f.undo.undo_text(), "Inne (1)");
+    // Once the unrelated step is undone, the tool's own step is the newest again.
+    f.undo.undo();
+    f.host.apply(f.host.tool()->text("C", {0, 0}));
+    EXPECT_EQ(f.doc.entities.size(), 0u);
 }
 
 TEST(DrawHost, UndoInBetweenIsNotRepeated) {
@@ -58,6 +63,7 @@ TEST(DrawHost, UndoInBetweenIsNotRepeated) {
     f.host.apply(f.host.tool()->text("U", {0, 0}));
     EXPECT_EQ(f.doc.entities.size(), 2u);  // the first segment and the unrelated line stay
     EXPECT_EQ(f.undo.index(), 2u);
+    EXPECT_EQ(f.host.tool()->pts.size(), 3u);  // the tool keeps its points
 }
 
 TEST(DrawHost, FinishSummaries) {
