@@ -128,7 +128,7 @@ std::vector<DynField> DrawTool::dyn_fields(Pt cur) const {
         f.label = label;
         const auto it = locks.find(key);
         f.locked = it != locks.end();
-        f.value = f.locked ? it->second : measured;
+        f.value = f.locked ? it->second : (std::isfinite(measured) ? measured : 0.0);
         f.unit = unit;
         return f;
     };

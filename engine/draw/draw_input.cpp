@@ -39,6 +39,8 @@ std::optional<std::string> diameter_rest(std::string_view t) {
 }  // namespace
 
 DrawResult DrawTool::figure_added(std::vector<EntityPtr> ents, std::string msg) {
+    for (const auto& e : ents)
+        if (!finite_entity(e)) return say("Zerowy wymiar — wskaż inny punkt.");
     DrawResult r;
     for (auto& e : ents)
         if (e) r.add.push_back(_ent(std::move(e)));
@@ -54,14 +56,17 @@ DrawResult DrawTool::click(Pt p) {
     held.swap(locks);
     if (!geom::finite(p)) return say("Zerowy wymiar — wskaż inny punkt.");
     if (is("point") || is("donut")) {
+        DrawResult r;
+        if (is("donut")) {
+            r.add = _build(p, false);
+            if (r.add.empty()) return say("Zerowy wymiar — wskaż inny punkt.");
+        }
         last = p;
         ++n_added;
-        DrawResult r;
         if (is("point")) {
             r.add.push_back(_ent(make<PointEnt>(p)));
             r.msg = with_prompt("Punkt " + _fmt(p.x) + "; " + _fmt(p.y) + ".");
         } else {
-            r.add = _build(p, false);
             r.msg = with_prompt("Pierścień w " + _fmt(p.x) + "; " + _fmt(p.y) + ".");
         }
         return r;

@@ -261,7 +261,22 @@ std::vector<EntityPtr> DrawTool::preview(Pt cur) const {
     return out;
 }
 
+bool finite_entity(const EntityPtr& e) {
+    if (!e) return false;
+    const Box b = e->bbox();
+    return std::isfinite(b.xmin) && std::isfinite(b.ymin) && std::isfinite(b.xmax) && std::isfinite(b.ymax);
+}
+
 std::vector<EntityPtr> DrawTool::_build(Pt p, bool pv) const {
+    // Values that overflow (points near the limits of the number range)
+    // make no figure: nothing is drawn from a value that is not finite.
+    std::vector<EntityPtr> out = _build_raw(p, pv);
+    for (const auto& e : out)
+        if (!finite_entity(e)) return {};
+    return out;
+}
+
+std::vector<EntityPtr> DrawTool::_build_raw(Pt p, bool pv) const {
     std::vector<EntityPtr> out;
     if (!geom::finite(p)) return out;
     const std::size_t s = stage();

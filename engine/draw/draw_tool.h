@@ -43,6 +43,8 @@ Pt _dir(Pt cur, Pt base);
 // The point at distance d from the line a-b across from the middle of a-b,
 // on the cursor's side (left of a->b when _cross(a, b, cur) >= 0).
 Pt _side_point(Pt cur, Pt a, Pt b, double d);
+// An entity whose geometry stays within the number range.
+bool finite_entity(const EntityPtr& e);
 
 class DrawTool {
 public:
@@ -117,6 +119,7 @@ public:
     std::optional<PolarSpec> _polar_spec() const;
 
 private:
+    std::vector<EntityPtr> _build_raw(Pt p, bool preview) const;
     std::size_t stage() const { return pts.size(); }
     bool is(std::string_view k) const { return kind == k; }
     std::string with_prompt(std::string msg) const { return msg + "  " + prompt(); }
