@@ -360,3 +360,36 @@ TEST(DrawToolLabel, Examples) {
     r.click({0, 0});
     EXPECT_EQ(r.label({-3, 2.5}), "3 × 2,5");
 }
+
+TEST(DrawTool, CurvedSlotTypedSweepAndWidth) {
+    DrawOptions o;
+    o.slot_w = 500;  // the stage-2 preview caps it at 98 % of the axis diameter
+    DrawTool t("slotarc", o);
+    t.click({0, 0});
+    EXPECT_EQ(t.text("0", {1, 1}).msg, "Promień musi być dodatni.");
+    t.text("50", {1, 0});
+    EXPECT_EQ(t.preview({0, 50}).size(), 2u);  // the slot and its axis arc
+    EXPECT_EQ(t.text("400", {0, 0}).msg, "Kąt fasolki: od -360 do 360°, różny od 0.");
+    t.text("-90", {0, 0});
+    EXPECT_NEAR(t.pts[1].y, -50, 1e-9);  // the start moved back to 270°
+    EXPECT_EQ(t._sweep, 90);
+    const auto r = t.text("10", {0, 0});
+    ASSERT_EQ(r.add.size(), 1u);
+    EXPECT_EQ(r.msg, "Fasolka łukowa, szer. 10.  " + t.prompt());
+    EXPECT_NEAR(o.slot_w, 10, 1e-9);
+    const auto& v = dynamic_cast<const Polyline&>(*r.add[0]).vertices;
+    EXPECT_NEAR(v[0].y, -55, 1e-9);
+    EXPECT_NEAR(v[1].x, 55, 1e-9);
+}
+
+TEST(DrawTool, NoBaseAtTheWidthHeightAndRadiusStages) {
+    DrawOptions o;
+    for (const char* k : {"slot", "arcser"}) {
+        DrawTool t(k, o);
+        t.click({0, 0});
+        EXPECT_TRUE(t.base());
+        t.click({10, 0});
+        EXPECT_FALSE(t.base()) << k;
+        EXPECT_EQ(t.text("@0,5", {0, 0}).add.size(), 1u) << k;  // relative to the last picked point
+    }
+}
