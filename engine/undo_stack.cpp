@@ -5,8 +5,10 @@ namespace vm {
 void UndoStack::push(std::unique_ptr<Command> cmd) {
     if (!cmd) return;
     cmds_.resize(index_);
+    serials_.resize(index_);
     cmd->apply();
     cmds_.push_back(std::move(cmd));
+    serials_.push_back(next_serial_++);
     index_ = cmds_.size();
 }
 

@@ -6,6 +6,7 @@
 //   gone, count 2.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,9 +33,15 @@ public:
     // Names of the next undo and redo; empty when there is none.
     std::string undo_text() const;
     std::string redo_text() const;
+    // A number naming the newest applied step (the next undo), never given
+    // to another step; 0 when there is none. A tool that remembers the number
+    // of its own step can tell whether that step is still the newest.
+    std::uint64_t newest_serial() const { return index_ > 0 ? serials_[index_ - 1] : 0; }
 
 private:
     std::vector<std::unique_ptr<Command>> cmds_;
+    std::vector<std::uint64_t> serials_;
+    std::uint64_t next_serial_ = 1;
     std::size_t index_ = 0;
 };
 

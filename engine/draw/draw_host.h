@@ -1,0 +1,59 @@
+// The host side of a running DrawTool without a widget: it applies every
+// DrawResult to the tab's document and undo stack (one undo step per result
+// that adds entities, named by the kind's noun and the count, with the
+// current colour and linetype) and says what the prompt line shows. The
+// canvas forwards events to the tool and calls `apply`; the probe and the
+// tests do the same.
+//
+// Why the host remembers the tool's steps: a result with `undo_last` (U in
+// the point, washer and line tools) must take back the tool's own previous
+// addition and nothing else. The host keeps the undo stack's serial of every
+// step it pushed for the running tool and lets the tool ask whether the last
+// of them is still the newest step; after an unrelated step or an undo in
+// between the tool refuses with "Nie ma czego cofnąć." and keeps its state,
+// and the host undoes nothing, so the user's other work is safe.
+//
+// Example: start("point"), click (1,2) -> "Punkt (1)" pushed; an unrelated
+//   step pushed; U -> nothing undone, prompt "Nie ma czego cofnąć.".
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/colors.h"
+#include "engine/draw/draw_tool.h"
+#include "engine/undo_stack.h"
+
+namespace vm {
+class Document;
+}
+
+namespace vm::draw {
+
+class DrawHost {
+public:
+    DrawHost(Document& doc, UndoStack& undo) : doc_(doc), undo_(undo) {}
+
+    colors::Color cur_color = 7;
+    std::optional<std::string> cur_linetype;
+
+    // Starts a tool; "square" and "rect" set the options' square flag and
+    // run the rect kind. Answers the first prompt.
+    std::string start(std::string kind, DrawOptions& opts, std::string layer = "0");
+    DrawTool* tool() { return tool_.get(); }
+    // Applies one result; answers the prompt line (empty when quiet and done).
+    std::string apply(DrawResult res, bool quiet = false);
+    // The entities the last applied result added (as added to the document).
+    const std::vector<EntityPtr>& added() const { return added_; }
+
+private:
+    Document& doc_;
+    UndoStack& undo_;
+    std::unique_ptr<DrawTool> tool_;
+    std::vector<std::uint64_t> own_steps_;
+    std::vector<EntityPtr> added_;
+};
+
+}  // namespace vm::draw
