@@ -21,6 +21,7 @@
 #include "core/utf8.h"
 #include "fileio/dxf/versions.h"
 #include "fileio/dxf/writer_names.h"
+#include "fileio/dxf_reader.h"
 #include "fileio/dxf/writer.h"
 #include "fileio/dxf_writer_impl.h"
 
@@ -438,7 +439,12 @@ void Writer::add_laser_text(const LaserText& t, const dxf::Attribs& at, std::siz
         if (ring.size() > 1 && ring.back() == ring.front()) ring.pop_back();
         if (ring.size() < 3) continue;
         const dxf::EntityRef ref = add_poly(msp, ring, true, at);
-        add_record(msp, ref, "LTEXT", id, first ? dimstyle::json_text(ltext_params(t)) : std::string());
+        std::string params;
+        if (first) {
+            params = dimstyle::json_text(ltext_params(t));
+            note_params("tekst laserowy", std::max(utf8::length(t.text), utf8::length(t.font)), params.size());
+        }
+        add_record(msp, ref, "LTEXT", id, params);
         first = false;
     }
     // No font services, or a text without visible letters: nothing to cut.
@@ -529,6 +535,12 @@ void Writer::write_underlays() {
 
 // ---------------------------------------------------------------- warnings
 
+void Writer::note_params(std::string_view what, std::size_t longest_text, std::size_t json_size) {
+    if (longest_text <= dxf_reader::MAX_PARAM_TEXT && json_size <= dxf_reader::MAX_PARAM_JSON) return;
+    params_beyond_reader_.push_back(std::string(what) + " (obiekt nr " +
+                                    num::int_text(static_cast<long long>(index_ + 1)) + ")");
+}
+
 std::vector<std::string> Writer::warnings() const {
     std::vector<std::string> out;
     if (ltext_without_contours_)
@@ -545,6 +557,10 @@ std::vector<std::string> Writer::warnings() const {
         out.push_back(listed("nazwy warstw zmienione (znaki niedozwolone w DXF): ", renamed_layers_));
     for (const std::string& e : refused_) out.push_back(e);
     for (const std::string& e : cut_texts_) out.push_back(e);
+    if (!params_beyond_reader_.empty())
+        out.push_back(listed("tekst dłuższy niż " + num::int_text(static_cast<long long>(dxf_reader::MAX_PARAM_TEXT)) +
+                                 " znaków — po wczytaniu zostanie sama geometria: ",
+                             params_beyond_reader_));
     for (const std::string& e : underlay_errors_) out.push_back(e);
     std::vector<std::string> lost;
     auto count = [](std::size_t n) { return "×" + num::int_text(static_cast<long long>(n)); };

@@ -386,6 +386,7 @@ void Writer::add_leader(const Dimension& e, const dxf::Attribs& at, std::size_t 
     j["p1"] = nlohmann::ordered_json::array({e.p1.x, e.p1.y});
     j["loc"] = nlohmann::ordered_json::array({e.loc.x, e.loc.y});
     const std::string json = ds::json_text(j);
+    note_params("odnośnik", utf8::length(e.text), json.size());
     const std::string id = "LD" + num::int_text(static_cast<long long>(n));
     for (std::size_t i = 0; i < parts.size(); ++i)
         add_record(msp, parts[i], "LEADER", id, i == 0 ? json : std::string());

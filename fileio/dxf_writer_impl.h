@@ -132,6 +132,10 @@ private:
     std::unordered_set<std::string> replaced_linetypes_seen_, renamed_layers_seen_;
     std::string last_layer_;
     std::vector<std::string> cut_texts_;
+    // Laser texts and leaders whose parameters this program's reader would
+    // not take back (texts past its limits): they come back as geometry.
+    void note_params(std::string_view what, std::size_t longest_text, std::size_t json_size);
+    std::vector<std::string> params_beyond_reader_;
     std::size_t index_ = 0;  // of the entity being written
     std::optional<dxf::StringEncoder> encoder_;
 };

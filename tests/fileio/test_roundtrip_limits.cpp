@@ -169,3 +169,36 @@ TEST(DxfSaveAgrees, RenamedLinetypesAndLayersAreListedInTheWarnings) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DxfSaveAgrees, ParametersTheReaderWouldNotTakeBackAreNamedInTheWarnings) {
+    // A leader's text past the reader's limit is still written, but the
+    // reader draws it back from its geometry only: the save says so, and a
+    // text at the limit needs no word.
+    const std::size_t limit = dxf_reader::MAX_PARAM_TEXT;
+    for (const std::size_t n : {limit, limit + 1}) {
+        Document doc;
+        auto d = make<Dimension>(DimKind::Leader);
+        d->p1 = {0, 0};
+        d->loc = {20, 10};
+        d->text = repeat("x", n);
+        d->layer = doc.dim_layer;
+        doc.add(d);
+        const Written w = write(doc, "R2010", "long_leader_" + std::to_string(n));
+        if (n == limit) {
+            EXPECT_TRUE(w.warnings.empty()) << w.warnings.front();
+            const auto r = dxf_reader::import_dxf(w.path);
+            bool found = false;
+            for (const EntityPtr& e : r.doc->entities)
+                if (e->kind() == Kind::Dimension) found = static_cast<const Dimension&>(*e).text == d->text;
+            EXPECT_TRUE(found);
+            continue;
+        }
+        ASSERT_EQ(w.warnings.size(), 1u);
+        EXPECT_EQ(w.warnings[0], "tekst dłuższy niż 4000 znaków — po wczytaniu zostanie sama geometria: "
+                                 "odnośnik (obiekt nr 1)");
+    }
+}
+
+}  // namespace
