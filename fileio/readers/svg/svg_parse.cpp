@@ -635,7 +635,8 @@ public:
 
     void walk(const SvgNode& n, const Affine& parent, const Style& inherited, int depth, const SvgText* text_parent) {
         if (depth > kMaxWalkDepth) return;
-        if (++count_ > MAX_ELEMENTS) throw readers::ReaderError(std::string(TOO_MANY));
+        if (++count_ > MAX_ELEMENTS || (use_depth_ > 0 && ++use_count_ > MAX_USE_ELEMENTS))
+            throw readers::ReaderError(std::string(TOO_MANY));
         for (std::string_view skip : kNotDrawn)
             if (n.name == skip) return;
         Style st = inherited;
@@ -678,7 +679,9 @@ public:
         if (tag == "g" || tag == "a" || tag == "switch" || tag == "svg") {
             Affine inner = m;
             if (tag == "svg" && depth > 0) inner = m * translate(len_attr(n, "x"), len_attr(n, "y"));
+            const bool entered = path_.insert(&n).second;
             for (const SvgNode& c : n.children) walk(c, inner, st, depth + 1, nullptr);
+            if (entered) path_.erase(&n);
             return;
         }
         if (tag == "use") {
@@ -688,15 +691,17 @@ public:
             const auto it = ids_.find(href->substr(1));
             if (it == ids_.end()) return;
             const SvgNode* target = it->second;
-            if (use_stack_.count(target) || static_cast<int>(use_stack_.size()) >= MAX_USE_DEPTH) return;
-            use_stack_.insert(target);
+            if (path_.count(target) || target == &n || use_depth_ >= MAX_USE_DEPTH) return;
+            ++use_depth_;
+            path_.insert(target);
             const Affine inner = m * translate(len_attr(n, "x"), len_attr(n, "y"));
             if (target->name == "symbol") {
                 for (const SvgNode& c : target->children) walk(c, inner, st, depth + 1, nullptr);
             } else {
                 walk(*target, inner, st, depth + 1, nullptr);
             }
-            use_stack_.erase(target);
+            path_.erase(target);
+            --use_depth_;
             return;
         }
         SvgElement e;
@@ -752,8 +757,12 @@ private:
     SvgScene& scene_;
     std::vector<Rule> rules_;
     std::unordered_map<std::string, const SvgNode*> ids_;
-    std::unordered_set<const SvgNode*> use_stack_;
+    // The elements on the way from the root to the one walked: a `use`
+    // pointing at one of them would draw itself for ever.
+    std::unordered_set<const SvgNode*> path_;
+    int use_depth_ = 0;
     std::size_t count_ = 0;
+    std::size_t use_count_ = 0;
 
     static bool has_class(std::string_view list, std::string_view c) {
         std::size_t i = 0;
@@ -765,6 +774,11 @@ private:
             i = j;
         }
         return false;
+    }
+
+    static bool has_length(const SvgNode& n, std::string_view key) {
+        const std::string* v = n.attr(key);
+        return v && parse_length(*v).has_value();
     }
 
     static double len_attr(const SvgNode& n, std::string_view key, double fallback = 0) {
@@ -800,12 +814,12 @@ private:
             if (tag == "circle") {
                 rx = ry = len_attr(n, "r");
             } else {
-                const std::string* a = n.attr("rx");
-                const std::string* b = n.attr("ry");
+                // A radius not given (or "auto") takes the other one; a
+                // negative one leaves the ellipse out.
                 rx = len_attr(n, "rx", -1);
                 ry = len_attr(n, "ry", -1);
-                if (!a || rx < 0) rx = ry;
-                if (!b || ry < 0) ry = rx;
+                if (!has_length(n, "rx")) rx = ry;
+                if (!has_length(n, "ry")) ry = rx;
                 e.kind = SvgElement::Ellipse;
                 e.centre = {cx, cy};
                 e.rx = rx;
@@ -821,7 +835,8 @@ private:
             const double x = len_attr(n, "x"), y = len_attr(n, "y");
             const double w = len_attr(n, "width"), h = len_attr(n, "height");
             if (!(w > 0) || !(h > 0)) return false;
-            double rx = len_attr(n, "rx", -1), ry = len_attr(n, "ry", -1);
+            double rx = has_length(n, "rx") ? len_attr(n, "rx") : -1;
+            double ry = has_length(n, "ry") ? len_attr(n, "ry") : -1;
             if (rx < 0) rx = ry;
             if (ry < 0) ry = rx;
             rx = std::clamp(rx, 0.0, w / 2);

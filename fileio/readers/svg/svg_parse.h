@@ -18,7 +18,9 @@
 //
 // `use` expansion is bounded: a reference to an element being expanded (a
 // cycle) or nested deeper than MAX_USE_DEPTH draws nothing, and a file
-// expanding to more than MAX_ELEMENTS elements fails with TOO_MANY.
+// whose `use` references bring more than MAX_USE_ELEMENTS elements, or that
+// holds more than MAX_ELEMENTS in all, fails with TOO_MANY (a small file
+// must not grow into a huge drawing).
 // Toolkit-free, no state between calls.
 #pragma once
 
@@ -38,6 +40,7 @@ inline constexpr double PX_PER_IN = 96.0;
 inline constexpr double PX_PER_MM = PX_PER_IN / 25.4;
 inline constexpr int MAX_USE_DEPTH = 32;
 inline constexpr std::size_t MAX_ELEMENTS = 2000000;
+inline constexpr std::size_t MAX_USE_ELEMENTS = 100000;
 // XML nesting beyond this is refused by the XML reader (deep recursion).
 inline constexpr int MAX_NESTING = 512;
 inline constexpr std::string_view TOO_MANY =
