@@ -468,7 +468,7 @@ std::optional<Color> parse_color(std::string_view text, const Color& current) {
             const auto v = num::parse_finite(p);
             if (!v) return std::nullopt;
             if (i < 3) {
-                const double x = pct ? *v * 2.55 : *v;
+                const double x = pct ? *v * 255 / 100 : *v;
                 c.rgb[i] = static_cast<int>(std::lround(std::clamp(x, 0.0, 255.0)));
             } else {
                 c.alpha = std::clamp(pct ? *v / 100 : *v, 0.0, 1.0);
