@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <limits>
 #include <new>
 #include <numbers>
 #include <stdexcept>
@@ -49,6 +50,18 @@ void halve(const Segment& s, double t0, double t1, Pt p0, Pt p1, int depth, doub
     } else {
         out.push_back(p1);
     }
+}
+
+// The size of a segment: the diagonal of its points' box (for an arc, of
+// its whole ellipse).
+double extent(const Segment& s) {
+    if (s.kind == Segment::Arc) return 2 * s.rx();
+    double x0 = s.start.x, x1 = x0, y0 = s.start.y, y1 = y0;
+    for (const Pt p : {s.end, s.c1, s.c2}) {
+        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+    }
+    return std::hypot(x1 - x0, y1 - y0);
 }
 
 class Converter {
@@ -147,7 +160,8 @@ private:
     }
 
     void lines(PathBuilder& b, const Segment& s) {
-        for (const Pt p : flatten_bezier(s, tol_)) {
+        const std::vector<Pt> pts = flatten_bezier(s, std::max(tol_, extent(s) * CURVE_REL_TOL));
+        for (const Pt p : pts) {
             const Pt m = tx(p);
             b.line_to(m.x, m.y);
         }
@@ -214,18 +228,21 @@ std::vector<Pt> flatten_bezier(const Segment& s, double tol) {
 }
 
 Imported import_svg_tree(const SvgNode& root, const std::string& path) {
-    const SvgScene scene = build_scene(root);
     Imported r;
     r.doc = readers::new_document(path);
     r.report.fmt = std::string(FORMAT);
-    Converter conv(*r.doc, r.report, scene);
-    for (const SvgElement& e : scene.elements) {
+    // The scale and flip come from the root alone, before any element.
+    const SvgScene head = build_scene(SvgNode{root.name, root.attrs, {}, {}});
+    Converter conv(*r.doc, r.report, head);
+    (void)build_scene(root, [&](SvgElement& e) {
         try {
             conv.element(e);
+        } catch (const readers::ReaderError&) {
+            throw;
         } catch (const std::exception& err) {
             r.report.skipped.add(e.tag + " (błąd: " + error_kind(err) + ")");
         }
-    }
+    });
     readers::finish_document(*r.doc);
     if (r.doc->entities.empty()) r.report.warnings.emplace_back(NO_GEOMETRY);
     return r;

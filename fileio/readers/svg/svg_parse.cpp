@@ -626,7 +626,7 @@ constexpr std::string_view kNotDrawn[] = {"defs",     "clipPath", "mask",  "patt
 
 class Walker {
 public:
-    Walker(const SvgNode& root, SvgScene& scene) : scene_(scene) {
+    Walker(const SvgNode& root, const std::function<void(SvgElement&)>& each) : each_(each) {
         collect_sheets(root, rules_, 0);
         std::stable_sort(rules_.begin(), rules_.end(),
                          [](const Rule& a, const Rule& b) { return a.specificity < b.specificity; });
@@ -724,20 +724,20 @@ public:
             t.anchor = st.anchor;
             t.font_family = st.family.empty() ? "sans-serif" : st.family;
             const SvgText here = t;
-            scene_.elements.push_back(std::move(e));
+            each_(e);
             for (const SvgNode& c : n.children) walk(c, m, st, depth + 1, &here);
             return;
         }
         if (tag == "image") {
             e.kind = SvgElement::Image;
-            scene_.elements.push_back(std::move(e));
+            each_(e);
             return;
         }
         if (!shape(n, e)) {
             if (tag != "path" && tag != "rect" && tag != "circle" && tag != "ellipse" && tag != "line" &&
                 tag != "polyline" && tag != "polygon") {
                 e.kind = SvgElement::Other;
-                scene_.elements.push_back(std::move(e));
+                each_(e);
             }
             return;  // a degenerate shape is left out
         }
@@ -750,11 +750,11 @@ public:
             e.rotation = std::atan2(ax.y, ax.x);
         }
         transform_path(e.path, m);
-        scene_.elements.push_back(std::move(e));
+        each_(e);
     }
 
 private:
-    SvgScene& scene_;
+    const std::function<void(SvgElement&)>& each_;
     std::vector<Rule> rules_;
     std::unordered_map<std::string, const SvgNode*> ids_;
     // The elements on the way from the root to the one walked: a `use`
@@ -870,6 +870,13 @@ private:
 
 SvgScene build_scene(const SvgNode& root) {
     SvgScene scene;
+    SvgScene head = build_scene(root, [&scene](SvgElement& e) { scene.elements.push_back(std::move(e)); });
+    head.elements = std::move(scene.elements);
+    return head;
+}
+
+SvgScene build_scene(const SvgNode& root, const std::function<void(SvgElement&)>& each) {
+    SvgScene scene;
     if (const std::string* w = root.attr("width")) scene.width_text = *w;
     const std::string* wa = root.attr("width");
     const std::string* ha = root.attr("height");
@@ -905,7 +912,7 @@ SvgScene build_scene(const SvgNode& root) {
         }
         m = translate((W - vw * sx) * ax - vx * sx, (H - vh * sy) * ay - vy * sy) * scale(sx, sy);
     }
-    Walker w(root, scene);
+    Walker w(root, each);
     Style st;
     w.walk(root, m, st, 0, nullptr);
     return scene;

@@ -26,6 +26,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -139,5 +140,9 @@ struct SvgScene {
 
 // Throws readers::ReaderError (TOO_MANY) for a `use` bomb.
 SvgScene build_scene(const SvgNode& root);
+// The same, handing each element to `each` in document order as it is made
+// instead of keeping it (a large file is not held twice); the scene comes
+// back without elements.
+SvgScene build_scene(const SvgNode& root, const std::function<void(SvgElement&)>& each);
 
 }  // namespace vm::svg

@@ -275,3 +275,24 @@ TEST(SvgReader, OpensThroughTheDispatchOnceInstalled) {
 }
 
 }  // namespace
+
+namespace {
+
+// Curves scaled up to absurd sizes flatten within a millionth of their
+// size, not into 2^18 pieces each.
+TEST(SvgReader, HugeCurvesFlattenRelativeToTheirSize) {
+    std::string body;
+    for (int i = 0; i < 40; ++i) body += R"(<path d="M0 0 C0 1 1 1 1 0 C1 -1 2 -1 2 0" transform='scale(1e12)'/>)";
+    const auto r = import_svg_bytes(mm_doc(body), "t.svg");
+    ASSERT_EQ(r.doc->entities.size(), 40u);
+    for (const auto& e : r.doc->entities) {
+        const auto& p = dynamic_cast<const vm::Polyline&>(*e);
+        EXPECT_GE(p.vertices.size(), 9u);
+        EXPECT_LT(p.vertices.size(), 5000u);
+    }
+    // Ordinary sizes keep the 0.01 mm tolerance.
+    const auto small = import_svg_bytes(mm_doc(R"(<path d="M0 0 C0 1000 1000 1000 1000 0"/>)"), "t.svg");
+    EXPECT_GT(dynamic_cast<const vm::Polyline&>(**small.doc->entities.begin()).vertices.size(), 200u);
+}
+
+}  // namespace
