@@ -36,7 +36,7 @@ std::string make_svg() {
     while (s.size() < kTargetBytes) {
         const double x = rnd(0, 1900), y = rnd(0, 1900);
         s += "<g transform=\"translate(" + n(x) + "," + n(y) + ") rotate(" + n(rnd(0, 360)) + ")\" class=\"cut\" id=\"p" +
-             std::to_string(part++) + "\">\n";
+             vm::num::int_text(part++) + "\">\n";
         s += "<path d=\"M0 0 L" + n(rnd(20, 60)) + " 0 C" + n(rnd(60, 80)) + " 10 " + n(rnd(60, 80)) + " 30 60 40 Q" +
              n(rnd(30, 50)) + " 60 20 40 A20 20 0 0 1 0 20 a" + n(rnd(5, 9)) + " " + n(rnd(5, 9)) + " 15 0 0 -5 -10 Z\"/>\n";
         s += "<rect x=\"5\" y=\"5\" width=\"" + n(rnd(5, 20)) + "\" height=\"8\" rx=\"2\"/>\n";
@@ -45,7 +45,7 @@ std::string make_svg() {
         s += "<ellipse cx=\"40\" cy=\"30\" rx=\"" + n(rnd(3, 6)) + "\" ry=\"2\"/>\n";
         s += "<polygon points=\"0,50 10,55 20,50 15,60 5,60\" style=\"stroke:rgb(10,20,30)\"/>\n";
         s += "<use xlink:href=\"#hole\" x=\"" + n(rnd(10, 50)) + "\" y=\"15\"/>\n";
-        s += "<text x=\"2\" y=\"70\" font-size=\"5\" font-family=\"Arial\">Detal " + std::to_string(part) + "</text>\n";
+        s += "<text x=\"2\" y=\"70\" font-size=\"5\" font-family=\"Arial\">Detal " + vm::num::int_text(part) + "</text>\n";
         s += "</g>\n";
     }
     s += "</svg>\n";
