@@ -1,6 +1,8 @@
 #include "fileio/import_dispatch.h"
 
 #include <algorithm>
+#include <map>
+#include <mutex>
 
 #include "fileio/readers/gcode/gcode_reader.h"
 #include "fileio/readers/hpgl/hpgl_reader.h"
@@ -21,7 +23,30 @@ Imported from(R&& r) {
     return Imported{std::move(r.doc), std::move(r.report)};
 }
 
+struct Installed {
+    std::mutex lock;
+    std::map<std::string, ReaderFn, std::less<>> readers;
+};
+
+Installed& installed() {
+    static Installed i;
+    return i;
+}
+
+ReaderFn installed_for(std::string_view ext) {
+    Installed& i = installed();
+    const std::lock_guard g(i.lock);
+    const auto it = i.readers.find(ext);
+    return it == i.readers.end() ? nullptr : it->second;
+}
+
 }  // namespace
+
+void install_reader(std::string_view ext, ReaderFn read) {
+    Installed& i = installed();
+    const std::lock_guard g(i.lock);
+    i.readers[std::string(ext)] = read;
+}
 
 std::string ext_of(std::string_view path) {
     const std::size_t slash = path.find_last_of("/\\");
@@ -51,6 +76,7 @@ std::string Imported::summary() const {
 
 Imported import_any(const std::string& path, const dxf_reader::ImportOptions& dxf_options) {
     const std::string e = ext_of(path);
+    if (const ReaderFn read = installed_for(e)) return read(path);
     if (listed(SVG_EXT, e)) throw readers::ReaderError(std::string(SVG_MISSING));
     if (listed(HPGL_EXT, e)) return from(hpgl::import_hpgl(path));
     if (listed(LCC_EXT, e)) return from(lcc::import_lcc(path));

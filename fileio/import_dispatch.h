@@ -60,9 +60,13 @@ inline constexpr std::string_view DWG_MESSAGE =
     "DWG nie jest obsługiwany – zapisz jako DXF.\n\n"
     "W programie, w którym zrobiono rysunek, użyj „Zapisz jako” → DXF i otwórz plik DXF.";
 
-// Until their readers exist, SVG and PDF files fail with a message naming
-// the format.
-inline constexpr std::string_view SVG_MISSING = "Wczytywanie plików SVG nie jest jeszcze dostępne.";
+// The SVG reader needs the toolkit's XML reader: the program installs it
+// (install_reader) at start. Without it SVG files fail with SVG_MISSING,
+// which says what is missing and how to get it back.
+inline constexpr std::string_view SVG_MISSING =
+    "Wczytywanie plików SVG wymaga biblioteki Qt (moduł Qt Core z czytnikiem XML), której ta kopia programu "
+    "nie załadowała. Zainstaluj program ponownie z pełnym pakietem.";
+// Until its reader exists, PDF files fail with a message naming the format.
 inline constexpr std::string_view PDF_MISSING =
     "Wczytywanie plików PDF i Illustrator (AI) nie jest jeszcze dostępne.";
 
@@ -84,6 +88,14 @@ struct Imported {
     Report report;
     std::string summary() const;
 };
+
+// The seam for readers that use the toolkit (toolkit-free code cannot call
+// them): a reader installed for an extension (lower case, with its dot)
+// answers before the built-in choice. Installed once at start by the
+// program and the probe (vm::svg::install in fileio/qt/svg/svg_reader.h),
+// before any file is opened; safe to consult from any thread.
+using ReaderFn = Imported (*)(const std::string& path);
+void install_reader(std::string_view ext, ReaderFn read);
 
 // `dxf_options` reach the DXF reader only.
 Imported import_any(const std::string& path, const dxf_reader::ImportOptions& dxf_options = {});

@@ -1,5 +1,6 @@
 // Opening drawing files by extension: the lists, the extension of a path,
-// the choice of reader, DWG and the formats whose readers are still to come.
+// the choice of reader, installed readers, DWG and the formats whose readers
+// are still to come or not installed.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -100,9 +101,11 @@ TEST(ImportDispatch, DwgFailsWithoutOpeningAnything) {
     }
 }
 
-TEST(ImportDispatch, FormatsWithoutAReaderYetNameTheFormat) {
+TEST(ImportDispatch, FormatsWithoutAReaderNameTheFormat) {
     for (const auto& [path, msg] : std::vector<std::pair<std::string, std::string>>{
-             {"a.svg", "Wczytywanie plików SVG nie jest jeszcze dostępne."},
+             {"a.svg",
+              "Wczytywanie plików SVG wymaga biblioteki Qt (moduł Qt Core z czytnikiem XML), której ta kopia "
+              "programu nie załadowała. Zainstaluj program ponownie z pełnym pakietem."},
              {"a.PDF", "Wczytywanie plików PDF i Illustrator (AI) nie jest jeszcze dostępne."},
              {"logo.AI", "Wczytywanie plików PDF i Illustrator (AI) nie jest jeszcze dostępne."}}) {
         try {
@@ -112,6 +115,24 @@ TEST(ImportDispatch, FormatsWithoutAReaderYetNameTheFormat) {
             EXPECT_EQ(std::string(e.what()), msg);
         }
     }
+}
+
+// An installed reader answers for its extension, in any case of letters, and
+// only for it; removing it brings back the built-in choice.
+TEST(ImportDispatch, InstalledReaderAnswersForItsExtension) {
+    static std::string seen;
+    id::install_reader(".svg", [](const std::string& path) {
+        seen = path;
+        vm::readers::SimpleReport rep;
+        rep.fmt = "TEST";
+        return id::Imported{vm::readers::new_document(path), rep};
+    });
+    EXPECT_EQ(id::import_any("a/Logo.SVG").summary(), "TEST: wczytano 0 obiektów");
+    EXPECT_EQ(seen, "a/Logo.SVG");
+    EXPECT_THROW((void)id::import_any("a.PDF"), vm::readers::ReaderError);
+    id::install_reader(".svg", nullptr);
+    EXPECT_THROW((void)id::import_any("b.svg"), vm::readers::ReaderError);
+    EXPECT_EQ(seen, "a/Logo.SVG");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // vmprobe import and convert open every drawing format through the import
-// dispatch: G-code, LCC, HPGL, DWG refused, any other name read as DXF.
+// dispatch: G-code, LCC, HPGL, SVG, DWG refused, any other name read as DXF.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -71,6 +71,24 @@ TEST(ImportProbe, DwgAndOtherNames) {
     r = run(probe() + " import '" + t.put("bad.lcc", "N1000 X1..2\n") + "' --no-fonts 2>&1");
     EXPECT_EQ(r.code, 2);
     EXPECT_EQ(r.out, "nieprawidłowa liczba „X1..2” w wierszu 1\n");
+}
+
+// The probe installs the SVG reader at start, as the program does.
+TEST(ImportProbe, Svg) {
+    const TempDir t;
+    const std::string a4 =
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="210mm" height="297mm" viewBox="0 0 210 297">)"
+        R"(<line x1="10" y1="10" x2="200" y2="10" stroke="red"/><circle cx="50" cy="50" r="5"/>)"
+        R"(<image href="x.png" width="5" height="5"/></svg>)";
+    const json j = probe_json("import '" + t.put("a4.svg", a4) + "' --json --no-fonts");
+    EXPECT_EQ(j["summary"], "SVG: wczytano 2 obiektów (linia×1, okrąg×1); pominięto: obraz w SVG×1");
+    EXPECT_EQ(j["entities"][0]["st"]["layer"], "KOLOR FF0000");
+    EXPECT_NEAR(j["entities"][0]["st"]["p1"]["__t"][1].get<double>(), 287.0, 1e-9);
+    EXPECT_NEAR(j["entities"][1]["st"]["radius"].get<double>(), 5.0, 1e-9);
+    const auto r = run(probe() + " import '" + t.put("bad.svg", "<svg>\n<g>\n</svg>") + "' --no-fonts 2>&1");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.out, "Plik SVG „" + (t.dir / "bad.svg").string() +
+                         "” jest uszkodzony: błędny zapis XML w wierszu 3, kolumnie 6; nie wczytano go.\n");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "core/errors.h"
 #include "core/json_in.h"
 #include "core/num.h"
+#include "fileio/qt/svg/svg_reader.h"
 #include "tools/probe/probe.h"
 
 namespace vm::probe {
@@ -137,6 +138,8 @@ int main(int argc, char** argv) {
         return argc < 2 ? 1 : 0;
     }
     const std::string name = argv[1];
+    // The readers that use the toolkit join the import dispatch, as in the program.
+    vm::svg::install();
     for (const auto& c : vm::probe::commands()) {
         if (c.name != name) continue;
         try {

@@ -44,9 +44,13 @@ inline std::string shape_of(const Entity& e) {
             return s + " '" + t.text + "' at " + n6(t.pos.x) + "," + n6(t.pos.y) + " h=" + n6(t.height) +
                    " rot=" + n6(t.rotation);
         }
+        case Kind::Ellipse: {
+            const auto& el = static_cast<const Ellipse&>(e);
+            return s + " c=" + n6(el.center.x) + "," + n6(el.center.y) + " major=" + n6(el.major.x) + "," +
+                   n6(el.major.y) + " ratio=" + n6(el.ratio);
+        }
         case Kind::Entity:
         case Kind::PointEnt:
-        case Kind::Ellipse:
         case Kind::LaserText:
         case Kind::Hatch:
         case Kind::Dimension: return s;
