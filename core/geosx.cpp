@@ -52,6 +52,10 @@ void PreparedDeleter::operator()(const GEOSPreparedGeometry* g) const noexcept {
     if (g) GEOSPreparedGeom_destroy_r(ctx(), g);
 }
 
+void TreeDeleter::operator()(GEOSSTRtree* t) const noexcept {
+    if (t) GEOSSTRtree_destroy_r(ctx(), t);
+}
+
 Geom checked(GEOSGeometry* g) {
     if (!g) throw GeosError("GEOS: " + last_error());
     return Geom(g);

@@ -40,6 +40,11 @@ struct PreparedDeleter {
 };
 using Prepared = std::unique_ptr<const GEOSPreparedGeometry, PreparedDeleter>;
 
+struct TreeDeleter {
+    void operator()(GEOSSTRtree* t) const noexcept;
+};
+using Tree = std::unique_ptr<GEOSSTRtree, TreeDeleter>;  // an STR tree of this thread's context
+
 // Takes ownership of a GEOS result; a null result throws GeosError.
 Geom checked(GEOSGeometry* g);
 Prepared prepare(const GEOSGeometry* g);

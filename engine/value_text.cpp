@@ -16,7 +16,9 @@ std::string commas_to_points(std::string_view t) {
     return s;
 }
 
-std::vector<std::string> split(const std::string& s, char sep, bool drop_empty) {
+}  // namespace
+
+std::vector<std::string> split(std::string_view s, char sep, bool drop_empty) {
     std::vector<std::string> out;
     std::string cur;
     for (char c : s) {
@@ -30,8 +32,6 @@ std::vector<std::string> split(const std::string& s, char sep, bool drop_empty) 
     if (!drop_empty || !cur.empty()) out.push_back(cur);
     return out;
 }
-
-}  // namespace
 
 std::optional<double> parse_num(std::string_view text) { return num::parse_finite(commas_to_points(text)); }
 

@@ -12,7 +12,9 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/types.h"
 
@@ -20,5 +22,9 @@ namespace vm::value_text {
 
 std::optional<double> parse_num(std::string_view text);
 std::optional<Pt> parse_xy(std::string_view text);
+
+// The items of a typed list between the separators; drop_empty leaves out
+// empty items (blanks run together).
+std::vector<std::string> split(std::string_view s, char sep, bool drop_empty);
 
 }  // namespace vm::value_text

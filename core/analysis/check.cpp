@@ -21,12 +21,6 @@ namespace {
 
 GEOSContextHandle_t h() { return geosx::ctx(); }
 
-struct TreeDeleter {
-    void operator()(GEOSSTRtree* t) const noexcept {
-        if (t) GEOSSTRtree_destroy_r(geosx::ctx(), t);
-    }
-};
-
 // Floor of v / cell as a cell number; huge values from a broken file share
 // the border cells instead of overflowing.
 std::int64_t floor_cell(double v, double cell) {
@@ -166,7 +160,7 @@ private:
     const std::vector<const Entity*>& ents_;
     std::vector<std::optional<std::vector<modify::Seg>>> segs_;
     std::vector<geosx::Geom> boxes_;
-    std::unique_ptr<GEOSSTRtree, TreeDeleter> tree_;
+    geosx::Tree tree_;
     std::vector<std::size_t> hits_;
 };
 

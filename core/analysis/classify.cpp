@@ -13,12 +13,6 @@ namespace {
 
 GEOSContextHandle_t h() { return geosx::ctx(); }
 
-struct TreeDeleter {
-    void operator()(GEOSSTRtree* t) const noexcept {
-        if (t) GEOSSTRtree_destroy_r(geosx::ctx(), t);
-    }
-};
-
 // The classification of one call: contours by descending area with their
 // caches (each computed at most once).
 class Classifier {
@@ -256,7 +250,7 @@ private:
     std::vector<std::optional<Paths>> rings_;
     std::vector<std::size_t> parent_;
     std::vector<bool> has_children_;
-    std::unique_ptr<GEOSSTRtree, TreeDeleter> tree_;
+    geosx::Tree tree_;
 };
 
 }  // namespace

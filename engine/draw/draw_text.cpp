@@ -43,21 +43,6 @@ std::string map_case(std::string_view t, bool up) {
     return out;
 }
 
-std::vector<std::string> split(std::string_view s, char sep, bool drop_empty) {
-    std::vector<std::string> out;
-    std::string cur;
-    for (char c : s) {
-        if (c == sep) {
-            if (!drop_empty || !cur.empty()) out.push_back(cur);
-            cur.clear();
-        } else {
-            cur.push_back(c);
-        }
-    }
-    if (!drop_empty || !cur.empty()) out.push_back(cur);
-    return out;
-}
-
 // A piece of a point: a floating-point number as written, no blanks.
 std::optional<double> piece(const std::string& s) {
     if (s.empty() || is_blank(s.front()) || is_blank(s.back())) return std::nullopt;
@@ -113,9 +98,9 @@ std::optional<Pt> parse_point(std::string_view text, std::optional<Pt> base) {
     if (body.find(';') != std::string::npos) {
         for (char& c : body)
             if (c == ',') c = '.';
-        parts = split(body, ';', false);
+        parts = value_text::split(body, ';', false);
     } else {
-        parts = split(body, ',', true);
+        parts = value_text::split(body, ',', true);
     }
     if (parts.size() != 2) return std::nullopt;
     const auto x = piece(parts[0]);
