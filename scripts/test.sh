@@ -16,8 +16,15 @@ if [ "${VM_ASAN:-1}" != 0 ]; then
   # Any report fails its test: ASan and UBSan stop the process with an error
   # code (UBSan is built not to recover); leaks are reported at exit.
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+  export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
   BUILD_DIR=${ASAN_BUILD_DIR:-build-asan} BUILD_TYPE=RelWithDebInfo VM_SANITIZE=address VM_BUILD_BENCH=OFF \
     scripts/build.sh
-  ctest --test-dir "${ASAN_BUILD_DIR:-build-asan}" --output-on-failure -j "$JOBS"
+  # The crash-handling tests run in the Release suite only: the sanitizers
+  # own the fault signals, and this build's line tables turn throw sites
+  # into file:line keys, where the tests expect the Release build's
+  # function+offset keys.
+  ctest --test-dir "${ASAN_BUILD_DIR:-build-asan}" --output-on-failure -j "$JOBS" \
+    -E '^(Crash|CrashInject|QtLog)\.'
+
 fi

@@ -30,7 +30,9 @@ std::int64_t floor_cell(double v, double cell) {
 
 struct CellHash {
     std::size_t operator()(const std::pair<std::int64_t, std::int64_t>& c) const noexcept {
-        return std::hash<std::int64_t>()(c.first * 73856093LL ^ c.second * 19349663LL);
+        // Unsigned: cells of far-off (clamped) coordinates overflow a signed product.
+        const auto x = static_cast<std::uint64_t>(c.first), y = static_cast<std::uint64_t>(c.second);
+        return static_cast<std::size_t>(x * 73856093ULL ^ y * 19349663ULL);
     }
 };
 using Cell = std::pair<std::int64_t, std::int64_t>;
