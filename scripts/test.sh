@@ -16,7 +16,7 @@ if [ "${VM_ASAN:-1}" != 0 ]; then
   # Any report fails its test: ASan and UBSan stop the process with an error
   # code (UBSan is built not to recover); leaks are reported at exit.
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
-  export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp}
+  export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_suppressions=0}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
   BUILD_DIR=${ASAN_BUILD_DIR:-build-asan} BUILD_TYPE=RelWithDebInfo VM_SANITIZE=address VM_BUILD_BENCH=OFF \
     scripts/build.sh
