@@ -44,15 +44,6 @@ Context& context() {
     return c;
 }
 
-std::string demangle(const char* name) {
-    int status = 0;
-    char* out = abi::__cxa_demangle(name, nullptr, nullptr, &status);
-    if (status != 0 || !out) return name;
-    std::string s(out);
-    std::free(out);
-    return s;
-}
-
 struct Described {
     std::string type, message;
 };
@@ -61,10 +52,10 @@ Described describe(std::exception_ptr e) {
     try {
         std::rethrow_exception(e);
     } catch (const std::exception& x) {
-        return {demangle(typeid(x).name()), x.what()};
+        return {throw_trace::demangle(typeid(x).name()), x.what()};
     } catch (...) {  // barrier: a thrown value of any type is described, never passed on
         const std::type_info* t = abi::__cxa_current_exception_type();
-        return {t ? demangle(t->name()) : std::string("nieznany wyjątek"), ""};
+        return {t ? throw_trace::demangle(t->name()) : std::string("nieznany wyjątek"), ""};
     }
 }
 

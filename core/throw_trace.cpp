@@ -64,16 +64,6 @@ const void* object_of(const std::exception_ptr& e) {
 #endif
 }
 
-std::string demangle(const char* name) {
-    if (!name) return {};
-    int status = 0;
-    char* out = abi::__cxa_demangle(name, nullptr, nullptr, &status);
-    if (status != 0 || !out) return name;
-    std::string s(out);
-    std::free(out);
-    return s;
-}
-
 std::string hex(std::uintptr_t v) {
     static constexpr char digits[] = "0123456789abcdef";
     std::string s;
@@ -220,6 +210,16 @@ std::vector<Frame> describe(const Trace& t) {
 std::string short_name(const Frame& f) {
     if (!f.file.empty()) return base_name(f.file) + ":" + num::int_text(f.line);
     return f.symbol.empty() ? std::string("?") : f.symbol;
+}
+
+std::string demangle(const char* name) {
+    if (!name) return {};
+    int status = 0;
+    char* out = abi::__cxa_demangle(name, nullptr, nullptr, &status);
+    if (status != 0 || !out) return name;
+    std::string s(out);
+    std::free(out);
+    return s;
 }
 
 namespace detail {

@@ -50,6 +50,10 @@ std::vector<Frame> describe(const Trace& t);
 // "base-name:line", or the symbol text when the line is unknown.
 std::string short_name(const Frame& f);
 
+// A C++ type or symbol name in source form ("St13runtime_error" ->
+// "std::runtime_error"); the raw name when it is not a mangled one, "" for null.
+std::string demangle(const char* name);
+
 // Called by the hook only: records the stack of the object being thrown,
 // and forgets it when the runtime frees the object.
 void record_throw(void* thrown_object, const std::uintptr_t* pcs, int n);
