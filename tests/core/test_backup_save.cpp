@@ -20,6 +20,7 @@
 
 #include "core/backup.h"
 #include "support/data_folder.h"
+#include "support/files.h"
 
 namespace vm {
 namespace {
@@ -29,20 +30,9 @@ using backup::SaveError;
 using backup::SaveFailure;
 using Step = backup::testing::Step;
 
-std::string read_all(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
-
-void write_file(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
-
-std::vector<std::string> names_in(const fs::path& dir) {
-    std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
+using test::read_all;
+using test::write_file;
+using test::names_in;
 // Removes the hook at the end of a test, whatever happens.
 struct ScopedHook {
     explicit ScopedHook(backup::testing::FaultHook h) { backup::testing::set_fault_hook(std::move(h)); }

@@ -19,6 +19,7 @@
 #include "support/data_folder.h"
 #include "support/paths.h"
 #include "support/process.h"
+#include "support/files.h"
 
 namespace vm {
 namespace {
@@ -27,20 +28,9 @@ namespace fs = std::filesystem;
 
 std::string helper() { return test::save_helper(); }
 
-std::string read_all(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
-
-void write_file(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
-
-std::vector<std::string> names_in(const fs::path& dir) {
-    std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
+using test::read_all;
+using test::write_file;
+using test::names_in;
 // Whether a file is a complete output of its kind.
 bool complete(const std::string& kind, const std::string& s) {
     if (kind == "dxf") return s.rfind("  0\r\nSECTION", 0) == 0 && s.ends_with("  0\r\nEOF\r\n");

@@ -19,6 +19,7 @@
 #include "fileio/dxf/writer.h"
 #include "fileio/dxf/writer_out.h"
 #include "support/paths.h"
+#include "support/files.h"
 
 namespace {
 
@@ -35,12 +36,7 @@ std::string out_dir() {
     return d;
 }
 
-std::string read_all(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using vm::test::read_all;
 
 TEST(DxfWriterNumbers, ShortestPlainText) {
     const std::pair<double, const char*> cases[] = {

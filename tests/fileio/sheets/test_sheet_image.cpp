@@ -15,6 +15,7 @@
 #include "core/hatch.h"
 #include "fileio/qt/export_image.h"
 #include "fileio/sheets/sheet_fixtures.h"
+#include "support/files.h"
 
 using namespace vm;
 using namespace vm::export_image;
@@ -22,12 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string read_file(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
+std::string read_file(const std::string& path) { return vm::test::read_all(path); }
 
 std::string svg_attr(const std::string& svg, const std::string& name) {
     std::smatch m;

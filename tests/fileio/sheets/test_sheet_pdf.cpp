@@ -20,6 +20,7 @@
 #include "fileio/qt/sheet_page.h"
 #include "fileio/qt/sheet_paint.h"
 #include "fileio/sheets/sheet_fixtures.h"
+#include "support/files.h"
 
 using namespace vm;
 using namespace vm::sheets;
@@ -33,17 +34,8 @@ constexpr double TOL = 0.3;  // mm
 // Qt's PDF writer gives the page box in whole points: half a point off at most.
 constexpr double PAGE_TOL = 0.5 * 25.4 / 72.0 + 1e-6;
 
-std::string read_file(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
-
-void write_file(const std::string& path, const std::string& text) {
-    std::ofstream f(path, std::ios::binary);
-    f << text;
-}
+std::string read_file(const std::string& path) { return vm::test::read_all(path); }
+using vm::test::write_file;
 
 // A copy: the match lives in a vector of this function's own.
 Word the_word(const std::vector<Word>& words, const std::string& text) {
