@@ -147,7 +147,9 @@ NewDocument::NewDocument(std::string_view version, const WriteOptions& options)
         add_linetype({"CONTINUOUS", "Solid line", {}});
     }
     layer("0");
-    add_text_style({.name = "Standard"});
+    TextStyleDef standard;
+    standard.name = "Standard";
+    add_text_style(standard);
     add_appid("ACAD");
     m.dimstyles.push_back({"Standard", new_handle()});
     m.dimstyle_index.add(m.dimstyles.back().name, 0);
@@ -321,7 +323,8 @@ std::optional<DimOverride> NewDocument::dim_arrow(std::string_view name) {
         // lines, solids and circles: plain records that every reader takes
         // in blocks of every version.
         const double h = 1.0 / 6.0;
-        const Attribs by_block{.color = 0};
+        Attribs by_block;
+        by_block.color = 0;
         auto line = [&](double x1, double y1, double x2, double y2) {
             b->add_line({.start = {x1, y1, 0}, .end = {x2, y2, 0}}, by_block);
         };

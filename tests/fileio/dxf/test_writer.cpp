@@ -3,6 +3,11 @@
 // half-written file.
 #include <gtest/gtest.h>
 
+// The cases fill the writer's argument structs by designated initialisers
+// that name only what each case needs; g++ 12 warns for every member left
+// to its default.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 #include <bit>
 #include <clocale>
 #include <cmath>
