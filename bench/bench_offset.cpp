@@ -11,7 +11,9 @@
 // - BM_offset_trimmed: 500 teeth (2 000 pieces, radius 100 mm, teeth 2 mm
 //   high and 1.26 mm apart) offset by 0.8 mm: the notches between the teeth
 //   are narrower than 1.6 mm, so the exact offset crosses itself there and
-//   the trimmed offset builds the result.
+//   the trimmed offset builds the result; and by 3 mm, where the zone around
+//   each piece reaches over a dozen teeth and every tooth's offset is cut
+//   away (the result a plain ring of arcs).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -68,9 +70,10 @@ BENCHMARK(BM_offset_exact_edit)->Unit(benchmark::kMillisecond);
 void BM_offset_trimmed(benchmark::State& state) {
     const EntityPtr g = gear(500, 100, 2);
     const Pt side = state.range(0) ? Pt{1000, 0} : Pt{0, 0};
+    const double d = static_cast<double>(state.range(1)) / 10.0;
     std::size_t contours = 0, trimmed = 0, vertices = 0;
     for (auto _ : state) {
-        const modify::OffsetResult r = modify::offset_entities(*g, 0.8, side);
+        const modify::OffsetResult r = modify::offset_entities(*g, d, side);
         contours = r.ents.size();
         vertices = static_cast<const Polyline&>(*r.ents.front()).vertices.size();
         trimmed += !r.note.empty();
@@ -80,6 +83,9 @@ void BM_offset_trimmed(benchmark::State& state) {
     state.counters["vertices"] = static_cast<double>(vertices);
     state.counters["trimmed"] = benchmark::Counter(static_cast<double>(trimmed), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_offset_trimmed)->Arg(1)->Arg(0)->ArgName("outward")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_offset_trimmed)
+    ->ArgsProduct({{1, 0}, {8, 30}})
+    ->ArgNames({"outward", "d_tenths"})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
