@@ -86,29 +86,26 @@ EntityPtr offset_entity(const Entity& e, double d, Pt side) {
     // before anything else (an infinite one too: it would leave no geometry).
     if (!(d > 0.0) || !std::isfinite(d)) refuse(DISTANCE_MSG);
     switch (e.kind()) {
-    case Kind::Line:
-        return with_attrs(offset_line(static_cast<const Line&>(e), d, side), e);
-    case Kind::Circle: {
-        const auto& c = static_cast<const Circle&>(e);
-        return with_attrs(make<Circle>(c.center, new_radius(c.center, c.radius, d, side)), e);
-    }
-    case Kind::Arc: {
-        const auto& a = static_cast<const Arc&>(e);
-        return with_attrs(make<Arc>(a.center, new_radius(a.center, a.radius, d, side), a.start, a.end), e);
-    }
-    case Kind::Ellipse:
-        return offset_ellipse(static_cast<const Ellipse&>(e), d, side);
-    case Kind::Polyline: {
-        const PolySide ps = offset_side(static_cast<const Polyline&>(e), d, side);
-        return offset_poly(ps.segs, ps.off, d, ps.closed, attrs(e)).ents.front();
-    }
-    case Kind::Entity:
-    case Kind::PointEnt:
-    case Kind::Text:
-    case Kind::LaserText:
-    case Kind::Hatch:
-    case Kind::Dimension:
-        break;
+        case Kind::Line: return with_attrs(offset_line(static_cast<const Line&>(e), d, side), e);
+        case Kind::Circle: {
+            const auto& c = static_cast<const Circle&>(e);
+            return with_attrs(make<Circle>(c.center, new_radius(c.center, c.radius, d, side)), e);
+        }
+        case Kind::Arc: {
+            const auto& a = static_cast<const Arc&>(e);
+            return with_attrs(make<Arc>(a.center, new_radius(a.center, a.radius, d, side), a.start, a.end), e);
+        }
+        case Kind::Ellipse: return offset_ellipse(static_cast<const Ellipse&>(e), d, side);
+        case Kind::Polyline: {
+            const PolySide ps = offset_side(static_cast<const Polyline&>(e), d, side);
+            return offset_poly(ps.segs, ps.off, d, ps.closed, attrs(e)).ents.front();
+        }
+        case Kind::Entity:
+        case Kind::PointEnt:
+        case Kind::Text:
+        case Kind::LaserText:
+        case Kind::Hatch:
+        case Kind::Dimension: break;
     }
     refuse(NO_OFFSET_MSG);
 }
@@ -166,7 +163,7 @@ OffsetResult offset_poly(const std::vector<Seg>& segs, double off, double d, boo
 
 std::vector<Seg> offset_exact(const std::vector<Seg>& segs, double off, double d, bool closed) {
     const std::size_t m = segs.size();
-    std::vector<Seg> offs;       // the surviving offsets
+    std::vector<Seg> offs;         // the surviving offsets
     std::vector<std::size_t> src;  // their source primitives
     std::vector<bool> vanished(m, false);
     for (std::size_t i = 0; i < m; ++i) {
@@ -244,8 +241,10 @@ bool self_intersects(const std::vector<Seg>& segs, bool closed) {
     for (const Seg& s : segs) boxes.push_back(seg_bbox(s));
     for (const auto& [i, j] : pairs(boxes)) {
         std::optional<Pt> shared;
-        if (j == i + 1) shared = segs[i].end();
-        else if (closed && i == 0 && j == n - 1) shared = segs[0].start();
+        if (j == i + 1)
+            shared = segs[i].end();
+        else if (closed && i == 0 && j == n - 1)
+            shared = segs[0].start();
         for (const Pt& p : intersect(segs[i], segs[j]))
             if (!shared || geom::dist(p, *shared) > 1e-6) return true;
     }

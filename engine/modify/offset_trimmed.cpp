@@ -184,8 +184,10 @@ Chain drop_loops(Chain chain, bool closed) {
         const auto [i, j] = *hit;
         double inner = 0.0, outer = 0.0;
         for (std::size_t k = 0; k < n; ++k) {
-            if (k > i && k < j) inner += chain[k].length();
-            else if (k < i || k > j) outer += chain[k].length();
+            if (k > i && k < j)
+                inner += chain[k].length();
+            else if (k < i || k > j)
+                outer += chain[k].length();
         }
         const double ti = chain[i].param(p), tj = chain[j].param(p);
         Chain out;
@@ -252,7 +254,8 @@ std::vector<Chain> offset_trimmed(const std::vector<Seg>& segs, double off, doub
         path.push_back(nxt);
     }
     if (closed && raw.size() > 1) {
-        const std::optional<Seg> conn = join_step(path.back(), path.front(), segs[raw.back().k], segs[raw[0].k], off, d);
+        const std::optional<Seg> conn =
+            join_step(path.back(), path.front(), segs[raw.back().k], segs[raw[0].k], off, d);
         if (conn) path.push_back(*conn);
     }
     // 3. Pieces without length go.

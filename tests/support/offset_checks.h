@@ -54,8 +54,10 @@ inline double ellipse_distance(const Ellipse& e, Pt p) {
     const double g = (std::sqrt(5.0) - 1.0) / 2.0;
     for (int i = 0; i < 100; ++i) {
         const double m1 = hi - g * (hi - lo), m2 = lo + g * (hi - lo);
-        if (geom::dist(p, e.point_at(m1)) < geom::dist(p, e.point_at(m2))) hi = m2;
-        else lo = m1;
+        if (geom::dist(p, e.point_at(m1)) < geom::dist(p, e.point_at(m2)))
+            hi = m2;
+        else
+            lo = m1;
     }
     return std::min(best, geom::dist(p, e.point_at(0.5 * (lo + hi))));
 }

@@ -73,10 +73,10 @@ TEST(EditOffsetProbe, RectangleOutwardSharpAndInwardTooFar) {
 }
 
 TEST(EditOffsetProbe, NarrowNeckGivesTwoContoursLargerFirst) {
-    const std::string neck = drawing(
-        "neck", polyline("[[0,0,0],[40,0,0],[40,18,0],[80,18,0],[80,0,0],[130,0,0],[130,40,0],[80,40,0],"
-                         "[80,22,0],[40,22,0],[40,40,0],[0,40,0]]",
-                         true));
+    const std::string neck =
+        drawing("neck", polyline("[[0,0,0],[40,0,0],[40,18,0],[80,18,0],[80,0,0],[130,0,0],[130,40,0],[80,40,0],"
+                                 "[80,22,0],[40,22,0],[40,40,0],[0,40,0]]",
+                                 true));
     json j = offset(neck, "1 3 10 10");
     EXPECT_EQ(j["msg"], "Odsunięto o 3 — ciasne miejsca przycięte (2 kontury)");
     ASSERT_EQ(j["added"].size(), 2u);
@@ -104,11 +104,10 @@ TEST(EditOffsetProbe, EllipseCurvatureLimitAndFittedPolyline) {
 }
 
 TEST(EditOffsetProbe, KindsAndTheirRefusals) {
-    const std::string in = drawing(
-        "kinds", R"({"cls":"Line","st":{"p1":{"__t":[0.0,0.0]},"p2":{"__t":[10.0,0.0]}}},)"
-                 R"({"cls":"Line","st":{"p1":{"__t":[3.0,3.0]},"p2":{"__t":[3.0,3.0]}}},)"
-                 R"({"cls":"Circle","st":{"center":{"__t":[50.0,0.0]},"radius":4.0}},)"
-                 R"({"cls":"PointEnt","st":{"pos":{"__t":[70.0,0.0]}}})");
+    const std::string in = drawing("kinds", R"({"cls":"Line","st":{"p1":{"__t":[0.0,0.0]},"p2":{"__t":[10.0,0.0]}}},)"
+                                            R"({"cls":"Line","st":{"p1":{"__t":[3.0,3.0]},"p2":{"__t":[3.0,3.0]}}},)"
+                                            R"({"cls":"Circle","st":{"center":{"__t":[50.0,0.0]},"radius":4.0}},)"
+                                            R"({"cls":"PointEnt","st":{"pos":{"__t":[70.0,0.0]}}})");
     json j = offset(in, "1 2 5 -1");
     EXPECT_EQ(j["added"][0]["cls"], "Line");
     EXPECT_EQ(j["added"][0]["st"]["p1"]["__t"], json({0.0, -2.0}));

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "core/dimension.h"
-#include "core/hatch.h"
 #include "core/document.h"
+#include "core/hatch.h"
 #include "core/modify/ellipse.h"
 #include "engine/commands/edit_cmd.h"
 #include "engine/modify/offset.h"
@@ -112,7 +112,8 @@ TEST(Offset, DirectOffsetsFollowTheSidePoint) {
         double r;
     };
     // Outside grows; inside, on the circle and at the centre shrink.
-    for (const RoundCase& c : {RoundCase{{30, 5}, 13.0}, RoundCase{{6, 5}, 7.0}, RoundCase{{15, 5}, 7.0}, RoundCase{{5, 5}, 7.0}}) {
+    for (const RoundCase& c :
+         {RoundCase{{30, 5}, 13.0}, RoundCase{{6, 5}, 7.0}, RoundCase{{15, 5}, 7.0}, RoundCase{{5, 5}, 7.0}}) {
         const EntityPtr e = offset_entity(*circle, 3, c.side);
         ASSERT_EQ(e->kind(), Kind::Circle);
         EXPECT_EQ(static_cast<const Circle&>(*e).radius, c.r);
@@ -241,9 +242,9 @@ TEST(Offset, TangentContoursKeepTheirArcsAtExactDistance) {
     // Closed and open chains whose pieces meet tangentially: an exact offset
     // is a parallel curve, each arc with radius r ± d around the same centre.
     const std::vector<std::pair<EntityPtr, Pt>> shapes = {
-        {poly({{0, 0, 0}, {20, 0, 1}, {20, 10, 0}, {0, 10, 1}}, true), {10, 5}},   // slot, inward
-        {poly({{0, 0, 0}, {20, 0, 1}, {20, 10, 0}, {0, 10, 1}}, true), {-30, 5}},  // slot, outward
-        {poly({{-5, 0, 1}, {5, 0, 1}}, true), {0, 1}},                             // circle of two halves
+        {poly({{0, 0, 0}, {20, 0, 1}, {20, 10, 0}, {0, 10, 1}}, true), {10, 5}},    // slot, inward
+        {poly({{0, 0, 0}, {20, 0, 1}, {20, 10, 0}, {0, 10, 1}}, true), {-30, 5}},   // slot, outward
+        {poly({{-5, 0, 1}, {5, 0, 1}}, true), {0, 1}},                              // circle of two halves
         {poly({{0, 0, 1}, {10, 0, -1}, {20, 0, 1}, {30, 0, 0}}, false), {5, -10}},  // S-curve of halves
         {poly({{0, 0, 0}, {10, 0, std::tan(PI / 8)}, {20, 10, 0}, {20, 30, 0}}, false), {30, 0}},
         {rounded(10), {50, 25}},
@@ -312,13 +313,16 @@ TEST(Offset, EllipseBecomesArcsWithinTheFittingTolerance) {
         EXPECT_TRUE(as_poly(out).closed);
         EXPECT_EQ(out->layer, "E");
         EXPECT_FALSE(test::arcs_of(*out).empty());
-        for (const Pt& p : test::offset_samples(*out))
-            EXPECT_NEAR(test::ellipse_distance(*ell, p), d, ELL_TOL) << d;
+        for (const Pt& p : test::offset_samples(*out)) EXPECT_NEAR(test::ellipse_distance(*ell, p), d, ELL_TOL) << d;
     }
     // The smallest radius of curvature of semi-axes 20 and 10 is 5.
-    EXPECT_EQ(error_of([&] { offset_entity(*ell, 5, {3, -2}); }),
+    EXPECT_EQ(error_of([&] {
+                  offset_entity(*ell, 5, {3, -2});
+              }),
               "Odsunięcie do środka musi być mniejsze niż najmniejszy promień krzywizny elipsy (5,00 mm).");
-    EXPECT_EQ(error_of([&] { offset_entity(*ell, 7, {3, -2}); }),
+    EXPECT_EQ(error_of([&] {
+                  offset_entity(*ell, 7, {3, -2});
+              }),
               "Odsunięcie do środka musi być mniejsze niż najmniejszy promień krzywizny elipsy (5,00 mm).");
     // An elliptical arc gives an open polyline from the offset of its start
     // to the offset of its end.
@@ -333,7 +337,9 @@ TEST(Offset, EllipseBecomesArcsWithinTheFittingTolerance) {
     EXPECT_NEAR(pl.vertices.back().y, 12, 1e-12);
     for (const Pt& p : test::offset_samples(*out)) EXPECT_NEAR(test::ellipse_distance(*part, p), 2, ELL_TOL);
     // Without extent an ellipse has no normal.
-    EXPECT_EQ(error_of([&] { offset_entity(*make<Ellipse>(Pt{0, 0}, Pt{10, 0}, 0.0), 1, {5, 5}); }),
+    EXPECT_EQ(error_of([&] {
+                  offset_entity(*make<Ellipse>(Pt{0, 0}, Pt{10, 0}, 0.0), 1, {5, 5});
+              }),
               "Tego obiektu nie da się odsunąć.");
 }
 
@@ -405,11 +411,11 @@ TEST(Offset, SelfIntersection) {
     const Seg a = Seg::line({0, 0}, {10, 0}), b = Seg::line({10, 0}, {10, 10}), c = Seg::line({10, 10}, {0, 10}),
               dd = Seg::line({0, 10}, {0, 0});
     const std::vector<Case> cases = {
-        {{a, b, c, dd}, true, false},                                               // square: neighbours meet at corners
-        {{a, Seg::line({10, 0}, {5, -5})}, false, false},                           // two pieces never cross
-        {{a, b, Seg::line({10, 10}, {5, -5})}, false, true},                        // the third crosses the first
+        {{a, b, c, dd}, true, false},                         // square: neighbours meet at corners
+        {{a, Seg::line({10, 0}, {5, -5})}, false, false},     // two pieces never cross
+        {{a, b, Seg::line({10, 10}, {5, -5})}, false, true},  // the third crosses the first
         {{a, b, c, Seg::line({0, 10}, {5, -1}), Seg::line({5, -1}, {0, 0})}, true, true},
-        {{a, b, Seg::line({10, 10}, {0, 0})}, true, false},                         // closing pair meets at (0, 0)
+        {{a, b, Seg::line({10, 10}, {0, 0})}, true, false},  // closing pair meets at (0, 0)
         {{a, Seg::arc({10, 5}, 5, -PI / 2, PI), Seg::line({10, 10}, {0, 10})}, false, false},
         {{a, Seg::arc({10, 5}, 5, -PI / 2, PI), Seg::line({10, 10}, {12, -3})}, false, true},
     };

@@ -23,7 +23,7 @@ EntityPtr poly(std::vector<Vertex> v, bool closed) { return make<Polyline>(std::
 
 // Two squares joined by a neck 4 wide: the right one 50 x 40, the left 40 x 40.
 std::vector<Vertex> neck() {
-    return {{0, 0, 0},   {40, 0, 0},  {40, 18, 0}, {80, 18, 0}, {80, 0, 0},  {130, 0, 0},
+    return {{0, 0, 0},    {40, 0, 0},  {40, 18, 0}, {80, 18, 0}, {80, 0, 0},  {130, 0, 0},
             {130, 40, 0}, {80, 40, 0}, {80, 22, 0}, {40, 22, 0}, {40, 40, 0}, {0, 40, 0}};
 }
 
@@ -136,8 +136,10 @@ TEST(OffsetTrimmed, SegIndexAgreesWithEveryPrimitive) {
     std::uniform_real_distribution<double> xy(-50, 50), u(0, 1);
     std::vector<Seg> segs;
     for (int i = 0; i < 60; ++i) {
-        if (i % 3 == 0) segs.push_back(Seg::arc({xy(rng), xy(rng)}, 1 + 10 * u(rng), 6 * u(rng), (u(rng) - 0.5) * 8));
-        else segs.push_back(Seg::line({xy(rng), xy(rng)}, {xy(rng), xy(rng)}));
+        if (i % 3 == 0)
+            segs.push_back(Seg::arc({xy(rng), xy(rng)}, 1 + 10 * u(rng), 6 * u(rng), (u(rng) - 0.5) * 8));
+        else
+            segs.push_back(Seg::line({xy(rng), xy(rng)}, {xy(rng), xy(rng)}));
     }
     for (const double cell : {0.5, 3.0, 40.0, 1e-9}) {
         SegIndex index(segs, cell);
@@ -168,8 +170,9 @@ TEST(OffsetTrimmed, DropLoops) {
                        Seg::line({9, 1}, {9, -1}), Seg::line({9, -1}, {0, 0})};
     c = drop_loops(bow, true);
     EXPECT_NEAR(chain_length(c), 9 + 1 + std::hypot(9, 1), 1e-9);  // the 1 x 1 loop at x = 9..10 is gone
-    const Chain big_loop = {Seg::line({0, 0}, {1, 0}), Seg::line({1, 0}, {20, 0}), Seg::line({20, 0}, {20, 10}),
-                            Seg::line({20, 10}, {0.5, 10}), Seg::line({0.5, 10}, {0.5, -1}), Seg::line({0.5, -1}, {0, 0})};
+    const Chain big_loop = {Seg::line({0, 0}, {1, 0}),       Seg::line({1, 0}, {20, 0}),
+                            Seg::line({20, 0}, {20, 10}),    Seg::line({20, 10}, {0.5, 10}),
+                            Seg::line({0.5, 10}, {0.5, -1}), Seg::line({0.5, -1}, {0, 0})};
     c = drop_loops(big_loop, true);
     EXPECT_NEAR(chain_length(c), 19.5 + 10 + 19.5 + 10, 1e-9);
     EXPECT_LT(geom::dist(c.front().start(), c.back().end()), 1e-12);
@@ -241,8 +244,10 @@ TEST(OffsetTrimmed, RandomPolylinesStayAtLeastDAway) {
             const double key = closed ? std::fabs(signed_area(out)) : chain_length(out);
             EXPECT_LE(key, prev_key) << n;
             prev_key = key;
-            if (closed) EXPECT_EQ(signed_area(out) > 0, signed_area(segs) > 0) << n;
-            else EXPECT_GT(key, std::max(0.001, 0.05 * d)) << n;
+            if (closed)
+                EXPECT_EQ(signed_area(out) > 0, signed_area(segs) > 0) << n;
+            else
+                EXPECT_GT(key, std::max(0.001, 0.05 * d)) << n;
         }
     }
     // The draw covers all three outcomes.
