@@ -111,6 +111,7 @@ std::optional<Seg> raw_offset_seg(const Seg& s, double off) {
 }
 
 SegIndex::SegIndex(std::vector<Seg> segs, double cell) : segs_(std::move(segs)), cell_(cell) {
+    seen_.assign(segs_.size(), 0);
     if (segs_.empty()) return;
     std::vector<Box> boxes;
     boxes.reserve(segs_.size());
@@ -122,38 +123,43 @@ SegIndex::SegIndex(std::vector<Seg> segs, double cell) : segs_(std::move(segs)),
     }
     // A cell too small for the extent would make a grid without end; a
     // larger one gives the same answers, only with more tests per question.
+    // Cells count from the box's corner, so huge coordinates stay small
+    // numbers; without a finite extent every question tests every piece.
     const double span = std::max(all.xmax - all.xmin, all.ymax - all.ymin);
-    if (!(cell_ > 0.0) || span / cell_ > 512.0) cell_ = std::max(span / 512.0, 1e-9);
-    x0_ = static_cast<long>(std::floor(all.xmin / cell_));
-    y0_ = static_cast<long>(std::floor(all.ymin / cell_));
-    nx_ = static_cast<long>(std::floor(all.xmax / cell_)) - x0_ + 1;
-    ny_ = static_cast<long>(std::floor(all.ymax / cell_)) - y0_ + 1;
+    if (!std::isfinite(span) || !std::isfinite(all.xmin) || !std::isfinite(all.ymin)) return;
+    if (!(cell_ > 0.0) || span / cell_ > 512.0) cell_ = std::max(span / 512.0, std::numeric_limits<double>::min());
+    ox_ = all.xmin;
+    oy_ = all.ymin;
+    nx_ = static_cast<long>(std::floor((all.xmax - ox_) / cell_)) + 1;
+    ny_ = static_cast<long>(std::floor((all.ymax - oy_) / cell_)) + 1;
     grid_.resize(static_cast<std::size_t>(nx_ * ny_));
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         const Box& b = boxes[i];
-        const long ix0 = static_cast<long>(std::floor(b.xmin / cell_)) - x0_;
-        const long ix1 = static_cast<long>(std::floor(b.xmax / cell_)) - x0_;
-        const long iy0 = static_cast<long>(std::floor(b.ymin / cell_)) - y0_;
-        const long iy1 = static_cast<long>(std::floor(b.ymax / cell_)) - y0_;
+        const long ix0 = cell_of(b.xmin, ox_, nx_), ix1 = cell_of(b.xmax, ox_, nx_);
+        const long iy0 = cell_of(b.ymin, oy_, ny_), iy1 = cell_of(b.ymax, oy_, ny_);
         for (long iy = std::max(0L, iy0); iy <= std::min(ny_ - 1, iy1); ++iy)
             for (long ix = std::max(0L, ix0); ix <= std::min(nx_ - 1, ix1); ++ix)
                 grid_[static_cast<std::size_t>(iy * nx_ + ix)].push_back(static_cast<std::uint32_t>(i));
     }
-    seen_.assign(segs_.size(), 0);
+}
+
+long SegIndex::cell_of(double v, double origin, long count) const {
+    return static_cast<long>(std::clamp(std::floor((v - origin) / cell_), -1.0, static_cast<double>(count)));
 }
 
 bool SegIndex::closer_than(Pt p, double r) {
     if (segs_.empty() || !(r > 0.0)) return false;
+    if (grid_.empty() || !std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(r)) {
+        for (const Seg& s : segs_)
+            if (s.dist(p) < r) return true;
+        return false;
+    }
     if (++query_ == 0) {  // the stamps wrapped: start them afresh
         std::fill(seen_.begin(), seen_.end(), 0);
         query_ = 1;
     }
-    const auto cell_of = [&](double v, long origin, long count) {
-        const double c = std::floor(v / cell_) - static_cast<double>(origin);
-        return static_cast<long>(std::clamp(c, -1.0, static_cast<double>(count)));
-    };
-    const long ix0 = std::max(0L, cell_of(p.x - r, x0_, nx_)), ix1 = std::min(nx_ - 1, cell_of(p.x + r, x0_, nx_));
-    const long iy0 = std::max(0L, cell_of(p.y - r, y0_, ny_)), iy1 = std::min(ny_ - 1, cell_of(p.y + r, y0_, ny_));
+    const long ix0 = std::max(0L, cell_of(p.x - r, ox_, nx_)), ix1 = std::min(nx_ - 1, cell_of(p.x + r, ox_, nx_));
+    const long iy0 = std::max(0L, cell_of(p.y - r, oy_, ny_)), iy1 = std::min(ny_ - 1, cell_of(p.y + r, oy_, ny_));
     for (long iy = iy0; iy <= iy1; ++iy)
         for (long ix = ix0; ix <= ix1; ++ix)
             for (std::uint32_t i : grid_[static_cast<std::size_t>(iy * nx_ + ix)]) {

@@ -43,7 +43,9 @@ using Chain = std::vector<Seg>;
 std::optional<Seg> raw_offset_seg(const Seg& s, double off);
 
 // A grid of primitives answering whether a point lies nearer than r to any
-// of them. Each cell lists the primitives whose box covers it.
+// of them. Each cell lists the primitives whose box covers it; the answer
+// does not depend on the cell size (a cell below 1/512 of the extent is
+// widened), only the work does.
 class SegIndex {
 public:
     SegIndex(std::vector<Seg> segs, double cell);
@@ -51,9 +53,14 @@ public:
     bool closer_than(Pt p, double r);
 
 private:
+    // The cell of coordinate v along an axis starting at origin, clamped to
+    // one cell beyond either end.
+    long cell_of(double v, double origin, long count) const;
+
     std::vector<Seg> segs_;
     double cell_ = 1.0;
-    long x0_ = 0, y0_ = 0, nx_ = 0, ny_ = 0;
+    double ox_ = 0.0, oy_ = 0.0;  // the corner of the pieces' box
+    long nx_ = 0, ny_ = 0;
     std::vector<std::vector<std::uint32_t>> grid_;
     std::vector<std::uint32_t> seen_;  // the query that last tested each primitive
     std::uint32_t query_ = 0;

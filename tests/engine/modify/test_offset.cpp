@@ -153,6 +153,9 @@ TEST(Offset, Refusals) {
     const int empty = doc.add(poly({{1, 1, 0}, {1, 1, 0}, {1, 1, 0}}, true));
     const int single_arc = doc.add(poly({{2, 0, 1}, {-2, 0, 0}}, false));
     const int slot = doc.add(poly({{0, 0, 0}, {20, 0, 1}, {20, 10, 0}, {0, 10, 1}}, true));
+    const double inf = std::numeric_limits<double>::infinity();
+    const int broken_poly = doc.add(poly({{0, 0, 0}, {inf, 0, 0}, {5, 5, 0}}, true));
+    const int broken_circle = doc.add(make<Circle>(Pt{std::nan(""), 0}, 2.0));
     struct Case {
         int id;
         double d;
@@ -179,8 +182,11 @@ TEST(Offset, Refusals) {
         // The two sides must meet across the vanished half circles and
         // cannot; nothing inside lies 6 from the outline.
         {slot, 6, {10, 5}, "Odsunięcie za duże — kontur zanika."},
+        // Numbers a damaged file may bring are not spread further.
+        {broken_poly, 1, {1, 1}, "Tego obiektu nie da się odsunąć."},
+        {broken_circle, 1, {1, 1}, "Tego obiektu nie da się odsunąć."},
     };
-    const auto before = test::doc_dump(doc);
+    const std::string before = test::doc_dump(doc).dump();  // as text: NaN is not equal to itself
     for (const Case& c : cases) {
         EXPECT_EQ(error_of([&] { offset(doc, c.id, c.d, c.side); }), c.msg) << c.id << " " << c.d;
         // The preview fails the same way for the kinds it is asked about.
@@ -188,7 +194,7 @@ TEST(Offset, Refusals) {
             EXPECT_EQ(error_of([&] { offset_entity(*e, c.d, c.side); }), c.msg) << c.id;
         }
     }
-    EXPECT_EQ(test::doc_dump(doc), before);
+    EXPECT_EQ(test::doc_dump(doc).dump(), before);
 }
 
 TEST(Offset, ExactOffsetRefusals) {

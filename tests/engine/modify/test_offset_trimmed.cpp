@@ -150,6 +150,15 @@ TEST(OffsetTrimmed, SegIndexAgreesWithEveryPrimitive) {
             EXPECT_EQ(index.closer_than(p, r), want) << cell;
         }
     }
+    // Huge or non-finite coordinates never make a grid without end: the
+    // answers stay those of a walk over every piece.
+    const double nan = std::nan("");
+    SegIndex huge({Seg::line({1e150, 0}, {-1e150, 5}), Seg::line({0, -1e150}, {0, -1e149})}, 1e-9);
+    EXPECT_TRUE(huge.closer_than({0, 0}, 3));
+    EXPECT_FALSE(huge.closer_than({0, 0}, 2));
+    SegIndex broken({Seg::line({nan, 0}, {1, 1}), Seg::line({0, 0}, {1, 0})}, 1.0);
+    EXPECT_TRUE(broken.closer_than({0.5, 0.1}, 1));
+    EXPECT_FALSE(broken.closer_than({0.5, 5}, 1));
     SegIndex none({}, 1.0);
     EXPECT_FALSE(none.closer_than({0, 0}, 5));
 }
