@@ -210,7 +210,7 @@ TEST(OffsetTrimmed, MergePieces) {
 // crosses itself, a trimmed one never comes nearer to the source than d,
 // keeps the source's orientation and follows the order rules, and refusals
 // are EditErrors.
-TEST(OffsetTrimmed, RandomPolylinesStayAtLeastDAway) {
+TEST(OffsetTrimmed, RandomPolylinesExactOrClearOfTheSource) {
     std::mt19937 rng(2024);
     std::uniform_real_distribution<double> u(0, 1);
     int trimmed = 0, exact = 0, refused = 0;
