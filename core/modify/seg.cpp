@@ -80,13 +80,19 @@ std::vector<Pt> arc_arc(const Seg& s1, const Seg& s2, bool ext1, bool ext2) {
 // Points of a closed chain for the area and inside tests: the start of each
 // straight piece and k points per arc (k from the sweep and a step).
 Path outline(const std::vector<Seg>& segs, double step) {
+    const auto points = [step](const Seg& s) {
+        return s.is_arc() ? std::max(2, static_cast<int>(std::fabs(s.sw) / step)) : 1;
+    };
+    std::size_t total = 1;  // room for the closing point the callers add
+    for (const Seg& s : segs) total += static_cast<std::size_t>(points(s));
     Path poly;
+    poly.reserve(total);
     for (const Seg& s : segs) {
         if (!s.is_arc()) {
             poly.push_back(s.start());
             continue;
         }
-        const int k = std::max(2, static_cast<int>(std::fabs(s.sw) / step));
+        const int k = points(s);
         for (int i = 0; i < k; ++i) poly.push_back(s.point_at(static_cast<double>(i) / k));
     }
     return poly;

@@ -47,6 +47,9 @@ inline constexpr double ELL_TOL = geom::FIT_TOL;  // arc fitting of ellipse offs
 inline constexpr int ARRAY_MAX = 5000;       // copies of one array
 inline constexpr std::string_view WHOLE_MSG =
     "Usunięto cały obiekt — nie przecina się z innymi liniami (standard CAD; Ctrl+Z cofa)";
+// The refusal of an object that an edit cannot work on (a text, dimension,
+// hatch or a missing id), shared by the operations that pick one object.
+inline constexpr std::string_view PICK_MSG = "Wskaż linię, łuk, okrąg albo polilinię.";
 // A straight piece of zero length has no direction: asked for one, the
 // operation refuses instead of storing NaN coordinates in the drawing.
 inline constexpr std::string_view ZERO_PIECE_MSG = "Zerowy segment.";

@@ -11,7 +11,6 @@
 namespace vm::modify {
 namespace {
 
-constexpr std::string_view PICK_MSG = "Wskaż linię, łuk, okrąg albo polilinię.";
 constexpr std::string_view EMPTY_MSG = "Pusty obiekt.";
 
 Edit remove_whole(const Entity& e) {
