@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <limits>
 #include <numbers>
-#include <unordered_map>
 
 #include "core/geom.h"
 #include "core/modify/entity_segs.h"
@@ -34,35 +33,41 @@ std::int64_t cell_of(double v, double size) {
 }
 
 // Both ends of every piece (start = 2i, end = 2i + 1) in cells of size tol;
-// each cell keeps its ends in entry order.
+// each cell keeps its ends in entry order. The cells live in one flat
+// open-addressed table: a drawing of loose lines has about one end a cell,
+// and the searches are bound by finding cells.
 class EndGrid {
 public:
     EndGrid(const std::vector<Piece>& pieces, double tol) : tol_(tol) {
         const std::size_t n = pieces.size() * 2;
         pts_.reserve(n);
         next_.assign(n, NONE);
-        cells_.reserve(n);
+        std::size_t cap = 16;
+        while (cap < 2 * n) cap *= 2;
+        slots_.assign(cap, Slot{});
+        mask_ = cap - 1;
         for (const Piece& p : pieces) {
             pts_.push_back(p.front().p1);
             pts_.push_back(p.back().p2);
         }
         for (std::uint32_t e = 0; e < n; ++e) {
-            auto [it, fresh] = cells_.try_emplace(key(pts_[e]), List{e, e});
-            if (!fresh) {
-                next_[it->second.tail] = e;
-                it->second.tail = e;
-            }
+            Slot& s = slot(cell_of(pts_[e].x, tol_), cell_of(pts_[e].y, tol_));
+            if (s.head == NONE)
+                s.head = e;
+            else
+                next_[s.tail] = e;
+            s.tail = e;
         }
     }
 
     Pt point(std::uint32_t e) const { return pts_[e]; }
 
     // How many ends of pieces other than `self` lie within tol of p.
-    int count_near(Pt p, std::uint32_t self) const {
+    int count_near(Pt p, std::uint32_t self) {
         int n = 0;
-        scan(p, [&](std::uint32_t e) {
-            if (e / 2 != self && geom::dist(pts_[e], p) <= tol_) ++n;
-            return true;
+        for_cells(p, [&](Slot& s) {
+            for (std::uint32_t e = s.head; e != NONE; e = next_[e])
+                if (e / 2 != self && geom::dist(pts_[e], p) <= tol_) ++n;
         });
         return n;
     }
@@ -73,66 +78,82 @@ public:
     std::optional<std::uint32_t> nearest_free(Pt p, const std::vector<char>& used) {
         std::optional<std::uint32_t> best;
         double best_d = 0.0;
-        const std::int64_t cx = cell_of(p.x, tol_), cy = cell_of(p.y, tol_);
-        for (std::int64_t dx = -1; dx <= 1; ++dx)
-            for (std::int64_t dy = -1; dy <= 1; ++dy) {
-                auto it = cells_.find({cx + dx, cy + dy});
-                if (it == cells_.end()) continue;
-                std::uint32_t prev = NONE;
-                for (std::uint32_t e = it->second.head; e != NONE; e = next_[e]) {
-                    if (used[e / 2]) {
-                        if (prev == NONE)
-                            it->second.head = next_[e];
-                        else
-                            next_[prev] = next_[e];
-                        continue;
-                    }
-                    prev = e;
-                    const double d = geom::dist(pts_[e], p);
-                    if (d <= tol_ && (!best || d < best_d - SAME_DIST)) {
-                        best = e;
-                        best_d = d;
-                    }
+        for_cells(p, [&](Slot& s) {
+            std::uint32_t prev = NONE;
+            for (std::uint32_t e = s.head; e != NONE; e = next_[e]) {
+                if (used[e / 2]) {
+                    if (prev == NONE)
+                        s.head = next_[e];
+                    else
+                        next_[prev] = next_[e];
+                    continue;
+                }
+                prev = e;
+                const double d = geom::dist(pts_[e], p);
+                if (d <= tol_ && (!best || d < best_d - SAME_DIST)) {
+                    best = e;
+                    best_d = d;
                 }
             }
+        });
         return best;
     }
 
 private:
     static constexpr std::uint32_t NONE = std::numeric_limits<std::uint32_t>::max();
-    using Key = std::pair<std::int64_t, std::int64_t>;
-    struct KeyHash {
-        std::size_t operator()(const Key& k) const noexcept {
-            std::uint64_t h = static_cast<std::uint64_t>(k.first) * 0x9E3779B97F4A7C15ull;
-            h ^= static_cast<std::uint64_t>(k.second) + 0x7F4A7C159E3779B9ull + (h << 6) + (h >> 2);
-            return static_cast<std::size_t>(h ^ (h >> 29));
-        }
-    };
-    struct List {
-        std::uint32_t head;
-        std::uint32_t tail;
+    struct Slot {
+        std::int64_t x = 0;
+        std::int64_t y = 0;
+        std::uint32_t head = NONE;  // NONE once every end of the cell is dropped
+        std::uint32_t tail = NONE;  // NONE: a free slot
     };
 
-    Key key(Pt p) const { return {cell_of(p.x, tol_), cell_of(p.y, tol_)}; }
+    static std::size_t hash(std::int64_t x, std::int64_t y) {
+        std::uint64_t h = static_cast<std::uint64_t>(x) * 0x9E3779B97F4A7C15ull;
+        h ^= static_cast<std::uint64_t>(y) * 0xC2B2AE3D27D4EB4Full;
+        return static_cast<std::size_t>(h ^ (h >> 31));
+    }
 
-    // Calls fn for each end in the nine cells around p's cell, column by
-    // column from the left, each column bottom to top, each cell in entry order.
-    template <class Fn>
-    void scan(Pt p, Fn&& fn) const {
-        const std::int64_t cx = cell_of(p.x, tol_), cy = cell_of(p.y, tol_);
-        for (std::int64_t dx = -1; dx <= 1; ++dx)
-            for (std::int64_t dy = -1; dy <= 1; ++dy) {
-                auto it = cells_.find({cx + dx, cy + dy});
-                if (it == cells_.end()) continue;
-                for (std::uint32_t e = it->second.head; e != NONE; e = next_[e])
-                    if (!fn(e)) return;
+    // The slot of a cell, taken when the cell has none yet.
+    Slot& slot(std::int64_t x, std::int64_t y) {
+        for (std::size_t i = hash(x, y) & mask_;; i = (i + 1) & mask_) {
+            Slot& s = slots_[i];
+            if (s.tail == NONE) {
+                s.x = x;
+                s.y = y;
+                return s;
             }
+            if (s.x == x && s.y == y) return s;
+        }
+    }
+    Slot* find(std::int64_t x, std::int64_t y) {
+        for (std::size_t i = hash(x, y) & mask_;; i = (i + 1) & mask_) {
+            Slot& s = slots_[i];
+            if (s.tail == NONE) return nullptr;
+            if (s.x == x && s.y == y) return &s;
+        }
+    }
+
+    // Calls fn for the cells around p's cell that can hold an end within tol
+    // of p (of the nine, those the box of p ± tol meets), column by column
+    // from the left, each column bottom to top.
+    template <class Fn>
+    void for_cells(Pt p, Fn&& fn) {
+        const std::int64_t cx = cell_of(p.x, tol_), cy = cell_of(p.y, tol_);
+        // A little more than tol, so that rounding never leaves out a cell.
+        const double r = tol_ * (1.0 + 1e-9);
+        const std::int64_t x0 = std::max(cx - 1, cell_of(p.x - r, tol_)), x1 = std::min(cx + 1, cell_of(p.x + r, tol_));
+        const std::int64_t y0 = std::max(cy - 1, cell_of(p.y - r, tol_)), y1 = std::min(cy + 1, cell_of(p.y + r, tol_));
+        for (std::int64_t x = x0; x <= x1; ++x)
+            for (std::int64_t y = y0; y <= y1; ++y)
+                if (Slot* s = find(x, y)) fn(*s);
     }
 
     double tol_;
     std::vector<Pt> pts_;
     std::vector<std::uint32_t> next_;
-    std::unordered_map<Key, List, KeyHash> cells_;
+    std::vector<Slot> slots_;
+    std::size_t mask_ = 0;
 };
 
 void reverse_in_place(Piece& segs) {
