@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <set>
 
 #include "core/dimension.h"
 #include "core/join.h"
@@ -408,4 +409,51 @@ TEST(Join, BrokenNumbersJoinNothingAndNeverFail) {
     const join::JoinResult r = join::join(s.ents, std::numeric_limits<double>::quiet_NaN());
     EXPECT_EQ(r.n_input, 2);
     EXPECT_EQ(r.adds.size(), 1u);
+}
+
+// Random outlines anywhere (negative coordinates, ends on cell borders),
+// their sides shuffled, some drawn backwards, the joints opened by less than
+// the tolerance: every outline comes back closed, each side used once.
+TEST(Join, ShuffledOutlinesAllCloseWithEverySideUsedOnce) {
+    std::uint64_t seed = 12345;
+    auto rnd = [&seed](double a, double b) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return a + (b - a) * static_cast<double>(seed >> 11) * (1.0 / 9007199254740992.0);
+    };
+    for (const double tol : {0.1, 0.5, 0.01}) {
+        Sel s;
+        std::vector<std::size_t> sides;
+        for (int k = 0; k < 300; ++k) {
+            const Pt o{std::floor(rnd(-50, 50)) * 40.0, std::floor(rnd(-50, 50)) * 40.0 + (k % 7 == 0 ? 0.0 : tol)};
+            const int n = 3 + static_cast<int>(rnd(0, 6));
+            std::vector<Pt> v;
+            for (int i = 0; i < n; ++i) {
+                const double a = 2 * std::numbers::pi * (i + rnd(0.1, 0.9)) / n, r = rnd(5, 15);
+                v.push_back({o.x + r * std::cos(a), o.y + r * std::sin(a)});
+            }
+            for (int i = 0; i < n; ++i) {
+                const double d = rnd(0, tol * 0.45), t = rnd(0, 2 * std::numbers::pi);
+                const Pt a{v[i].x + d * std::cos(t), v[i].y + d * std::sin(t)}, b = v[(i + 1) % n];
+                s.owned.push_back(rnd(0, 1) < 0.5 ? make<Line>(a, b) : make<Line>(b, a));
+            }
+            sides.push_back(static_cast<std::size_t>(n));
+        }
+        for (std::size_t i = s.owned.size(); i > 1; --i)
+            std::swap(s.owned[i - 1], s.owned[static_cast<std::size_t>(rnd(0, static_cast<double>(i)))]);
+        for (std::size_t i = 0; i < s.owned.size(); ++i) {
+            s.owned[i]->id = static_cast<int>(i) + 1;
+            s.ents.push_back(s.owned[i].get());
+        }
+        const join::JoinResult r = join::join(s.ents, tol);
+        EXPECT_EQ(r.n_closed, 300) << tol;
+        EXPECT_EQ(r.n_open, 0) << tol;
+        EXPECT_EQ(r.n_alone, 0) << tol;
+        std::vector<int> ids = r.removes;
+        std::sort(ids.begin(), ids.end());
+        ASSERT_EQ(ids.size(), s.owned.size()) << tol;
+        for (std::size_t i = 0; i < ids.size(); ++i) ASSERT_EQ(ids[i], static_cast<int>(i) + 1) << tol;
+        std::multiset<std::size_t> want(sides.begin(), sides.end()), got;
+        for (const EntityPtr& e : r.adds) got.insert(static_cast<const Polyline&>(*e).vertices.size());
+        EXPECT_EQ(got, want) << tol;
+    }
 }

@@ -299,3 +299,31 @@ TEST(Similar, SelectionNoteShowsFourPairsAtMost) {
     EXPECT_EQ(similar::selection_note(r),
               "Zaznaczono 15: 5 × okrąg Ø2, 4 × okrąg Ø4, 3 × okrąg Ø6, 2 × okrąg Ø8 …");
 }
+
+// Random outlines with some arc sides: every moved, turned, restarted and
+// reversed copy has the outline's key, its mirror image another one.
+TEST(Similar, RandomOutlinesKeepTheirKeyUnderMotionsOnly) {
+    std::uint64_t seed = 777;
+    auto rnd = [&seed](double a, double b) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return a + (b - a) * static_cast<double>(seed >> 11) * (1.0 / 9007199254740992.0);
+    };
+    for (int k = 0; k < 200; ++k) {
+        const int n = 3 + static_cast<int>(rnd(0, 7));
+        const bool closed = k % 3 != 0;
+        std::vector<Vertex> v;
+        for (int i = 0; i < n; ++i) {
+            const double a = 2 * std::numbers::pi * (i + rnd(0.1, 0.9)) / n, r = rnd(5, 50);
+            v.push_back({r * std::cos(a), r * std::sin(a), rnd(0, 1) < 0.3 ? rnd(-0.8, 0.8) : 0.0});
+        }
+        if (!closed) v.back().bulge = 0.0;
+        const Polyline base(v, closed);
+        const std::optional<similar::ShapeKey> want = similar::shape_key(base);
+        ASSERT_TRUE(want);
+        std::vector<Vertex> turned = placed(v, rnd(-180, 180), {rnd(-1e3, 1e3), rnd(-1e3, 1e3)});
+        if (closed) std::rotate(turned.begin(), turned.begin() + k % n, turned.end());
+        EXPECT_EQ(similar::shape_key(Polyline(turned, closed)), want) << k;
+        EXPECT_EQ(similar::shape_key(Polyline(placed(reversed(v, closed), rnd(-180, 180), {5, 5}), closed)), want) << k;
+        EXPECT_NE(similar::shape_key(Polyline(mirrored(v), closed)), want) << k;
+    }
+}
