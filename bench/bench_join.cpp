@@ -73,9 +73,8 @@ void BM_same_shape(benchmark::State& state, bool every_kind) {
     for (const auto& e : doc->entities) ents.push_back(e.get());
     std::vector<int> selected;
     for (const Entity* e : ents) {
-        const bool fresh = std::none_of(selected.begin(), selected.end(), [&](int id) {
-            return doc->entities.get(id)->kind() == e->kind();
-        });
+        const bool fresh = std::none_of(selected.begin(), selected.end(),
+                                        [&](int id) { return doc->entities.get(id)->kind() == e->kind(); });
         if (fresh && (every_kind || e->kind() == Kind::Circle)) selected.push_back(e->id);
     }
     std::size_t found = 0;
@@ -88,9 +87,25 @@ void BM_same_shape(benchmark::State& state, bool every_kind) {
     state.counters["found"] = static_cast<double>(found);
 }
 
-BENCHMARK_CAPTURE(BM_join_outlines, alone, false)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(6)->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(BM_join_outlines, with_edit, true)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(6)->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(BM_same_shape, one_circle, false)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(6)->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(BM_same_shape, every_kind, true)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(6)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_join_outlines, alone, false)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(6)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_join_outlines, with_edit, true)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(6)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_same_shape, one_circle, false)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(6)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_same_shape, every_kind, true)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(6)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -70,7 +70,8 @@ std::string counts_text(std::vector<std::pair<std::string, int>> counts) {
 std::vector<EntityPtr> explode_polyline(const Polyline& pl) {
     std::vector<EntityPtr> out;
     for (const Segment& s : pl.segments()) {
-        if (!(geom::dist(s.p1, s.p2) >= MIN_LEN)) continue;
+        // Broken numbers from a file make no part.
+        if (!(geom::dist(s.p1, s.p2) >= MIN_LEN) || !std::isfinite(s.bulge)) continue;
         if (std::fabs(s.bulge) < geom::BULGE_STRAIGHT) {
             out.push_back(with_attrs(make<Line>(s.p1, s.p2), pl, pl.color));
             continue;
@@ -78,9 +79,9 @@ std::vector<EntityPtr> explode_polyline(const Polyline& pl) {
         const geom::BulgeArc b = geom::bulge_arc(s.p1, s.p2, s.bulge);
         const double a0 = b.sweep > 0 ? b.start : b.start + b.sweep;
         const double a1 = b.sweep > 0 ? b.start + b.sweep : b.start;
-        out.push_back(with_attrs(make<Arc>(Pt{b.cx, b.cy}, b.r, num::fmod_floor(degrees(a0), 360.0),
-                                           num::fmod_floor(degrees(a1), 360.0)),
-                                 pl, pl.color));
+        out.push_back(with_attrs(
+            make<Arc>(Pt{b.cx, b.cy}, b.r, num::fmod_floor(degrees(a0), 360.0), num::fmod_floor(degrees(a1), 360.0)),
+            pl, pl.color));
     }
     return out;
 }
@@ -133,8 +134,7 @@ std::optional<std::vector<EntityPtr>> explode_entity(const Entity& e) {
             if (pl.vertices.size() < 2) return std::nullopt;
             return explode_polyline(pl);
         }
-        case Kind::Dimension:
-            return explode_dimension(static_cast<const Dimension&>(e));
+        case Kind::Dimension: return explode_dimension(static_cast<const Dimension&>(e));
         case Kind::Hatch: {
             std::vector<EntityPtr> out = explode_hatch(static_cast<const Hatch&>(e));
             if (out.empty()) return std::nullopt;
@@ -146,30 +146,24 @@ std::optional<std::vector<EntityPtr>> explode_entity(const Entity& e) {
         case Kind::Circle:
         case Kind::Arc:
         case Kind::Ellipse:
-        case Kind::Text:
-            return std::nullopt;
+        case Kind::Text: return std::nullopt;
     }
     return std::nullopt;
 }
 
 std::string kind_of(const Entity& e) {
     switch (e.kind()) {
-        case Kind::LaserText:
-            return "tekst laserowy";
-        case Kind::Polyline:
-            return "polilinia";
-        case Kind::Dimension:
-            return static_cast<const Dimension&>(e).is_leader() ? "odnośnik" : "wymiar";
-        case Kind::Hatch:
-            return "kreskowanie";
+        case Kind::LaserText: return "tekst laserowy";
+        case Kind::Polyline: return "polilinia";
+        case Kind::Dimension: return static_cast<const Dimension&>(e).is_leader() ? "odnośnik" : "wymiar";
+        case Kind::Hatch: return "kreskowanie";
         case Kind::Entity:
         case Kind::Line:
         case Kind::PointEnt:
         case Kind::Circle:
         case Kind::Arc:
         case Kind::Ellipse:
-        case Kind::Text:
-            break;
+        case Kind::Text: break;
     }
     return lower_first(e.type());
 }
@@ -178,18 +172,15 @@ bool can_explode(const Entity& e) {
     switch (e.kind()) {
         case Kind::LaserText:
         case Kind::Dimension:
-        case Kind::Hatch:
-            return true;
-        case Kind::Polyline:
-            return static_cast<const Polyline&>(e).vertices.size() >= 2;
+        case Kind::Hatch: return true;
+        case Kind::Polyline: return static_cast<const Polyline&>(e).vertices.size() >= 2;
         case Kind::Entity:
         case Kind::Line:
         case Kind::PointEnt:
         case Kind::Circle:
         case Kind::Arc:
         case Kind::Ellipse:
-        case Kind::Text:
-            return false;
+        case Kind::Text: return false;
     }
     return false;
 }

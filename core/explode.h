@@ -65,8 +65,8 @@ std::string kind_of(const Entity& e);
 bool can_explode(const Entity& e);
 
 struct ExplodeResult {
-    std::vector<int> sources;       // ids that gave parts, in the order given
-    std::vector<EntityPtr> parts;   // all parts, source by source
+    std::vector<int> sources;                        // ids that gave parts, in the order given
+    std::vector<EntityPtr> parts;                    // all parts, source by source
     std::vector<std::pair<std::string, int>> kinds;  // kind_of of the sources -> count, first seen first
 
     bool empty() const { return sources.empty(); }

@@ -225,8 +225,7 @@ std::optional<Piece> segments_of(const Entity& e) {
         case Kind::Text:
         case Kind::LaserText:
         case Kind::Hatch:
-        case Kind::Dimension:
-            return std::nullopt;
+        case Kind::Dimension: return std::nullopt;
     }
     // Broken coordinates from a file cannot be joined to anything.
     if (!finite(out)) return std::nullopt;
@@ -235,10 +234,8 @@ std::optional<Piece> segments_of(const Entity& e) {
 
 std::optional<std::string_view> skip_kind(const Entity& e) {
     switch (e.kind()) {
-        case Kind::Circle:
-            return "okrąg";
-        case Kind::Ellipse:
-            return "elipsa";
+        case Kind::Circle: return "okrąg";
+        case Kind::Ellipse: return "elipsa";
         case Kind::Polyline:
             if (static_cast<const Polyline&>(e).closed) return "polilinia zamknięta";
             return std::nullopt;
@@ -249,8 +246,7 @@ std::optional<std::string_view> skip_kind(const Entity& e) {
         case Kind::Text:
         case Kind::LaserText:
         case Kind::Hatch:
-        case Kind::Dimension:
-            return std::nullopt;
+        case Kind::Dimension: return std::nullopt;
     }
     return std::nullopt;
 }
@@ -303,7 +299,8 @@ JoinResult join(const std::vector<const Entity*>& ents, double tol) {
         degree[i] = grid.count_near(pieces[i].front().p1, i) + grid.count_near(pieces[i].back().p2, i);
     std::vector<std::uint32_t> seeds(n);
     for (std::uint32_t i = 0; i < n; ++i) seeds[i] = i;
-    std::stable_sort(seeds.begin(), seeds.end(), [&](std::uint32_t a, std::uint32_t b) { return degree[a] < degree[b]; });
+    std::stable_sort(seeds.begin(), seeds.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return degree[a] < degree[b]; });
 
     std::vector<char> used(n, 0);
     for (std::uint32_t s : seeds) {

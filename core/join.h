@@ -60,10 +60,10 @@ struct JoinResult {
     std::vector<int> removes;     // ids of the entities used in them, chain by chain
     int n_closed = 0;
     int n_open = 0;
-    std::vector<double> gaps;  // sizes of the closed gaps larger than SNAP, mm
+    std::vector<double> gaps;                         // sizes of the closed gaps larger than SNAP, mm
     std::map<std::string, int, std::less<>> skipped;  // kind name -> count
-    int n_input = 0;  // joinable pieces
-    int n_alone = 0;  // pieces left as they were: nothing met them
+    int n_input = 0;                                  // joinable pieces
+    int n_alone = 0;                                  // pieces left as they were: nothing met them
 
     // The prompt line; `tol` is the value shown (as asked, not raised to SNAP).
     std::string summary(double tol) const;

@@ -214,8 +214,7 @@ std::optional<ShapeKey> key_of(const Entity& e) {
             k.value(quant_len(t.height));
             return k.done();
         }
-        case Kind::PointEnt:
-            return ShapeKey("N");
+        case Kind::PointEnt: return ShapeKey("N");
         case Kind::Hatch: {
             const auto& h = static_cast<const Hatch&>(e);
             KeyText k("H");
@@ -226,8 +225,7 @@ std::optional<ShapeKey> key_of(const Entity& e) {
             return k.done();
         }
         case Kind::Entity:
-        case Kind::Dimension:
-            return std::nullopt;
+        case Kind::Dimension: return std::nullopt;
     }
     return std::nullopt;
 }
@@ -246,14 +244,12 @@ std::optional<ShapeKey> shape_key(const Entity& e) { return key_of(e); }
 
 std::string describe(const Entity& e) {
     switch (e.kind()) {
-        case Kind::Circle:
-            return "okrąg Ø" + num2(2 * static_cast<const Circle&>(e).radius);
+        case Kind::Circle: return "okrąg Ø" + num2(2 * static_cast<const Circle&>(e).radius);
         case Kind::Arc: {
             const auto& a = static_cast<const Arc&>(e);
             return "łuk R" + num2(a.radius) + " " + num2(arc_sweep_deg(a)) + "°";
         }
-        case Kind::Line:
-            return "linia " + num2(static_cast<const Line&>(e).length());
+        case Kind::Line: return "linia " + num2(static_cast<const Line&>(e).length());
         case Kind::Ellipse: {
             const auto& el = static_cast<const Ellipse&>(e);
             return "elipsa " + num2(2 * el.a()) + "×" + num2(2 * el.b());
@@ -267,20 +263,17 @@ std::string describe(const Entity& e) {
         case Kind::Text:
         case Kind::LaserText: {
             const auto& t = static_cast<const Text&>(e);
-            const std::string shown =
-                utf8::length(t.text) <= 20 ? t.text : std::string(utf8::prefix(t.text, 19)) + "…";
+            const std::string shown = utf8::length(t.text) <= 20 ? t.text : std::string(utf8::prefix(t.text, 19)) + "…";
             return std::string(e.kind() == Kind::LaserText ? "tekst laserowy" : "tekst") + " „" + shown + "” h" +
                    num2(t.height);
         }
-        case Kind::PointEnt:
-            return "punkt";
+        case Kind::PointEnt: return "punkt";
         case Kind::Hatch: {
             const auto& h = static_cast<const Hatch&>(e);
             return h.label() + " pole " + num2(h.area());
         }
         case Kind::Entity:
-        case Kind::Dimension:
-            break;
+        case Kind::Dimension: break;
     }
     return "";
 }

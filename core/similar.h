@@ -63,7 +63,7 @@ std::optional<ShapeKey> shape_key(const Entity& e);
 std::string describe(const Entity& e);
 
 struct Identical {
-    std::vector<int> ids;  // ascending, each once
+    std::vector<int> ids;                              // ascending, each once
     std::vector<std::pair<std::string, int>> summary;  // (description, count), largest count first
 };
 

@@ -82,7 +82,8 @@ TEST(Explode, BulgesBecomeCounterClockwiseArcs) {
         EXPECT_NEAR(a.end, c.end, 1e-9) << c.bulge;
     }
     // Small arcs across 0 degrees, either way round: both angles taken modulo 360.
-    for (const Polyline& small : {Polyline({{10, -1, 0.05}, {10, 1, 0}}, false), Polyline({{10, 1, -0.05}, {10, -1, 0}}, false)}) {
+    for (const Polyline& small :
+         {Polyline({{10, -1, 0.05}, {10, 1, 0}}, false), Polyline({{10, 1, -0.05}, {10, -1, 0}}, false)}) {
         const Arc& s = as<Arc>(explode::explode_polyline(small)[0]);
         EXPECT_GT(s.start, 350.0);
         EXPECT_LT(s.start, 360.0);

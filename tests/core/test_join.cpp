@@ -94,7 +94,7 @@ TEST(Join, TwoStraightSegmentsNeverClose) {
 
 TEST(Join, HalfCirclesAcrossGapsKeepExactBulgesWithStraightBridges) {
     Sel s;
-    s.add(make<Arc>(Pt{0, 0}, 10.0, 0.0, 180.0));     // (10,0) -> (-10,0)
+    s.add(make<Arc>(Pt{0, 0}, 10.0, 0.0, 180.0));      // (10,0) -> (-10,0)
     s.add(make<Arc>(Pt{0, -0.05}, 10.0, 180.0, 0.0));  // (-10,-0.05) -> (10,-0.05)
     const join::JoinResult r = join::join(s.ents, 0.1);
     ASSERT_EQ(r.adds.size(), 1u);
@@ -210,8 +210,8 @@ TEST(Join, ChainGrowsFromAFreeEndAndTakesTheSeedsAttributes) {
 TEST(Join, NearestEndAndTheScanOrderOfEquallyNearEnds) {
     struct Case {
         const char* name;
-        Pt first;   // start of the piece given second
-        Pt second;  // start of the piece given third
+        Pt first;    // start of the piece given second
+        Pt second;   // start of the piece given third
         int joined;  // id joined to the seed
     };
     const Case cases[] = {
@@ -333,7 +333,8 @@ TEST(Join, PiecesAndWhatIsNotOne) {
     Polyline one({{0, 0, 0}}, false);
     Polyline dots({{0, 0, 0}, {0, 0, 0}}, false);
     Line broken({0, 0}, {std::numeric_limits<double>::quiet_NaN(), 1});
-    for (const Entity* e : std::initializer_list<const Entity*>{&text, &dim, &point, &zero, &dot, &one, &dots, &broken}) {
+    for (const Entity* e :
+         std::initializer_list<const Entity*>{&text, &dim, &point, &zero, &dot, &one, &dots, &broken}) {
         EXPECT_FALSE(join::segments_of(*e)) << e->type();
         EXPECT_FALSE(join::skip_kind(*e)) << e->type();
     }
@@ -354,9 +355,9 @@ TEST(Join, PolishCountForms) {
         long long n;
         std::string_view word;
     };
-    const Case cases[] = {{1, "polilinia"},  {2, "polilinie"},  {3, "polilinie"},  {4, "polilinie"},
-                          {22, "polilinie"}, {5, "polilinii"},  {12, "polilinii"}, {13, "polilinii"},
-                          {14, "polilinii"}, {25, "polilinii"}, {0, "polilinii"},  {11, "polilinii"},
+    const Case cases[] = {{1, "polilinia"},  {2, "polilinie"},   {3, "polilinie"},  {4, "polilinie"},
+                          {22, "polilinie"}, {5, "polilinii"},   {12, "polilinii"}, {13, "polilinii"},
+                          {14, "polilinii"}, {25, "polilinii"},  {0, "polilinii"},  {11, "polilinii"},
                           {21, "polilinii"}, {112, "polilinii"}, {102, "polilinie"}};
     for (const Case& c : cases) EXPECT_EQ(join::plural(c.n, "polilinia", "polilinie", "polilinii"), c.word) << c.n;
 

@@ -179,7 +179,7 @@ TEST(Similar, QuantisationSteps) {
     auto line = [](double len) { return make<Line>(Pt{3, 4}, Pt{3, 4 + len}); };
     EXPECT_NE(key(*line(5.004)), key(*line(5.006)));  // 500 and 501
     EXPECT_EQ(key(*line(4.996)), key(*line(5.004)));  // both 500
-    EXPECT_EQ(similar::quant_len(0.005), 0.0);         // halves to even
+    EXPECT_EQ(similar::quant_len(0.005), 0.0);        // halves to even
     EXPECT_EQ(similar::quant_len(0.015), 2.0);
     EXPECT_EQ(similar::quant_len(0.025), 2.0);
     EXPECT_EQ(similar::quant_ang(90.004), 9000.0);
@@ -236,9 +236,9 @@ TEST(Similar, TextsPointsAndHatches) {
     const Paths moved = {{{10, 10}, {70, 10}, {70, 110}, {10, 110}}};
     Drawing h;
     h.add(make<Hatch>(sq, "ANSI31", 2.0, 45.0));
-    h.add(make<Hatch>(moved, "ansi31", 2.0, 405.0));   // name in any case, angle modulo 360
-    h.add(make<Hatch>(moved, "ANSI31", 2.0, 135.0));   // another pattern angle
-    h.add(make<Hatch>(moved, "ANSI31", 1.0, 45.0));    // another scale
+    h.add(make<Hatch>(moved, "ansi31", 2.0, 405.0));  // name in any case, angle modulo 360
+    h.add(make<Hatch>(moved, "ANSI31", 2.0, 135.0));  // another pattern angle
+    h.add(make<Hatch>(moved, "ANSI31", 1.0, 45.0));   // another scale
     h.add(make<Hatch>(Paths{{{0, 0}, {100, 0}, {100, 61}, {0, 61}}}, "ANSI31", 2.0, 45.0));  // another area
     EXPECT_EQ(h.find({1}).ids, (std::vector<int>{1, 2}));
     EXPECT_EQ(h.find({1}).summary[0].first, "kreskowanie ANSI31 pole 6000");
@@ -290,14 +290,13 @@ TEST(Similar, SelectionNoteShowsFourPairsAtMost) {
     std::vector<int> one_each;
     for (const EntityPtr& e : d.owned)
         if (e->kind() == Kind::Circle && std::find_if(one_each.begin(), one_each.end(), [&](int id) {
-                                              return static_cast<const Circle&>(*d.owned[id - 1]).radius ==
-                                                     static_cast<const Circle&>(*e).radius;
-                                          }) == one_each.end())
+                                             return static_cast<const Circle&>(*d.owned[id - 1]).radius ==
+                                                    static_cast<const Circle&>(*e).radius;
+                                         }) == one_each.end())
             one_each.push_back(e->id);
     const similar::Identical r = d.find(one_each);
     EXPECT_EQ(r.ids.size(), 15u);
-    EXPECT_EQ(similar::selection_note(r),
-              "Zaznaczono 15: 5 × okrąg Ø2, 4 × okrąg Ø4, 3 × okrąg Ø6, 2 × okrąg Ø8 …");
+    EXPECT_EQ(similar::selection_note(r), "Zaznaczono 15: 5 × okrąg Ø2, 4 × okrąg Ø4, 3 × okrąg Ø6, 2 × okrąg Ø8 …");
 }
 
 // Random outlines with some arc sides: every moved, turned, restarted and

@@ -76,15 +76,16 @@ json edit(const std::string& op, const std::string& in, const std::string& args)
 }  // namespace
 
 TEST(JoinProbe, RectangleWithCornerGapsBecomesOneClosedPolyline) {
-    const std::string in = drawing("rect_gaps", {line(0, 0, 100, 0), line(100, 0.05, 100, 50), line(99.95, 50, 0, 50),
-                                                 line(0, 49.95, 0, 0.05)});
+    const std::string in = drawing(
+        "rect_gaps", {line(0, 0, 100, 0), line(100, 0.05, 100, 50), line(99.95, 50, 0, 50), line(0, 49.95, 0, 0.05)});
     const json j = edit("join", in, "0.1");
     EXPECT_EQ(j["msg"], "POŁĄCZ: 4 obj. → 1 polilinia (zamkniętych: 1) · domknięte przerwy: 4 (0,05–0,05 mm)");
     EXPECT_EQ(j["steps"], json({"Połącz"}));
     EXPECT_EQ(j["removed"], json({1, 2, 3, 4}));
     ASSERT_EQ(j["added"].size(), 1u);
     EXPECT_EQ(j["added"][0]["st"]["closed"], true);
-    EXPECT_EQ(j["added"][0]["st"]["vertices"], json::parse("[[0.0,0.0,0.0],[100.0,0.0,0.0],[100.0,50.0,0.0],[0.0,50.0,0.0]]"));
+    EXPECT_EQ(j["added"][0]["st"]["vertices"],
+              json::parse("[[0.0,0.0,0.0],[100.0,0.0,0.0],[100.0,50.0,0.0],[0.0,50.0,0.0]]"));
     EXPECT_EQ(j["entities"], 1);
 
     // Nothing joined: no step, the message alone; the tolerance as given.
@@ -111,8 +112,8 @@ TEST(JoinProbe, HalfCirclesKeepTheirBulges) {
 }
 
 TEST(JoinProbe, ExplodeAClosedRectangle) {
-    const std::string in = drawing("explode_rect", {polyline({{0, 0}, {40, 0}, {40, 20}, {0, 20}}, true),
-                                                    line(100, 0, 110, 0)});
+    const std::string in =
+        drawing("explode_rect", {polyline({{0, 0}, {40, 0}, {40, 20}, {0, 20}}, true), line(100, 0, 110, 0)});
     const json j = edit("explode", in, "");
     EXPECT_EQ(j["msg"], "Rozbito: polilinia ×1 → Linia ×4");
     EXPECT_EQ(j["steps"], json({"Rozbij"}));
@@ -128,8 +129,9 @@ TEST(JoinProbe, ExplodeAClosedRectangle) {
 }
 
 TEST(JoinProbe, ExplodeKeepsADimensionAttachedToTheNewLines) {
-    const std::string dim = R"({"cls":"Dimension","st":{"kind":"linear","p1":{"__t":[0.0,0.0]},"p2":{"__t":[40.0,0.0]},)"
-                            R"("loc":{"__t":[20.0,-10.0]},"assoc":{"p1":[1,"v0"],"p2":[1,"v1"]}}})";
+    const std::string dim =
+        R"({"cls":"Dimension","st":{"kind":"linear","p1":{"__t":[0.0,0.0]},"p2":{"__t":[40.0,0.0]},)"
+        R"("loc":{"__t":[20.0,-10.0]},"assoc":{"p1":[1,"v0"],"p2":[1,"v1"]}}})";
     // Links follow rows that name their source id.
     const std::string rect = R"({"id":1,)" + polyline({{0, 0}, {40, 0}, {40, 20}, {0, 20}}, true).substr(1);
     const std::string in = drawing("explode_dim", {rect, dim});
@@ -153,10 +155,11 @@ TEST(JoinProbe, SameFindsTurnedRestartedAndReversedCopiesButNoMirrorImage) {
     const std::vector<std::array<double, 2>> l = {{0, 0}, {20, 0}, {20, 10}, {10, 10}, {10, 30}, {0, 30}};
     std::vector<std::array<double, 2>> mirror = l;
     for (auto& p : mirror) p[0] = -p[0];
-    const std::string in = drawing(
-        "same", {polyline(rect, true), polyline(placed(rect, 0, 300, 20), true), polyline(placed(rect, 33, -50, 80), true),
-                 polyline(placed(restarted, 0, 0, 100), true), polyline(placed(clockwise, 0, 100, 100), true),
-                 polyline(l, true), polyline(placed(mirror, 0, 200, 0), true), polyline(placed(l, 30, 400, 50), true)});
+    const std::string in =
+        drawing("same", {polyline(rect, true), polyline(placed(rect, 0, 300, 20), true),
+                         polyline(placed(rect, 33, -50, 80), true), polyline(placed(restarted, 0, 0, 100), true),
+                         polyline(placed(clockwise, 0, 100, 100), true), polyline(l, true),
+                         polyline(placed(mirror, 0, 200, 0), true), polyline(placed(l, 30, 400, 50), true)});
     const json j = edit("same", in, "1");
     EXPECT_EQ(j["selected"], json({1, 2, 3, 4, 5}));
     EXPECT_EQ(j["summary"], json::parse(R"J([["polilinia zamknięta (4 odc.)",5]])J"));
@@ -168,7 +171,8 @@ TEST(JoinProbe, SameFindsTurnedRestartedAndReversedCopiesButNoMirrorImage) {
     const json both = edit("same", in, "7 1");
     EXPECT_EQ(both["selected"], json({1, 2, 3, 4, 5, 7}));
     EXPECT_EQ(both["msg"], "Zaznaczono 6: 5 × polilinia zamknięta (4 odc.), 1 × polilinia zamknięta (6 odc.)");
-    EXPECT_EQ(edit("same", in, "")["msg"], "Zaznacz identyczne: najpierw kliknij wzór (np. otwór Ø5), potem to polecenie.");
+    EXPECT_EQ(edit("same", in, "")["msg"],
+              "Zaznacz identyczne: najpierw kliknij wzór (np. otwór Ø5), potem to polecenie.");
     EXPECT_EQ(edit("same", in, "99")["msg"],
               "Zaznacz identyczne: zaznaczone obiekty (np. wymiary) nie mają odpowiedników.");
 

@@ -17,8 +17,9 @@ std::string join_op(Document& doc, const std::vector<std::string>& args, const P
     return msg;
 }
 
-VM_PROBE_EDIT_OP(EditOp{"join", "[TOL [ID...]]   (lines, arcs and open polylines meeting within TOL mm, default 0.1, "
-                                "into polylines; no ids: every visible entity)",
+VM_PROBE_EDIT_OP(EditOp{"join",
+                        "[TOL [ID...]]   (lines, arcs and open polylines meeting within TOL mm, default 0.1, "
+                        "into polylines; no ids: every visible entity)",
                         join_op});
 
 }  // namespace
