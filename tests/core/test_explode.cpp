@@ -149,6 +149,25 @@ TEST(Explode, LinearDimensionTakesThePartColoursOfItsStyle) {
     EXPECT_EQ(all.back()->color, colors::Color(4));           // the text
 }
 
+TEST(Explode, AngularDimensionArcBecomesAnOpenPolyline) {
+    auto d = make<Dimension>(DimKind::Angular);
+    d->p3 = {0, 0};
+    d->p1 = {30, 0};
+    d->p2 = {0, 30};
+    d->loc = {20, 20};
+    const DimPrimitives& pr = d->primitives();
+    const std::vector<EntityPtr> parts = explode::explode_dimension(*d);
+    std::size_t arcs = 0;
+    for (std::size_t i = 0; i < pr.lines.size(); ++i) {
+        if (pr.lines[i].size() <= 2) continue;
+        ++arcs;
+        const Polyline& p = as<Polyline>(parts[i]);
+        EXPECT_FALSE(p.closed);
+        EXPECT_EQ(p.vertices.size(), pr.lines[i].size());
+    }
+    EXPECT_GT(arcs, 0u);
+}
+
 TEST(Explode, LeaderPartsTakeTheLeadersOwnColour) {
     auto d = make<Dimension>(DimKind::Leader);
     d->p1 = {0, 0};
@@ -188,6 +207,17 @@ TEST(Explode, HatchesGivePatternLinesOrTheirBoundary) {
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.size(), ansi.hatch_lines().size());
     for (const EntityPtr& l : lines) EXPECT_EQ(l->kind(), Kind::Line);  // the boundary is not produced
+
+    // A pattern of dashes and dots: the dots make no lines; of dots alone, nothing.
+    Hatch only_dots(loops, "DOTS2", 1.0, 0.0);
+    ASSERT_FALSE(only_dots.hatch_lines().empty());
+    EXPECT_FALSE(explode::explode_entity(only_dots));
+    Hatch dotted(loops, "DASHDOT", 1.0, 0.0, hatch::Pattern{{0.0, {0, 0}, {0, 5}, {6, -2, 0, -2}}});
+    std::size_t dashes = 0, dots = 0;
+    for (const hatch::Segment& g : dotted.hatch_lines()) ++(g.a == g.b ? dots : dashes);
+    ASSERT_GT(dots, 0u);
+    ASSERT_GT(dashes, 0u);
+    EXPECT_EQ(explode::explode_hatch(dotted).size(), dashes);
 
     // Too dense to draw: the boundary again.
     Hatch dense(loops, "ANSI31", 1e-6, 0.0);
