@@ -337,6 +337,9 @@ TEST(Explode, SelectionEditAndItsMessage) {
     Polyline a({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, false);
     a.id = 7;
     EXPECT_EQ(explode::explode_selection({&a}).summary(), "Rozbito: polilinia ×1 → Linia ×2");
+    // Equal counts in the order first met.
+    Polyline arc_first({{0, 0, 0.5}, {1, 0, 0}, {1, 1, 0}}, false);
+    EXPECT_EQ(explode::explode_selection({&arc_first}).summary(), "Rozbito: polilinia ×1 → Łuk ×1, Linia ×1");
 
     const explode::ExplodeResult none = explode::explode_selection({ents[0], ents[3]});
     EXPECT_TRUE(none.empty());
