@@ -28,6 +28,11 @@ std::vector<EditOp>& registry() {
     return ops;
 }
 
+std::vector<std::pair<std::string, Json>>& extra_fields() {
+    static std::vector<std::pair<std::string, Json>> fields;
+    return fields;
+}
+
 const EditOp& find_op(const std::string& name) {
     for (const EditOp& op : registry())
         if (op.name == name) return op;
@@ -99,6 +104,7 @@ int run(Args& a) {
         j["undo"] = write(*doc, *undo_out, a);
         j["undo_equal"] = document_json(*doc, "") == before;
     }
+    for (auto& [key, value] : extra_fields()) j[key] = std::move(value);
     print_json(j);
     return 0;
 }
@@ -139,6 +145,24 @@ int arg_entity(const Document& doc, const std::vector<std::string>& args, std::s
     }
     return best;
 }
+
+std::vector<const Entity*> arg_selection(const Document& doc, const std::vector<std::string>& args, std::size_t i) {
+    std::vector<const Entity*> out;
+    if (i >= args.size()) {
+        for (const ConstEntityPtr& e : doc.visible_entities()) out.push_back(e.get());
+    } else {
+        for (; i < args.size(); ++i) {
+            const auto v = num::parse_int(args[i]);
+            if (!v) throw UsageError("not an entity id: " + args[i]);
+            if (const Entity* e = doc.entities.get(static_cast<int>(*v))) out.push_back(e);
+        }
+    }
+    std::sort(out.begin(), out.end(), [](const Entity* a, const Entity* b) { return a->id < b->id; });
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+void report_field(std::string key, Json value) { extra_fields().emplace_back(std::move(key), std::move(value)); }
 
 namespace {
 

@@ -41,6 +41,14 @@ Pt arg_point(const std::vector<std::string>& args, std::size_t i);  // args i an
 // An entity id, or "@" for the visible entity nearest the point (ties: the
 // first in drawing order).
 int arg_entity(const Document& doc, const std::vector<std::string>& args, std::size_t i, Pt near);
+// The selection of an operation that works on one: the entities of the ids
+// from args[i] on that exist, in ascending id order, as the canvas hands its
+// selection over; with no ids there, every visible entity.
+std::vector<const Entity*> arg_selection(const Document& doc, const std::vector<std::string>& args, std::size_t i);
+
+// A key of the printed answer after the fixed ones, for an operation whose
+// result is more than its edits (a selection found); in the order set.
+void report_field(std::string key, Json value);
 
 }  // namespace vm::probe
 
