@@ -93,7 +93,8 @@ Part hole_grid(const Values& v) {
     const long long nx = (long long)num(v, "nx"), ny = (long long)num(v, "ny");
     Part p;
     for (long long j = 0; j < ny; ++j)
-        for (long long k = 0; k < nx; ++k) p.push_back(hole(double(k) * num(v, "px"), double(j) * num(v, "py"), num(v, "D")));
+        for (long long k = 0; k < nx; ++k)
+            p.push_back(hole(double(k) * num(v, "px"), double(j) * num(v, "py"), num(v, "D")));
     return p;
 }
 
@@ -117,7 +118,8 @@ Part rhs(const Values& v) {
     double R = num(v, "R");
     if (R <= 0) R = 2 * t;
     Part p{rrect(-B / 2, -H / 2, B / 2, H / 2, R)};
-    if (t > 0 && 2 * t < std::min(B, H)) p.push_back(rrect(-B / 2 + t, -H / 2 + t, B / 2 - t, H / 2 - t, std::max(0.0, R - t)));
+    if (t > 0 && 2 * t < std::min(B, H))
+        p.push_back(rrect(-B / 2 + t, -H / 2 + t, B / 2 - t, H / 2 - t, std::max(0.0, R - t)));
     return p;
 }
 
@@ -133,8 +135,18 @@ Part channel_C(const Values& v) {
 
 Part i_beam(const Values& v) {
     const double h = num(v, "h"), x = num(v, "b") / 2, w = num(v, "tw") / 2, tf = num(v, "tf");
-    return {poly({{-x, 0}, {x, 0}, {x, tf}, {w, tf}, {w, h - tf}, {x, h - tf}, {x, h}, {-x, h}, {-x, h - tf}, {-w, h - tf},
-                  {-w, tf}, {-x, tf}})};
+    return {poly({{-x, 0},
+                  {x, 0},
+                  {x, tf},
+                  {w, tf},
+                  {w, h - tf},
+                  {x, h - tf},
+                  {x, h},
+                  {-x, h},
+                  {-x, h - tf},
+                  {-w, h - tf},
+                  {-w, tf},
+                  {-x, tf}})};
 }
 
 Part tee(const Values& v) {
@@ -207,7 +219,8 @@ std::vector<LibItem> make_builtin() {
               i("n", "Liczba otworów", 3, 0), f("D", "Otwory Ø", 11, 0.1), f("e", "Od końca e", 30)},
              flat_bar),
         item("rect_rounded", 0, "Prostokąt z zaokrągleniem", "lewy dolny róg",
-             {f("B", "Szerokość B", 200, 1), f("H", "Wysokość H", 100, 1), f("R", "Promień naroży R", 10)}, rect_rounded),
+             {f("B", "Szerokość B", 200, 1), f("H", "Wysokość H", 100, 1), f("R", "Promień naroży R", 10)},
+             rect_rounded),
         item("slot", 1, "Fasolka (otwór podłużny)", "środek",
              {f("L", "Długość całkowita L", 40, 0.1), f("W", "Szerokość W", 10, 0.1), f("kat", "Kąt osi [°]", 0, -360)},
              slot_family),
@@ -222,14 +235,15 @@ std::vector<LibItem> make_builtin() {
               f("a0", "Kąt pierwszego otworu [°]", 0, -360)},
              hole_circle),
         item("hex_hole", 1, "Otwór sześciokątny", "środek", {f("s", "Rozmiar pod klucz s", 17, 0.1)}, hex_hole),
-        item("tube", 2, "Rura okrągła", "środek", {f("D", "Średnica zewn. D", 48.3, 0.1), f("t", "Ścianka t", 3.2)}, tube),
+        item("tube", 2, "Rura okrągła", "środek", {f("D", "Średnica zewn. D", 48.3, 0.1), f("t", "Ścianka t", 3.2)},
+             tube),
         item("rhs", 2, "Profil zamknięty", "środek",
              {f("B", "Szerokość B", 60, 0.1), f("H", "Wysokość H", 40, 0.1), f("t", "Ścianka t", 3),
               f("R", "R zewn. (0 = 2×t)", 0)},
              rhs),
         item("angle_L", 2, "Kątownik L", "naroże zewn.",
-             {f("a", "Ramię pionowe a", 50, 0.1), f("b", "Ramię poziome b", 50, 0.1), f("t", "Grubość t", 5, 0.1)}, angle_L,
-             ROLLED),
+             {f("a", "Ramię pionowe a", 50, 0.1), f("b", "Ramię poziome b", 50, 0.1), f("t", "Grubość t", 5, 0.1)},
+             angle_L, ROLLED),
         item("channel_C", 2, "Ceownik", "lewy dolny róg",
              {f("h", "Wysokość h", 100, 0.1), f("b", "Szerokość półki b", 50, 0.1), f("tw", "Środnik tw", 6, 0.1),
               f("tf", "Półka tf", 8.5, 0.1)},
@@ -241,11 +255,11 @@ std::vector<LibItem> make_builtin() {
         item("tee", 2, "Teownik", "środek dołu",
              {f("b", "Szerokość b", 50, 0.1), f("h", "Wysokość h", 50, 0.1), f("t", "Grubość t", 6, 0.1)}, tee),
         item("nut_top", 3, "Nakrętka 6-kt. (widok z góry)", "środek", {thread()}, nut_top, "Klucz s wg ISO 4032."),
-        item("bolt_side", 3, "Śruba 6-kt. (widok z boku)", "pod łbem", {thread(), f("L", "Długość L", 40, 1)}, bolt_side,
-             "Wymiary łba wg ISO 4017, gwint uproszczony."),
+        item("bolt_side", 3, "Śruba 6-kt. (widok z boku)", "pod łbem", {thread(), f("L", "Długość L", 40, 1)},
+             bolt_side, "Wymiary łba wg ISO 4017, gwint uproszczony."),
         item("washer_iso", 3, "Podkładka ISO 7089", "środek", {thread()}, washer_iso),
-        item("washer", 3, "Podkładka (dowolna)", "środek", {f("D", "Średnica zewn. D", 30, 0.1), f("d", "Otwór d", 13, 0.1)},
-             washer),
+        item("washer", 3, "Podkładka (dowolna)", "środek",
+             {f("D", "Średnica zewn. D", 30, 0.1), f("d", "Otwór d", 13, 0.1)}, washer),
     };
 }
 

@@ -93,9 +93,12 @@ fs::path documents_folder() {
     if (docs.empty()) {
         std::error_code ec;
         const fs::path h = home();
-        if (fs::is_directory(h / "Documents", ec)) docs = h / "Documents";
-        else if (fs::is_directory(h / "Dokumenty", ec)) docs = h / "Dokumenty";
-        else docs = h / "Documents";
+        if (fs::is_directory(h / "Documents", ec))
+            docs = h / "Documents";
+        else if (fs::is_directory(h / "Dokumenty", ec))
+            docs = h / "Dokumenty";
+        else
+            docs = h / "Documents";
     }
     return docs / "Vellomar" / "biblioteka";
 }
@@ -140,7 +143,8 @@ int copy_missing(const fs::path& source, const fs::path& dest) {
     return copied;
 }
 
-Resolved resolve_folder(const fs::path& app_root, const fs::path& configured, const std::optional<fs::path>& documents) {
+Resolved resolve_folder(const fs::path& app_root, const fs::path& configured,
+                        const std::optional<fs::path>& documents) {
     if (!configured.empty() && is_writable_dir(configured)) return {configured, {}};
     const fs::path beside = default_folder(app_root);
     if (is_writable_dir(beside)) {
@@ -155,7 +159,8 @@ Resolved resolve_folder(const fs::path& app_root, const fs::path& configured, co
         int copied = 0;
         std::error_code ec;
         if (fs::is_directory(beside, ec)) copied = copy_missing(beside, docs);
-        std::string note = "Biblioteka „Moje DXF”: " + backup::utf8_path(docs) + " (folder programu jest tylko do odczytu";
+        std::string note =
+            "Biblioteka „Moje DXF”: " + backup::utf8_path(docs) + " (folder programu jest tylko do odczytu";
         if (copied > 0) note += ", skopiowano " + num::int_text(copied) + " plików";
         return {docs, note + ")."};
     }
@@ -171,8 +176,10 @@ void scan_into(const fs::path& root, const fs::path& dir, const std::string& cat
     fs::directory_iterator it(dir, fs::directory_options::skip_permission_denied, ec), end;
     for (; !ec && it != end; it.increment(ec)) {
         std::error_code e2;
-        if (it->is_directory(e2)) dirs.push_back(it->path());
-        else if (ends_dxf(it->path())) files.push_back(it->path());
+        if (it->is_directory(e2))
+            dirs.push_back(it->path());
+        else if (ends_dxf(it->path()))
+            files.push_back(it->path());
     }
     auto by_lower = [](const fs::path& a, const fs::path& b) { return lower_name(a) < lower_name(b); };
     std::stable_sort(files.begin(), files.end(), by_lower);

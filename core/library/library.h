@@ -38,10 +38,10 @@ using Part = std::vector<EntityPtr>;
 struct Param {
     std::string key;
     std::string label;
-    Value def;           // a number, or a text for a choice
-    char kind = 'f';     // 'f' decimal, 'i' whole number, 'c' choice
+    Value def;        // a number, or a text for a choice
+    char kind = 'f';  // 'f' decimal, 'i' whole number, 'c' choice
     std::vector<std::string> choices;
-    double minv = 0.0;   // the lowest value the form accepts
+    double minv = 0.0;  // the lowest value the form accepts
     std::string tip;
 };
 

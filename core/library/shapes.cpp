@@ -21,7 +21,9 @@ EntityPtr rrect(double x0, double y0, double x1, double y1, double r) {
     if (x0 > x1) std::swap(x0, x1);
     if (y0 > y1) std::swap(y0, y1);
     r = std::clamp(r, 0.0, std::min((x1 - x0) / 2, (y1 - y0) / 2));
-    if (r < EPS) return std::make_shared<Polyline>(std::vector<Vertex>{{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}}, true);
+    if (r < EPS)
+        return std::make_shared<Polyline>(std::vector<Vertex>{{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}},
+                                          true);
     const std::vector<Vertex> raw{
         {x0 + r, y0, 0}, {x1 - r, y0, B90}, {x1, y0 + r, 0}, {x1, y1 - r, B90},
         {x1 - r, y1, 0}, {x0 + r, y1, B90}, {x0, y1 - r, 0}, {x0, y0 + r, B90},

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "core/num.h"
 #include "render/renderer.h"
 
 namespace vm::widgets {
@@ -30,7 +31,8 @@ QString aci_label(const colors::Color& aci) { return qs(colors::label(aci)); }
 
 QString item_text(std::int64_t c) {
     const colors::Color v = c;
-    if (!colors::is_true(v) && c >= 1 && c <= 9) return aci_label(v) + "  (" + QString::number(c) + ")";
+    if (!colors::is_true(v) && c >= 1 && c <= 9)
+        return aci_label(v) + "  (" + QString::fromStdString(num::int_text(c)) + ")";
     return aci_label(v);
 }
 
@@ -96,7 +98,8 @@ std::optional<int> pick_aci(QWidget* parent, const colors::Color& current, const
 }
 
 namespace testing {
-void set_dialogs(std::function<std::optional<std::int64_t>(colors::Rgb)> rgb, std::function<std::optional<int>(int)> aci) {
+void set_dialogs(std::function<std::optional<std::int64_t>(colors::Rgb)> rgb,
+                 std::function<std::optional<int>(int)> aci) {
     rgb_hook() = std::move(rgb);
     aci_hook() = std::move(aci);
 }
@@ -104,8 +107,9 @@ void set_dialogs(std::function<std::optional<std::int64_t>(colors::Rgb)> rgb, st
 
 ColorCombo::ColorCombo(QWidget* parent, bool allow_mixed, bool allow_bylayer, const QString& bylayer_text)
     : QComboBox(parent), allow_mixed_(allow_mixed), allow_bylayer_(allow_bylayer), bylayer_text_(bylayer_text) {
-    setToolTip("Kolor linii: DuWarstwy, kolor podstawowy, „Inny…” — numer ACI 1–255, „Więcej kolorów…” — dowolny kolor "
-               "z palety (RGB).");
+    setToolTip(
+        "Kolor linii: DuWarstwy, kolor podstawowy, „Inny…” — numer ACI 1–255, „Więcej kolorów…” — dowolny kolor "
+        "z palety (RGB).");
     setMinimumWidth(130);
     build(std::nullopt);
     set_aci(7);

@@ -165,12 +165,15 @@ int FlowLayout::place(const QRect& r, bool apply) const {
     // Rows that stayed empty are dropped; at least one row counts.
     const int rows = row + 1;  // a row is opened only for an item, so none stays empty
     if (apply) {
-        for (const Entry* e : left_out) e->item->widget() ? e->item->widget()->setGeometry(0, 0, 0, 0) : e->item->setGeometry({});
+        for (const Entry* e : left_out)
+            e->item->widget() ? e->item->widget()->setGeometry(0, 0, 0, 0) : e->item->setGeometry({});
         for (const Placed& p : placed) {
             const int top = r.y() + m.top() + p.row * (rh + VSPACE) + (rh - p.h) / 2;
             const QRect g(p.x, top, p.w, p.h);
-            if (QWidget* w = p.e->item->widget()) w->setGeometry(g);
-            else p.e->item->setGeometry(g);
+            if (QWidget* w = p.e->item->widget())
+                w->setGeometry(g);
+            else
+                p.e->item->setGeometry(g);
         }
     }
     return m.top() + m.bottom() + rows * rh + (rows - 1) * VSPACE;

@@ -23,7 +23,9 @@ const std::string MF = " fill=\"MAIN\" stroke=\"none\"";
 
 std::string dash(const std::string& style) { return style + " stroke-dasharray=\"1.6 1.9\""; }
 
-std::string p(std::string_view d, const std::string& style) { return "<path d=\"" + std::string(d) + "\"" + style + "/>"; }
+std::string p(std::string_view d, const std::string& style) {
+    return "<path d=\"" + std::string(d) + "\"" + style + "/>";
+}
 
 std::string c(double cx, double cy, double rad, const std::string& style) {
     return "<circle cx=\"" + n(cx) + "\" cy=\"" + n(cy) + "\" r=\"" + n(rad) + "\"" + style + "/>";
@@ -36,7 +38,8 @@ std::string r(double x, double y, double w, double h, const std::string& style, 
 }
 
 std::string e(double cx, double cy, double rx, double ry, const std::string& style) {
-    return "<ellipse cx=\"" + n(cx) + "\" cy=\"" + n(cy) + "\" rx=\"" + n(rx) + "\" ry=\"" + n(ry) + "\"" + style + "/>";
+    return "<ellipse cx=\"" + n(cx) + "\" cy=\"" + n(cy) + "\" rx=\"" + n(rx) + "\" ry=\"" + n(ry) + "\"" + style +
+           "/>";
 }
 
 std::string g(double x, double y, double rad) { return c(x, y, rad, AF); }
@@ -46,8 +49,8 @@ std::string head(double x, double y, double ang, const std::string& fill, double
     const double ux = std::cos(a), uy = std::sin(a);
     const double bx = x - ln * ux, by = y - ln * uy;
     auto f = [](double v) { return num::fixed(v, 2); };
-    return "<path d=\"M" + f(x) + " " + f(y) + "L" + f(bx - w * uy) + " " + f(by + w * ux) + "L" + f(bx + w * uy) + " " +
-           f(by - w * ux) + "Z\"" + fill + "/>";
+    return "<path d=\"M" + f(x) + " " + f(y) + "L" + f(bx - w * uy) + " " + f(by + w * ux) + "L" + f(bx + w * uy) +
+           " " + f(by - w * ux) + "Z\"" + fill + "/>";
 }
 
 }  // namespace vm::icons::svg

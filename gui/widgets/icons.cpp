@@ -1,9 +1,9 @@
 #include "gui/widgets/icons.h"
 
 #include <QPainter>
-#include <QtGlobal>
 #include <QPixmap>
 #include <QSvgRenderer>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <map>
@@ -85,8 +85,8 @@ Table make_base() {
         {"check", c(12, 12, 9, M) + p("M7.5 12.5L10.5 15.5L16.5 8.5", A)},
         {"parts_detect", r(3, 3, 18, 18, dash(M)) + p("M7 16V8H17V16Z", A) + c(12, 12, 1.8, AF)},
         {"parts_layout", r(3, 4, 8, 8, M) + r(13, 4, 8, 8, M) + r(3, 14, 8, 6, A) + r(13, 14, 8, 6, A)},
-        {"dim_auto", r(4, 10, 16, 10, M) + p("M4 5H20", A) + head(4, 5, 180, AF, 2.6, 1.4) + head(20, 5, 0, AF, 2.6, 1.4) +
-                         p("M4 3V7M20 3V7", M1)},
+        {"dim_auto", r(4, 10, 16, 10, M) + p("M4 5H20", A) + head(4, 5, 180, AF, 2.6, 1.4) +
+                         head(20, 5, 0, AF, 2.6, 1.4) + p("M4 3V7M20 3V7", M1)},
         {"part_new", r(3, 7, 13, 13, M, 2) + p("M19 2V10M15 6H23", A)},
         {"new", p("M6 3H14L19 8V21H6Z", M) + p("M14 3V8H19", M) + p("M12.5 11V18M9 14.5H16", A)},
         {"image", r(3, 5, 18, 14, M, 1.5) + p("M5 17L10 11L14 15L16 13L19 17", A) + c(16, 9, 1.6, AF)},
@@ -131,8 +131,10 @@ Table make_svg() {
     Table t = BASE();
     for (const auto& [name, drawing] : NEW()) {
         auto it = std::find_if(t.begin(), t.end(), [&](const auto& e) { return e.first == name; });
-        if (it != t.end()) it->second = drawing;
-        else t.emplace_back(name, drawing);
+        if (it != t.end())
+            it->second = drawing;
+        else
+            t.emplace_back(name, drawing);
     }
     return t;
 }
@@ -144,7 +146,8 @@ const ModeColors& colors_of(std::string_view key) {
 }
 
 void replace_all(std::string& s, std::string_view from, std::string_view to) {
-    for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) s.replace(at, from.size(), to);
+    for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+        s.replace(at, from.size(), to);
 }
 
 // Process-wide caches of the GUI thread: icons by name, "on:" icons, and

@@ -16,10 +16,10 @@
 //   painter.drawPixmap(r, icons::icon_on("trim").pixmap(24, 24));
 #pragma once
 
-#include <QIcon>
-#include <QIconEngine>
 #include <QByteArray>
 #include <QHash>
+#include <QIcon>
+#include <QIconEngine>
 
 #include <optional>
 #include <string>

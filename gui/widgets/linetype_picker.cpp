@@ -11,7 +11,9 @@ namespace vm::widgets {
 namespace {
 
 // The by-layer entry's key: differs from every linetype key and from MIXED.
-const QString BYLAYER_KEY = QStringLiteral("\x01" "bylayer");
+const QString BYLAYER_KEY = QStringLiteral(
+    "\x01"
+    "bylayer");
 
 QString qs(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
@@ -45,9 +47,12 @@ LinetypeCombo::LinetypeCombo(QWidget* parent, bool allow_mixed, bool allow_bylay
 
 void LinetypeCombo::set_lt(const std::optional<std::string>& name) {
     QString key;
-    if (name && *name == MIXED) key = qs(MIXED);
-    else if (auto c = linetypes::canonical(name)) key = qs(*c);
-    else key = BYLAYER_KEY;
+    if (name && *name == MIXED)
+        key = qs(MIXED);
+    else if (auto c = linetypes::canonical(name))
+        key = qs(*c);
+    else
+        key = BYLAYER_KEY;
     const QSignalBlocker block(this);
     const int at = findData(key);
     setCurrentIndex(at >= 0 ? at : 0);

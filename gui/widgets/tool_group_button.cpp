@@ -31,8 +31,10 @@ ToolGroupButton::ToolGroupButton(const QString& title, const QList<QAction*>& ac
         list_->addAction(title_)->setEnabled(false);
         list_->addSeparator();
         for (QAction* a : actions) {
-            if (a) list_->addAction(a);
-            else list_->addSeparator();
+            if (a)
+                list_->addAction(a);
+            else
+                list_->addSeparator();
         }
         list_->setToolTipsVisible(true);
         setMenu(list_);
@@ -118,7 +120,8 @@ void ToolGroupButton::paintEvent(QPaintEvent*) {
     if (isChecked())
         if (auto name = icons::name_of(ic)) ic = icons::icon_on(*name);
     const int w = width(), h = height();
-    ic.paint(&painter, QRect((w - 24) / 2, (h - 24) / 2, 24, 24), Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
+    ic.paint(&painter, QRect((w - 24) / 2, (h - 24) / 2, 24, 24), Qt::AlignCenter,
+             isEnabled() ? QIcon::Normal : QIcon::Disabled);
 
     if (!list_) return;
     painter.setRenderHint(QPainter::Antialiasing, true);

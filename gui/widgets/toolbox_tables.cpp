@@ -60,9 +60,12 @@ const std::map<QString, QString>& SHORT_TEXT() {
 }
 
 const std::vector<RectChoice> RECT_CHOICES{
-    {"Narożniki", "corner", false},           {"Od środka", "center", false},
-    {"3 punkty", "3p", false},                {"Kwadrat · narożniki", "corner", true},
-    {"Kwadrat · od środka", "center", true},  {"Kwadrat · 3 punkty", "3p", true},
+    {"Narożniki", "corner", false},
+    {"Od środka", "center", false},
+    {"3 punkty", "3p", false},
+    {"Kwadrat · narożniki", "corner", true},
+    {"Kwadrat · od środka", "center", true},
+    {"Kwadrat · 3 punkty", "3p", true},
 };
 
 QString rect_cmd(std::string_view mode) {

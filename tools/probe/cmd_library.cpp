@@ -2,9 +2,9 @@
 // the library folder (the unprivileged-user tests run it through setpriv),
 // the scan of a folder, a family's part, a DXF file as a part.
 
+#include "core/backup.h"
 #include "core/library/families.h"
 #include "core/library/folder.h"
-#include "core/backup.h"
 #include "core/num.h"
 #include "fileio/library_dxf.h"
 #include "probe.h"
@@ -17,8 +17,10 @@ Json part_json(const library::Part& part) {
     for (const EntityPtr& e : part)
         rows.push_back(Json{{"cls", std::string(e->class_name())}, {"id", e->id}, {"st", e->state_json()}});
     Json out = {{"entities", rows}};
-    if (auto b = library::bbox_of(part)) out["bbox"] = Json::array({b->xmin, b->ymin, b->xmax, b->ymax});
-    else out["bbox"] = nullptr;
+    if (auto b = library::bbox_of(part))
+        out["bbox"] = Json::array({b->xmin, b->ymin, b->xmax, b->ymax});
+    else
+        out["bbox"] = nullptr;
     return out;
 }
 
@@ -27,8 +29,8 @@ int run_library(Args& a) {
     if (what == "folder" && a.size() == 2) {
         std::optional<std::filesystem::path> docs;
         if (auto d = a.option("documents")) docs = backup::fs_path(*d);
-        const library::Resolved r =
-            library::resolve_folder(backup::fs_path(a.at(1)), backup::fs_path(a.option("configured").value_or("")), docs);
+        const library::Resolved r = library::resolve_folder(backup::fs_path(a.at(1)),
+                                                            backup::fs_path(a.option("configured").value_or("")), docs);
         print_json(Json{{"folder", backup::utf8_path(r.folder)}, {"note", r.note}});
         return 0;
     }
@@ -52,15 +54,21 @@ int run_library(Args& a) {
             for (auto it2 = given.begin(); it2 != given.end(); ++it2) {
                 const std::string k = it2.key();
                 const Json& val = it2.value();
-                if (val.is_string()) values[k] = val.get<std::string>();
-                else if (val.is_number_integer()) values[k] = val.get<long long>();
-                else if (val.is_number()) values[k] = val.get<double>();
-                else throw UsageError("wartość " + k + " nie jest liczbą ani tekstem");
+                if (val.is_string())
+                    values[k] = val.get<std::string>();
+                else if (val.is_number_integer())
+                    values[k] = val.get<long long>();
+                else if (val.is_number())
+                    values[k] = val.get<double>();
+                else
+                    throw UsageError("wartość " + k + " nie jest liczbą ani tekstem");
             }
         }
         Json out = {{"key", it->second->key}};
-        if (auto msg = library::validate(*it->second, values)) out["message"] = *msg;
-        else out["message"] = nullptr;
+        if (auto msg = library::validate(*it->second, values))
+            out["message"] = *msg;
+        else
+            out["message"] = nullptr;
         library::Part part = library::build(*it->second, values);
         library::rebase(part, a.option("mode").value_or(std::string(library::INSERT_DEFAULT)));
         out.update(part_json(part));
@@ -74,12 +82,13 @@ int run_library(Args& a) {
     throw UsageError("library folder|scan|part|dxf ...");
 }
 
-VM_PROBE_COMMAND(Command{"library",
-                         "folder APP_ROOT [--configured DIR] [--documents DIR] | scan FOLDER | part KEY [--values JSON] "
-                         "[--mode M] | dxf FILE   (the parts library: folder choice with its note, folder scan, a "
-                         "family's part, a DXF file as a part)",
-                         run_library,
-                         {"configured", "documents", "values", "mode"}});
+VM_PROBE_COMMAND(Command{
+    "library",
+    "folder APP_ROOT [--configured DIR] [--documents DIR] | scan FOLDER | part KEY [--values JSON] "
+    "[--mode M] | dxf FILE   (the parts library: folder choice with its note, folder scan, a "
+    "family's part, a DXF file as a part)",
+    run_library,
+    {"configured", "documents", "values", "mode"}});
 
 }  // namespace
 }  // namespace vm::probe

@@ -92,36 +92,73 @@ TEST(LibraryFamilies, EveryFamilyAtItsDefaults) {
     const double e10 = 16 / std::cos(std::numbers::pi / 6);  // M10 head across corners
     const std::vector<std::pair<std::string, std::vector<Want>>> golden{
         {"plate_holes",
-         {P{true, {{0, 0, 0}, {200, 0, 0}, {200, 150, 0}, {0, 150, 0}}}, C{20, 20, 5.5}, C{20, 130, 5.5}, C{180, 20, 5.5},
-          C{180, 130, 5.5}}},
+         {P{true, {{0, 0, 0}, {200, 0, 0}, {200, 150, 0}, {0, 150, 0}}}, C{20, 20, 5.5}, C{20, 130, 5.5},
+          C{180, 20, 5.5}, C{180, 130, 5.5}}},
         {"base_plate",
          {P{true, {{-75, -75, 0}, {75, -75, 0}, {75, 75, 0}, {-75, 75, 0}}}, C{-55, -55, 6.5}, C{-55, 55, 6.5},
           C{55, -55, 6.5}, C{55, 55, 6.5}}},
         {"flange", cat({C{0, 0, 100}, C{0, 0, 50}}, on_circle(8, 80, 6.5, 0))},
         {"gusset", {P{true, {{15, 0, 0}, {100, 0, 0}, {0, 100, 0}, {0, 15, 0}}}}},
         {"flat_bar",
-         {P{true, {{0, 0, 0}, {300, 0, 0}, {300, 40, 0}, {0, 40, 0}}}, C{30, 20, 5.5}, C{150, 20, 5.5}, C{270, 20, 5.5}}},
+         {P{true, {{0, 0, 0}, {300, 0, 0}, {300, 40, 0}, {0, 40, 0}}}, C{30, 20, 5.5}, C{150, 20, 5.5},
+          C{270, 20, 5.5}}},
         {"rect_rounded",
          {P{true,
-            {{10, 0, 0}, {190, 0, B}, {200, 10, 0}, {200, 90, B}, {190, 100, 0}, {10, 100, B}, {0, 90, 0}, {0, 10, B}}}}},
+            {{10, 0, 0},
+             {190, 0, B},
+             {200, 10, 0},
+             {200, 90, B},
+             {190, 100, 0},
+             {10, 100, B},
+             {0, 90, 0},
+             {0, 10, B}}}}},
         {"slot", {P{true, {{-15, -5, 0}, {15, -5, 1}, {15, 5, 0}, {-15, 5, 1}}}}},
         {"rect_hole",
          {P{true,
-            {{-17, -10, 0}, {17, -10, B}, {20, -7, 0}, {20, 7, B}, {17, 10, 0}, {-17, 10, B}, {-20, 7, 0}, {-20, -7, B}}}}},
+            {{-17, -10, 0},
+             {17, -10, B},
+             {20, -7, 0},
+             {20, 7, B},
+             {17, 10, 0},
+             {-17, 10, B},
+             {-20, 7, 0},
+             {-20, -7, B}}}}},
         {"hole_grid",
-         {C{0, 0, 5}, C{50, 0, 5}, C{100, 0, 5}, C{150, 0, 5}, C{0, 50, 5}, C{50, 50, 5}, C{100, 50, 5}, C{150, 50, 5}}},
+         {C{0, 0, 5}, C{50, 0, 5}, C{100, 0, 5}, C{150, 0, 5}, C{0, 50, 5}, C{50, 50, 5}, C{100, 50, 5},
+          C{150, 50, 5}}},
         {"hole_circle", on_circle(6, 50, 5, 0)},
         {"hex_hole", {P{true, hexagon(17)}}},
         {"tube", {C{0, 0, 24.15}, C{0, 0, 20.95}}},
         {"rhs",
          {P{true,
-            {{-24, -20, 0}, {24, -20, B}, {30, -14, 0}, {30, 14, B}, {24, 20, 0}, {-24, 20, B}, {-30, 14, 0}, {-30, -14, B}}},
+            {{-24, -20, 0},
+             {24, -20, B},
+             {30, -14, 0},
+             {30, 14, B},
+             {24, 20, 0},
+             {-24, 20, B},
+             {-30, 14, 0},
+             {-30, -14, B}}},
           P{true,
-            {{-24, -17, 0}, {24, -17, B}, {27, -14, 0}, {27, 14, B}, {24, 17, 0}, {-24, 17, B}, {-27, 14, 0}, {-27, -14, B}}}}},
+            {{-24, -17, 0},
+             {24, -17, B},
+             {27, -14, 0},
+             {27, 14, B},
+             {24, 17, 0},
+             {-24, 17, B},
+             {-27, 14, 0},
+             {-27, -14, B}}}}},
         {"angle_L", {P{true, {{0, 0, 0}, {50, 0, 0}, {50, 5, 0}, {5, 5, 0}, {5, 50, 0}, {0, 50, 0}}}}},
         {"channel_C",
          {P{true,
-            {{0, 0, 0}, {50, 0, 0}, {50, 8.5, 0}, {6, 8.5, 0}, {6, 91.5, 0}, {50, 91.5, 0}, {50, 100, 0}, {0, 100, 0}}}}},
+            {{0, 0, 0},
+             {50, 0, 0},
+             {50, 8.5, 0},
+             {6, 8.5, 0},
+             {6, 91.5, 0},
+             {50, 91.5, 0},
+             {50, 100, 0},
+             {0, 100, 0}}}}},
         {"i_beam",
          {P{true,
             {{-50, 0, 0},
@@ -137,12 +174,14 @@ TEST(LibraryFamilies, EveryFamilyAtItsDefaults) {
              {-2.8, 8.5, 0},
              {-50, 8.5, 0}}}}},
         {"tee",
-         {P{true, {{-3, 0, 0}, {3, 0, 0}, {3, 44, 0}, {25, 44, 0}, {25, 50, 0}, {-25, 50, 0}, {-25, 44, 0}, {-3, 44, 0}}}}},
+         {P{true,
+            {{-3, 0, 0}, {3, 0, 0}, {3, 44, 0}, {25, 44, 0}, {25, 50, 0}, {-25, 50, 0}, {-25, 44, 0}, {-3, 44, 0}}}}},
         {"nut_top", {P{true, hexagon(16)}, C{0, 0, 5}}},
         {"bolt_side",
-         {P{true, {{-e10 / 2, 0, 0}, {e10 / 2, 0, 0}, {e10 / 2, 6.4, 0}, {-e10 / 2, 6.4, 0}}}, L{-e10 / 4, 0, -e10 / 4, 6.4},
-          L{e10 / 4, 0, e10 / 4, 6.4}, P{false, {{-5, 0, 0}, {-5, -40, 0}, {5, -40, 0}, {5, 0, 0}}}, L{-4.25, -40, -4.25, 0},
-          L{4.25, -40, 4.25, 0}, L{-5, 0, 5, 0}}},
+         {P{true, {{-e10 / 2, 0, 0}, {e10 / 2, 0, 0}, {e10 / 2, 6.4, 0}, {-e10 / 2, 6.4, 0}}},
+          L{-e10 / 4, 0, -e10 / 4, 6.4}, L{e10 / 4, 0, e10 / 4, 6.4},
+          P{false, {{-5, 0, 0}, {-5, -40, 0}, {5, -40, 0}, {5, 0, 0}}}, L{-4.25, -40, -4.25, 0}, L{4.25, -40, 4.25, 0},
+          L{-5, 0, 5, 0}}},
         {"washer_iso", {C{0, 0, 10}, C{0, 0, 5.25}}},
         {"washer", {C{0, 0, 15}, C{0, 0, 6.5}}},
     };
@@ -156,7 +195,8 @@ TEST(LibraryFamilies, EveryFamilyAtItsDefaults) {
 }
 
 TEST(LibraryFamilies, RecordsCategoriesAndBaseTexts) {
-    EXPECT_EQ(CATEGORIES(), (std::vector<std::string>{"Blachy", "Otwory i wycięcia", "Profile (przekroje)", "Elementy złączne"}));
+    EXPECT_EQ(CATEGORIES(),
+              (std::vector<std::string>{"Blachy", "Otwory i wycięcia", "Profile (przekroje)", "Elementy złączne"}));
     struct Row {
         const char *key, *category, *name, *base, *tip, *params;
     };
@@ -174,12 +214,12 @@ TEST(LibraryFamilies, RecordsCategoriesAndBaseTexts) {
         {"hex_hole", "Otwory i wycięcia", "Otwór sześciokątny", "środek", "", "s"},
         {"tube", "Profile (przekroje)", "Rura okrągła", "środek", "", "D t"},
         {"rhs", "Profile (przekroje)", "Profil zamknięty", "środek", "", "B H t R"},
-        {"angle_L", "Profile (przekroje)", "Kątownik L", "naroże zewn.", "Przekrój uproszczony — bez promieni walcowania.",
-         "a b t"},
+        {"angle_L", "Profile (przekroje)", "Kątownik L", "naroże zewn.",
+         "Przekrój uproszczony — bez promieni walcowania.", "a b t"},
         {"channel_C", "Profile (przekroje)", "Ceownik", "lewy dolny róg",
          "Przekrój uproszczony — półki równoległe, bez promieni.", "h b tw tf"},
-        {"i_beam", "Profile (przekroje)", "Dwuteownik", "środek dołu", "Przekrój uproszczony — bez promieni walcowania.",
-         "h b tw tf"},
+        {"i_beam", "Profile (przekroje)", "Dwuteownik", "środek dołu",
+         "Przekrój uproszczony — bez promieni walcowania.", "h b tw tf"},
         {"tee", "Profile (przekroje)", "Teownik", "środek dołu", "", "b h t"},
         {"nut_top", "Elementy złączne", "Nakrętka 6-kt. (widok z góry)", "środek", "Klucz s wg ISO 4032.", "M"},
         {"bolt_side", "Elementy złączne", "Śruba 6-kt. (widok z boku)", "pod łbem",
@@ -241,9 +281,14 @@ TEST(LibraryFamilies, EveryValidationMessageAndTheValuesThatJustPass) {
         {"plate_holes", {{"e", 75.0}}, {{"e", 74.9}}, "Otwory nie mieszczą się w płycie (sprawdź e i Ø)."},
         {"base_plate", {{"e", 75.0}}, {{"e", 74.0}}, "Otwory nie mieszczą się w blasze (sprawdź e i Ø)."},
         {"base_plate", {{"e", 6.0}}, {{"e", 6.5}}, "Otwory nie mieszczą się w blasze (sprawdź e i Ø)."},
-        {"flange", {{"PCD", 187.0}, {"Dw", 0.0}}, {{"PCD", 186.9}, {"Dw", 0.0}},
+        {"flange",
+         {{"PCD", 187.0}, {"Dw", 0.0}},
+         {{"PCD", 186.9}, {"Dw", 0.0}},
          "Otwory wychodzą poza kołnierz (PCD ± Ø musi leżeć między Dw a Dz)."},
-        {"flange", {{"Dw", 147.0}}, {{"Dw", 146.9}}, "Otwory wychodzą poza kołnierz (PCD ± Ø musi leżeć między Dw a Dz)."},
+        {"flange",
+         {{"Dw", 147.0}},
+         {{"Dw", 146.9}},
+         "Otwory wychodzą poza kołnierz (PCD ± Ø musi leżeć między Dw a Dz)."},
         {"flat_bar", {{"e", 150.0}}, {{"e", 149.0}}, "Odsadzenie e za duże dla tej długości."},
         {"slot", {{"L", 9.9}}, {{"L", 10.0}}, "Długość fasolki musi być ≥ szerokości."},
         {"rhs", {{"t", 20.0}}, {{"t", 19.9}}, "Ścianka za gruba."},
@@ -274,7 +319,8 @@ TEST(LibraryFamilies, ShapeEdgesAndWorkedExamples) {
     expect_part(part("rect_rounded", {{"B", 100.0}, {"R", 50.0}}),
                 {P{true, {{50, 0, B}, {100, 50, B}, {50, 100, B}, {0, 50, B}}}}, "four quarter arcs");
     expect_part(part("slot", {{"L", 10.0}}), {C{0, 0, 5}}, "slot L = W");
-    expect_part(part("slot", {{"kat", 90.0}}), {P{true, {{5, -15, 0}, {5, 15, 1}, {-5, 15, 0}, {-5, -15, 1}}}}, "slot 90°");
+    expect_part(part("slot", {{"kat", 90.0}}), {P{true, {{5, -15, 0}, {5, 15, 1}, {-5, 15, 0}, {-5, -15, 1}}}},
+                "slot 90°");
     const Part one = part("flat_bar", {{"n", 1LL}, {"e", 999.0}});
     expect_part({one.begin() + 1, one.end()}, {C{150, 20, 5.5}}, "bar n = 1");
     const Part two = part("flat_bar", {{"n", 2LL}});
@@ -287,8 +333,10 @@ TEST(LibraryFamilies, ShapeEdgesAndWorkedExamples) {
     expect_part(part("tube", {{"t", 0.0}}), {C{0, 0, 24.15}}, "tube t = 0");
     // A wall that does not fit leaves the inner outline out; R = 2t = 50 is clamped to 20.
     expect_part(part("rhs", {{"t", 25.0}}),
-                {P{true, {{-10, -20, 0}, {10, -20, B}, {30, 0, B}, {10, 20, 0}, {-10, 20, B}, {-30, 0, B}}}}, "rhs thick");
-    expect_part(part("gusset", {{"c", 95.0}}), {P{true, {{90, 0, 0}, {100, 0, 0}, {0, 100, 0}, {0, 90, 0}}}}, "gusset cut");
+                {P{true, {{-10, -20, 0}, {10, -20, B}, {30, 0, B}, {10, 20, 0}, {-10, 20, B}, {-30, 0, B}}}},
+                "rhs thick");
+    expect_part(part("gusset", {{"c", 95.0}}), {P{true, {{90, 0, 0}, {100, 0, 0}, {0, 100, 0}, {0, 90, 0}}}},
+                "gusset cut");
     expect_part(part("gusset", {{"c", 0.0}, {"D", 12.0}}),
                 {P{true, {{0, 0, 0}, {100, 0, 0}, {0, 100, 0}}}, C{100.0 / 3, 100.0 / 3, 6}}, "gusset uncut");
     expect_part(part("base_plate", {{"D", 0.0}, {"Dc", 30.0}}),
@@ -298,8 +346,8 @@ TEST(LibraryFamilies, ShapeEdgesAndWorkedExamples) {
     const Part nut = part("nut_top", {});
     EXPECT_NEAR(dynamic_cast<const Polyline&>(*nut[0]).vertices[0].x, 9.2376, 1e-4);
     const Part bolt = part("bolt_side", {{"L", 150.0}});
-    expect_part({bolt.begin() + 4, bolt.end()}, {L{-4.25, -150, -4.25, -118}, L{4.25, -150, 4.25, -118}, L{-5, -118, 5, -118}},
-                "bolt thread 2d + 12");
+    expect_part({bolt.begin() + 4, bolt.end()},
+                {L{-4.25, -150, -4.25, -118}, L{4.25, -150, 4.25, -118}, L{-5, -118, 5, -118}}, "bolt thread 2d + 12");
     const Box head = bolt[0]->bbox();
     EXPECT_NEAR(head.xmax - head.xmin, 18.475, 1e-3);
     EXPECT_NEAR(head.ymax - head.ymin, 6.4, TOL);
@@ -330,7 +378,6 @@ TEST(LibraryShapes, VertexMergingHandsTheBulgeOnAndKeepsTheLastVertex) {
     EXPECT_FALSE(dynamic_cast<const Polyline&>(*open).closed);
     EXPECT_NEAR(B90, std::sqrt(2.0) - 1, 1e-15);
 }
-
 
 }  // namespace
 }  // namespace vm::library

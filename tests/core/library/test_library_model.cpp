@@ -133,7 +133,8 @@ TEST(LibraryModel, DocumentsFolderFollowsTheHomeFolder) {
 // The command prefix that runs the probe as an unprivileged user.
 std::optional<std::string> as_user() {
     if (::geteuid() != 0) return std::string();
-    if (test::run("command -v setpriv >/dev/null").code == 0) return std::string("setpriv --reuid=65534 --regid=65534 --clear-groups ");
+    if (test::run("command -v setpriv >/dev/null").code == 0)
+        return std::string("setpriv --reuid=65534 --regid=65534 --clear-groups ");
     return std::nullopt;
 }
 
@@ -142,7 +143,8 @@ struct Answer {
 };
 
 Answer resolve_as_user(const std::string& user, const fs::path& app, const fs::path& configured, const fs::path& docs) {
-    std::string cmd = user + test::probe() + " library folder '" + app.string() + "' --documents '" + docs.string() + "'";
+    std::string cmd =
+        user + test::probe() + " library folder '" + app.string() + "' --documents '" + docs.string() + "'";
     if (!configured.empty()) cmd += " --configured '" + configured.string() + "'";
     const test::Ran r = test::run(cmd + " 2>&1");
     EXPECT_EQ(r.code, 0) << r.out;
@@ -189,7 +191,8 @@ TEST(LibraryFolder, ChoiceAndNotesAsAnUnprivilegedUser) {
     // A read-only program folder: the first start copies the shipped parts.
     a = resolve_as_user(*user, ro_app, {}, docs);
     EXPECT_EQ(a.folder, docs.string());
-    EXPECT_EQ(a.note, "Biblioteka „Moje DXF”: " + docs.string() + " (folder programu jest tylko do odczytu, skopiowano 2 plików).");
+    EXPECT_EQ(a.note, "Biblioteka „Moje DXF”: " + docs.string() +
+                          " (folder programu jest tylko do odczytu, skopiowano 2 plików).");
     EXPECT_TRUE(fs::exists(docs / "płyta.dxf"));
     EXPECT_TRUE(fs::exists(docs / "Kotwy" / "k.dxf"));
     // The next start copies nothing; a deleted part comes back after that.
@@ -197,14 +200,16 @@ TEST(LibraryFolder, ChoiceAndNotesAsAnUnprivilegedUser) {
     EXPECT_EQ(a.note, "Biblioteka „Moje DXF”: " + docs.string() + " (folder programu jest tylko do odczytu).");
     fs::remove(docs / "płyta.dxf");
     a = resolve_as_user(*user, ro_app, {}, docs);
-    EXPECT_EQ(a.note, "Biblioteka „Moje DXF”: " + docs.string() + " (folder programu jest tylko do odczytu, skopiowano 1 plików).");
+    EXPECT_EQ(a.note, "Biblioteka „Moje DXF”: " + docs.string() +
+                          " (folder programu jest tylko do odczytu, skopiowano 1 plików).");
 
     // Nothing can be written: the folder beside the program with the warning.
     a = resolve_as_user(*user, ro_app, locked / "x", locked / "docs");
     EXPECT_EQ(a.folder, (ro_app / "biblioteka").string());
     EXPECT_EQ(a.note, "Nie można zapisywać w folderze biblioteki (" + (ro_app / "biblioteka").string() +
                           ") — dodawanie części nie zadziała.");
-    for (const fs::path& p : {ro_app, ro_app / "biblioteka", ro_app / "biblioteka" / "Kotwy", locked}) ::chmod(p.c_str(), 0755);
+    for (const fs::path& p : {ro_app, ro_app / "biblioteka", ro_app / "biblioteka" / "Kotwy", locked})
+        ::chmod(p.c_str(), 0755);
 }
 
 TEST(LibraryFolder, WritabilityInProcess) {

@@ -27,22 +27,29 @@ namespace vm::icons {
 namespace {
 
 const std::vector<std::string> NAMES{
-    "select", "point", "line", "polyline", "rect", "polygon", "circle", "circle2p", "circle3p", "arc", "arc_c", "ellipse",
-    "square", "rect_r", "arc_ser", "slot", "slot_arc", "donut", "star", "tangent", "circle_ttr", "centermark", "centerline",
-    "break", "divide", "measure", "text", "text_laser", "move", "copy", "rotate", "mirror", "stretch", "calc", "pin", "pin_off",
-    "scale", "array", "erase", "trim", "extend", "offset", "fillet", "chamfer", "dim_linear", "dim_aligned", "dim_diameter",
-    "dim_radius", "dim_continue", "dim_baseline", "dim_angular", "dim_leader", "join", "merge", "overkill", "explode", "fill",
-    "hatch", "check", "parts_detect", "parts_layout", "dim_auto", "part_new", "new", "image", "ul_cal", "ul_move", "open",
-    "save", "pdf", "print", "export_dxf", "undo", "redo", "fit", "library", "insert", "folder", "lock", "unlock",
-    "folder_new", "refresh", "add_lib", "layers", "props", "parts", "nav_back", "nav_up", "recent", "drive", "desktop",
-    "documents", "download", "view_tiles", "view_list", "search", "file", "circle2pd"};
+    "select",       "point",       "line",       "polyline",     "rect",         "polygon",    "circle",
+    "circle2p",     "circle3p",    "arc",        "arc_c",        "ellipse",      "square",     "rect_r",
+    "arc_ser",      "slot",        "slot_arc",   "donut",        "star",         "tangent",    "circle_ttr",
+    "centermark",   "centerline",  "break",      "divide",       "measure",      "text",       "text_laser",
+    "move",         "copy",        "rotate",     "mirror",       "stretch",      "calc",       "pin",
+    "pin_off",      "scale",       "array",      "erase",        "trim",         "extend",     "offset",
+    "fillet",       "chamfer",     "dim_linear", "dim_aligned",  "dim_diameter", "dim_radius", "dim_continue",
+    "dim_baseline", "dim_angular", "dim_leader", "join",         "merge",        "overkill",   "explode",
+    "fill",         "hatch",       "check",      "parts_detect", "parts_layout", "dim_auto",   "part_new",
+    "new",          "image",       "ul_cal",     "ul_move",      "open",         "save",       "pdf",
+    "print",        "export_dxf",  "undo",       "redo",         "fit",          "library",    "insert",
+    "folder",       "lock",        "unlock",     "folder_new",   "refresh",      "add_lib",    "layers",
+    "props",        "parts",       "nav_back",   "nav_up",       "recent",       "drive",      "desktop",
+    "documents",    "download",    "view_tiles", "view_list",    "search",       "file",       "circle2pd"};
 
 const std::vector<std::string> CAD{
-    "point", "line", "tangent", "polyline", "polygon", "star", "rect", "square", "slot", "slot_arc", "arc", "arc_c", "arc_ser",
-    "circle", "circle2p", "circle2pd", "circle3p", "circle_ttr", "donut", "ellipse", "text", "text_laser", "divide", "measure",
-    "erase", "copy", "mirror", "offset", "array", "move", "rotate", "scale", "stretch", "trim", "extend", "break", "join",
-    "chamfer", "fillet", "explode", "dim_linear", "dim_aligned", "dim_radius", "dim_diameter", "dim_angular", "dim_leader",
-    "centermark", "centerline", "merge", "overkill"};
+    "point",      "line",        "tangent",    "polyline",     "polygon",     "star",       "rect",       "square",
+    "slot",       "slot_arc",    "arc",        "arc_c",        "arc_ser",     "circle",     "circle2p",   "circle2pd",
+    "circle3p",   "circle_ttr",  "donut",      "ellipse",      "text",        "text_laser", "divide",     "measure",
+    "erase",      "copy",        "mirror",     "offset",       "array",       "move",       "rotate",     "scale",
+    "stretch",    "trim",        "extend",     "break",        "join",        "chamfer",    "fillet",     "explode",
+    "dim_linear", "dim_aligned", "dim_radius", "dim_diameter", "dim_angular", "dim_leader", "centermark", "centerline",
+    "merge",      "overkill"};
 
 const char* MODES[] = {"normal", "on", "disabled"};
 
@@ -71,10 +78,23 @@ TEST(Icons, TableHoldsTheNamesInOrderWithTheCadDrawingsMerged) {
 // Reads an SVG document as XML strictly; the first error, or "".
 std::string strict_error(const QByteArray& bytes, bool* only_known = nullptr) {
     static const std::set<QString> ELEMENTS{"svg", "path", "circle", "rect", "ellipse"};
-    static const std::set<QString> ATTRS{"d",    "cx",     "cy",           "r",               "x",
-                                         "y",    "width",  "height",       "rx",              "ry",
-                                         "fill", "stroke", "stroke-width", "stroke-linecap",  "stroke-linejoin",
-                                         "stroke-dasharray", "viewBox"};
+    static const std::set<QString> ATTRS{"d",
+                                         "cx",
+                                         "cy",
+                                         "r",
+                                         "x",
+                                         "y",
+                                         "width",
+                                         "height",
+                                         "rx",
+                                         "ry",
+                                         "fill",
+                                         "stroke",
+                                         "stroke-width",
+                                         "stroke-linecap",
+                                         "stroke-linejoin",
+                                         "stroke-dasharray",
+                                         "viewBox"};
     QXmlStreamReader xml(bytes);
     bool known = true;
     while (!xml.atEnd()) {
@@ -90,7 +110,10 @@ std::string strict_error(const QByteArray& bytes, bool* only_known = nullptr) {
 }
 
 TEST(Icons, EveryDrawingParsesStrictlyInEveryMode) {
-    ASSERT_NE(strict_error(R"(<svg xmlns="http://www.w3.org/2000/svg"><path d="M0 0" stroke-width="1" stroke-width="2"/></svg>)"), "")
+    ASSERT_NE(
+        strict_error(
+            R"(<svg xmlns="http://www.w3.org/2000/svg"><path d="M0 0" stroke-width="1" stroke-width="2"/></svg>)"),
+        "")
         << "the check itself refuses a repeated attribute";
     for (const auto& [name, drawing] : SVG()) {
         EXPECT_EQ(drawing.find('#'), std::string::npos) << name << ": a drawing names no colour";
@@ -108,7 +131,8 @@ TEST(Icons, EveryDrawingParsesStrictlyInEveryMode) {
             if (xml.readNext() != QXmlStreamReader::StartElement) continue;
             for (const char* attr : {"fill", "stroke"}) {
                 const QString v = xml.attributes().value(attr).toString();
-                EXPECT_TRUE(v.isEmpty() || v == "MAIN" || v == "ACC" || v == "none") << name << " " << attr << "=" << v.toStdString();
+                EXPECT_TRUE(v.isEmpty() || v == "MAIN" || v == "ACC" || v == "none")
+                    << name << " " << attr << "=" << v.toStdString();
             }
         }
     }
@@ -117,8 +141,10 @@ TEST(Icons, EveryDrawingParsesStrictlyInEveryMode) {
 TEST(Icons, GeneratorsWriteTheirNumbersAsAgreed) {
     EXPECT_EQ(svg::g(12, 4.5), R"(<circle cx="12" cy="4.5" r="1.8" fill="ACC" stroke="none"/>)");
     EXPECT_EQ(svg::head(10, 5, 0), R"(<path d="M10.00 5.00L6.40 6.80L6.40 3.20Z" fill="ACC" stroke="none"/>)");
-    EXPECT_EQ(svg::head(5, 10, 90, svg::MF, 2, 1), R"(<path d="M5.00 10.00L4.00 8.00L6.00 8.00Z" fill="MAIN" stroke="none"/>)");
-    EXPECT_EQ(svg::M, R"( fill="none" stroke="MAIN" stroke-width="1.5" stroke-linecap="round" stroke-linejoin="round")");
+    EXPECT_EQ(svg::head(5, 10, 90, svg::MF, 2, 1),
+              R"(<path d="M5.00 10.00L4.00 8.00L6.00 8.00Z" fill="MAIN" stroke="none"/>)");
+    EXPECT_EQ(svg::M,
+              R"( fill="none" stroke="MAIN" stroke-width="1.5" stroke-linecap="round" stroke-linejoin="round")");
 }
 
 QImage render(const QIcon& ic, int px, QIcon::Mode mode = QIcon::Normal, QIcon::State state = QIcon::Off) {
@@ -143,11 +169,13 @@ TEST(Icons, EveryIconUsesOnlyItsModesPalette) {
         QIcon (*make)(std::string_view);
         QIcon::Mode mode;
     };
-    const Case cases[] = {{"normal", icon, QIcon::Normal}, {"normal", icon, QIcon::Active}, {"normal", icon, QIcon::Selected},
-                          {"on", icon_on, QIcon::Normal},  {"disabled", icon, QIcon::Disabled}, {"disabled", icon_on, QIcon::Disabled}};
+    const Case cases[] = {{"normal", icon, QIcon::Normal},     {"normal", icon, QIcon::Active},
+                          {"normal", icon, QIcon::Selected},   {"on", icon_on, QIcon::Normal},
+                          {"disabled", icon, QIcon::Disabled}, {"disabled", icon_on, QIcon::Disabled}};
     for (const auto& [name, drawing] : SVG()) {
         for (const Case& cs : cases) {
-            const ModeColors& col = *std::find_if(std::begin(COLORS), std::end(COLORS), [&](const ModeColors& m) { return m.key == cs.key; });
+            const ModeColors& col = *std::find_if(std::begin(COLORS), std::end(COLORS),
+                                                  [&](const ModeColors& m) { return m.key == cs.key; });
             const QColor mc(QString::fromUtf8(col.main.data(), qsizetype(col.main.size())));
             const QColor ac(QString::fromUtf8(col.acc.data(), qsizetype(col.acc.size())));
             const QImage img = render(cs.make(name), 48, cs.mode);
@@ -184,7 +212,8 @@ TEST(Icons, EveryIconDiffersFromEveryOther) {
             for (int y = 0; y < 32; ++y)
                 for (int x = 0; x < 32; ++x) {
                     const QRgb a = imgs[i].pixel(x, y), b = imgs[j].pixel(x, y);
-                    if (std::abs(qAlpha(a) - qAlpha(b)) > 96 || (qAlpha(a) > 128 && qAlpha(b) > 128 && std::abs(qRed(a) - qRed(b)) > 60))
+                    if (std::abs(qAlpha(a) - qAlpha(b)) > 96 ||
+                        (qAlpha(a) > 128 && qAlpha(b) > 128 && std::abs(qRed(a) - qRed(b)) > 60))
                         ++differ;
                 }
             EXPECT_GT(differ, 24) << NAMES[i] << " and " << NAMES[j] << " look alike";

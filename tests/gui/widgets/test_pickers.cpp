@@ -42,7 +42,9 @@ struct Dialogs {
 template <class Combo, class Signal, class V>
 struct Spy {
     std::vector<V> got;
-    Spy(Combo* c, Signal s) { QObject::connect(c, s, [this](V v) { got.push_back(v); }); }
+    Spy(Combo* c, Signal s) {
+        QObject::connect(c, s, [this](V v) { got.push_back(v); });
+    }
     std::size_t count() const { return got.size(); }
     V take() {
         V v = got.front();
@@ -54,8 +56,8 @@ struct Spy {
 using ColorSpy = Spy<ColorCombo, void (ColorCombo::*)(colors::Color), colors::Color>;
 using LtSpy = Spy<LinetypeCombo, void (LinetypeCombo::*)(std::optional<std::string>), std::optional<std::string>>;
 
-const QStringList BASIC_TEXTS{"Biały / czarny  (7)", "Czerwony  (1)", "Żółty  (2)",   "Zielony  (3)",   "Cyjan  (4)",
-                              "Niebieski  (5)",      "Magenta  (6)",  "Szary  (8)",   "Jasnoszary  (9)"};
+const QStringList BASIC_TEXTS{"Biały / czarny  (7)", "Czerwony  (1)", "Żółty  (2)", "Zielony  (3)",   "Cyjan  (4)",
+                              "Niebieski  (5)",      "Magenta  (6)",  "Szary  (8)", "Jasnoszary  (9)"};
 
 TEST(ColorCombo, ListExtraEntryAndHeldValue) {
     ColorCombo c;

@@ -6,11 +6,11 @@
 
 #include <QAction>
 
-#include <algorithm>
 #include <QApplication>
 #include <QImage>
 #include <QMenu>
 #include <QMouseEvent>
+#include <algorithm>
 
 #include "gui/widgets/icons.h"
 #include "gui/widgets/tool_group_button.h"
@@ -35,8 +35,8 @@ struct Group {
 };
 
 void mouse(QWidget* w, QEvent::Type type, Qt::MouseButton b, QPoint at) {
-    QMouseEvent e(type, QPointF(at), QPointF(w->mapToGlobal(at)), b, type == QEvent::MouseButtonRelease ? Qt::NoButton : b,
-                  Qt::NoModifier);
+    QMouseEvent e(type, QPointF(at), QPointF(w->mapToGlobal(at)), b,
+                  type == QEvent::MouseButtonRelease ? Qt::NoButton : b, Qt::NoModifier);
     QApplication::sendEvent(w, &e);
 }
 void press(QWidget* w, Qt::MouseButton b, QPoint at) { mouse(w, QEvent::MouseButtonPress, b, at); }
