@@ -30,92 +30,92 @@ void holes_on_circle(Part& p, long long n, double pcd, double d, double a0) {
 }
 
 const Thread& thread_of(const Values& v) {
-    auto it = METRIC().find(text(v, "M"));
+    auto it = METRIC().find(text_of(v, "M"));
     return it != METRIC().end() ? it->second : METRIC().at("M10");
 }
 
 double thread_d(const Values& v) {
-    const std::string m = text(v, "M");
+    const std::string m = text_of(v, "M");
     return METRIC().contains(m) ? nominal(m) : 10.0;
 }
 
 Part plate_holes(const Values& v) {
-    const double B = num(v, "B"), H = num(v, "H"), D = num(v, "D"), e = num(v, "e");
-    Part p{rrect(0, 0, B, H, num(v, "R"))};
+    const double B = number_of(v, "B"), H = number_of(v, "H"), D = number_of(v, "D"), e = number_of(v, "e");
+    Part p{rrect(0, 0, B, H, number_of(v, "R"))};
     if (D > 0)
         for (Pt c : {Pt{e, e}, Pt{e, H - e}, Pt{B - e, e}, Pt{B - e, H - e}}) p.push_back(hole(c.x, c.y, D));
     return p;
 }
 
 Part base_plate(const Values& v) {
-    const double A = num(v, "A"), D = num(v, "D"), Dc = num(v, "Dc");
-    const double c = A / 2 - num(v, "e");
-    Part p{rrect(-A / 2, -A / 2, A / 2, A / 2, num(v, "R"))};
+    const double A = number_of(v, "A"), D = number_of(v, "D"), Dc = number_of(v, "Dc");
+    const double c = A / 2 - number_of(v, "e");
+    Part p{rrect(-A / 2, -A / 2, A / 2, A / 2, number_of(v, "R"))};
     for (Pt q : {Pt{-c, -c}, Pt{-c, c}, Pt{c, -c}, Pt{c, c}}) p.push_back(hole(q.x, q.y, D));
     if (Dc > 0) p.push_back(hole(0, 0, Dc));
     return p;
 }
 
 Part flange(const Values& v) {
-    Part p{hole(0, 0, num(v, "Dz"))};
-    if (num(v, "Dw") > 0) p.push_back(hole(0, 0, num(v, "Dw")));
-    holes_on_circle(p, (long long)num(v, "n"), num(v, "PCD"), num(v, "d"), num(v, "a0"));
+    Part p{hole(0, 0, number_of(v, "Dz"))};
+    if (number_of(v, "Dw") > 0) p.push_back(hole(0, 0, number_of(v, "Dw")));
+    holes_on_circle(p, (long long)number_of(v, "n"), number_of(v, "PCD"), number_of(v, "d"), number_of(v, "a0"));
     return p;
 }
 
 Part gusset(const Values& v) {
-    const double a = num(v, "a"), b = num(v, "b"), D = num(v, "D");
-    const double c = std::min({num(v, "c"), 0.9 * a, 0.9 * b});
+    const double a = number_of(v, "a"), b = number_of(v, "b"), D = number_of(v, "D");
+    const double c = std::min({number_of(v, "c"), 0.9 * a, 0.9 * b});
     Part p{c > 0 ? poly({{c, 0}, {a, 0}, {0, b}, {0, c}}) : poly({{0, 0}, {a, 0}, {0, b}})};
     if (D > 0) p.push_back(hole(a / 3, b / 3, D));
     return p;
 }
 
 Part flat_bar(const Values& v) {
-    const double L = num(v, "L"), B = num(v, "B"), D = num(v, "D"), e = num(v, "e");
-    const long long n = (long long)num(v, "n");
-    Part p{rrect(0, 0, L, B, num(v, "R"))};
+    const double L = number_of(v, "L"), B = number_of(v, "B"), D = number_of(v, "D"), e = number_of(v, "e");
+    const long long n = (long long)number_of(v, "n");
+    Part p{rrect(0, 0, L, B, number_of(v, "R"))};
     if (n == 1) p.push_back(hole(L / 2, B / 2, D));
     for (long long k = 0; n > 1 && k < n; ++k) p.push_back(hole(e + (L - 2 * e) * double(k) / double(n - 1), B / 2, D));
     return p;
 }
 
-Part rect_rounded(const Values& v) { return {rrect(0, 0, num(v, "B"), num(v, "H"), num(v, "R"))}; }
+Part rect_rounded(const Values& v) { return {rrect(0, 0, number_of(v, "B"), number_of(v, "H"), number_of(v, "R"))}; }
 
-Part slot_family(const Values& v) { return {slot(0, 0, num(v, "L"), num(v, "W"), num(v, "kat"))}; }
+Part slot_family(const Values& v) { return {slot(0, 0, number_of(v, "L"), number_of(v, "W"), number_of(v, "kat"))}; }
 
 Part rect_hole(const Values& v) {
-    const double B = num(v, "B"), H = num(v, "H");
-    return {rrect(-B / 2, -H / 2, B / 2, H / 2, num(v, "R"))};
+    const double B = number_of(v, "B"), H = number_of(v, "H");
+    return {rrect(-B / 2, -H / 2, B / 2, H / 2, number_of(v, "R"))};
 }
 
 Part hole_grid(const Values& v) {
-    const long long nx = (long long)num(v, "nx"), ny = (long long)num(v, "ny");
+    const long long nx = (long long)number_of(v, "nx"), ny = (long long)number_of(v, "ny");
     Part p;
     for (long long j = 0; j < ny; ++j)
         for (long long k = 0; k < nx; ++k)
-            p.push_back(hole(double(k) * num(v, "px"), double(j) * num(v, "py"), num(v, "D")));
+            p.push_back(hole(double(k) * number_of(v, "px"), double(j) * number_of(v, "py"), number_of(v, "D")));
     return p;
 }
 
 Part hole_circle(const Values& v) {
     Part p;
-    holes_on_circle(p, (long long)num(v, "n"), num(v, "PCD"), num(v, "D"), num(v, "a0"));
+    holes_on_circle(p, (long long)number_of(v, "n"), number_of(v, "PCD"), number_of(v, "D"), number_of(v, "a0"));
     return p;
 }
 
-Part hex_hole(const Values& v) { return {ngon(0, 0, num(v, "s") / std::sqrt(3.0), 6, 0)}; }
+Part hex_hole(const Values& v) { return {ngon(0, 0, number_of(v, "s") / std::sqrt(3.0), 6, 0)}; }
 
 Part tube(const Values& v) {
-    const double D = num(v, "D"), t = num(v, "t");
+    const double D = number_of(v, "D"), t = number_of(v, "t");
     Part p{hole(0, 0, D)};
     if (0 < 2 * t && 2 * t < D) p.push_back(hole(0, 0, D - 2 * t));
     return p;
 }
 
 Part rhs(const Values& v) {
-    const double B = num(v, "B"), H = num(v, "H"), t = num(v, "t");
-    double R = num(v, "R");
+    const double B = number_of(v, "B"), H = number_of(v, "H"), t = number_of(v, "t");
+    double R = number_of(v, "R");
     if (R <= 0) R = 2 * t;
     Part p{rrect(-B / 2, -H / 2, B / 2, H / 2, R)};
     if (t > 0 && 2 * t < std::min(B, H))
@@ -124,17 +124,17 @@ Part rhs(const Values& v) {
 }
 
 Part angle_L(const Values& v) {
-    const double a = num(v, "a"), b = num(v, "b"), t = num(v, "t");
+    const double a = number_of(v, "a"), b = number_of(v, "b"), t = number_of(v, "t");
     return {poly({{0, 0}, {b, 0}, {b, t}, {t, t}, {t, a}, {0, a}})};
 }
 
 Part channel_C(const Values& v) {
-    const double h = num(v, "h"), b = num(v, "b"), tw = num(v, "tw"), tf = num(v, "tf");
+    const double h = number_of(v, "h"), b = number_of(v, "b"), tw = number_of(v, "tw"), tf = number_of(v, "tf");
     return {poly({{0, 0}, {b, 0}, {b, tf}, {tw, tf}, {tw, h - tf}, {b, h - tf}, {b, h}, {0, h}})};
 }
 
 Part i_beam(const Values& v) {
-    const double h = num(v, "h"), x = num(v, "b") / 2, w = num(v, "tw") / 2, tf = num(v, "tf");
+    const double h = number_of(v, "h"), x = number_of(v, "b") / 2, w = number_of(v, "tw") / 2, tf = number_of(v, "tf");
     return {poly({{-x, 0},
                   {x, 0},
                   {x, tf},
@@ -150,7 +150,7 @@ Part i_beam(const Values& v) {
 }
 
 Part tee(const Values& v) {
-    const double b = num(v, "b"), h = num(v, "h"), t = num(v, "t"), w = t / 2;
+    const double b = number_of(v, "b"), h = number_of(v, "h"), t = number_of(v, "t"), w = t / 2;
     return {poly({{-w, 0}, {w, 0}, {w, h - t}, {b / 2, h - t}, {b / 2, h}, {-b / 2, h}, {-b / 2, h - t}, {-w, h - t}})};
 }
 
@@ -160,7 +160,7 @@ Part nut_top(const Values& v) { return {ngon(0, 0, thread_of(v).s / std::sqrt(3.
 // thread runs the whole length up to 125 mm and 2d + 12 beyond.
 Part bolt_side(const Values& v) {
     const Thread& th = thread_of(v);
-    const double d = thread_d(v), L = num(v, "L"), k = th.k;
+    const double d = thread_d(v), L = number_of(v, "L"), k = th.k;
     const double e = th.s / std::cos(rad(30));
     Part p{rrect(-e / 2, 0, e / 2, k, 0)};
     p.push_back(std::make_shared<Line>(Pt{-e / 4, 0}, Pt{-e / 4, k}));
@@ -179,7 +179,7 @@ Part washer_iso(const Values& v) {
     return {hole(0, 0, th.d2), hole(0, 0, th.d1)};
 }
 
-Part washer(const Values& v) { return {hole(0, 0, num(v, "D")), hole(0, 0, num(v, "d"))}; }
+Part washer(const Values& v) { return {hole(0, 0, number_of(v, "D")), hole(0, 0, number_of(v, "d"))}; }
 
 LibItem item(std::string key, int cat, std::string name, std::string base, std::vector<Param> params,
              std::function<Part(const Values&)> b, std::string tip = {}) {
@@ -305,7 +305,7 @@ const std::map<std::string, const LibItem*, std::less<>>& BUILTIN_BY_KEY() {
 }
 
 std::optional<std::string> validate_family(std::string_view key, const Values& v) {
-    auto n = [&](std::string_view k) { return num(v, k); };
+    auto n = [&](std::string_view k) { return number_of(v, k); };
     if (key == "plate_holes") {
         if (n("D") > 0 && (2 * n("e") >= std::min(n("B"), n("H")) || n("e") < n("D") / 2))
             return "Otwory nie mieszczą się w płycie (sprawdź e i Ø).";

@@ -10,7 +10,7 @@ Values LibItem::defaults() const {
     return v;
 }
 
-double num(const Values& v, std::string_view key) {
+double number_of(const Values& v, std::string_view key) {
     auto it = v.find(key);
     if (it == v.end()) return 0.0;
     if (const double* d = std::get_if<double>(&it->second)) return *d;
@@ -18,7 +18,7 @@ double num(const Values& v, std::string_view key) {
     return 0.0;
 }
 
-std::string text(const Values& v, std::string_view key) {
+std::string text_of(const Values& v, std::string_view key) {
     auto it = v.find(key);
     if (it == v.end()) return {};
     if (const std::string* s = std::get_if<std::string>(&it->second)) return *s;

@@ -59,8 +59,8 @@ struct LibItem {
 
 // Reading a value as a number (a whole number counts) or a text; a missing
 // key or another alternative reads as 0 or "".
-double num(const Values& v, std::string_view key);
-std::string text(const Values& v, std::string_view key);
+double number_of(const Values& v, std::string_view key);
+std::string text_of(const Values& v, std::string_view key);
 
 // Insertion modes.
 inline constexpr std::string_view INSERT_DEFAULT = "domyślny";

@@ -36,9 +36,9 @@ TEST(LibraryModel, BuildOverlaysTheGivenValuesOnTheDefaults) {
     const Part p = build(w, {{"d", 8.0}, {"unknown", 1.0}});
     EXPECT_DOUBLE_EQ(dynamic_cast<const Circle&>(*p[0]).radius, 15);
     EXPECT_DOUBLE_EQ(dynamic_cast<const Circle&>(*p[1]).radius, 4);
-    EXPECT_EQ(num({{"n", 3LL}}, "n"), 3.0) << "a whole number reads as a number";
-    EXPECT_EQ(num({}, "n"), 0.0);
-    EXPECT_EQ(text({{"M", std::string("M8")}}, "M"), "M8");
+    EXPECT_EQ(number_of({{"n", 3LL}}, "n"), 3.0) << "a whole number reads as a number";
+    EXPECT_EQ(number_of({}, "n"), 0.0);
+    EXPECT_EQ(text_of({{"M", std::string("M8")}}, "M"), "M8");
 }
 
 TEST(LibraryModel, BoxesAndInsertionModes) {
