@@ -1,0 +1,35 @@
+#include "fileio/library_dxf.h"
+
+#include "core/backup.h"
+#include "core/document.h"
+#include "fileio/dxf_reader.h"
+
+namespace vm::library {
+
+Part load_dxf_part(const std::filesystem::path& path) {
+    dxf_reader::Imported imported = dxf_reader::import_dxf(backup::utf8_path(path));
+    Part part;
+    for (const EntityPtr& e : imported.doc->entities) part.push_back(e);
+    return rebase(part, INSERT_LOWER_LEFT);
+}
+
+std::optional<Part> DxfPartCache::get(const std::filesystem::path& path) {
+    std::error_code ec;
+    const auto mtime = std::filesystem::last_write_time(path, ec);
+    if (ec) return std::nullopt;
+    auto it = entries_.find(path);
+    if (it == entries_.end() || it->second.mtime != mtime) {
+        if (it != entries_.end()) entries_.erase(it);
+        Part loaded = load_dxf_part(path);
+        it = entries_.emplace(path, Entry{mtime, std::move(loaded)}).first;
+    }
+    Part out;
+    for (const EntityPtr& e : it->second.part) {
+        EntityPtr c = e->clone();
+        c->id = e->id;
+        out.push_back(std::move(c));
+    }
+    return out;
+}
+
+}  // namespace vm::library

@@ -1,0 +1,41 @@
+// The DXF half of the parts library (core/library/): one DXF file as a part,
+// and the cache of parts read from the library folder. It lives above core
+// because it needs the DXF reader.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+
+#include "core/library/library.h"
+
+namespace vm::library {
+
+// Every entity of the file in the document's order, still carrying the id
+// it had there (dimensions keep their links), moved so that the lower left
+// corner of the box lies at (0, 0). Layers and settings of the file are not
+// part of the part. Errors of the DXF reader reach the caller unchanged.
+Part load_dxf_part(const std::filesystem::path& path);
+
+// Parts by file path, reused while the file's modification time is the
+// same. Callers get clones (with the ids of their sources), never the kept
+// entities themselves.
+class DxfPartCache {
+public:
+    // The part of `path`: nothing when its modification time cannot be read
+    // (the file is gone); read on a miss or a changed time. Reader errors
+    // reach the caller and leave nothing cached.
+    std::optional<Part> get(const std::filesystem::path& path);
+    // Forgets everything (the folder changed).
+    void clear() { entries_.clear(); }
+    std::size_t size() const { return entries_.size(); }
+
+private:
+    struct Entry {
+        std::filesystem::file_time_type mtime;
+        Part part;
+    };
+    std::map<std::filesystem::path, Entry> entries_;
+};
+
+}  // namespace vm::library
