@@ -5,7 +5,9 @@
 #include "core/dimension.h"
 #include "core/document.h"
 #include "core/hatch.h"
+#include "engine/commands/edit_cmd.h"
 #include "engine/modify/stretch.h"
+#include "engine/undo_stack.h"
 #include "support/docdump.h"
 
 using namespace vm;
@@ -137,4 +139,28 @@ TEST(Stretch, RefusalsAndTheMessage) {
     EXPECT_EQ(ed.msg, "Rozciągnięto 1 obj. o (0,00; -7,00)");
     EXPECT_EQ(as<Line>(ed.changes[0].second).p1, (Pt{0, -7}));
     EXPECT_EQ(as<Line>(ed.changes[0].second).p2, (Pt{100, -7}));
+}
+
+TEST(Stretch, ABoundDimensionFollowsItsVertexAndUndoes) {
+    Document doc;
+    const int r = doc.add(make<Polyline>(std::vector<Vertex>{{0, 0, 0}, {100, 0, 0}, {100, 50, 0}, {0, 50, 0}}, true));
+    auto d = make<Dimension>();
+    d->p1 = {0, 0};
+    d->p2 = {100, 0};
+    d->loc = {50, -20};
+    d->assoc.set("p1", Binding{r, "v0"});
+    d->assoc.set("p2", Binding{r, "v1"});
+    doc.add(d);
+    const auto before = test::doc_dump(doc);
+    // The dimension lies outside the window: it moves only with its binding.
+    UndoStack stack;
+    stack.push(std::make_unique<EditCmd>(doc, stretch(doc, {r}, {90, -10}, {110, 60}, 10, 0), "Rozciągnij"));
+    EXPECT_EQ(d->p2, (Pt{110, 0}));
+    EXPECT_EQ(d->p1, (Pt{0, 0}));
+    ASSERT_TRUE(d->assoc.find("p2"));
+    EXPECT_EQ(d->assoc.find("p2")->ref, "v1");
+    stack.undo();
+    EXPECT_EQ(test::doc_dump(doc), before);
+    stack.redo();
+    EXPECT_EQ(d->p2, (Pt{110, 0}));
 }
