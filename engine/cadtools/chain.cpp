@@ -41,14 +41,14 @@ std::vector<double> lengths(const std::vector<Seg>& segs) {
 
 double T_at_length(const std::vector<Seg>& segs, const std::vector<double>& cum, double d) {
     d = std::clamp(d, 0.0, cum.back());
-    for (std::size_t i = 0; i < segs.size(); ++i) {
-        if (d <= cum[i + 1] + 1e-12) {
-            const double len = segs[i].length();
-            if (len <= 1e-12) return static_cast<double>(i);
-            return static_cast<double>(i) + (d - cum[i]) / len;
-        }
-    }
-    return static_cast<double>(segs.size());
+    // The first primitive i with d <= cum[i + 1] + 1e-12; the running sums
+    // never fall, so a binary search finds what a walk from the start would.
+    const auto it = std::lower_bound(cum.begin() + 1, cum.end(), d, [](double c, double v) { return c + 1e-12 < v; });
+    if (it == cum.end()) return static_cast<double>(segs.size());
+    const auto i = static_cast<std::size_t>(it - cum.begin() - 1);
+    const double len = segs[i].length();
+    if (len <= 1e-12) return static_cast<double>(i);
+    return static_cast<double>(i) + (d - cum[i]) / len;
 }
 
 Pt point_T(const std::vector<Seg>& segs, double T) {

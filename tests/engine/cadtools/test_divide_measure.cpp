@@ -3,6 +3,7 @@
 // chain view they share.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -167,6 +168,18 @@ TEST(Chain, LengthsParametersAndNumbers) {
     EXPECT_EQ(point_T(ch.segs, 1.5), (Pt{40, 10}));
     EXPECT_FALSE(object_chain(d.get(d.line)).closed);
     EXPECT_TRUE(object_chain(d.get(d.circle)).closed);
+    // The search agrees with a walk from the start, at and between the sums.
+    std::vector<modify::Seg> many;
+    for (int i = 0; i < 50; ++i) many.push_back(modify::Seg::line({i * 1.0, 0}, {i + 0.25 * (i % 4 + 1), 0}));
+    const std::vector<double> mc = lengths(many);
+    const auto walk = [&](double dd) {
+        dd = std::clamp(dd, 0.0, mc.back());
+        for (std::size_t i = 0; i < many.size(); ++i)
+            if (dd <= mc[i + 1] + 1e-12) return static_cast<double>(i) + (dd - mc[i]) / many[i].length();
+        return static_cast<double>(many.size());
+    };
+    for (double dd : mc) EXPECT_EQ(T_at_length(many, mc, dd), walk(dd)) << dd;
+    for (double dd = -1.0; dd < mc.back() + 1; dd += 0.0371) EXPECT_EQ(T_at_length(many, mc, dd), walk(dd)) << dd;
     // Numbers in messages: three decimals, zeros stripped, never "-0".
     EXPECT_EQ(geom_fmt(12.5), "12,5");
     EXPECT_EQ(geom_fmt(10.0), "10");
