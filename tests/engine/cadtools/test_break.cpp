@@ -170,4 +170,8 @@ TEST(Break, Refusals) {
     EXPECT_EQ(error_of(doc, pt, {1, 1}, std::nullopt), pick);
     EXPECT_EQ(error_of(doc, 99, {1, 1}, std::nullopt), pick);
     EXPECT_EQ(error_of(doc, zeros, {1, 1}, std::nullopt), "Pusty obiekt.");
+    // A closed polyline whose pieces are all too short to keep.
+    const int speck =
+        doc.add(make<Polyline>(std::vector<Vertex>{{1, 1, 0}, {1 + 5e-8, 1, 0}, {1 + 5e-8, 1 + 5e-8, 0}}, true));
+    EXPECT_EQ(error_of(doc, speck, {1, 1}, std::nullopt), "Nie udało się przerwać.");
 }
