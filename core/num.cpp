@@ -171,6 +171,14 @@ std::string fixed_trim(double v, int places) {
     return s;
 }
 
+std::string shown(double v, int places, bool trim) {
+    std::string s = trim ? fixed_trim(v, places) : fixed(v, places);
+    if (s.starts_with('-') && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
+    for (char& c : s)
+        if (c == '.') c = ',';
+    return s;
+}
+
 std::string general(double v, int sig) {
     if (!std::isfinite(v)) return shortest(v);
     if (sig < 1) sig = 1;

@@ -33,6 +33,12 @@ std::string fixed(double v, int places);
 // "3.00" -> "3"); the sign of a value that rounds to zero stays ("-0").
 std::string fixed_trim(double v, int places);
 
+// A number for a line the user reads: fixed() with `places` decimals (with
+// `trim`, trailing zeros and a trailing point removed), a decimal comma, and
+// never a signed zero: a value that rounds to zero shows as "0" ("0,00").
+// shown(-0.0001, 3) == "0", shown(12.5, 3) == "12,5", shown(10, 2, false) == "10,00".
+std::string shown(double v, int places, bool trim = true);
+
 // printf-style general notation with `sig` significant digits ("1e+09",
 // "-1.23e+09", "0.5").
 std::string general(double v, int sig);

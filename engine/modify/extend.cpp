@@ -20,13 +20,6 @@ bool beyond(const Seg& s, double t) {
     return t > 1.0000001 && t < TWO_PI / std::fabs(s.sw) - 1e-7;
 }
 
-std::string distance_text(double d) {
-    std::string t = num::fixed(d, 2);
-    for (char& c : t)
-        if (c == '.') c = ',';
-    return t;
-}
-
 // The new vertices of an open polyline whose end (at_end) or start goes to
 // the new piece that ends (or starts) at hit.
 void move_polyline_end(Polyline& pl, bool at_end, const Seg& piece, Pt hit) {
@@ -123,7 +116,7 @@ Edit extend(const Document& doc, int eid, Pt pick) {
     st->invalidate();
     Edit ed;
     ed.set_change(eid, st);
-    ed.msg = "Wydłużono o " + distance_text(moved);
+    ed.msg = "Wydłużono o " + num::shown(moved, 2, false);
     return ed;
 }
 

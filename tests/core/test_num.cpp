@@ -68,6 +68,23 @@ TEST(Num, FixedRoundsTheBinaryValue) {
     }
 }
 
+TEST(Num, ShownHasADecimalCommaAndNoSignedZero) {
+    struct Case {
+        double v;
+        int places;
+        bool trim;
+        const char* text;
+    };
+    const Case cases[] = {
+        {12.5, 3, true, "12,5"},          {10.0, 3, true, "10"},          {0.125, 3, true, "0,125"},
+        {-0.0004, 3, true, "0"},          {-0.0, 3, true, "0"},           {-0.0004, 2, false, "0,00"},
+        {-0.004, 2, false, "0,00"},       {-0.005001, 2, false, "-0,01"}, {-12.25, 3, true, "-12,25"},
+        {10.0, 2, false, "10,00"},        {-100.0, 2, false, "-100,00"},  {-1e-300, 0, true, "0"},
+        {1234.5678, 3, true, "1234,568"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(shown(c.v, c.places, c.trim), c.text) << c.v << " " << c.places;
+}
+
 TEST(Num, GeneralNotation) {
     EXPECT_EQ(general(1e9, 3), "1e+09");
     EXPECT_EQ(general(-1234567890, 3), "-1.23e+09");

@@ -3,61 +3,22 @@
 // after undo equal to the input.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
-#include <nlohmann/json.hpp>
-
-#include "support/probe_json.h"
+#include "support/edit_probe.h"
 
 using nlohmann::json;
 using vm::test::probe;
 using vm::test::run;
+using vm::test::slurp;
 
 namespace {
 
-std::string folder() {
-    const std::string d = vm::test::binary_dir() + "/edit_probe";
-    std::filesystem::create_directories(d);
-    return d;
-}
-
-// A drawing of clipboard rows (entity ids 1, 2, ... in this order).
-std::string drawing(const std::string& name, const std::string& rows) {
-    const std::string path = folder() + "/" + name + ".json";
-    std::ofstream(path) << R"({"format":"Vellomar-clip","version":1,"base":[0.0,0.0],"ents":[)" << rows << "]}";
-    return path;
-}
-
-std::string line(double x1, double y1, double x2, double y2) {
-    std::ostringstream s;
-    s << R"({"cls":"Line","st":{"p1":{"__t":[)" << x1 << "," << y1 << R"(]},"p2":{"__t":[)" << x2 << "," << y2
-      << "]}}}";
-    return s.str();
-}
-
-std::string slurp(const std::string& path) {
-    std::ifstream f(path);
-    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
-
-// Runs an edit whose undone drawing must equal the input.
+std::string folder() { return vm::test::edit_folder(); }
+std::string drawing(const std::string& name, const std::string& rows) { return vm::test::edit_drawing(name, rows); }
+std::string line(double x1, double y1, double x2, double y2) { return vm::test::line_row(x1, y1, x2, y2); }
 json edit(const std::string& op, const std::string& in, const std::string& out, const std::string& args) {
-    const std::string undo = out + ".undo.json";
-    json j = vm::test::probe_json("edit " + op + " " + in + " " + out + " " + args + " --undo " + undo);
-    EXPECT_TRUE(j.value("undo_equal", false)) << op << " " << args;
-    const std::string ref = out + ".ref.json";
-    EXPECT_EQ(run(probe() + " convert " + in + " " + ref + " >/dev/null").code, 0);
-    EXPECT_EQ(slurp(undo), slurp(ref)) << op << " " << args;
-    return j;
+    return vm::test::edit_undone(op, in, out, args);
 }
-
-std::string error_of(const std::string& args) {
-    const auto r = run(probe() + " edit " + args + " 2>&1 >/dev/null");
-    EXPECT_EQ(r.code, 2) << args;
-    return r.out;
-}
+std::string error_of(const std::string& args) { return vm::test::edit_error(args); }
 
 }  // namespace
 
