@@ -6,8 +6,10 @@
 // outline and slot is corrected arc step by arc step.
 //
 // `detect_parts` of a nest of 20 000 parts on a 200 × 100 grid of 60 mm
-// cells, each a closed polyline with four rounded corners and a round hole
-// (40 000 entities), in 20 sizes, so 20 positions of 1000 parts.
+// cells, each a closed rectangular polyline with a round hole (40 000
+// entities), in 20 sizes, so 20 positions of 1000 parts; the same with four
+// rounded corners on every outline (each outline then has 124 points
+// instead of 4, which the contour build and classification pay for).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -78,13 +80,13 @@ void BM_warnings_cap(benchmark::State& state) {
     state.counters["entities"] = static_cast<double>(ids.size());
 }
 
-const Document& part_nest() {
-    static const std::unique_ptr<Document> doc = [] {
-        auto d = std::make_unique<Document>();
-        const double b = std::tan(std::numbers::pi / 8);
-        for (int n = 0; n < 200 * 100; ++n) {
-            const double x = (n % 200) * 60.0, y = (n / 200) * 60.0;
-            const double w = 30 + (n % 20), h = 40, r = 4;
+std::unique_ptr<Document> make_nest(bool rounded) {
+    auto d = std::make_unique<Document>();
+    const double b = std::tan(std::numbers::pi / 8);
+    for (int n = 0; n < 200 * 100; ++n) {
+        const double x = (n % 200) * 60.0, y = (n / 200) * 60.0;
+        const double w = 30 + (n % 20), h = 40, r = 4;
+        if (rounded)
             d->add(make<Polyline>(std::vector<Vertex>{{x + r, y, 0},
                                                       {x + w - r, y, b},
                                                       {x + w, y + r, 0},
@@ -94,15 +96,21 @@ const Document& part_nest() {
                                                       {x, y + h - r, 0},
                                                       {x, y + r, b}},
                                   true));
-            d->add(make<Circle>(Pt{x + 12, y + 20}, 5.0));
-        }
-        return d;
-    }();
-    return *doc;
+        else
+            d->add(make<Polyline>(std::vector<Vertex>{{x, y, 0}, {x + w, y, 0}, {x + w, y + h, 0}, {x, y + h, 0}}, true));
+        d->add(make<Circle>(Pt{x + 12, y + 20}, 5.0));
+    }
+    return d;
 }
 
-void BM_detect_parts_nest(benchmark::State& state) {
-    const Document& doc = part_nest();
+const Document& part_nest(bool rounded) {
+    static const std::unique_ptr<Document> plain = make_nest(false);
+    static const std::unique_ptr<Document> round = make_nest(true);
+    return rounded ? *round : *plain;
+}
+
+void BM_detect_parts_nest(benchmark::State& state, bool rounded) {
+    const Document& doc = part_nest(rounded);
     std::size_t positions = 0, parts = 0;
     for (auto _ : state) {
         const analysis::PartGroups g = analysis::detect_parts(doc);
@@ -114,8 +122,9 @@ void BM_detect_parts_nest(benchmark::State& state) {
     state.counters["parts"] = static_cast<double>(parts);
 }
 
-BENCHMARK(BM_analyze_cap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_analyze_cap)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_warnings_cap)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_detect_parts_nest)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_detect_parts_nest, plates, false)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK_CAPTURE(BM_detect_parts_nest, rounded, true)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

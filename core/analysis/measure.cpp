@@ -1,6 +1,7 @@
 // Lengths, rows and exact areas of single entities and contours.
 #include "core/analysis/measure.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -53,6 +54,72 @@ std::vector<ArcPiece> arc_pieces(const Entity& e) {
     }
     return out;
 }
+
+// The edges of a polygon's rings in a grid of square cells, answering
+// whether any edge passes within a distance of a point without asking GEOS
+// for each arc step (a point and a distance query each cost far more).
+class EdgeGrid {
+public:
+    explicit EdgeGrid(const std::vector<geosx::PolygonRings>& polys) {
+        for (const geosx::PolygonRings& poly : polys) {
+            add(poly.shell);
+            for (const Path& ring : poly.holes) add(ring);
+        }
+        if (edges_.empty()) return;
+        box_ = Box{INFINITY, INFINITY, -INFINITY, -INFINITY};
+        for (const auto& [a, b] : edges_) {
+            box_.xmin = std::min({box_.xmin, a.x, b.x});
+            box_.ymin = std::min({box_.ymin, a.y, b.y});
+            box_.xmax = std::max({box_.xmax, a.x, b.x});
+            box_.ymax = std::max({box_.ymax, a.y, b.y});
+        }
+        const double span = std::max({box_.xmax - box_.xmin, box_.ymax - box_.ymin, 1e-9});
+        const int side = std::clamp(static_cast<int>(std::sqrt(static_cast<double>(edges_.size()))), 1, 1024);
+        cell_ = span / side;
+        nx_ = static_cast<int>((box_.xmax - box_.xmin) / cell_) + 1;
+        ny_ = static_cast<int>((box_.ymax - box_.ymin) / cell_) + 1;
+        cells_.resize(static_cast<std::size_t>(nx_) * static_cast<std::size_t>(ny_));
+        for (std::size_t i = 0; i < edges_.size(); ++i) {
+            const auto& [a, b] = edges_[i];
+            const auto [i0, j0] = at({std::min(a.x, b.x), std::min(a.y, b.y)});
+            const auto [i1, j1] = at({std::max(a.x, b.x), std::max(a.y, b.y)});
+            for (int ix = i0; ix <= i1; ++ix)
+                for (int iy = j0; iy <= j1; ++iy) cells_[index(ix, iy)].push_back(i);
+        }
+    }
+
+    // Whether some edge lies within d of p (distance ≤ d).
+    bool within(Pt p, double d) const {
+        if (edges_.empty() || !geom::finite(p)) return false;
+        if (p.x < box_.xmin - d || p.x > box_.xmax + d || p.y < box_.ymin - d || p.y > box_.ymax + d) return false;
+        const auto [i0, j0] = at({p.x - d, p.y - d});
+        const auto [i1, j1] = at({p.x + d, p.y + d});
+        for (int ix = i0; ix <= i1; ++ix)
+            for (int iy = j0; iy <= j1; ++iy)
+                for (std::size_t e : cells_[index(ix, iy)])
+                    if (geom::point_seg_dist(p, edges_[e].first, edges_[e].second) <= d) return true;
+        return false;
+    }
+
+private:
+    void add(const Path& ring) {
+        for (std::size_t i = 0; i + 1 < ring.size(); ++i) edges_.emplace_back(ring[i], ring[i + 1]);
+    }
+    std::pair<int, int> at(Pt p) const {
+        auto clamp = [](double v, int n) { return std::clamp(static_cast<int>(std::floor(v)), 0, n - 1); };
+        return {clamp((p.x - box_.xmin) / cell_, nx_), clamp((p.y - box_.ymin) / cell_, ny_)};
+    }
+    std::size_t index(int ix, int iy) const {
+        return static_cast<std::size_t>(ix) * static_cast<std::size_t>(ny_) + static_cast<std::size_t>(iy);
+    }
+
+    std::vector<std::pair<Pt, Pt>> edges_;
+    Box box_{};
+    double cell_ = 1.0;
+    int nx_ = 1;
+    int ny_ = 1;
+    std::vector<std::vector<std::size_t>> cells_;
+};
 
 const Entity* lookup(const ById& byid, int id) {
     const auto it = byid.find(id);
@@ -181,20 +248,18 @@ std::pair<double, double> contour_exact(const Contour& c, const ById& byid) {
         if (const Entity* e = lookup(byid, id); e && e->kind() != Kind::LaserText)
             for (const ArcPiece& p : arc_pieces(*e)) pieces.push_back(p);
     if (pieces.empty() || !c.poly) return {area, perim};
-    geosx::Geom boundary(GEOSBoundary_r(h, c.poly.get()));
-    if (!boundary) return {area, perim};
-    const geosx::Prepared near = geosx::prepare(boundary.get());
+    const EdgeGrid edges(geosx::polygons(c.poly.get()));
     const geosx::Prepared inside = geosx::prepare(c.poly.get());
     for (const ArcPiece& p : pieces) {
         const double phi = p.sweep / p.n, alpha = std::fabs(phi);
         const double seg = p.r * p.r / 2.0 * (alpha - std::sin(alpha));
         const double gain = p.r * alpha - 2 * p.r * std::sin(alpha / 2);
-        const double sag = p.r * (1 - std::cos(alpha / 2));
+        const double reach = p.r * (1 - std::cos(alpha / 2)) + 1e-6;
         for (int k = 0; k < p.n; ++k) {
             const double t = p.start + phi * (k + 0.5);
-            const geosx::Geom pt = geosx::point({p.c.x + p.r * std::cos(t), p.c.y + p.r * std::sin(t)});
-            double d = 0.0;
-            if (GEOSPreparedDistance_r(h, near.get(), pt.get(), &d) != 1 || !(d <= sag + 1e-6)) continue;
+            const Pt mid{p.c.x + p.r * std::cos(t), p.c.y + p.r * std::sin(t)};
+            if (!edges.within(mid, reach)) continue;
+            const geosx::Geom pt = geosx::point(mid);
             area += GEOSPreparedContains_r(h, inside.get(), pt.get()) == 1 ? -seg : seg;
             perim += gain;
         }

@@ -74,29 +74,100 @@ double label_diameter(const std::string& label) {
 
 bool is_round_label(const std::string& label) { return label.rfind("Ø", 0) == 0; }
 
+// Polygons of a geometry, taken over as parts for a union.
+void add_parts(std::vector<geosx::Geom>& out, const GEOSGeometry* g) {
+    for (geosx::Geom& p : geosx::polygon_parts(g)) out.push_back(std::move(p));
+}
+
+// Whether no two boxes overlap with an area (touching is apart): regions
+// in such boxes share no area, so the centroid of their union is their
+// area-weighted mean and no overlay is needed.
+bool apart(std::vector<Box> boxes) {
+    std::sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) { return a.xmin < b.xmin; });
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        for (std::size_t j = i + 1; j < boxes.size() && boxes[j].xmin < boxes[i].xmax; ++j)
+            if (boxes[j].ymin < boxes[i].ymax && boxes[i].ymin < boxes[j].ymax) return false;
+    return true;
+}
+
+// Area and first moments (area × centroid) of some material.
+struct Moment {
+    double a = 0.0;
+    double mx = 0.0;
+    double my = 0.0;
+};
+
+Moment moment_of(const GEOSGeometry* g) {
+    const double a = geosx::area(g);
+    if (!(a > 0.0)) return {};
+    const Pt c = geosx::centroid(g);
+    return {a, a * c.x, a * c.y};
+}
+
+// A part's material: its polygon minus the union of its direct holes (which
+// classification keeps clear inside the outline).
+Moment material_of(const Contour& part, const std::vector<const Contour*>& holes) {
+    Moment m = moment_of(part.poly.get());
+    if (holes.empty()) return m;
+    std::vector<Box> boxes;
+    for (const Contour* h : holes)
+        if (h->poly) boxes.push_back(geosx::bounds(h->poly.get()));
+    if (apart(boxes)) {
+        for (const Contour* h : holes) {
+            if (!h->poly) continue;
+            const Moment hm = moment_of(h->poly.get());
+            m.a -= hm.a;
+            m.mx -= hm.mx;
+            m.my -= hm.my;
+        }
+        return m;
+    }
+    std::vector<geosx::Geom> parts;
+    for (const Contour* h : holes)
+        if (h->poly) add_parts(parts, h->poly.get());
+    const geosx::Geom cut = geosx::union_all(std::move(parts));
+    return moment_of(geosx::checked(GEOSDifference_r(geosx::ctx(), part.poly.get(), cut.get())).get());
+}
+
 std::optional<Pt> material_centroid(const std::vector<const Contour*>& parts,
                                     const std::unordered_map<const Contour*, std::vector<const Contour*>>& direct) {
     try {
-        std::vector<geosx::Geom> pieces;
-        for (const Contour* p : parts) {
-            if (!p->poly) continue;
-            std::vector<geosx::Geom> holes;
-            if (const auto it = direct.find(p); it != direct.end())
-                for (const Contour* h : it->second)
-                    if (h->poly) holes.push_back(geosx::clone(h->poly.get()));
-            if (holes.empty()) {
-                pieces.push_back(geosx::clone(p->poly.get()));
-                continue;
+        std::vector<const Contour*> solid;
+        std::vector<Box> boxes;
+        for (const Contour* p : parts)
+            if (p->poly && GEOSisEmpty_r(geosx::ctx(), p->poly.get()) == 0) {
+                solid.push_back(p);
+                boxes.push_back(geosx::bounds(p->poly.get()));
             }
-            geosx::Geom all(geosx::checked(GEOSUnaryUnion_r(
-                geosx::ctx(), geosx::collection(GEOS_GEOMETRYCOLLECTION, std::move(holes)).get())));
-            pieces.push_back(geosx::checked(GEOSDifference_r(geosx::ctx(), p->poly.get(), all.get())));
+        auto holes_of = [&](const Contour* p) {
+            const auto it = direct.find(p);
+            return it == direct.end() ? std::vector<const Contour*>{} : it->second;
+        };
+        Moment total;
+        if (apart(boxes)) {
+            for (const Contour* p : solid) {
+                const Moment m = material_of(*p, holes_of(p));
+                total.a += m.a;
+                total.mx += m.mx;
+                total.my += m.my;
+            }
+        } else {
+            // Parts lying on parts: the union of their materials.
+            std::vector<geosx::Geom> pieces;
+            for (const Contour* p : solid) {
+                std::vector<geosx::Geom> cut;
+                for (const Contour* h : holes_of(p))
+                    if (h->poly) add_parts(cut, h->poly.get());
+                geosx::Geom m = cut.empty() ? geosx::clone(p->poly.get())
+                                            : geosx::checked(GEOSDifference_r(geosx::ctx(), p->poly.get(),
+                                                                              geosx::union_all(std::move(cut)).get()));
+                add_parts(pieces, m.get());
+            }
+            if (pieces.empty()) return std::nullopt;
+            total = moment_of(geosx::union_all(std::move(pieces)).get());
         }
-        if (pieces.empty()) return std::nullopt;
-        geosx::Geom material = geosx::checked(
-            GEOSUnaryUnion_r(geosx::ctx(), geosx::collection(GEOS_GEOMETRYCOLLECTION, std::move(pieces)).get()));
-        if (!(geosx::area(material.get()) > MIN_AREA)) return std::nullopt;
-        const Pt c = geosx::centroid(material.get());
+        if (!(total.a > MIN_AREA)) return std::nullopt;
+        const Pt c{total.mx / total.a, total.my / total.a};
         if (!geom::finite(c)) return std::nullopt;
         return c;
     } catch (const geosx::GeosError&) {
