@@ -63,14 +63,14 @@ std::set<int> ids_of(const Document& doc) {
 void BM_analyze_cap(benchmark::State& state) {
     const Document& doc = plates();
     const std::set<int> ids = ids_of(doc);
-    double area = 0;
+    int contours = 0;
     for (auto _ : state) {
         const analysis::Analysis a = analysis::analyze(doc, ids);
-        area = a.net_area;
-        benchmark::DoNotOptimize(area);
+        contours = a.contours;
+        benchmark::DoNotOptimize(contours);
     }
     state.counters["entities"] = static_cast<double>(ids.size());
-    state.counters["net_area"] = area;
+    state.counters["contours"] = contours;
 }
 
 void BM_warnings_cap(benchmark::State& state) {
