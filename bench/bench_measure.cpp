@@ -97,7 +97,8 @@ std::unique_ptr<Document> make_nest(bool rounded) {
                                                       {x, y + r, b}},
                                   true));
         else
-            d->add(make<Polyline>(std::vector<Vertex>{{x, y, 0}, {x + w, y, 0}, {x + w, y + h, 0}, {x, y + h, 0}}, true));
+            d->add(
+                make<Polyline>(std::vector<Vertex>{{x, y, 0}, {x + w, y, 0}, {x + w, y + h, 0}, {x, y + h, 0}}, true));
         d->add(make<Circle>(Pt{x + 12, y + 20}, 5.0));
     }
     return d;

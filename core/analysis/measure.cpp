@@ -130,30 +130,24 @@ const Entity* lookup(const ById& byid, int id) {
 
 std::optional<double> ent_length(const Entity& e) {
     switch (e.kind()) {
-    case Kind::LaserText: {
-        double s = 0.0;
-        for (const Path& ring : static_cast<const LaserText&>(e).contours()) s += geom::path_length(ring);
-        return s;
-    }
-    case Kind::Text:
-    case Kind::Dimension:
-    case Kind::PointEnt:
-    case Kind::Hatch:
-        return std::nullopt;
-    case Kind::Line:
-        return static_cast<const Line&>(e).length();
-    case Kind::Circle:
-        return 2 * PI * static_cast<const Circle&>(e).radius;
-    case Kind::Arc: {
-        const auto& a = static_cast<const Arc&>(e);
-        return geom::arc_sweep(a.start, a.end) * DEG * a.radius;
-    }
-    case Kind::Ellipse:
-        return ellipse_length(static_cast<const Ellipse&>(e));
-    case Kind::Polyline:
-        return static_cast<const Polyline&>(e).length();
-    case Kind::Entity:
-        break;
+        case Kind::LaserText: {
+            double s = 0.0;
+            for (const Path& ring : static_cast<const LaserText&>(e).contours()) s += geom::path_length(ring);
+            return s;
+        }
+        case Kind::Text:
+        case Kind::Dimension:
+        case Kind::PointEnt:
+        case Kind::Hatch: return std::nullopt;
+        case Kind::Line: return static_cast<const Line&>(e).length();
+        case Kind::Circle: return 2 * PI * static_cast<const Circle&>(e).radius;
+        case Kind::Arc: {
+            const auto& a = static_cast<const Arc&>(e);
+            return geom::arc_sweep(a.start, a.end) * DEG * a.radius;
+        }
+        case Kind::Ellipse: return ellipse_length(static_cast<const Ellipse&>(e));
+        case Kind::Polyline: return static_cast<const Polyline&>(e).length();
+        case Kind::Entity: break;
     }
     const PathsPtr& paths = e.paths();
     if (!paths) return std::nullopt;
@@ -178,50 +172,48 @@ double poly_area(const Polyline& p) {
 
 std::vector<PropRow> ent_rows(const Entity& e) {
     switch (e.kind()) {
-    case Kind::Line: {
-        const auto& l = static_cast<const Line&>(e);
-        return {{"ΔX", ftrim(l.p2.x - l.p1.x)},
-                {"ΔY", ftrim(l.p2.y - l.p1.y)},
-                {"Środek", ftrim((l.p1.x + l.p2.x) / 2.0) + "; " + ftrim((l.p1.y + l.p2.y) / 2.0)}};
-    }
-    case Kind::Circle: {
-        const double r = static_cast<const Circle&>(e).radius;
-        return {{"Obwód", fmt_len(2 * PI * r)}, {"Pole", fmt_area(PI * r * r)}};
-    }
-    case Kind::Arc: {
-        const auto& a = static_cast<const Arc&>(e);
-        const double s = geom::arc_sweep(a.start, a.end), t = s * DEG, r = a.radius;
-        return {{"Kąt łuku", ftrim(s) + "°"},
-                {"Długość łuku", fmt_len(t * r)},
-                {"Cięciwa", fmt_len(2 * r * std::sin(t / 2))},
-                {"Strzałka", fmt_len(r * (1 - std::cos(t / 2)))},
-                {"Pole wycinka", fmt_area(r * r * t / 2)}};
-    }
-    case Kind::Ellipse: {
-        const auto& el = static_cast<const Ellipse&>(e);
-        if (el.is_full()) return {{"Obwód", fmt_len(ellipse_length(el))}, {"Pole", fmt_area(PI * el.a() * el.b())}};
-        return {{"Długość łuku", fmt_len(ellipse_length(el))}};
-    }
-    case Kind::Polyline: {
-        const auto& p = static_cast<const Polyline&>(e);
-        const std::vector<Segment> segs = p.segments();
-        long long arcs = 0;
-        for (const Segment& g : segs)
-            if (std::fabs(g.bulge) > 1e-12) ++arcs;
-        std::string count = num::int_text(static_cast<long long>(segs.size()));
-        if (arcs > 0) count += " (łuków: " + num::int_text(arcs) + ")";
-        std::vector<PropRow> rows{{"Segmentów", count}, {"Długość", fmt_len(p.length())}};
-        if (p.closed && p.vertices.size() >= 2) rows.push_back({"Pole", fmt_area(poly_area(p))});
-        return rows;
-    }
-    case Kind::LaserText:
-        return {{"Długość cięcia", fmt_len(ent_length(e).value_or(0.0))}};
-    case Kind::Entity:
-    case Kind::PointEnt:
-    case Kind::Text:
-    case Kind::Hatch:
-    case Kind::Dimension:
-        break;
+        case Kind::Line: {
+            const auto& l = static_cast<const Line&>(e);
+            return {{"ΔX", ftrim(l.p2.x - l.p1.x)},
+                    {"ΔY", ftrim(l.p2.y - l.p1.y)},
+                    {"Środek", ftrim((l.p1.x + l.p2.x) / 2.0) + "; " + ftrim((l.p1.y + l.p2.y) / 2.0)}};
+        }
+        case Kind::Circle: {
+            const double r = static_cast<const Circle&>(e).radius;
+            return {{"Obwód", fmt_len(2 * PI * r)}, {"Pole", fmt_area(PI * r * r)}};
+        }
+        case Kind::Arc: {
+            const auto& a = static_cast<const Arc&>(e);
+            const double s = geom::arc_sweep(a.start, a.end), t = s * DEG, r = a.radius;
+            return {{"Kąt łuku", ftrim(s) + "°"},
+                    {"Długość łuku", fmt_len(t * r)},
+                    {"Cięciwa", fmt_len(2 * r * std::sin(t / 2))},
+                    {"Strzałka", fmt_len(r * (1 - std::cos(t / 2)))},
+                    {"Pole wycinka", fmt_area(r * r * t / 2)}};
+        }
+        case Kind::Ellipse: {
+            const auto& el = static_cast<const Ellipse&>(e);
+            if (el.is_full()) return {{"Obwód", fmt_len(ellipse_length(el))}, {"Pole", fmt_area(PI * el.a() * el.b())}};
+            return {{"Długość łuku", fmt_len(ellipse_length(el))}};
+        }
+        case Kind::Polyline: {
+            const auto& p = static_cast<const Polyline&>(e);
+            const std::vector<Segment> segs = p.segments();
+            long long arcs = 0;
+            for (const Segment& g : segs)
+                if (std::fabs(g.bulge) > 1e-12) ++arcs;
+            std::string count = num::int_text(static_cast<long long>(segs.size()));
+            if (arcs > 0) count += " (łuków: " + num::int_text(arcs) + ")";
+            std::vector<PropRow> rows{{"Segmentów", count}, {"Długość", fmt_len(p.length())}};
+            if (p.closed && p.vertices.size() >= 2) rows.push_back({"Pole", fmt_area(poly_area(p))});
+            return rows;
+        }
+        case Kind::LaserText: return {{"Długość cięcia", fmt_len(ent_length(e).value_or(0.0))}};
+        case Kind::Entity:
+        case Kind::PointEnt:
+        case Kind::Text:
+        case Kind::Hatch:
+        case Kind::Dimension: break;
     }
     return {};
 }

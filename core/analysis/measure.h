@@ -84,10 +84,10 @@ struct Analysis {
     int n = 0;
     int n_geo = 0;
     double length = 0.0;
-    std::optional<Box> bbox;           // when something is selected
-    std::optional<Pt> center;          // with bbox
+    std::optional<Box> bbox;             // when something is selected
+    std::optional<Pt> center;            // with bbox
     std::optional<std::string> skipped;  // above MAX_ANALYZE; nothing below is then present
-    std::optional<int> hidden;         // cut entities on hidden layers, when any
+    std::optional<int> hidden;           // cut entities on hidden layers, when any
 
     bool contoured = false;  // the keys below are present
     int contours = 0;
@@ -149,14 +149,10 @@ std::vector<Selected> selection(const D& doc, const Ids& ids) {
 
 template <ContourSource D, class Ids>
 requires requires(const Ids& ids, int id) { ids.count(id); }
-Analysis analyze(const D& doc, const Ids& ids) {
-    return analyze_of(detail::selection(doc, ids));
-}
+Analysis analyze(const D& doc, const Ids& ids) { return analyze_of(detail::selection(doc, ids)); }
 
 template <ContourSource D, class Ids>
 requires requires(const Ids& ids, int id) { ids.count(id); }
-std::vector<std::string> warnings(const D& doc, const Ids& ids) {
-    return warnings_of(detail::selection(doc, ids));
-}
+std::vector<std::string> warnings(const D& doc, const Ids& ids) { return warnings_of(detail::selection(doc, ids)); }
 
 }  // namespace vm::analysis

@@ -231,14 +231,16 @@ Analysis analyze_of(const std::vector<Selected>& sel) {
             r.inner_len += perim;
             if (c->owner && !(c->parent && c->parent->role == Role::Hole)) direct[c->owner].push_back(c.get());
             const std::string label = hole_label(*c, area, byid);
-            const auto it = std::find_if(groups.begin(), groups.end(), [&](const HoleGroup& g) { return g.label == label; });
+            const auto it =
+                std::find_if(groups.begin(), groups.end(), [&](const HoleGroup& g) { return g.label == label; });
             if (it == groups.end())
                 groups.push_back({label, 1});
             else
                 ++it->count;
         }
         if (c->ents.size() == 1 && byid.count(c->ents[0]) && byid.at(c->ents[0])->kind() == Kind::LaserText)
-            r.pierces += std::max<int>(1, static_cast<int>(static_cast<const LaserText*>(byid.at(c->ents[0]))->contours().size()));
+            r.pierces += std::max<int>(
+                1, static_cast<int>(static_cast<const LaserText*>(byid.at(c->ents[0]))->contours().size()));
         else
             r.pierces += 1;
     }

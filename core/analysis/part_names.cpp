@@ -51,8 +51,8 @@ std::string len(double v) { return dimstyle::fmt_value(v, 2); }
 
 // The smallest inset of an inner box in an outer one.
 double inset(const Box& inner, const Box& outer) {
-    return std::min({inner.xmin - outer.xmin, inner.ymin - outer.ymin, outer.xmax - inner.xmax,
-                     outer.ymax - inner.ymax});
+    return std::min(
+        {inner.xmin - outer.xmin, inner.ymin - outer.ymin, outer.xmax - inner.xmax, outer.ymax - inner.ymax});
 }
 
 }  // namespace
@@ -73,70 +73,74 @@ Signature signature(const Part& part, const Lookup& get) {
     for (const Entity* e : ents) {
         SigItem item;
         switch (e->kind()) {
-        case Kind::Circle: {
-            const auto& c = static_cast<const Circle&>(*e);
-            item = {std::string("C")};
-            put(item, {at(c.center)});
-            item.emplace_back(steps(c.radius));
-            break;
-        }
-        case Kind::Arc: {
-            const auto& a = static_cast<const Arc&>(*e);
-            item = {std::string("A")};
-            put(item, {at(a.center)});
-            item.emplace_back(steps(a.radius));
-            std::vector<XY> ends{at(a.point_at_angle(a.start)), at(a.point_at_angle(a.end))};
-            std::sort(ends.begin(), ends.end());
-            put(item, ends);
-            break;
-        }
-        case Kind::Line: {
-            const auto& l = static_cast<const Line&>(*e);
-            item = {std::string("L")};
-            std::vector<XY> ends{at(l.p1), at(l.p2)};
-            std::sort(ends.begin(), ends.end());
-            put(item, ends);
-            break;
-        }
-        case Kind::Ellipse: {
-            const auto& el = static_cast<const Ellipse&>(*e);
-            item = {std::string("E")};
-            put(item, {at(el.center)});
-            item.emplace_back(steps(el.a()));
-            item.emplace_back(steps(el.b()));
-            item.emplace_back(num::round_binary(num::fmod_floor(el.angle(), 180.0), 1));
-            break;
-        }
-        case Kind::LaserText: {
-            const auto& t = static_cast<const LaserText&>(*e);
-            const Box b = t.bbox();
-            item = {std::string("T"), t.text, t.font, static_cast<long long>(t.bold), static_cast<long long>(t.italic),
-                    std::string(to_key(t.mode)), num::round_binary(t.height, 3),
-                    num::round_binary(num::fmod_floor(t.rotation, 360.0), 2)};
-            put(item, {at({b.xmin, b.ymin})});
-            break;
-        }
-        case Kind::Polyline: {
-            const auto& p = static_cast<const Polyline&>(*e);
-            item = {std::string("P")};
-            std::vector<XY> pts;
-            std::vector<double> bulges;
-            for (const Vertex& v : p.vertices) {
-                pts.push_back(at({v.x, v.y}));
-                bulges.push_back(num::round_binary(std::fabs(v.bulge), 3));
+            case Kind::Circle: {
+                const auto& c = static_cast<const Circle&>(*e);
+                item = {std::string("C")};
+                put(item, {at(c.center)});
+                item.emplace_back(steps(c.radius));
+                break;
             }
-            std::sort(pts.begin(), pts.end());
-            std::sort(bulges.begin(), bulges.end());
-            put(item, pts);
-            for (double b : bulges) item.emplace_back(b);
-            break;
-        }
-        case Kind::Entity:
-        case Kind::PointEnt:
-        case Kind::Text:
-        case Kind::Hatch:
-        case Kind::Dimension:
-            continue;
+            case Kind::Arc: {
+                const auto& a = static_cast<const Arc&>(*e);
+                item = {std::string("A")};
+                put(item, {at(a.center)});
+                item.emplace_back(steps(a.radius));
+                std::vector<XY> ends{at(a.point_at_angle(a.start)), at(a.point_at_angle(a.end))};
+                std::sort(ends.begin(), ends.end());
+                put(item, ends);
+                break;
+            }
+            case Kind::Line: {
+                const auto& l = static_cast<const Line&>(*e);
+                item = {std::string("L")};
+                std::vector<XY> ends{at(l.p1), at(l.p2)};
+                std::sort(ends.begin(), ends.end());
+                put(item, ends);
+                break;
+            }
+            case Kind::Ellipse: {
+                const auto& el = static_cast<const Ellipse&>(*e);
+                item = {std::string("E")};
+                put(item, {at(el.center)});
+                item.emplace_back(steps(el.a()));
+                item.emplace_back(steps(el.b()));
+                item.emplace_back(num::round_binary(num::fmod_floor(el.angle(), 180.0), 1));
+                break;
+            }
+            case Kind::LaserText: {
+                const auto& t = static_cast<const LaserText&>(*e);
+                const Box b = t.bbox();
+                item = {std::string("T"),
+                        t.text,
+                        t.font,
+                        static_cast<long long>(t.bold),
+                        static_cast<long long>(t.italic),
+                        std::string(to_key(t.mode)),
+                        num::round_binary(t.height, 3),
+                        num::round_binary(num::fmod_floor(t.rotation, 360.0), 2)};
+                put(item, {at({b.xmin, b.ymin})});
+                break;
+            }
+            case Kind::Polyline: {
+                const auto& p = static_cast<const Polyline&>(*e);
+                item = {std::string("P")};
+                std::vector<XY> pts;
+                std::vector<double> bulges;
+                for (const Vertex& v : p.vertices) {
+                    pts.push_back(at({v.x, v.y}));
+                    bulges.push_back(num::round_binary(std::fabs(v.bulge), 3));
+                }
+                std::sort(pts.begin(), pts.end());
+                std::sort(bulges.begin(), bulges.end());
+                put(item, pts);
+                for (double b : bulges) item.emplace_back(b);
+                break;
+            }
+            case Kind::Entity:
+            case Kind::PointEnt:
+            case Kind::Text:
+            case Kind::Hatch:
+            case Kind::Dimension: continue;
         }
         sig.push_back(std::move(item));
     }

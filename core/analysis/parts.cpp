@@ -313,8 +313,8 @@ PartGroups regroup_of(const PartGroups& groups, const Lookup& get) {
     }
     PartGroups out = group_parts_of(kept, get);
     for (const PartGroupPtr& g : out) {
-        const auto first = std::find_if(g->parts.begin(), g->parts.end(),
-                                        [&](const PartPtr& p) { return hand.count(p.get()) != 0; });
+        const auto first =
+            std::find_if(g->parts.begin(), g->parts.end(), [&](const PartPtr& p) { return hand.count(p.get()) != 0; });
         if (first == g->parts.end()) continue;
         g->name = hand.at(first->get());
         for (const PartPtr& p : g->parts) {

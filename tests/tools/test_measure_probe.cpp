@@ -2,8 +2,8 @@
 // positions of clipboard drawings.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <array>
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <numbers>
@@ -51,8 +51,8 @@ TEST(MeasureProbe, RectangleWithAHoleInKeyOrder) {
     rect(ents, 0, 0, 100, 50);
     ents.push_back(circle(30, 20, 10));
     const json m = measure(write("measure_rect_hole.json", ents));
-    const vm::test::Ran raw = vm::test::run(vm::test::probe() + " measure " + write("measure_rect_hole.json", ents) +
-                                            " --no-fonts");
+    const vm::test::Ran raw =
+        vm::test::run(vm::test::probe() + " measure " + write("measure_rect_hole.json", ents) + " --no-fonts");
     const nlohmann::ordered_json ordered = nlohmann::ordered_json::parse(raw.out);
     std::vector<std::string> keys;
     for (const auto& [k, v] : ordered.items()) keys.push_back(k);
@@ -76,15 +76,8 @@ TEST(MeasureProbe, RectangleWithAHoleInKeyOrder) {
 
 TEST(MeasureProbe, RoundedCornersAreExact) {
     const double b = std::tan(PI / 8);
-    json ents = json::array({poly({{5, 0, 0},
-                                   {55, 0, b},
-                                   {60, 5, 0},
-                                   {60, 25, b},
-                                   {55, 30, 0},
-                                   {5, 30, b},
-                                   {0, 25, 0},
-                                   {0, 5, b}},
-                                  true)});
+    json ents = json::array(
+        {poly({{5, 0, 0}, {55, 0, b}, {60, 5, 0}, {60, 25, b}, {55, 30, 0}, {5, 30, b}, {0, 25, 0}, {0, 5, b}}, true)});
     const json m = measure(write("measure_rounded.json", ents));
     EXPECT_NEAR(m["net_area"].get<double>(), 1800 - (4 - PI) * 25, 1e-6);
     EXPECT_NEAR(m["outer_len"].get<double>(), 2 * (50 + 20) + 10 * PI, 1e-6);
@@ -105,22 +98,22 @@ TEST(MeasureProbe, TooManyAndWarnings) {
 
 TEST(MeasureProbe, BadIdsAreAUsageError) {
     json ents = json::array({line(0, 0, 1, 0)});
-    const vm::test::Ran r = vm::test::run(vm::test::probe() + " measure " + write("measure_bad.json", ents) +
-                                          " --ids 1,x --no-fonts");
+    const vm::test::Ran r =
+        vm::test::run(vm::test::probe() + " measure " + write("measure_bad.json", ents) + " --ids 1,x --no-fonts");
     EXPECT_EQ(r.code, 1);
 }
 
 TEST(PartsProbe, PositionsNumberedBySizeWithNames) {
     json ents = json::array();
-    rect(ents, 0, 0, 100, 50);             // ids 1-4: drawn first, still position 2
-    rect(ents, 500, 0, 800, 200);          // 5-8
+    rect(ents, 0, 0, 100, 50);     // ids 1-4: drawn first, still position 2
+    rect(ents, 500, 0, 800, 200);  // 5-8
     ents.push_back(poly({{0, 300, 0}, {300, 300, 0}, {300, 310, 0}, {0, 310, 0}}, true));  // 9
-    rect(ents, 1000, 0, 1060, 40);         // 10-13
-    rect(ents, 1003, 3, 1057, 37);         // 14-17
-    rect(ents, 2000, 0, 2100, 80);         // 18-21
-    rect(ents, 2005, 5, 2095, 75);         // 22-25
-    ents.push_back(line(2000, 0, 2005, 5));  // 26
-    rect(ents, 3000, 0, 3100, 50);         // 27-30: a second 100 × 50
+    rect(ents, 1000, 0, 1060, 40);                                                         // 10-13
+    rect(ents, 1003, 3, 1057, 37);                                                         // 14-17
+    rect(ents, 2000, 0, 2100, 80);                                                         // 18-21
+    rect(ents, 2005, 5, 2095, 75);                                                         // 22-25
+    ents.push_back(line(2000, 0, 2005, 5));                                                // 26
+    rect(ents, 3000, 0, 3100, 50);                                                         // 27-30: a second 100 × 50
     const json p = parts(write("parts_positions.json", ents));
     ASSERT_EQ(p["count"], 5) << p.dump();
     const json& pos = p["positions"];

@@ -18,8 +18,8 @@ int run(Args& a) {
         ensure_gui_app();
     }
     const std::unique_ptr<Document> doc = read_document(a.at(0));
-    const analysis::PartGroups groups = a.option("ids") ? analysis::detect_parts(*doc, parse_ids(*a.option("ids")))
-                                                        : analysis::detect_parts(*doc);
+    const analysis::PartGroups groups =
+        a.option("ids") ? analysis::detect_parts(*doc, parse_ids(*a.option("ids"))) : analysis::detect_parts(*doc);
     Json list = Json::array();
     for (const analysis::PartGroupPtr& g : groups) {
         Json parts = Json::array();
@@ -40,10 +40,7 @@ int run(Args& a) {
     return 0;
 }
 
-VM_PROBE_COMMAND(Command{"parts",
-                         "FILE [--ids ID,ID,...] [--no-fonts]   (FILE: DXF or clipboard JSON)",
-                         run,
-                         {"ids"}});
+VM_PROBE_COMMAND(Command{"parts", "FILE [--ids ID,ID,...] [--no-fonts]   (FILE: DXF or clipboard JSON)", run, {"ids"}});
 
 }  // namespace
 }  // namespace vm::probe

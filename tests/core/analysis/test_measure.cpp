@@ -120,12 +120,11 @@ TEST(MeasureEntity, RowsOfOneEntity) {
               (Rows{{"ΔX", "3"}, {"ΔY", "-4,5"}, {"Środek", "2,5; -0,25"}}));
     EXPECT_EQ(analysis::ent_rows(Circle({0, 0}, 10)), (Rows{{"Obwód", "62,83 mm"}, {"Pole", "314,16 mm²"}}));
     EXPECT_EQ(analysis::ent_rows(Arc({0, 0}, 10, 0, 90)), (Rows{{"Kąt łuku", "90°"},
-                                                               {"Długość łuku", "15,71 mm"},
-                                                               {"Cięciwa", "14,14 mm"},
-                                                               {"Strzałka", "2,93 mm"},
-                                                               {"Pole wycinka", "78,54 mm²"}}));
-    EXPECT_EQ(analysis::ent_rows(Ellipse({0, 0}, {10, 0}, 1.0)),
-              (Rows{{"Obwód", "62,83 mm"}, {"Pole", "314,16 mm²"}}));
+                                                                {"Długość łuku", "15,71 mm"},
+                                                                {"Cięciwa", "14,14 mm"},
+                                                                {"Strzałka", "2,93 mm"},
+                                                                {"Pole wycinka", "78,54 mm²"}}));
+    EXPECT_EQ(analysis::ent_rows(Ellipse({0, 0}, {10, 0}, 1.0)), (Rows{{"Obwód", "62,83 mm"}, {"Pole", "314,16 mm²"}}));
     EXPECT_EQ(analysis::ent_rows(Ellipse({0, 0}, {10, 0}, 1.0, 0, PI)), (Rows{{"Długość łuku", "31,42 mm"}}));
     EXPECT_EQ(analysis::ent_rows(Polyline({{0, 0, 0}, {10, 0, 1}, {20, 0, 0}}, false)),
               (Rows{{"Segmentów", "2 (łuków: 1)"}, {"Długość", "25,71 mm"}}));
@@ -156,11 +155,21 @@ TEST(MeasureExact, ContoursAreExactForArcs) {
     const Case cases[] = {
         {"rounded polyline", [](Document& d) { rounded_rect(d, 0, 0, 60, 30, 5); }, 1800 - (4 - PI) * 25,
          2 * (50 + 20) + 10 * PI},
-        {"obround of lines and arcs", [](Document& d) { test::obround(d, {0, 0}, 30, 10); }, 20 * 10 + 25 * PI,
-         40 + 10 * PI},
-        {"circle", [](Document& d) { test::circle(d, {3, 3}, 7); }, 49 * PI, 14 * PI},
-        {"ellipse", [](Document& d) { d.add(make<Ellipse>(Pt{0, 0}, Pt{10, 0}, 0.5)); }, 50 * PI,
-         *analysis::ent_length(Ellipse({0, 0}, {10, 0}, 0.5))},
+        {"obround of lines and arcs",
+         [](Document& d) {
+             test::obround(d, {0, 0}, 30, 10);
+         },
+         20 * 10 + 25 * PI, 40 + 10 * PI},
+        {"circle",
+         [](Document& d) {
+             test::circle(d, {3, 3}, 7);
+         },
+         49 * PI, 14 * PI},
+        {"ellipse",
+         [](Document& d) {
+             d.add(make<Ellipse>(Pt{0, 0}, Pt{10, 0}, 0.5));
+         },
+         50 * PI, *analysis::ent_length(Ellipse({0, 0}, {10, 0}, 0.5))},
         {"square of lines", [](Document& d) { test::rect_lines(d, 0, 0, 10, 10); }, 100, 40},
         // A notch: a half circle bulging into the material of the square.
         {"arc cut into a square",
@@ -304,18 +313,18 @@ TEST(MeasureAnalyze, HiddenEntitiesCountInLengthButNotInContours) {
 TEST(MeasureAnalyze, HoleGroupsSortRoundFirstByDiameterThenByName) {
     Document doc;
     test::rect_polyline(doc, 0, 0, 400, 100);
-    test::circle(doc, {20, 50}, 5);       // Ø10
-    test::obround(doc, {60, 50}, 30, 10);  // fasolka
-    test::circle(doc, {100, 50}, 6.25);   // Ø12,5
-    test::circle(doc, {130, 50}, 5);      // Ø10
+    test::circle(doc, {20, 50}, 5);              // Ø10
+    test::obround(doc, {60, 50}, 30, 10);        // fasolka
+    test::circle(doc, {100, 50}, 6.25);          // Ø12,5
+    test::circle(doc, {130, 50}, 5);             // Ø10
     test::rect_polyline(doc, 150, 30, 170, 70);  // wycięcie
     test::obround(doc, {220, 50}, 30, 10);
     // An island in a round hole is a hole again: counted, but not taken away.
     test::circle(doc, {300, 50}, 20);
     test::circle(doc, {300, 50}, 5);
     const Analysis a = analyze_all(doc);
-    EXPECT_EQ(a.hole_groups, (std::vector<HoleGroup>{
-                                 {"Ø40", 1}, {"Ø12,5", 1}, {"Ø10", 3}, {"fasolka", 2}, {"wycięcie", 1}}));
+    EXPECT_EQ(a.hole_groups,
+              (std::vector<HoleGroup>{{"Ø40", 1}, {"Ø12,5", 1}, {"Ø10", 3}, {"fasolka", 2}, {"wycięcie", 1}}));
     EXPECT_EQ(analysis::hole_text(a.hole_groups), "1 × Ø40 · 1 × Ø12,5 · 3 × Ø10 · 2 × fasolka · 1 × wycięcie");
     EXPECT_EQ(a.holes, 8);
     EXPECT_EQ(a.pierces, 9);
@@ -352,20 +361,23 @@ TEST(MeasureAnalyze, StencilTextIsOneHoleWithAPiercePerLetterRing) {
     EXPECT_EQ(a.holes, 1);
     EXPECT_EQ(a.hole_groups, (std::vector<HoleGroup>{{"napis", 1}}));
     EXPECT_EQ(a.pierces, 1 + static_cast<int>(rings));
-    EXPECT_NEAR(*analysis::ent_length(*doc.entities.get(id)), [&] {
-        double s = 0;
-        for (const Path& r : t->contours()) s += geom::path_length(r);
-        return s;
-    }(), 1e-12);
+    EXPECT_NEAR(
+        *analysis::ent_length(*doc.entities.get(id)),
+        [&] {
+            double s = 0;
+            for (const Path& r : t->contours()) s += geom::path_length(r);
+            return s;
+        }(),
+        1e-12);
 }
 
 TEST(MeasureWarnings, OpenEndsGapsAndDuplicates) {
     Document doc;
     test::rect_lines(doc, 0, 0, 100, 50, 0.5);  // four gaps of 0.5 mm
     test::line(doc, {200, 0}, {300, 0});
-    test::line(doc, {300, 0}, {200, 0});        // a copy
+    test::line(doc, {300, 0}, {200, 0});  // a copy
     test::line(doc, {200, 10}, {250, 10});
-    test::line(doc, {240, 10}, {300, 10});      // overlapping on one carrier
+    test::line(doc, {240, 10}, {300, 10});  // overlapping on one carrier
     const std::vector<std::string> w = analysis::warnings(doc, all_ids(doc));
     ASSERT_EQ(w.size(), 3u);
     EXPECT_EQ(w[0].rfind("otwarte końce: ", 0), 0u) << w[0];

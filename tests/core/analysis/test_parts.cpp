@@ -191,7 +191,7 @@ TEST(Parts, LooseLinesGoToTheSmallestPartHoldingThem) {
     const int on_inner = test::line(doc, {60, 60}, {80, 60});
     const int on_plate = test::line(doc, {10, 10}, {30, 10});
     const int on_edge = test::line(doc, {0, 100}, {0, 120});  // on the outline, within TOUCH_TOL
-    test::line(doc, {300, 10}, {330, 10});                      // on no part
+    test::line(doc, {300, 10}, {330, 10});                    // on no part
     const PartGroups g = analysis::detect_parts(doc);
     ASSERT_EQ(g.size(), 2u);
     const auto& big = *g[0]->parts[0];
@@ -257,8 +257,8 @@ TEST(Parts, RegroupAfterDeletionsKeepsPartsWithoutAnOutline) {
     const int small = test::rect_polyline(doc, 600, 0, 620, 10);
     PartGroups g = analysis::detect_parts(doc);
     ASSERT_EQ(g.size(), 3u);
-    doc.remove(big);   // the outline of position 1: its hole stays
-    doc.remove(mid);   // position 2 has nothing left
+    doc.remove(big);  // the outline of position 1: its hole stays
+    doc.remove(mid);  // position 2 has nothing left
     PartGroups r = analysis::regroup(doc, g);
     ASSERT_EQ(r.size(), 2u);
     EXPECT_EQ(r[0]->number, 1);
