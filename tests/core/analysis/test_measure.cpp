@@ -410,3 +410,65 @@ TEST(MeasureWarnings, OpenEndsGapsAndDuplicates) {
 
 }  // namespace
 }  // namespace vm
+
+namespace vm {
+namespace {
+
+// The centre of gravity through each of its ways: materials lying apart
+// (area moments), holes overlapping each other and parts lying on parts
+// (GEOS union); symmetric drawings put it on their axis, and the moments
+// agree with the union where both apply.
+TEST(MeasureCentroid, MomentsAndUnionAgree) {
+    {
+        Document doc;
+        test::rect_polyline(doc, 0, 0, 100, 100);
+        test::circle(doc, {40, 30}, 12);  // two holes overlapping each other
+        test::circle(doc, {60, 30}, 12);
+        const Analysis a = analyze_all(doc);
+        ASSERT_TRUE(a.centroid);
+        EXPECT_NEAR(a.centroid->x, 50, 1e-9);
+        EXPECT_GT(a.centroid->y, 50);
+    }
+    {
+        Document doc;
+        test::rect_polyline(doc, 0, 0, 100, 100);
+        test::rect_polyline(doc, 30, 60, 70, 90);  // a part lying on the plate
+        test::circle(doc, {50, 75}, 5);
+        const Analysis a = analyze_all(doc);
+        EXPECT_EQ(a.parts, 2);
+        ASSERT_TRUE(a.centroid);
+        EXPECT_NEAR(a.centroid->x, 50, 1e-9);
+        // The union is the plate alone: the part on it adds no material.
+        EXPECT_NEAR(a.centroid->y, 50, 1e-9);
+    }
+    {
+        // Two plates apart with holes: the moments give what the union gives.
+        Document doc;
+        test::rect_polyline(doc, 0, 0, 100, 50);
+        test::circle(doc, {20, 20}, 8);
+        test::rect_polyline(doc, 200, 0, 260, 80);
+        test::obround(doc, {230, 60}, 30, 10);
+        const Analysis a = analyze_all(doc);
+        analysis::ContourSet set = analysis::build_contours(doc);
+        std::vector<geosx::Geom> parts;
+        parts.push_back(geosx::checked(
+            GEOSDifference_r(geosx::ctx(), set.contours[0]->poly.get(), set.contours[1]->poly.get())));
+        parts.push_back(geosx::checked(
+            GEOSDifference_r(geosx::ctx(), set.contours[2]->poly.get(), set.contours[3]->poly.get())));
+        const geosx::Geom all = geosx::checked(GEOSUnaryUnion_r(
+            geosx::ctx(), geosx::collection(GEOS_GEOMETRYCOLLECTION, std::move(parts)).get()));
+        const Pt want = geosx::centroid(all.get());
+        ASSERT_TRUE(a.centroid);
+        EXPECT_NEAR(a.centroid->x, want.x, 1e-9);
+        EXPECT_NEAR(a.centroid->y, want.y, 1e-9);
+    }
+    {
+        // No material: a selection of loose lines has no centre of gravity.
+        Document doc;
+        test::line(doc, {0, 0}, {10, 0});
+        EXPECT_FALSE(analyze_all(doc).centroid);
+    }
+}
+
+}  // namespace
+}  // namespace vm
