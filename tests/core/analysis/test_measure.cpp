@@ -451,12 +451,12 @@ TEST(MeasureCentroid, MomentsAndUnionAgree) {
         const Analysis a = analyze_all(doc);
         analysis::ContourSet set = analysis::build_contours(doc);
         std::vector<geosx::Geom> parts;
-        parts.push_back(geosx::checked(
-            GEOSDifference_r(geosx::ctx(), set.contours[0]->poly.get(), set.contours[1]->poly.get())));
-        parts.push_back(geosx::checked(
-            GEOSDifference_r(geosx::ctx(), set.contours[2]->poly.get(), set.contours[3]->poly.get())));
-        const geosx::Geom all = geosx::checked(GEOSUnaryUnion_r(
-            geosx::ctx(), geosx::collection(GEOS_GEOMETRYCOLLECTION, std::move(parts)).get()));
+        parts.push_back(
+            geosx::checked(GEOSDifference_r(geosx::ctx(), set.contours[0]->poly.get(), set.contours[1]->poly.get())));
+        parts.push_back(
+            geosx::checked(GEOSDifference_r(geosx::ctx(), set.contours[2]->poly.get(), set.contours[3]->poly.get())));
+        const geosx::Geom all = geosx::checked(
+            GEOSUnaryUnion_r(geosx::ctx(), geosx::collection(GEOS_GEOMETRYCOLLECTION, std::move(parts)).get()));
         const Pt want = geosx::centroid(all.get());
         ASSERT_TRUE(a.centroid);
         EXPECT_NEAR(a.centroid->x, want.x, 1e-9);
