@@ -106,7 +106,10 @@ private:
         for (std::size_t i = 0; i + 1 < ring.size(); ++i) edges_.emplace_back(ring[i], ring[i + 1]);
     }
     std::pair<int, int> at(Pt p) const {
-        auto clamp = [](double v, int n) { return std::clamp(static_cast<int>(std::floor(v)), 0, n - 1); };
+        // Clamped as a double first: a far point must not overflow the cast.
+        auto clamp = [](double v, int n) {
+            return static_cast<int>(std::clamp(std::floor(v), 0.0, static_cast<double>(n - 1)));
+        };
         return {clamp((p.x - box_.xmin) / cell_, nx_), clamp((p.y - box_.ymin) / cell_, ny_)};
     }
     std::size_t index(int ix, int iy) const {
