@@ -2,8 +2,10 @@
 // anchors, signatures, numbering, naming and regrouping.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 
+#include "core/analysis/measure.h"
 #include "core/analysis/parts.h"
 #include "support/analysis_fixtures.h"
 #include "support/fake_fonts.h"
@@ -326,6 +328,42 @@ TEST(Parts, DocumentKeepsItsGroupsUntilItsContentsAreReplaced) {
     Document other;
     doc.replace_contents(other);
     EXPECT_TRUE(doc.part_groups.empty());
+}
+
+}  // namespace
+}  // namespace vm
+
+namespace vm {
+namespace {
+
+// Broken geometry (degenerate, non-finite, far away) is measured and
+// recognised without a fault: it is left out or comes back as it is.
+TEST(PartsAndMeasure, BrokenGeometryRaisesNothing) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    Document doc;
+    test::rect_polyline(doc, 0, 0, 100, 50);
+    test::circle(doc, {20, 20}, 0.0);
+    test::circle(doc, {nan, 20}, 5);
+    test::line(doc, {10, 10}, {10, 10});
+    test::line(doc, {0, 0}, {inf, 0});
+    test::rect_polyline(doc, 1e12, 1e12, 1e12 + 1e-7, 1e12 + 1e-7);
+    doc.add(make<Arc>(Pt{1e300, 0}, 1e300, 0, 90));
+    doc.add(make<Polyline>(std::vector<Vertex>{{0, 0, 1e9}, {1, 0, -1e9}, {1, 1, nan}}, true));
+    doc.add(make<Polyline>(std::vector<Vertex>{}, true));
+    doc.add(make<Ellipse>(Pt{300, 300}, Pt{0, 0}, 0.5));
+    std::set<int> ids;
+    for (const auto& e : doc.entities) ids.insert(e->id);
+    const analysis::Analysis a = analysis::analyze(doc, ids);
+    EXPECT_EQ(a.n, static_cast<int>(ids.size()));
+    EXPECT_GE(a.parts, 1);
+    EXPECT_GE(a.net_area, 0.0);
+    (void)analysis::warnings(doc, ids);
+    const PartGroups g = analysis::detect_parts(doc);
+    EXPECT_FALSE(g.empty());
+    (void)analysis::part_from_ids(doc, ids);
+    for (const auto& e : doc.entities) (void)analysis::ent_rows(*e);
+    (void)analysis::regroup(doc, g);
 }
 
 }  // namespace
