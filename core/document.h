@@ -34,7 +34,9 @@
 
 namespace vm {
 
-struct PartGroup;  // a recognised position of identical parts (part analysis)
+namespace analysis {
+struct PartGroup;  // a recognised position of identical parts (core/analysis/parts.h)
+}
 
 inline constexpr const char* AXIS_LAYER = "OSIE";
 
@@ -98,7 +100,7 @@ public:
     double dimscale = 1.0;
     bool dimscale_auto = true;
     std::string dim_layer = "WYMIARY";
-    std::vector<std::shared_ptr<PartGroup>> part_groups;
+    std::vector<std::shared_ptr<analysis::PartGroup>> part_groups;  // outside the undo history, never saved
     std::string current_layer = "0";
     std::map<std::string, PrintOverride> print_overrides;
     std::vector<Underlay> underlays;

@@ -21,7 +21,7 @@ Path arc_points(double cx, double cy, double r, double a0, double a1) {
     // A sweep that is not a number (angles near the end of the doubles)
     // counts as the full circle, so the chord count stays a number.
     if (!(sweep > EPS)) sweep = 360.0;
-    const int n = std::max(4, static_cast<int>(std::ceil(sweep / ARC_SEG_DEG)));
+    const int n = arc_steps(sweep);
     Path out;
     out.reserve(static_cast<std::size_t>(n) + 1);
     for (int i = 0; i <= n; ++i) {
@@ -29,6 +29,12 @@ Path arc_points(double cx, double cy, double r, double a0, double a1) {
         out.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
     }
     return out;
+}
+
+int arc_steps(double sweep_deg) { return std::max(4, static_cast<int>(std::ceil(sweep_deg / ARC_SEG_DEG))); }
+
+int bulge_steps(double sweep_rad) {
+    return std::max(2, static_cast<int>(std::ceil(std::fabs(sweep_rad * kRadToDeg) / ARC_SEG_DEG)));
 }
 
 double arc_sweep(double a0, double a1) {
@@ -65,7 +71,7 @@ bool bulge_is_straight(Pt p1, Pt p2, double bulge) {
 Path bulge_points(Pt p1, Pt p2, double bulge) {
     if (bulge_is_straight(p1, p2, bulge)) return {p1, p2};
     const BulgeArc a = bulge_arc(p1, p2, bulge);
-    const int n = std::max(2, static_cast<int>(std::ceil(std::fabs(a.sweep * kRadToDeg) / ARC_SEG_DEG)));
+    const int n = bulge_steps(a.sweep);
     Path out;
     out.reserve(static_cast<std::size_t>(n) + 1);
     for (int i = 0; i <= n; ++i) {

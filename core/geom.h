@@ -30,6 +30,12 @@ Path arc_points(double cx, double cy, double r, double a0, double a1);
 // Counter-clockwise sweep from a0 to a1 in (0, 360].
 double arc_sweep(double a0, double a1);
 
+// The number of chords arc_points gives an arc of `sweep_deg` degrees, and
+// bulge_points a bulge arc of `sweep_rad` radians (either sign): the one
+// rule that exact measurement relies on to pair each chord with its arc step.
+int arc_steps(double sweep_deg);
+int bulge_steps(double sweep_rad);
+
 // Whether angle a lies on the counter-clockwise arc a0 -> a1 (a tolerance of
 // 1e-7 degrees lies past the end angle only).
 bool angle_in_arc(double a, double a0, double a1);

@@ -60,11 +60,7 @@ const std::shared_ptr<const Contours>& nothing() {
     return empty;
 }
 
-bool is_space(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20) || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-           c == 0x3000;
-}
+using utf8::is_space;
 
 // True when the line holds nothing but white space (malformed bytes count as
 // visible characters).

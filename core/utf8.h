@@ -31,4 +31,8 @@ std::string printable(std::string_view s);
 // general categories L* and N*).
 bool is_alnum(char32_t cp);
 
+// Whether a code point is white space as scripting languages split on it
+// (ASCII blanks and controls 0x1C-0x1F, U+0085, U+00A0 and the Unicode spaces).
+bool is_space(char32_t cp);
+
 }  // namespace vm::utf8

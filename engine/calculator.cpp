@@ -5,6 +5,7 @@
 #include <memory>
 #include <numbers>
 
+#include "core/analysis/measure.h"
 #include "core/num.h"
 #include "core/utf8.h"
 
@@ -591,7 +592,7 @@ Expansion expand(std::string_view text, std::optional<double> ans) {
 }
 
 double mass_kg(double area_mm2, double thickness_mm, double density_g_cm3) {
-    return area_mm2 * thickness_mm * density_g_cm3 / 1'000'000.0;
+    return analysis::mass_kg(area_mm2, thickness_mm, density_g_cm3);
 }
 
 }  // namespace vm::calc

@@ -14,24 +14,11 @@
 #include "render/fonts.h"
 #include "tools/probe/convert.h"
 #include "tools/probe/gui_app.h"
+#include "tools/probe/ids_arg.h"
 #include "tools/probe/probe.h"
 
 namespace vm::probe {
 namespace {
-
-std::set<int> parse_ids(const std::string& text) {
-    std::set<int> ids;
-    std::size_t at = 0;
-    while (at <= text.size()) {
-        const std::size_t comma = std::min(text.find(',', at), text.size());
-        const std::string item = text.substr(at, comma - at);
-        const std::optional<long long> v = num::parse_int(item);
-        if (!v) throw UsageError("--ids wants ids separated by commas: " + text);
-        ids.insert(static_cast<int>(*v));
-        at = comma + 1;
-    }
-    return ids;
-}
 
 Json contour_json(const analysis::Contour& c, const std::unordered_map<const analysis::Contour*, int>& at) {
     auto pos = [&](const analysis::Contour* p) { return p ? Json(at.at(p)) : Json(nullptr); };

@@ -1,0 +1,138 @@
+// vmprobe measure and vmprobe parts: the measurement map and the recognised
+// positions of clipboard drawings.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <numbers>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "support/paths.h"
+#include "support/probe_json.h"
+#include "support/process.h"
+
+using nlohmann::json;
+
+namespace {
+
+constexpr double PI = std::numbers::pi;
+
+json pt(double x, double y) { return {{"__t", {x, y}}}; }
+json line(double x1, double y1, double x2, double y2) {
+    return {{"cls", "Line"}, {"st", {{"p1", pt(x1, y1)}, {"p2", pt(x2, y2)}}}};
+}
+json circle(double x, double y, double r) { return {{"cls", "Circle"}, {"st", {{"center", pt(x, y)}, {"radius", r}}}}; }
+json rect(json& ents, double x0, double y0, double x1, double y1) {
+    for (const json& l : {line(x0, y0, x1, y0), line(x1, y0, x1, y1), line(x1, y1, x0, y1), line(x0, y1, x0, y0)})
+        ents.push_back(l);
+    return ents;
+}
+json poly(std::vector<std::array<double, 3>> v, bool closed) {
+    json vs = json::array();
+    for (const auto& [x, y, b] : v) vs.push_back({x, y, b});
+    return {{"cls", "Polyline"}, {"st", {{"vertices", vs}, {"closed", closed}}}};
+}
+
+std::string write(const std::string& name, const json& ents) {
+    const std::string path = vm::test::binary_dir() + "/" + name;
+    std::ofstream(path) << json({{"format", "Vellomar-clip"}, {"version", 1}, {"base", {0, 0}}, {"ents", ents}}).dump();
+    return path;
+}
+
+json measure(const std::string& args) { return vm::test::probe_json("measure " + args + " --no-fonts"); }
+json parts(const std::string& args) { return vm::test::probe_json("parts " + args + " --no-fonts"); }
+
+TEST(MeasureProbe, RectangleWithAHoleInKeyOrder) {
+    json ents = json::array();
+    rect(ents, 0, 0, 100, 50);
+    ents.push_back(circle(30, 20, 10));
+    const json m = measure(write("measure_rect_hole.json", ents));
+    const vm::test::Ran raw =
+        vm::test::run(vm::test::probe() + " measure " + write("measure_rect_hole.json", ents) + " --no-fonts");
+    const nlohmann::ordered_json ordered = nlohmann::ordered_json::parse(raw.out);
+    std::vector<std::string> keys;
+    for (const auto& [k, v] : ordered.items()) keys.push_back(k);
+    EXPECT_EQ(keys, (std::vector<std::string>{"n", "n_geo", "length", "bbox", "center", "contours", "parts", "holes",
+                                              "open_ents", "open_chains", "net_area", "outer_len", "inner_len",
+                                              "hole_groups", "pierces", "centroid"}));
+    EXPECT_NEAR(m["net_area"].get<double>(), 5000 - 100 * PI, 1e-6);
+    EXPECT_NEAR(m["outer_len"].get<double>(), 300, 1e-9);
+    EXPECT_NEAR(m["inner_len"].get<double>(), 20 * PI, 1e-9);
+    EXPECT_EQ(m["hole_groups"], json::parse(R"([["Ø20", 1]])"));
+    EXPECT_EQ(m["pierces"], 2);
+    EXPECT_EQ(m["parts"], 1);
+    EXPECT_EQ(m["holes"], 1);
+    EXPECT_EQ(m["bbox"], json({0.0, 0.0, 100.0, 50.0}));
+
+    // Only the circle: no part, one contour that is a part of its own.
+    const json c = measure(write("measure_rect_hole.json", ents) + " --ids 5");
+    EXPECT_EQ(c["n"], 1);
+    EXPECT_NEAR(c["net_area"].get<double>(), 100 * PI, 1e-9);
+}
+
+TEST(MeasureProbe, RoundedCornersAreExact) {
+    const double b = std::tan(PI / 8);
+    json ents = json::array(
+        {poly({{5, 0, 0}, {55, 0, b}, {60, 5, 0}, {60, 25, b}, {55, 30, 0}, {5, 30, b}, {0, 25, 0}, {0, 5, b}}, true)});
+    const json m = measure(write("measure_rounded.json", ents));
+    EXPECT_NEAR(m["net_area"].get<double>(), 1800 - (4 - PI) * 25, 1e-6);
+    EXPECT_NEAR(m["outer_len"].get<double>(), 2 * (50 + 20) + 10 * PI, 1e-6);
+}
+
+TEST(MeasureProbe, TooManyAndWarnings) {
+    json ents = json::array();
+    for (int i = 0; i < 1501; ++i) ents.push_back(line(i * 2.0, 0, i * 2.0 + 1, 0));
+    const json m = measure(write("measure_many.json", ents) + " --warnings");
+    EXPECT_EQ(m["skipped"], "zbyt wiele obiektów (1501 > 1500)");
+    EXPECT_FALSE(m.contains("contours"));
+    EXPECT_EQ(m["warnings"], json::array());
+
+    json dup = json::array({line(0, 0, 10, 0), line(10, 0, 0, 0)});
+    const json w = measure(write("measure_dup.json", dup) + " --warnings");
+    EXPECT_EQ(w["warnings"], json::array({"duplikaty: 1 (polecenie DUP)"})) << w.dump();
+}
+
+TEST(MeasureProbe, BadIdsAreAUsageError) {
+    json ents = json::array({line(0, 0, 1, 0)});
+    const vm::test::Ran r =
+        vm::test::run(vm::test::probe() + " measure " + write("measure_bad.json", ents) + " --ids 1,x --no-fonts");
+    EXPECT_EQ(r.code, 1);
+}
+
+TEST(PartsProbe, PositionsNumberedBySizeWithNames) {
+    json ents = json::array();
+    rect(ents, 0, 0, 100, 50);     // ids 1-4: drawn first, still position 2
+    rect(ents, 500, 0, 800, 200);  // 5-8
+    ents.push_back(poly({{0, 300, 0}, {300, 300, 0}, {300, 310, 0}, {0, 310, 0}}, true));  // 9
+    rect(ents, 1000, 0, 1060, 40);                                                         // 10-13
+    rect(ents, 1003, 3, 1057, 37);                                                         // 14-17
+    rect(ents, 2000, 0, 2100, 80);                                                         // 18-21
+    rect(ents, 2005, 5, 2095, 75);                                                         // 22-25
+    ents.push_back(line(2000, 0, 2005, 5));                                                // 26
+    rect(ents, 3000, 0, 3100, 50);                                                         // 27-30: a second 100 × 50
+    const json p = parts(write("parts_positions.json", ents));
+    ASSERT_EQ(p["count"], 5) << p.dump();
+    const json& pos = p["positions"];
+    EXPECT_EQ(pos[0]["number"], 1);
+    EXPECT_EQ(pos[0]["name"], "Płyta 300×200");
+    EXPECT_EQ(pos[0]["ids"], json({5, 6, 7, 8}));
+    std::map<std::string, json> by_name;
+    for (const json& g : pos) by_name[g["name"]] = g;
+    ASSERT_TRUE(by_name.count("Blacha 100×50"));
+    EXPECT_EQ(by_name["Blacha 100×50"]["qty"], 2);
+    EXPECT_EQ(by_name["Blacha 100×50"]["ids"], json({1, 2, 3, 4, 27, 28, 29, 30}));
+    EXPECT_EQ(by_name["Płaskownik 300×10"]["ids"], json({9}));
+    EXPECT_EQ(by_name["Profil 60×40×3"]["ids"], json({10, 11, 12, 13, 14, 15, 16, 17}));
+    ASSERT_TRUE(by_name.count("Ramka 100×80 (profil 5)")) << p.dump();
+    for (const json& g : pos) {
+        ASSERT_EQ(g["parts"].size(), g["qty"].get<std::size_t>());
+        for (const json& part : g["parts"]) EXPECT_TRUE(part["anchor"].is_array());
+    }
+    EXPECT_EQ(pos[0]["parts"][0]["anchor"].size(), 2u);
+}
+
+}  // namespace

@@ -1,0 +1,46 @@
+// vmprobe parts FILE [--ids ...]: the recognised positions
+// (core/analysis/parts.h): number, name, quantity and ids of each, and per
+// part its ids and balloon anchor.
+#include "core/analysis/parts.h"
+#include "core/document.h"
+#include "render/fonts.h"
+#include "tools/probe/convert.h"
+#include "tools/probe/gui_app.h"
+#include "tools/probe/ids_arg.h"
+#include "tools/probe/probe.h"
+
+namespace vm::probe {
+namespace {
+
+int run(Args& a) {
+    if (!a.flag("no-fonts")) {
+        fonts::install();
+        ensure_gui_app();
+    }
+    const std::unique_ptr<Document> doc = read_document(a.at(0));
+    const analysis::PartGroups groups =
+        a.option("ids") ? analysis::detect_parts(*doc, parse_ids(*a.option("ids"))) : analysis::detect_parts(*doc);
+    Json list = Json::array();
+    for (const analysis::PartGroupPtr& g : groups) {
+        Json parts = Json::array();
+        for (const analysis::PartPtr& p : g->parts)
+            parts.push_back({{"ids", p->all_ids()}, {"anchor", p->anchor ? pt_json(*p->anchor) : Json(nullptr)}});
+        Json j;
+        j["number"] = g->number;
+        j["name"] = g->name;
+        j["qty"] = g->qty();
+        j["ids"] = g->all_ids();
+        j["parts"] = std::move(parts);
+        list.push_back(std::move(j));
+    }
+    Json j;
+    j["count"] = groups.size();
+    j["positions"] = std::move(list);
+    print_json(j);
+    return 0;
+}
+
+VM_PROBE_COMMAND(Command{"parts", "FILE [--ids ID,ID,...] [--no-fonts]   (FILE: DXF or clipboard JSON)", run, {"ids"}});
+
+}  // namespace
+}  // namespace vm::probe
