@@ -8,6 +8,8 @@
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/Pl_String.hh>
+#include <qpdf/Buffer.hh>
 
 #include <cmath>
 
@@ -40,63 +42,13 @@ std::string kind_of(const std::exception& e) {
     return "exception";
 }
 
-Operand operand_of(QPDFObjectHandle h, int depth = 0) {
-    Operand o;
-    if (h.isNumber()) {
-        o.kind = Operand::Kind::Number;
-        o.num = h.getNumericValue();
-    } else if (h.isName()) {
-        o.kind = Operand::Kind::Name;
-        o.text = h.getName();
-    } else if (h.isString()) {
-        o.kind = Operand::Kind::String;
-        o.text = h.getStringValue();
-    } else if (h.isArray() && depth < 8) {
-        o.kind = Operand::Kind::Array;
-        for (auto& item : h.getArrayAsVector()) o.items.push_back(operand_of(item, depth + 1));
-    }
-    return o;
-}
-
-// Collects the operations of a content stream: operands gather until their
-// operator; an inline image (BI, its dictionary, ID, data, EI) becomes one
-// operation "BI".
-class Collect : public QPDFObjectHandle::ParserCallbacks {
-public:
-    explicit Collect(Content& out) : out_(out) {}
-
-    void handleObject(QPDFObjectHandle h) override {
-        if (h.isOperator()) {
-            std::string op = h.getOperatorValue();
-            if (op == "BI") {
-                in_image_ = true;
-                operands_.clear();
-            } else if (op == "EI" && in_image_) {
-                in_image_ = false;
-                out_.ops.push_back(Operation{"BI", {}});
-            } else if (!in_image_) {
-                out_.ops.push_back(Operation{std::move(op), std::move(operands_)});
-            }
-            operands_.clear();
-            return;
-        }
-        if (in_image_ || h.isInlineImage()) return;
-        operands_.push_back(operand_of(h));
-    }
-    void handleEOF() override {}
-
-private:
-    Content& out_;
-    std::vector<Operand> operands_;
-    bool in_image_ = false;
-};
-
-template <class Parse>
-Content collect(Parse&& parse) {
+// Decoded content bytes, or what a failing decode delivered before its
+// error.
+template <class Read>
+Content collect(Read&& read) {
     Content c;
-    Collect cb(c);
     try {
-        parse(cb);
+        read(c.bytes);
     } catch (const std::exception& e) {
         c.error_kind = kind_of(e);
     }
@@ -187,13 +139,20 @@ std::uint64_t Object::id() const {
 Content Object::content() const {
     if (!is_stream()) return {};
     QPDFObjectHandle h = p_->h;
-    return collect([&](Collect& cb) { h.parseAsContents(&cb); });
+    return collect([&](std::string& out) {
+        const std::shared_ptr<Buffer> b = h.getStreamData(qpdf_dl_generalized);
+        out.assign(reinterpret_cast<const char*>(b->getBuffer()), b->getSize());
+    });
 }
 
 Content Page::content() const {
     if (!p_) return {};
     QPDFPageObjectHelper page = p_->page;
-    return collect([&](Collect& cb) { page.parseContents(&cb); });
+    return collect([&](std::string& out) {
+        // Several content streams are one stream with a line break between.
+        Pl_String sink("page content", nullptr, out);
+        page.pipeContents(&sink);
+    });
 }
 
 File File::open(const std::string& path) {

@@ -31,17 +31,12 @@ struct Operand {
     std::vector<Operand> items;  // Array
 };
 
-// An operator with its operands; an inline image is one operation "BI".
-struct Operation {
-    std::string op;
-    std::vector<Operand> operands;
-};
-
-// The operations of a content stream in order. When the stream could not be
-// split to its end, `error_kind` names the kind of the failure (the library's
-// exception class) and `ops` holds the operations read before it.
+// The decoded bytes of a content stream (a page's streams joined by line
+// breaks, or a form's own stream). When the library could not decode all of
+// it, `error_kind` names the kind of the failure (its exception class) and
+// `bytes` holds what came before.
 struct Content {
-    std::vector<Operation> ops;
+    std::string bytes;
     std::string error_kind;
 };
 
@@ -77,7 +72,7 @@ public:
     std::optional<std::array<double, 6>> matrix() const;
     // Object and generation number of an indirect object, 0 for a direct one.
     std::uint64_t id() const;
-    // The operations of a stream (a form's own content).
+    // The decoded bytes of a stream (a form's own content).
     Content content() const;
 
     struct Impl;

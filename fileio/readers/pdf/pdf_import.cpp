@@ -10,6 +10,7 @@
 #include "core/entities.h"
 #include "core/num.h"
 #include "fileio/readers/path_builder.h"
+#include "fileio/readers/pdf/pdf_content.h"
 #include "fileio/readers/pdf/pdf_curves.h"
 #include "fileio/readers/pdf/pdf_file.h"
 #include "fileio/readers/pdf/pdf_rebuild.h"
@@ -53,14 +54,16 @@ struct GPath {
     bool closed = false;
 };
 
-std::vector<double> numbers_of(const std::vector<Operand>& ops) {
+using Operands = std::span<const Operand>;
+
+std::vector<double> numbers_of(Operands ops) {
     std::vector<double> v;
     for (const Operand& o : ops)
         if (o.kind == Operand::Kind::Number) v.push_back(o.num);
     return v;
 }
 
-Rgb rgb_from(const std::vector<Operand>& ops, const Space& sp) {
+Rgb rgb_from(Operands ops, const Space& sp) {
     std::vector<double> v = numbers_of(ops);
     if (sp.n > 0 && static_cast<int>(v.size()) > sp.n) v.resize(static_cast<std::size_t>(sp.n));
     if (sp.kind == Space::Opaque) return {0, 0, 0};
@@ -78,7 +81,7 @@ Rgb rgb_from(const std::vector<Operand>& ops, const Space& sp) {
     return {0, 0, 0};
 }
 
-Space space_of(const std::vector<Operand>& ops, const Object& resources) {
+Space space_of(Operands ops, const Object& resources) {
     if (ops.empty() || ops[0].kind != Operand::Kind::Name) return {};
     const std::string& n = ops[0].text;
     if (n == "/DeviceGray" || n == "/CalGray" || n == "/G") return {Space::Plain, 1};
@@ -103,7 +106,7 @@ Space space_of(const std::vector<Operand>& ops, const Object& resources) {
     return {};
 }
 
-std::string kind_of_skip(const std::string& op) {
+std::string kind_of_skip(std::string_view op) {
     if (op == "Tj" || op == "TJ" || op == "'" || op == "\"") return "tekst";
     if (op == "BI") return "obraz";
     if (op == "sh") return "cieniowanie";
@@ -120,13 +123,17 @@ public:
         if (depth > MAX_FORM_DEPTH || stopped_) return;
         std::vector<State> saved;
         Space stroke_space, fill_space;
-        for (const Operation& o : content.ops) {
-            if (stopped_) return;
-            if (++operations_ > MAX_OPERATIONS) return stop();
-            do_op(o, resources, state, saved, stroke_space, fill_space, depth);
-        }
-        if (!content.error_kind.empty())
-            rep_.warnings.push_back("fragment strony nieczytelny (" + content.error_kind + ")");
+        std::string error = for_each_operation(content.bytes, [&](std::string_view op, Operands args) {
+            if (stopped_) return false;
+            if (++operations_ > MAX_OPERATIONS) {
+                stop();
+                return false;
+            }
+            do_op(op, args, resources, state, saved, stroke_space, fill_space, depth);
+            return !stopped_;
+        });
+        if (error.empty()) error = content.error_kind;
+        if (!error.empty()) rep_.warnings.push_back("fragment strony nieczytelny (" + error + ")");
     }
 
     void flush_loose() {
@@ -329,21 +336,20 @@ private:
         drawing_.pop_back();
     }
 
-    void do_op(const Operation& o, const Object& resources, State& st, std::vector<State>& saved, Space& stroke_space,
-               Space& fill_space, int depth) {
-        const std::string& op = o.op;
+    void do_op(std::string_view op, Operands args, const Object& resources, State& st, std::vector<State>& saved,
+               Space& stroke_space, Space& fill_space, int depth) {
         auto has = [&](std::size_t k) {
-            if (o.operands.size() < k) return false;
-            for (std::size_t i = o.operands.size() - k; i < o.operands.size(); ++i)
-                if (o.operands[i].kind != Operand::Kind::Number) return false;
+            if (args.size() < k) return false;
+            for (std::size_t i = args.size() - k; i < args.size(); ++i)
+                if (args[i].kind != Operand::Kind::Number) return false;
             return true;
         };
         // The last k operands (the operator's own), mapped through the ctm.
         auto pt = [&](std::size_t k, std::size_t i) {
-            const std::size_t base = o.operands.size() - k;
-            return apply(st.ctm, o.operands[base + i].num, o.operands[base + i + 1].num);
+            const std::size_t base = args.size() - k;
+            return apply(st.ctm, args[base + i].num, args[base + i + 1].num);
         };
-        auto num = [&](std::size_t k, std::size_t i) { return o.operands[o.operands.size() - k + i].num; };
+        auto num = [&](std::size_t k, std::size_t i) { return args[args.size() - k + i].num; };
         if (op.empty()) return;
         switch (op[0]) {
         case 'q':
@@ -364,7 +370,7 @@ private:
             } else if (op == "c" && has(6)) {
                 curve(pt(6, 0), pt(6, 2), pt(6, 4));
             } else if (op == "cs") {
-                fill_space = space_of(o.operands, resources);
+                fill_space = space_of(args, resources);
             }
             return;
         case 'm':
@@ -397,16 +403,16 @@ private:
                 line(apply(st.ctm, x, y + h));
                 close_path();
             } else if (op == "rg") {
-                st.fill = rgb_from(o.operands, Space{});
+                st.fill = rgb_from(args, Space{});
             }
             return;
         case 'S':
             if (op == "S") paint(st, true, false);
-            else if (op == "SC" || op == "SCN") st.stroke = rgb_from(o.operands, stroke_space);
+            else if (op == "SC" || op == "SCN") st.stroke = rgb_from(args, stroke_space);
             return;
         case 's':
             if (op == "s") paint(st, true, true);
-            else if (op == "sc" || op == "scn") st.fill = rgb_from(o.operands, fill_space);
+            else if (op == "sc" || op == "scn") st.fill = rgb_from(args, fill_space);
             else if (op == "sh") rep_.skipped.add("cieniowanie");
             return;
         case 'B':
@@ -427,26 +433,26 @@ private:
             if (op == "n") discard();
             return;
         case 'R':
-            if (op == "RG") st.stroke = rgb_from(o.operands, Space{});
+            if (op == "RG") st.stroke = rgb_from(args, Space{});
             return;
         case 'G':
-            if (op == "G") st.stroke = rgb_from(o.operands, Space{});
+            if (op == "G") st.stroke = rgb_from(args, Space{});
             return;
         case 'K':
-            if (op == "K") st.stroke = rgb_from(o.operands, Space{});
+            if (op == "K") st.stroke = rgb_from(args, Space{});
             return;
         case 'g':
-            if (op == "g") st.fill = rgb_from(o.operands, Space{});
+            if (op == "g") st.fill = rgb_from(args, Space{});
             return;
         case 'k':
-            if (op == "k") st.fill = rgb_from(o.operands, Space{});
+            if (op == "k") st.fill = rgb_from(args, Space{});
             return;
         case 'C':
-            if (op == "CS") stroke_space = space_of(o.operands, resources);
+            if (op == "CS") stroke_space = space_of(args, resources);
             return;
         case 'D':
-            if (op == "Do" && !o.operands.empty() && o.operands.back().kind == Operand::Kind::Name)
-                draw_object(o.operands.back().text, resources, st, depth);
+            if (op == "Do" && !args.empty() && args.back().kind == Operand::Kind::Name)
+                draw_object(args.back().text, resources, st, depth);
             return;
         default:
             if (const std::string skip = kind_of_skip(op); !skip.empty()) rep_.skipped.add(skip);

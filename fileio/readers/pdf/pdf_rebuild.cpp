@@ -121,15 +121,25 @@ std::vector<Chain> join_chains(const std::vector<Chain>& paths) {
             edges.push_back(Edge{p.pts[i], p.pts[i + 1], ka, kb});
         }
     }
-    // Node key → edge ends (edge index, 0 for its start, 1 for its end).
-    std::unordered_map<Key, std::vector<std::pair<std::size_t, int>>, KeyHash> nodes;
+    // Node key → its degree and its first two edge ends (edge index, 0 for
+    // its start, 1 for its end): a walk only passes nodes of degree 2.
+    struct Node {
+        std::size_t degree = 0;
+        std::pair<std::size_t, int> ends[2];
+    };
+    std::unordered_map<Key, Node, KeyHash> nodes;
     nodes.reserve(edges.size() * 2);
+    auto attach = [&](const Key& k, std::size_t e, int end) {
+        Node& n = nodes[k];
+        if (n.degree < 2) n.ends[n.degree] = {e, end};
+        ++n.degree;
+    };
     for (std::size_t e = 0; e < edges.size(); ++e) {
-        nodes[edges[e].ka].emplace_back(e, 0);
-        nodes[edges[e].kb].emplace_back(e, 1);
+        attach(edges[e].ka, e, 0);
+        attach(edges[e].kb, e, 1);
     }
     std::vector<char> used(edges.size(), 0);
-    auto degree = [&](const Key& k) { return nodes.find(k)->second.size(); };
+    auto degree = [&](const Key& k) { return nodes.find(k)->second.degree; };
     auto walk = [&](std::size_t e, bool reversed) {
         Chain c;
         const Edge& first = edges[e];
@@ -140,9 +150,9 @@ std::vector<Chain> join_chains(const std::vector<Chain>& paths) {
         int at = reversed ? 0 : 1;  // the end of `cur` the walk stands on
         for (;;) {
             const Key k = at ? edges[cur].kb : edges[cur].ka;
-            const auto& ends = nodes.find(k)->second;
-            if (ends.size() != 2) break;
-            const auto other = ends[0] == std::pair{cur, at} ? ends[1] : ends[0];
+            const Node& node = nodes.find(k)->second;
+            if (node.degree != 2) break;
+            const auto other = node.ends[0] == std::pair{cur, at} ? node.ends[1] : node.ends[0];
             if (used[other.first]) {
                 c.closed = start == k;
                 break;
