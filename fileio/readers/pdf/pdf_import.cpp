@@ -233,6 +233,15 @@ private:
 
     static bool finite(Pt p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
+    // About how many pieces flattening makes of a curve (Wang's bound on
+    // the segments a cubic needs for the tolerance), known before any work.
+    static double flat_estimate(Pt p0, const Segment& s) {
+        const double d1 = std::hypot(p0.x - 2 * s.c1.x + s.c2.x, p0.y - 2 * s.c1.y + s.c2.y);
+        const double d2 = std::hypot(s.c1.x - 2 * s.c2.x + s.end.x, s.c1.y - 2 * s.c2.y + s.end.y);
+        const double n = std::sqrt(0.75 * std::max(d1, d2) / BEZIER_TOL_MM);
+        return std::isfinite(n) ? n : 1e300;
+    }
+
     bool add_circle(PathBuilder& b, double cx, double cy, double r) {
         if (!std::isfinite(cx) || !std::isfinite(cy) || !(r > 0) || !std::isfinite(r)) return false;
         b.flush();
@@ -287,9 +296,13 @@ private:
                     b.line_to(s.end.x, s.end.y);
                 } else if (const auto a = bezier_as_arc(p, s.c1, s.c2, s.end)) {
                     b.arc_to(s.end.x, s.end.y, a->cx, a->cy, a->sweep);
+                } else if (!stopped_ && curve_points_ + flat_estimate(p, s) > MAX_CURVE_POINTS) {
+                    stop();  // this curve alone would overrun the budget (kilometres long)
                 } else if (!stopped_) {
                     const std::vector<Pt> pts = flatten_bezier(p, s.c1, s.c2, s.end);
                     curve_points_ += pts.size();
+                    b.pts.reserve(b.pts.size() + pts.size());
+                    b.arcs.reserve(b.arcs.size() + pts.size());
                     for (const Pt& q : pts) b.line_to(q.x, q.y);
                     ++rep_.curves;
                     if (curve_points_ > MAX_CURVE_POINTS) stop();

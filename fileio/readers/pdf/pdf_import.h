@@ -45,7 +45,7 @@ inline constexpr int MAX_FORM_DEPTH = 12;     // deepest nesting of forms read
 // Budgets of one file: operations interpreted (forms' operations counted
 // each time they run) and points made by flattening curves.
 inline constexpr std::size_t MAX_OPERATIONS = 3'000'000;
-inline constexpr std::size_t MAX_CURVE_POINTS = 2'000'000;
+inline constexpr std::size_t MAX_CURVE_POINTS = 250'000;
 
 inline constexpr std::string_view FORMAT = "PDF";
 

@@ -263,6 +263,23 @@ TEST(PdfReader, FormBombStopsAtTheBudget) {
     EXPECT_EQ(r.doc->entities.size(), 1u);  // every line the same segment
 }
 
+TEST(PdfReader, CurvesBeyondThePointBudgetStopTheReading) {
+    // A curve kilometres long would flatten into 2^18 points; the budget
+    // refuses it before any work, keeps what came before and says so.
+    const std::string t = "1000000000000";
+    const auto r = one_page("0 0 m 10 0 l S 0 0 m 0 " + t + " " + t + " " + t + " " + t + " 0 c S 0 5 m 10 5 l S");
+    EXPECT_EQ(r.report.curves, 0);
+    EXPECT_EQ(r.report.warnings, (std::vector<std::string>{std::string(vm::pdf::BUDGET_NOTE), SCALE}));
+    EXPECT_EQ(r.doc->entities.size(), 1u);
+    // Many ordinary curves are flattened until the budget is spent.
+    std::string many = MM;
+    for (int i = 0; i < 3000; ++i) many += "0 0 m 0 300 300 300 300 0 c S ";
+    const auto m = one_page(many);
+    EXPECT_GT(m.report.curves, 100);
+    EXPECT_LT(m.report.curves, 3000);
+    EXPECT_EQ(m.report.warnings.front(), std::string(vm::pdf::BUDGET_NOTE));
+}
+
 TEST(PdfReader, FormsNestTwelveDeep) {
     for (const int depth : {12, 13}) {
         PdfMaker m;
