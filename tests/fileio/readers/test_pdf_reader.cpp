@@ -118,6 +118,12 @@ INSTANTIATE_TEST_SUITE_P(
              "pominięte (wymiary i opisy trzeba dopisać)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(PdfReader, WhiteBackgroundStillCountsAsAFill) {
+    const auto r = one_page("1 1 1 rg 0 0 100 100 re f 1 g 0 0 m f 0 0 m 10 0 l S");
+    EXPECT_EQ(r.report.filled, 2);
+    EXPECT_EQ(r.report.skipped.get("białe tło"), 1);  // the second paints no segment
+}
+
 TEST(PdfReader, CurvesThatAreNoArcsAreFlattened) {
     const auto r = one_page(MM + "0 0 m 0 10 10 10 10 0 c S 20 0 m 20 30 30 -20 40 0 c S");
     EXPECT_EQ(r.report.curves, 2);
