@@ -8,6 +8,7 @@
 #include "fileio/readers/hpgl/hpgl_reader.h"
 #include "fileio/readers/import_common.h"
 #include "fileio/readers/lcc/lcc_reader.h"
+#include "fileio/readers/pdf/pdf_import.h"
 
 namespace vm::import_dispatch {
 
@@ -80,7 +81,10 @@ Imported import_any(const std::string& path, const dxf_reader::ImportOptions& dx
     if (listed(SVG_EXT, e)) throw readers::ReaderError(std::string(SVG_MISSING));
     if (listed(HPGL_EXT, e)) return from(hpgl::import_hpgl(path));
     if (listed(LCC_EXT, e)) return from(lcc::import_lcc(path));
-    if (listed(PDF_EXT, e)) throw readers::ReaderError(std::string(PDF_MISSING));
+    if (listed(PDF_EXT, e)) {
+        pdf::Imported r = pdf::import_pdf(path);
+        return Imported{std::move(r.doc), static_cast<readers::SimpleReport&&>(std::move(r.report))};
+    }
     if (listed(GCODE_EXT, e)) return from(gcode::import_gcode(path));
     if (listed(DWG_EXT, e)) throw readers::ReaderError(std::string(DWG_MESSAGE));
     return from(dxf_reader::import_dxf(path, dxf_options));

@@ -66,9 +66,6 @@ inline constexpr std::string_view DWG_MESSAGE =
 inline constexpr std::string_view SVG_MISSING =
     "Wczytywanie plików SVG wymaga biblioteki Qt (moduł Qt Core z czytnikiem XML), której ta kopia programu "
     "nie załadowała. Zainstaluj program ponownie z pełnym pakietem.";
-// Until its reader exists, PDF files fail with a message naming the format.
-inline constexpr std::string_view PDF_MISSING =
-    "Wczytywanie plików PDF i Illustrator (AI) nie jest jeszcze dostępne.";
 
 // The last extension of the path's last component, with its dot, in lower
 // case; empty for a name without a dot or whose only dot leads it.

@@ -9,7 +9,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   # libraries
   qt6-base-dev qt6-svg-dev qt6-translations-l10n libgl-dev
-  libgeos-dev libeigen3-dev nlohmann-json3-dev
+  libgeos-dev libqpdf-dev libeigen3-dev nlohmann-json3-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev locales-all
   # fonts the renderer and the tests rely on

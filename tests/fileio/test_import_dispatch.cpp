@@ -105,9 +105,7 @@ TEST(ImportDispatch, FormatsWithoutAReaderNameTheFormat) {
     for (const auto& [path, msg] : std::vector<std::pair<std::string, std::string>>{
              {"a.svg",
               "Wczytywanie plików SVG wymaga biblioteki Qt (moduł Qt Core z czytnikiem XML), której ta kopia "
-              "programu nie załadowała. Zainstaluj program ponownie z pełnym pakietem."},
-             {"a.PDF", "Wczytywanie plików PDF i Illustrator (AI) nie jest jeszcze dostępne."},
-             {"logo.AI", "Wczytywanie plików PDF i Illustrator (AI) nie jest jeszcze dostępne."}}) {
+              "programu nie załadowała. Zainstaluj program ponownie z pełnym pakietem."}}) {
         try {
             (void)id::import_any(path);
             ADD_FAILURE() << path;

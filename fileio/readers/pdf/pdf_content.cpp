@@ -1,0 +1,264 @@
+#include "fileio/readers/pdf/pdf_content.h"
+
+#include <cmath>
+#include <optional>
+
+#include "core/num.h"
+
+namespace vm::pdf {
+
+namespace {
+
+// Arrays nest at most this deep; deeper ones are kept as "other".
+constexpr int kMaxNesting = 32;
+
+bool is_space(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0'; }
+bool is_delim(char c) {
+    return c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == '{' || c == '}' ||
+           c == '/' || c == '%';
+}
+bool is_regular(char c) { return !is_space(c) && !is_delim(c); }
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+struct Syntax {};  // something left open at the end
+
+class Lexer {
+public:
+    explicit Lexer(std::string_view s) : s_(s) {}
+
+    std::string run(const OperationFn& fn) {
+        std::vector<Operand> operands;
+        operands.reserve(16);
+        try {
+            for (;;) {
+                skip_space();
+                if (i_ >= s_.size()) break;
+                const char c = s_[i_];
+                if (c == ')' || c == ']' || c == '}' || c == '>') {
+                    ++i_;  // stray closing bracket
+                    continue;
+                }
+                if (is_regular(c) && !starts_number()) {
+                    const std::string_view word = regular_run();
+                    if (word == "true" || word == "false" || word == "null") {
+                        operands.push_back(Operand{});
+                        continue;
+                    }
+                    if (word == "BI") {
+                        inline_image();
+                        operands.clear();
+                        if (!fn("BI", {})) break;
+                        continue;
+                    }
+                    if (!fn(word, operands)) break;
+                    operands.clear();
+                    continue;
+                }
+                operands.push_back(operand(0));
+            }
+        } catch (const Syntax&) {
+            return std::string(SYNTAX_ERROR_KIND);
+        }
+        return {};
+    }
+
+private:
+    std::string_view s_;
+    std::size_t i_ = 0;
+
+    void skip_space() {
+        while (i_ < s_.size()) {
+            if (is_space(s_[i_])) {
+                ++i_;
+            } else if (s_[i_] == '%') {
+                while (i_ < s_.size() && s_[i_] != '\n' && s_[i_] != '\r') ++i_;
+            } else {
+                break;
+            }
+        }
+    }
+
+    bool starts_number() const {
+        std::size_t j = i_;
+        if (j < s_.size() && (s_[j] == '+' || s_[j] == '-')) ++j;
+        if (j < s_.size() && s_[j] == '.') ++j;
+        return j < s_.size() && s_[j] >= '0' && s_[j] <= '9';
+    }
+
+    std::string_view regular_run() {
+        const std::size_t b = i_;
+        while (i_ < s_.size() && is_regular(s_[i_])) ++i_;
+        return s_.substr(b, i_ - b);
+    }
+
+    Operand operand(int depth) {
+        skip_space();
+        if (i_ >= s_.size()) throw Syntax{};
+        const char c = s_[i_];
+        Operand o;
+        if (c == '/') {
+            ++i_;
+            o.kind = Operand::Kind::Name;
+            o.text = "/";
+            while (i_ < s_.size() && is_regular(s_[i_])) {
+                if (s_[i_] == '#' && i_ + 2 < s_.size() && hex_value(s_[i_ + 1]) >= 0 && hex_value(s_[i_ + 2]) >= 0) {
+                    o.text += static_cast<char>(hex_value(s_[i_ + 1]) * 16 + hex_value(s_[i_ + 2]));
+                    i_ += 3;
+                } else {
+                    o.text += s_[i_++];
+                }
+            }
+            return o;
+        }
+        if (c == '(') return literal();
+        if (c == '<') {
+            if (i_ + 1 < s_.size() && s_[i_ + 1] == '<') {
+                skip_dict();
+                return o;
+            }
+            return hex_string();
+        }
+        if (c == '[') {
+            ++i_;
+            if (depth < kMaxNesting) o.kind = Operand::Kind::Array;
+            for (;;) {
+                skip_space();
+                if (i_ >= s_.size()) throw Syntax{};
+                if (s_[i_] == ']') {
+                    ++i_;
+                    return o;
+                }
+                if (is_regular(s_[i_]) && !starts_number()) {
+                    regular_run();  // a keyword inside an array
+                    continue;
+                }
+                Operand item = operand(depth + 1);
+                if (o.kind == Operand::Kind::Array) o.items.push_back(std::move(item));
+            }
+        }
+        if (c == '{' || c == ')' || c == '>' || c == ']' || c == '}') {
+            ++i_;
+            return o;
+        }
+        // A number: sign, digits, point, digits; what follows it in the same
+        // run of regular characters is passed over.
+        const std::size_t b = i_;
+        std::size_t j = i_;
+        if (s_[j] == '+' || s_[j] == '-') ++j;
+        while (j < s_.size() && ((s_[j] >= '0' && s_[j] <= '9') || s_[j] == '.')) ++j;
+        std::string_view text = s_.substr(b, j - b);
+        while (j < s_.size() && is_regular(s_[j])) ++j;
+        i_ = j;
+        if (!text.empty() && text[0] == '+') text.remove_prefix(1);
+        bool negative = false;
+        if (!text.empty() && text[0] == '-') {
+            negative = true;
+            text.remove_prefix(1);
+        }
+        // "1.2.3" reads as far as it makes a number.
+        if (const std::size_t second = text.find('.', text.find('.') + 1); second != std::string_view::npos)
+            text = text.substr(0, second);
+        if (text == ".") text = "0";
+        const std::optional<double> v = num::parse_double(text);
+        o.kind = Operand::Kind::Number;
+        o.num = v && std::isfinite(*v) ? (negative ? -*v : *v) : 0.0;
+        return o;
+    }
+
+    Operand literal() {
+        ++i_;
+        Operand o;
+        o.kind = Operand::Kind::String;
+        int depth = 1;
+        while (i_ < s_.size()) {
+            const char c = s_[i_++];
+            if (c == '\\') {
+                if (i_ < s_.size()) o.text += s_[i_++];
+                continue;
+            }
+            if (c == '(') ++depth;
+            if (c == ')' && --depth == 0) return o;
+            o.text += c;
+        }
+        throw Syntax{};
+    }
+
+    Operand hex_string() {
+        ++i_;
+        Operand o;
+        o.kind = Operand::Kind::String;
+        int hi = -1;
+        while (i_ < s_.size()) {
+            const char c = s_[i_++];
+            if (c == '>') {
+                if (hi >= 0) o.text += static_cast<char>(hi * 16);
+                return o;
+            }
+            const int v = hex_value(c);
+            if (v < 0) continue;
+            if (hi < 0) {
+                hi = v;
+            } else {
+                o.text += static_cast<char>(hi * 16 + v);
+                hi = -1;
+            }
+        }
+        throw Syntax{};
+    }
+
+    void skip_dict() {
+        i_ += 2;
+        int depth = 1;
+        while (i_ < s_.size()) {
+            const char c = s_[i_];
+            if (c == '(') {
+                literal();
+            } else if (c == '<' && i_ + 1 < s_.size() && s_[i_ + 1] == '<') {
+                i_ += 2;
+                ++depth;
+            } else if (c == '>' && i_ + 1 < s_.size() && s_[i_ + 1] == '>') {
+                i_ += 2;
+                if (--depth == 0) return;
+            } else if (c == '%') {
+                skip_space();
+            } else {
+                ++i_;
+            }
+        }
+        throw Syntax{};
+    }
+
+    // After BI: the image's dictionary up to ID, one white-space character,
+    // then the data up to an EI that stands as a word of its own.
+    void inline_image() {
+        const std::size_t id = find_word("ID", i_);
+        if (id == std::string_view::npos) throw Syntax{};
+        std::size_t j = id + 2;
+        if (j < s_.size() && is_space(s_[j])) ++j;
+        const std::size_t end = find_word("EI", j, true);
+        if (end == std::string_view::npos) throw Syntax{};
+        i_ = end + 2;
+    }
+
+    // The next `w` at or after `from` with white space (or the start) before
+    // it and white space, a delimiter or the end after it.
+    std::size_t find_word(std::string_view w, std::size_t from, bool data = false) const {
+        for (std::size_t k = s_.find(w, from); k != std::string_view::npos; k = s_.find(w, k + 1)) {
+            const bool before = k == 0 || is_space(s_[k - 1]) || (!data && is_delim(s_[k - 1]));
+            const bool after = k + w.size() >= s_.size() || is_space(s_[k + w.size()]) || is_delim(s_[k + w.size()]);
+            if (before && after) return k;
+        }
+        return std::string_view::npos;
+    }
+};
+
+}  // namespace
+
+std::string for_each_operation(std::string_view bytes, const OperationFn& fn) { return Lexer(bytes).run(fn); }
+
+}  // namespace vm::pdf

@@ -1,0 +1,81 @@
+// The PDF reader's content tokenizer: operands of every kind, inline images,
+// comments, stray brackets, and the end of a split at something left open.
+#include <gtest/gtest.h>
+
+#include "fileio/readers/pdf/pdf_content.h"
+#include "fileio/readers/pdf/pdf_import.h"
+#include "pdf_maker.h"
+
+namespace {
+
+using vm::pdf::for_each_operation;
+using vm::pdf::Operand;
+
+std::string text_of(const Operand& o) {
+    switch (o.kind) {
+        case Operand::Kind::Number: return vm::num::shortest_plain(o.num);
+        case Operand::Kind::Name: return o.text;
+        case Operand::Kind::String: return "(" + o.text + ")";
+        case Operand::Kind::Array: {
+            std::string s = "[";
+            for (const Operand& i : o.items) s += (s.size() > 1 ? " " : "") + text_of(i);
+            return s + "]";
+        }
+        case Operand::Kind::Other: return "?";
+    }
+    return "";
+}
+
+// "op(a,b) op2()" with the error kind after a "|" when there is one.
+std::string split(std::string_view bytes) {
+    std::string out;
+    const std::string err = for_each_operation(bytes, [&](std::string_view op, std::span<const Operand> args) {
+        if (!out.empty()) out += " ";
+        out += std::string(op) + "(";
+        for (std::size_t i = 0; i < args.size(); ++i) out += (i ? "," : "") + text_of(args[i]);
+        out += ")";
+        return true;
+    });
+    return err.empty() ? out : out + " | " + err;
+}
+
+TEST(PdfContent, Tokens) {
+    struct C {
+        std::string in, out;
+    };
+    for (const C& c : std::vector<C>{
+             {"0 0 m 10.5 -.5 l S", "m(0,0) l(10.5,-0.5) S()"},
+             {"+3. 4 m", "m(3,4)"},
+             {"1.2.3 0 m", "m(1.2,0)"},
+             {"/CS#20x cs /Pattern cs", "cs(/CS x) cs(/Pattern)"},
+             {"(a(b)c\\)d) Tj <41 42 4> Tj <> Tj", "Tj((a(b)c)d)) Tj((AB@)) Tj(())"},
+             {"[(a) -3 [1 2] /N] TJ", "TJ([(a) -3 [1 2] /N])"},
+             {"/Tag <</MCID 3 /A <</B (>>)>> >> BDC EMC", "BDC(/Tag,?) EMC()"},
+             {"true false null 1 d0", "d0(?,?,?,1)"},
+             {"% comment 0 0 m\n1 1 m % more", "m(1,1)"},
+             {") ] } > 5 w", "w(5)"},
+             {"q BI /W 2 /H 1 /CS /G /BPC 8 ID \x01EI\x02 EI Q", "q() BI() Q()"},
+             {"T* ' \" d1", "T*() '() \"() d1()"},
+             {"0 0 m (open", "m(0,0) | składnia"},
+             {"[1 2", " | składnia"},
+             {"<< /A 1", " | składnia"},
+             {"BI /W 1 ID xyz", " | składnia"},
+         })
+        EXPECT_EQ(split(c.in), c.out) << c.in;
+}
+
+TEST(PdfContent, StoppingEndsTheSplit) {
+    int n = 0;
+    EXPECT_EQ(for_each_operation("q q q q", [&](std::string_view, std::span<const Operand>) { return ++n < 2; }), "");
+    EXPECT_EQ(n, 2);
+}
+
+TEST(PdfContent, UnreadableRestCostsAWarning) {
+    vm::test::PdfMaker m;
+    m.page("0 0 595 842", "0 0 m 10 0 l S (never closed 0 5 m 10 5 l S");
+    const auto r = vm::pdf::import_pdf_bytes(m.bytes(), "t.pdf");
+    EXPECT_EQ(r.doc->entities.size(), 1u);
+    EXPECT_EQ(r.report.warnings.front(), "fragment strony nieczytelny (składnia)");
+}
+
+}  // namespace
