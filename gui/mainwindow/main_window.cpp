@@ -109,7 +109,8 @@ MainWindow::MainWindow(std::optional<std::filesystem::path> path, QWidget* paren
     // 14. Dropped files are accepted with the window's closing services.
     // 15. Size; the saved layout is restored with the tool bars.
     resize(WINDOW_W, WINDOW_H);
-    // 16. Title, drafting-aid buttons and the options bar.
+    // 16. Title; the drafting-aid buttons and the options bar follow with the
+    //     drafting controls.
     update_title();
     // 17. The autosave session lock and timer join with the autosave.
     // 18. The file from the command line.
@@ -286,9 +287,12 @@ void MainWindow::update_tab_label(DocTab* t) {
 }
 
 void MainWindow::update_title() {
-    // The title ("Nowy 1 * — Vellomar 0.53 — Halvern") is written by the
-    // window's title service; until it joins the window shows the program's
-    // name.
+    // "Nowy 1 * — Vellomar 0.53 — Halvern"; the status bar's DXF-version
+    // label follows here once the status bar exists.
+    if (!tab_ || !tab_->undo()) return;
+    setWindowTitle(tab_->title() + (tab_->undo()->isClean() ? "" : " *") + " — " +
+                   QString::fromStdString(app_config::app_name()) + " " +
+                   QString::fromStdString(app_config::app_version()) + " — " + qstr(app_config::BRAND));
 }
 
 DocTab* MainWindow::new_file() {
