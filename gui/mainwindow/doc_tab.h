@@ -53,7 +53,7 @@ public:
     std::optional<std::string> save_version;
     QString parts_info;
     std::optional<std::filesystem::path> image_path;
-    int key = 0;  // of the tab's autosave files
+    int key = 0;        // of the tab's autosave files
     long long gen = 0;  // grows with every index change of the undo stack
     long long autosaved_gen = 0;
     bool has_autosave = false;

@@ -37,6 +37,7 @@ QString qstr(std::string_view s) { return QString::fromUtf8(s.data(), static_cas
 QString qpath(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
 
 constexpr std::string_view TAB_BAR_QSS =
+    "QTabBar { background: transparent; }\n"
     "QTabBar::tab { background: #EEEBE4; color: #5A5650; padding: 4px 10px; margin-right: 2px; "
     "border: 1px solid #D4CFC8; border-bottom: none; border-top-left-radius: 4px; border-top-right-radius: 4px; "
     "min-width: 80px; }\n"
@@ -88,7 +89,8 @@ MainWindow::MainWindow(std::optional<std::filesystem::path> path, QWidget* paren
     i18n::install();
     // 2. The settings store, and the update checker's own.
     settings_ = new QSettings(qstr(app_config::BRAND), qstr(app_config::SETTINGS_APP), this);
-    update_settings_ = new QSettings(qstr(app_config::BRAND).toLower(), QString::fromStdString(app_config::app_code()), this);
+    update_settings_ =
+        new QSettings(qstr(app_config::BRAND).toLower(), QString::fromStdString(app_config::app_code()), this);
     // 3. The program-state text for the error log and the recovery after an
     //    uncaught error are registered with the window's closing services.
     // 4.-5. Empty command log; recent files; the thumbnail loader joins with
@@ -206,7 +208,8 @@ void MainWindow::make_actions() {
     a_new = make("Nowy rysunek", QKeySequence(Qt::CTRL | Qt::Key_N), [this] { new_file(); });
     a_close_tab = make("Zamknij rysunek", QKeySequence(Qt::CTRL | Qt::Key_W), [this] { close_tab(); });
     a_next_tab = make("Następny rysunek", QKeySequence(Qt::CTRL | Qt::Key_Tab), [this] { next_tab(1); });
-    a_prev_tab = make("Poprzedni rysunek", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), [this] { next_tab(-1); });
+    a_prev_tab =
+        make("Poprzedni rysunek", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), [this] { next_tab(-1); });
     a_quit = make("Zakończ", QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { close(); });
 }
 
@@ -306,9 +309,9 @@ bool MainWindow::confirm_discard() {
     // Saving joins this question with the save flow; until then the user
     // may discard or keep the drawing open.
     const QString title = tab_->title();
-    const auto answer = QMessageBox::question(
-        this, "Niezapisane zmiany", "Rysunek „" + title + "” ma niezapisane zmiany. Zapisać je jako DXF?",
-        QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Cancel);
+    const auto answer = QMessageBox::question(this, "Niezapisane zmiany",
+                                              "Rysunek „" + title + "” ma niezapisane zmiany. Zapisać je jako DXF?",
+                                              QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Cancel);
     return answer == QMessageBox::Discard;
 }
 
@@ -383,9 +386,8 @@ std::unique_ptr<QMenu> MainWindow::doc_bar_menu(const QPoint& pos) {
     const QString path = qpath(*p);
     m->addSeparator();
     m->addAction("Kopiuj ścieżkę", this, [path] { QApplication::clipboard()->setText(path); });
-    m->addAction("Pokaż w folderze", this, [p] {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(qpath(p->parent_path())));
-    });
+    m->addAction("Pokaż w folderze", this,
+                 [p] { QDesktopServices::openUrl(QUrl::fromLocalFile(qpath(p->parent_path()))); });
     return m;
 }
 

@@ -148,7 +148,7 @@ private:
     bool is_active(const canvas::Canvas* c) const;
 
     QSettings* settings_ = nullptr;
-    QSettings* update_settings_ = nullptr;  // the update checker's own store
+    QSettings* update_settings_ = nullptr;             // the update checker's own store
     std::vector<std::pair<QString, QString>> cmd_log;  // (kind, text)
     std::unique_ptr<recent::RecentFiles> recent_;
     QUndoGroup* undo_group_ = nullptr;

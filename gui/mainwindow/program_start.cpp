@@ -39,9 +39,7 @@ QString start_failure_text(const std::filesystem::path& log_file) {
            "\n\nWyślij ten plik do " + qstr(app_config::BRAND) + " (" + qstr(app_config::MAKER_WEB) + " → Kontakt).";
 }
 
-std::string closing_line(int errors) {
-    return std::string(CLOSING_LOG) + num::int_text(errors) + ")";
-}
+std::string closing_line(int errors) { return std::string(CLOSING_LOG) + num::int_text(errors) + ")"; }
 
 std::optional<std::string> missing_display(std::optional<std::string> (*env)(const char*)) {
 #if defined(_WIN32) || defined(__APPLE__)

@@ -92,8 +92,8 @@ private:
 };
 
 void dirty(DocTab* t) {
-    qt_undo::push(*t->undo(), std::make_unique<AddEntitiesCmd>(t->doc(), std::vector<EntityPtr>{
-                                                                             std::make_shared<Line>(Pt{0, 0}, Pt{10, 5})}));
+    qt_undo::push(*t->undo(), std::make_unique<AddEntitiesCmd>(
+                                  t->doc(), std::vector<EntityPtr>{std::make_shared<Line>(Pt{0, 0}, Pt{10, 5})}));
 }
 
 class MainWindowTest : public ::testing::Test {
@@ -132,7 +132,8 @@ TEST_F(MainWindowTest, StartsWithOneEmptyDrawingNumberedOne) {
     EXPECT_EQ(w->undo_group().activeStack(), t->undo());
     EXPECT_EQ(w->size(), QSize(WINDOW_W, WINDOW_H));
     // "Nowy 1 — Vellomar 0.53 — Halvern" with the identity the program sets.
-    EXPECT_EQ(w->windowTitle(), "Nowy 1 — Vellomar " + QString::fromStdString(app_config::app_version()) + " — Halvern");
+    EXPECT_EQ(w->windowTitle(),
+              "Nowy 1 — Vellomar " + QString::fromStdString(app_config::app_version()) + " — Halvern");
     EXPECT_EQ(w->new_tab_button().text(), "+");
     EXPECT_EQ(w->new_tab_button().toolTip(), "Nowy rysunek (Ctrl+N)");
     EXPECT_EQ(w->settings().organizationName(), "Halvern");
@@ -352,13 +353,12 @@ TEST_F(MainWindowTest, TheTabBarMenuFollowsWhereItIsOpened) {
     auto outside = w->doc_bar_menu(QPoint(bar.width() + 50, 5));
     EXPECT_EQ(texts(*outside), QStringList{"Nowy rysunek\tCtrl+N"});
     auto on_tab = w->doc_bar_menu(bar.tabRect(0).center());
-    EXPECT_EQ(texts(*on_tab),
-              (QStringList{"Nowy rysunek\tCtrl+N", "-", "Zamknij\tCtrl+W", "Zamknij pozostałe (off)"}));
+    EXPECT_EQ(texts(*on_tab), (QStringList{"Nowy rysunek\tCtrl+N", "-", "Zamknij\tCtrl+W", "Zamknij pozostałe (off)"}));
     w->tab()->save_path = data_.path() / "rys.dxf";
     w->new_file();
     auto with_path = w->doc_bar_menu(bar.tabRect(0).center());
-    EXPECT_EQ(texts(*with_path), (QStringList{"Nowy rysunek\tCtrl+N", "-", "Zamknij\tCtrl+W", "Zamknij pozostałe",
-                                              "-", "Kopiuj ścieżkę", "Pokaż w folderze"}));
+    EXPECT_EQ(texts(*with_path), (QStringList{"Nowy rysunek\tCtrl+N", "-", "Zamknij\tCtrl+W", "Zamknij pozostałe", "-",
+                                              "Kopiuj ścieżkę", "Pokaż w folderze"}));
 }
 
 TEST_F(MainWindowTest, AFileOpensIntoThePristineTabFittedWithTheReportInThePromptLine) {

@@ -122,8 +122,7 @@ std::optional<QImage> read_xwd(const fs::path& file) {
                (std::uint32_t(std::uint8_t(d[at + 2])) << 8) | std::uint32_t(std::uint8_t(d[at + 3]));
     };
     const std::uint32_t header = u32(0), format = u32(8), width = u32(16), height = u32(20), byte_order = u32(28),
-                        bpp = u32(44), bpl = u32(48), red = u32(56), green = u32(60), blue = u32(64),
-                        ncolors = u32(76);
+                        bpp = u32(44), bpl = u32(48), red = u32(56), green = u32(60), blue = u32(64), ncolors = u32(76);
     if (format != 2 || bpp != 32 || red != 0xFF0000 || green != 0xFF00 || blue != 0xFF) return std::nullopt;
     const std::size_t start = header + std::size_t(ncolors) * 12;
     if (d.size() < start + std::size_t(bpl) * height) return std::nullopt;
@@ -180,9 +179,10 @@ protected:
         xvfb_ = on_path("Xvfb");
         xdotool_ = on_path("xdotool");
         if (!xvfb_ || !xdotool_) {
-            const bool installable = read_text(fs::path(test::source_dir()) / "scripts" / "install-deps.sh")
-                                             .find("xvfb xdotool") != std::string::npos &&
-                                     on_path("apt-get").has_value();
+            const bool installable =
+                read_text(fs::path(test::source_dir()) / "scripts" / "install-deps.sh").find("xvfb xdotool") !=
+                    std::string::npos &&
+                on_path("apt-get").has_value();
             if (installable) FAIL() << "Xvfb or xdotool is missing: run scripts/install-deps.sh";
             GTEST_SKIP() << "Xvfb or xdotool is missing and cannot be installed here";
         }
@@ -208,8 +208,7 @@ protected:
 
     const fs::path& dir() const { return tmp_.path(); }
 
-    std::unique_ptr<Process> start_program(const std::vector<std::string>& args,
-                                           std::vector<std::string> env = {}) {
+    std::unique_ptr<Process> start_program(const std::vector<std::string>& args, std::vector<std::string> env = {}) {
         std::vector<std::string> argv{test::program()};
         argv.insert(argv.end(), args.begin(), args.end());
         const char* asan = std::getenv("ASAN_OPTIONS");
@@ -240,20 +239,24 @@ protected:
         return {};
     }
 
-    // The screen once the canvas shows at least `bright` drawing pixels, or
-    // the last screen after the time is up.
+    // The screen once the whole window is painted: the canvas is at least
+    // 800 x 500 with `bright` drawing pixels, the same on two looks in a
+    // row; or the last screen after the time is up.
     CanvasView wait_screen(long long bright, QImage* shot) const {
         // The pointer (drawn into the frame buffer) away from the window.
         xdotool("mousemove 1599 999");
         CanvasView v;
-        const auto end = std::chrono::steady_clock::now() + 15s;
+        long long before = -1;
+        const auto end = std::chrono::steady_clock::now() + 20s;
         do {
             if (const auto img = read_xwd(dir() / "fb" / "Xvfb_screen0")) {
                 v = look_at(*img);
                 *shot = *img;
-                if (v.bright >= bright) break;
+                const bool whole = v.canvas.width() > 800 && v.canvas.height() > 500 && v.bright >= bright;
+                if (whole && v.bright == before) break;
+                before = whole ? v.bright : -1;
             }
-            std::this_thread::sleep_for(200ms);
+            std::this_thread::sleep_for(250ms);
         } while (std::chrono::steady_clock::now() < end);
         return v;
     }
@@ -301,7 +304,6 @@ TEST_F(ProgramStart, WithoutAFileTheCanvasIsEmpty) {
     const std::string w = wait_window(*p, " — Vellomar 0\\.53 — Halvern$");
     ASSERT_FALSE(w.empty()) << read_text(dir() / "program.err");
     QImage shot;
-    std::this_thread::sleep_for(1s);
     const CanvasView v = wait_screen(0, &shot);
     ASSERT_GT(v.canvas.width(), 800);
     EXPECT_LT(v.bright, 600);
@@ -327,8 +329,9 @@ TEST(ProgramStartNoDisplay, SaysSoInOneLine) {
     // No DISPLAY and no platform chosen: one line instead of the toolkit's
     // platform error, and nothing written.
     const test::TempFolder tmp;
-    const test::Ran r = test::run("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM OSTRV_DATA=" +
-                                  tmp.path().string() + " " + test::program() + " 2>&1");
+    const test::Ran r =
+        test::run("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM OSTRV_DATA=" + tmp.path().string() + " " +
+                  test::program() + " 2>&1");
     EXPECT_TRUE(fs::is_empty(tmp.path()));
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.out,
