@@ -21,6 +21,7 @@
 
 #include "core/app_config.h"
 #include "core/errlog.h"
+#include "core/num.h"
 #include "core/recent.h"
 #include "gui/canvas/canvas.h"
 #include "gui/canvas/help_line.h"
@@ -91,8 +92,10 @@ MainWindow::MainWindow(std::optional<std::filesystem::path> path, QWidget* paren
     settings_ = new QSettings(qstr(app_config::BRAND), qstr(app_config::SETTINGS_APP), this);
     update_settings_ =
         new QSettings(qstr(app_config::BRAND).toLower(), QString::fromStdString(app_config::app_code()), this);
-    // 3. The program-state text for the error log and the recovery after an
-    //    uncaught error are registered with the window's closing services.
+    // 3. The program-state text for the error log; the recovery after an
+    //    uncaught error.
+    errlog::set_context([this] { return error_context(); });
+    crash::set_on_error([this] { recover_after_error(); });
     // 4.-5. Empty command log; recent files; the thumbnail loader joins with
     //    the file browser; the undo group; no tab yet.
     recent_ = std::make_unique<recent::RecentFiles>();
@@ -121,6 +124,8 @@ MainWindow::MainWindow(std::optional<std::filesystem::path> path, QWidget* paren
 }
 
 MainWindow::~MainWindow() {
+    errlog::set_context({});
+    crash::set_on_error({});
     // Each tab ends its canvas before its document; done here, while the
     // canvas stack still exists, so that nothing is ended twice.
     for (DocTab* t : doc_tabs_) delete t;
@@ -389,6 +394,41 @@ std::unique_ptr<QMenu> MainWindow::doc_bar_menu(const QPoint& pos) {
     m->addAction("Pokaż w folderze", this,
                  [p] { QDesktopServices::openUrl(QUrl::fromLocalFile(qpath(p->parent_path()))); });
     return m;
+}
+
+// ---- errors ----------------------------------------------------------------
+
+std::string MainWindow::error_context() const {
+    std::vector<std::string> parts;
+    if (tab_) {
+        const Document& d = tab_->doc();
+        parts.push_back("plik: " + (d.file_path ? std::filesystem::path(*d.file_path).filename().string() : "(nowy)"));
+        parts.push_back("obiektów: " + num::int_text(static_cast<long long>(d.entities.size())));
+        if (const canvas::Canvas* c = tab_->canvas()) {
+            // The drawing tool's kind joins here once drawing tools run in the canvas.
+            if (c->cmd.tool) parts.push_back("narzędzie: " + *c->cmd.tool + " (etap " + num::int_text(c->cmd.tool_stage) + ")");
+            parts.push_back("zaznaczonych: " + num::int_text(static_cast<long long>(c->selected.size())));
+        }
+    }
+    std::vector<std::string> cmds;
+    for (const auto& [kind, text] : cmd_log)
+        if (kind == "cmd") cmds.push_back(text.toStdString());
+    if (!cmds.empty()) {
+        std::string last;
+        for (std::size_t i = cmds.size() > 3 ? cmds.size() - 3 : 0; i < cmds.size(); ++i)
+            last += (last.empty() ? "" : ", ") + cmds[i];
+        parts.push_back("ostatnie polecenia: " + last);
+    }
+    std::string out;
+    for (const std::string& p : parts) out += (out.empty() ? "" : " · ") + p;
+    return out;
+}
+
+void MainWindow::recover_after_error() {
+    if (!tab_) return;
+    if (canvas::Canvas* c = tab_->canvas()) c->recover_after_error();
+    // The immediate autosave of changed tabs joins here with the autosave.
+    show_prompt(qstr(RECOVERED));
 }
 
 // ---- prompt line -----------------------------------------------------------

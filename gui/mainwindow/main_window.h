@@ -126,6 +126,15 @@ public:
     // The bar's context menu at a point of the bar, built but not shown.
     std::unique_ptr<QMenu> doc_bar_menu(const QPoint& pos);
 
+    // The program-state text added to every logged error: the active tab's
+    // file, object count, running command and selection, the last commands.
+    std::string error_context() const;
+    // After an uncaught error: the active canvas's command is aborted and the
+    // prompt line says so (RECOVERED).
+    void recover_after_error();
+    static constexpr std::string_view RECOVERED =
+        "Wystąpił błąd — polecenie przerwane, rysunek bez zmian. Zapisz rysunek (Ctrl+S).";
+
     // Window commands that stand for the tab operations (Ctrl+N, Ctrl+W,
     // Ctrl+Tab, Ctrl+Shift+Tab) and for ending the program (Ctrl+Q).
     QAction* a_new = nullptr;

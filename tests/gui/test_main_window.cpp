@@ -26,6 +26,7 @@
 
 #include "core/app_config.h"
 #include "core/entities.h"
+#include "core/errlog.h"
 #include "engine/commands/entity_cmds.h"
 #include "engine/qt/undo_adapter.h"
 #include "gui/canvas/canvas.h"
@@ -410,6 +411,23 @@ TEST_F(MainWindowTest, AnUnreadableFileChangesNoTab) {
     EXPECT_EQ(tab_texts(), QStringList{"Nowy 1"});
     EXPECT_TRUE(w->tab()->is_pristine());
     EXPECT_EQ(w->prompt_line().text(), qstr(canvas::HELP));
+}
+
+TEST_F(MainWindowTest, LoggedErrorsCarryTheActiveTabsState) {
+    EXPECT_EQ(errlog::context_text(), "plik: (nowy) · obiektów: 0 · zaznaczonych: 0");
+    w->open_file(plate());
+    canvas::Canvas& c = w->canvas();
+    c.cmd.tool = "dim";
+    c.cmd.tool_stage = 1;
+    c.set_selection({1, 2});
+    EXPECT_EQ(errlog::context_text(), "plik: plate.dxf · obiektów: 12 · narzędzie: dim (etap 1) · zaznaczonych: 2");
+    // The recovery after an uncaught error stops the command and says so.
+    w->recover_after_error();
+    EXPECT_TRUE(c.idle());
+    EXPECT_EQ(w->prompt_line().text(), qstr(MainWindow::RECOVERED));
+    // A window that is gone adds nothing.
+    w.reset();
+    EXPECT_EQ(errlog::context_text(), "");
 }
 
 TEST_F(MainWindowTest, ADwgFileGetsTheAdviceAndOpensNothing) {
