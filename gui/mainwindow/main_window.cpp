@@ -406,7 +406,8 @@ std::string MainWindow::error_context() const {
         parts.push_back("obiektów: " + num::int_text(static_cast<long long>(d.entities.size())));
         if (const canvas::Canvas* c = tab_->canvas()) {
             // The drawing tool's kind joins here once drawing tools run in the canvas.
-            if (c->cmd.tool) parts.push_back("narzędzie: " + *c->cmd.tool + " (etap " + num::int_text(c->cmd.tool_stage) + ")");
+            if (c->cmd.tool)
+                parts.push_back("narzędzie: " + *c->cmd.tool + " (etap " + num::int_text(c->cmd.tool_stage) + ")");
             parts.push_back("zaznaczonych: " + num::int_text(static_cast<long long>(c->selected.size())));
         }
     }
