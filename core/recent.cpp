@@ -74,6 +74,8 @@ std::string absolute_path(const std::string& path) {
     return p.lexically_normal().string();
 }
 
+std::string path_key(const std::string& path) { return norm(path); }
+
 RecentFiles::RecentFiles(std::optional<std::filesystem::path> path)
     : path_(path ? std::move(*path) : data_dir() / RECENT_NAME) {
     load();

@@ -83,5 +83,9 @@ private:
 
 // The absolute form of a path as the list stores it.
 std::string absolute_path(const std::string& path);
+// The form in which two paths naming one file agree (absolute; on Windows
+// also without letter case and slash direction): the list's entries and the
+// main window's open tabs are compared by it.
+std::string path_key(const std::string& path);
 
 }  // namespace vm::recent

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #if !defined(VM_TEST_SOURCE_DIR) || !defined(VM_TEST_BINARY_DIR) || !defined(VM_TEST_PROBE) || \
-    !defined(VM_TEST_CRASHINJECT) || !defined(VM_TEST_SAVE_HELPER)
+    !defined(VM_TEST_CRASHINJECT) || !defined(VM_TEST_SAVE_HELPER) || !defined(VM_TEST_PROGRAM)
 #error "tests/CMakeLists.txt passes VM_TEST_SOURCE_DIR, VM_TEST_BINARY_DIR, VM_TEST_PROBE and the helper programs"
 #endif
 
@@ -30,5 +30,6 @@ std::string binary_dir() { return existing("build folder", VM_TEST_BINARY_DIR); 
 std::string probe() { return existing("probe", VM_TEST_PROBE); }
 std::string crash_inject() { return existing("fault-injection program", VM_TEST_CRASHINJECT); }
 std::string save_helper() { return existing("save helper", VM_TEST_SAVE_HELPER); }
+std::string program() { return existing("program", VM_TEST_PROGRAM); }
 
 }  // namespace vm::test

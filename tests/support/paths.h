@@ -14,5 +14,6 @@ std::string binary_dir();
 std::string probe();
 std::string crash_inject();  // the fault-injection program of the crash tests
 std::string save_helper();   // the second process of the safe-save tests
+std::string program();       // the program a user starts
 
 }  // namespace vm::test

@@ -1,0 +1,46 @@
+#include "gui/mainwindow/doc_tab.h"
+
+#include <QUndoStack>
+
+#include "gui/canvas/canvas.h"
+
+namespace vm {
+
+DocTab::DocTab(int number_, QObject* parent)
+    : QObject(parent),
+      number(number_),
+      parts_info(QString::fromUtf8(PARTS_INFO_START.data(), static_cast<qsizetype>(PARTS_INFO_START.size()))),
+      key(number_),
+      doc_(std::make_unique<Document>()) {
+    undo_ = new QUndoStack();
+    canvas_ = new canvas::Canvas(*doc_, *undo_);
+}
+
+DocTab::~DocTab() {
+    // The canvas listens to the document and reads the stack; the stack's
+    // commands point into the document.
+    delete canvas_.data();
+    delete undo_.data();
+    doc_.reset();
+}
+
+QUndoStack* DocTab::undo() const { return undo_.data(); }
+canvas::Canvas* DocTab::canvas() const { return canvas_.data(); }
+
+std::optional<std::filesystem::path> DocTab::path() const {
+    if (save_path) return save_path;
+    if (doc_->file_path) return std::filesystem::path(*doc_->file_path);
+    return std::nullopt;
+}
+
+QString DocTab::title() const {
+    if (const auto p = path()) return QString::fromStdString(p->filename().string());
+    if (image_path) return QString::fromStdString(image_path->filename().string()) + " (podkład)";
+    return QString("Nowy %1").arg(number);
+}
+
+bool DocTab::is_pristine() const {
+    return !path() && doc_->entities.empty() && doc_->underlays.empty() && undo_ && undo_->count() == 0;
+}
+
+}  // namespace vm

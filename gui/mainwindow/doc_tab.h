@@ -1,0 +1,76 @@
+// One open drawing of the main window: the document, its undo stack and the
+// canvas that shows it, with the tab's own bookkeeping. The canvas holds the
+// document and the stack by reference, so the tab ends them in the reverse
+// order: canvas, undo stack, document.
+//
+//   DocTab t(3);        // the third tab created in this run
+//   t.title();          // "Nowy 3"
+//   t.is_pristine();    // true: no path, nothing drawn, no command ever pushed
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "core/document.h"
+
+class QUndoStack;
+
+namespace vm::canvas {
+class Canvas;
+}
+
+namespace vm {
+
+// The parts page's line for a tab whose parts were never looked for.
+inline constexpr std::string_view PARTS_INFO_START = "Kliknij „Wykryj detale”.";
+// Tool tip of a tab that has no file yet.
+inline constexpr std::string_view UNSAVED_TIP = "Nowy rysunek — jeszcze nie zapisany";
+
+class DocTab : public QObject {
+public:
+    // A new empty drawing with its stack and canvas; `number` is the count of
+    // tabs created in this run, never reused.
+    explicit DocTab(int number, QObject* parent = nullptr);
+    ~DocTab() override;
+    DocTab(const DocTab&) = delete;
+    DocTab& operator=(const DocTab&) = delete;
+
+    Document& doc() { return *doc_; }
+    const Document& doc() const { return *doc_; }
+    // Null once the window has already disposed of them.
+    QUndoStack* undo() const;
+    canvas::Canvas* canvas() const;
+
+    int number = 0;
+    std::optional<std::filesystem::path> save_path;
+    std::optional<std::string> save_version;
+    QString parts_info;
+    std::optional<std::filesystem::path> image_path;
+    int key = 0;        // of the tab's autosave files
+    long long gen = 0;  // grows with every index change of the undo stack
+    long long autosaved_gen = 0;
+    bool has_autosave = false;
+    std::set<std::filesystem::path> bak_done;
+
+    // Where the drawing lives: the saved path, else the file it was read from.
+    std::optional<std::filesystem::path> path() const;
+    // The file name of path(); an image tab's "<name> (podkład)"; else "Nowy <number>".
+    QString title() const;
+    // No path, no entities, no underlays and no command ever pushed (an undone
+    // one counts too).
+    bool is_pristine() const;
+
+private:
+    std::unique_ptr<Document> doc_;
+    QPointer<QUndoStack> undo_;
+    QPointer<canvas::Canvas> canvas_;
+};
+
+}  // namespace vm

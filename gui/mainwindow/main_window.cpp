@@ -1,0 +1,460 @@
+#include "gui/mainwindow/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QUndoGroup>
+#include <QUndoStack>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "core/app_config.h"
+#include "core/errlog.h"
+#include "core/num.h"
+#include "core/recent.h"
+#include "gui/canvas/canvas.h"
+#include "gui/canvas/help_line.h"
+#include "gui/crash.h"
+#include "gui/i18n.h"
+#include "gui/theme.h"
+
+namespace vm {
+
+namespace {
+
+QString qstr(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+QString qpath(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
+
+constexpr std::string_view TAB_BAR_QSS =
+    "QTabBar { background: transparent; }\n"
+    "QTabBar::tab { background: #EEEBE4; color: #5A5650; padding: 4px 10px; margin-right: 2px; "
+    "border: 1px solid #D4CFC8; border-bottom: none; border-top-left-radius: 4px; border-top-right-radius: 4px; "
+    "min-width: 80px; }\n"
+    "QTabBar::tab:selected { background: #FFFFFF; color: #1A1814; font-weight: bold; border-top: 2px solid #C8410A; }\n"
+    "QTabBar::tab:!selected:hover { background: #F6F4F0; }\n";
+
+}  // namespace
+
+// ---- tab bar ---------------------------------------------------------------
+
+DocTabBar::DocTabBar(QWidget* parent) : QTabBar(parent) {
+    setTabsClosable(true);
+    setMovable(false);
+    setDocumentMode(true);
+    setExpanding(false);
+    setElideMode(Qt::ElideMiddle);
+    setUsesScrollButtons(true);
+    setDrawBase(false);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    setStyleSheet(qstr(TAB_BAR_QSS));
+}
+
+QSize DocTabBar::tabSizeHint(int index) const {
+    QSize s = QTabBar::tabSizeHint(index);
+    // The selected tab's text is bold: without room for it a short name and
+    // the close cross would overlap.
+    QFont bold = font();
+    bold.setBold(true);
+    const int want = std::min(QFontMetrics(bold).horizontalAdvance(tabText(index)) + TEXT_EXTRA, MAX_WIDTH);
+    s.setWidth(std::max(s.width(), want));
+    return s;
+}
+
+void DocTabBar::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() == Qt::MiddleButton) {
+        const int i = tabAt(e->position().toPoint());
+        if (i >= 0) {
+            emit tabCloseRequested(i);
+            return;
+        }
+    }
+    QTabBar::mouseReleaseEvent(e);
+}
+
+// ---- construction ----------------------------------------------------------
+
+MainWindow::MainWindow(std::optional<std::filesystem::path> path, QWidget* parent) : QMainWindow(parent) {
+    // 1. Qt's Polish texts (nothing happens when the start already loaded them).
+    i18n::install();
+    // 2. The settings store, and the update checker's own.
+    settings_ = new QSettings(qstr(app_config::BRAND), qstr(app_config::SETTINGS_APP), this);
+    update_settings_ =
+        new QSettings(qstr(app_config::BRAND).toLower(), QString::fromStdString(app_config::app_code()), this);
+    // 3. The program-state text for the error log; the recovery after an
+    //    uncaught error.
+    errlog::set_context([this] { return error_context(); });
+    crash::set_on_error([this] { recover_after_error(); });
+    // 4.-5. Empty command log; recent files; the thumbnail loader joins with
+    //    the file browser; the undo group; no tab yet.
+    recent_ = std::make_unique<recent::RecentFiles>();
+    undo_group_ = new QUndoGroup(this);
+    // 6.-7. Current colour and linetype, view settings and the command scheme
+    //    are read with the drafting controls.
+    // 8. The user interface.
+    setup_ui();
+    make_actions();
+    // 9.-11. Signal wiring of the command line, the scheme's labels and the
+    //    driving-dimension option join with their components.
+    // 12. The first tab.
+    new_file();
+    // 13. The theme.
+    setStyleSheet(theme::style_sheet());
+    // 14. Dropped files are accepted with the window's closing services.
+    // 15. Size; the saved layout is restored with the tool bars.
+    resize(WINDOW_W, WINDOW_H);
+    // 16. Title; the drafting-aid buttons and the options bar follow with the
+    //     drafting controls.
+    update_title();
+    // 17. The autosave session lock and timer join with the autosave.
+    // 18. The file from the command line.
+    if (path) open_file(*path);
+    // 19. The search for crashed sessions (400 ms later) joins with the autosave.
+}
+
+MainWindow::~MainWindow() {
+    errlog::set_context({});
+    crash::set_on_error({});
+    // Each tab ends its canvas before its document; done here, while the
+    // canvas stack still exists, so that nothing is ended twice.
+    for (DocTab* t : doc_tabs_) delete t;
+    doc_tabs_.clear();
+    tab_ = nullptr;
+}
+
+void MainWindow::setup_ui() {
+    auto* central = new QWidget(this);
+    auto* v = new QVBoxLayout(central);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+
+    // The tab row.
+    auto* strip = new QWidget(central);
+    strip->setObjectName("doc_tab_row");
+    strip->setStyleSheet("#doc_tab_row { background: #E4E0D8; border-bottom: 1px solid #D4CFC8; }");
+    strip->setAttribute(Qt::WA_StyledBackground, true);
+    auto* row = new QHBoxLayout(strip);
+    row->setContentsMargins(4, 3, 4, 0);
+    row->setSpacing(2);
+    doc_bar_ = new DocTabBar(strip);
+    row->addWidget(doc_bar_, 0, Qt::AlignBottom);
+    btn_new_tab_ = new QToolButton(strip);
+    btn_new_tab_->setObjectName("btn_new_tab");
+    btn_new_tab_->setAutoRaise(true);
+    btn_new_tab_->setText("+");
+    btn_new_tab_->setToolTip("Nowy rysunek (Ctrl+N)");
+    btn_new_tab_->setStyleSheet("QToolButton { color: #C8410A; font-weight: bold; }");
+    row->addWidget(btn_new_tab_);
+    row->addStretch(1);
+    v->addWidget(strip);
+
+    // Here the tool options bar takes its row.
+
+    // The canvas row: one page per tab's canvas.
+    auto* canvas_row = new QWidget(central);
+    auto* h = new QHBoxLayout(canvas_row);
+    h->setContentsMargins(0, 0, 0, 0);
+    canvas_stack_ = new QStackedWidget(canvas_row);
+    h->addWidget(canvas_stack_, 1);
+    v->addWidget(canvas_row, 1);
+
+    // The selection bar floats over the canvas row once it exists.
+
+    // The command bar: the prompt line, then the command line's place.
+    auto* bar = new QWidget(central);
+    bar->setObjectName("cmd_bar");
+    bar->setStyleSheet("#cmd_bar { background: #EEEBE4; border-top: 1px solid #D4CFC8; }");
+    bar->setAttribute(Qt::WA_StyledBackground, true);
+    auto* b = new QHBoxLayout(bar);
+    b->setContentsMargins(8, 4, 8, 4);
+    lbl_prompt_ = new QLabel(qstr(canvas::HELP), bar);
+    lbl_prompt_->setObjectName("lbl_prompt");
+    lbl_prompt_->setStyleSheet("color: #5A5650; font-weight: bold;");
+    // A long prompt never widens the window.
+    lbl_prompt_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    b->addWidget(lbl_prompt_, 1);
+    v->addWidget(bar);
+
+    setCentralWidget(central);
+
+    // Then: actions and menus, tool bars with their tool groups, the side
+    // panel dock (props, layers, parts, library, calc) and the status bar
+    // with the coordinate label, drafting aids, combo boxes and the update
+    // checker. Each joins here with its component.
+
+    connect(doc_bar_, &QTabBar::currentChanged, this, [this](int i) { on_doc_tab_changed(i); });
+    connect(doc_bar_, &QTabBar::tabCloseRequested, this, [this](int i) { close_tab(i); });
+    connect(doc_bar_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        std::unique_ptr<QMenu> m = doc_bar_menu(pos);
+        m->exec(doc_bar_->mapToGlobal(pos));
+    });
+    connect(btn_new_tab_, &QToolButton::clicked, this, [this] { new_file(); });
+}
+
+void MainWindow::make_actions() {
+    auto make = [this](const char* text, QKeySequence key, auto fn) {
+        auto* a = new QAction(QString::fromUtf8(text), this);
+        a->setShortcut(key);
+        connect(a, &QAction::triggered, this, fn);
+        addAction(a);  // live without a menu
+        return a;
+    };
+    a_new = make("Nowy rysunek", QKeySequence(Qt::CTRL | Qt::Key_N), [this] { new_file(); });
+    a_close_tab = make("Zamknij rysunek", QKeySequence(Qt::CTRL | Qt::Key_W), [this] { close_tab(); });
+    a_next_tab = make("Następny rysunek", QKeySequence(Qt::CTRL | Qt::Key_Tab), [this] { next_tab(1); });
+    a_prev_tab =
+        make("Poprzedni rysunek", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), [this] { next_tab(-1); });
+    a_quit = make("Zakończ", QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { close(); });
+}
+
+// ---- accessors -------------------------------------------------------------
+
+Document& MainWindow::doc() const { return tab_->doc(); }
+QUndoStack& MainWindow::undo() const { return *tab_->undo(); }
+canvas::Canvas& MainWindow::canvas() const { return *tab_->canvas(); }
+
+bool MainWindow::is_active(const canvas::Canvas* c) const { return tab_ && tab_->canvas() == c; }
+
+int MainWindow::tab_index(const DocTab* t) const {
+    for (std::size_t i = 0; i < doc_tabs_.size(); ++i)
+        if (doc_tabs_[i] == t) return static_cast<int>(i);
+    return -1;
+}
+
+// ---- tabs ------------------------------------------------------------------
+
+DocTab* MainWindow::add_tab() {
+    auto* t = new DocTab(++new_counter_, this);
+    // The stored default dimension style and the canvas's flags from the
+    // window's controls join with the drafting controls.
+    wire_tab(t);
+    undo_group_->addStack(t->undo());
+    doc_tabs_.push_back(t);
+    canvas_stack_->addWidget(t->canvas());
+    {
+        const QSignalBlocker block(doc_bar_);  // the bar's change must not activate anything yet
+        doc_bar_->addTab(t->title());
+    }
+    activate(t);
+    doc_bar_->setCurrentIndex(tab_index(t));  // finds the tab already active
+    return t;
+}
+
+void MainWindow::wire_tab(DocTab* t) {
+    canvas::Canvas* c = t->canvas();
+    // The coordinate label, the options bar, the context menu, the dialog
+    // requests, the calculator page and the side panel's auto-hide are wired
+    // here as those components join.
+    connect(c, &canvas::Canvas::prompt, this, [this, c](const QString& text) {
+        if (is_active(c)) show_prompt(text);
+    });
+    QUndoStack* u = t->undo();
+    connect(u, &QUndoStack::cleanChanged, this, [this, t](bool) { update_tab_label(t); });
+    connect(u, &QUndoStack::indexChanged, this, [t](int) { ++t->gen; });
+}
+
+void MainWindow::activate(DocTab* t) {
+    if (tab_ && tab_ != t) {
+        // The parts page keeps the leaving tab's info line once it exists.
+        if (canvas::Canvas* old = tab_->canvas(); old && !old->idle()) old->cancel(true);
+    }
+    tab_ = t;
+    canvas_stack_->setCurrentWidget(t->canvas());
+    undo_group_->setActiveStack(t->undo());
+    // The command line, the drafting aids, the panels, the combos and the
+    // layers page take the tab here as they join.
+    update_title();
+    show_prompt(qstr(canvas::HELP));
+    t->canvas()->setFocus();
+}
+
+void MainWindow::on_doc_tab_changed(int i) {
+    if (i < 0 || i >= static_cast<int>(doc_tabs_.size())) return;
+    if (doc_tabs_[static_cast<std::size_t>(i)] == tab_) return;
+    activate(doc_tabs_[static_cast<std::size_t>(i)]);
+}
+
+void MainWindow::update_tab_label(DocTab* t) {
+    const int i = tab_index(t);
+    if (i < 0 || !t->undo()) return;
+    doc_bar_->setTabText(i, t->title() + (t->undo()->isClean() ? "" : " *"));
+    const auto p = t->path();
+    doc_bar_->setTabToolTip(i, p ? qpath(*p) : qstr(UNSAVED_TIP));
+    if (t == tab_) update_title();
+}
+
+void MainWindow::update_title() {
+    // "Nowy 1 * — Vellomar 0.53 — Halvern"; the status bar's DXF-version
+    // label follows here once the status bar exists.
+    if (!tab_ || !tab_->undo()) return;
+    setWindowTitle(tab_->title() + (tab_->undo()->isClean() ? "" : " *") + " — " +
+                   QString::fromStdString(app_config::app_name()) + " " +
+                   QString::fromStdString(app_config::app_version()) + " — " + qstr(app_config::BRAND));
+}
+
+DocTab* MainWindow::new_file() {
+    DocTab* t = add_tab();
+    update_tab_label(t);
+    return t;
+}
+
+bool MainWindow::confirm_discard() {
+    if (!tab_ || !tab_->undo() || tab_->undo()->isClean()) return true;
+    // Saving joins this question with the save flow; until then the user
+    // may discard or keep the drawing open.
+    const QString title = tab_->title();
+    const auto answer = QMessageBox::question(this, "Niezapisane zmiany",
+                                              "Rysunek „" + title + "” ma niezapisane zmiany. Zapisać je jako DXF?",
+                                              QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Cancel);
+    return answer == QMessageBox::Discard;
+}
+
+bool MainWindow::close_tab(std::optional<int> index) {
+    const int i = index ? *index : tab_index(tab_);
+    if (i < 0 || i >= static_cast<int>(doc_tabs_.size())) return false;
+    DocTab* t = doc_tabs_[static_cast<std::size_t>(i)];
+    if (t->undo() && !t->undo()->isClean()) {
+        doc_bar_->setCurrentIndex(i);
+        if (!confirm_discard()) return false;
+    }
+    if (doc_tabs_.size() == 1) {
+        if (t->is_pristine()) return true;
+        new_file();  // the window never has no tab
+    }
+    const int at = tab_index(t);
+    doc_tabs_.erase(doc_tabs_.begin() + at);
+    doc_bar_->removeTab(at);  // the bar's change activates the tab now at that place
+    if (tab_ == t) activate(doc_tabs_[static_cast<std::size_t>(std::min(at, static_cast<int>(doc_tabs_.size()) - 1))]);
+    // The tab's autosave files go with the autosave.
+    undo_group_->removeStack(t->undo());
+    canvas_stack_->removeWidget(t->canvas());
+    t->canvas()->setParent(nullptr);  // owned by the tab alone until it goes
+    t->canvas()->hide();
+    // The closing signal may come from the tab's own widgets: they go once
+    // control is back in the event loop.
+    t->deleteLater();
+    return true;
+}
+
+void MainWindow::close_other_tabs(int keep) {
+    if (keep < 0 || keep >= static_cast<int>(doc_tabs_.size())) return;
+    DocTab* kept = doc_tabs_[static_cast<std::size_t>(keep)];
+    const std::vector<DocTab*> others = doc_tabs_;
+    for (DocTab* t : others) {
+        if (t == kept) continue;
+        const int i = tab_index(t);
+        if (i < 0) continue;
+        if (!close_tab(i)) return;
+    }
+}
+
+void MainWindow::next_tab(int step) {
+    const int n = static_cast<int>(doc_tabs_.size());
+    if (n <= 1) return;
+    const int i = ((tab_index(tab_) + step) % n + n) % n;
+    doc_bar_->setCurrentIndex(i);
+}
+
+DocTab* MainWindow::find_open(const std::filesystem::path& path) const {
+    const std::string key = recent::path_key(path.string());
+    for (DocTab* t : doc_tabs_) {
+        if (t->save_path && recent::path_key(t->save_path->string()) == key) return t;
+        if (t->doc().file_path && recent::path_key(*t->doc().file_path) == key) return t;
+        if (t->image_path && recent::path_key(t->image_path->string()) == key) return t;
+    }
+    return nullptr;
+}
+
+std::unique_ptr<QMenu> MainWindow::doc_bar_menu(const QPoint& pos) {
+    auto m = std::make_unique<QMenu>(this);
+    // The icon "new" joins with the icon set.
+    m->addAction("Nowy rysunek\tCtrl+N", this, [this] { new_file(); });
+    const int i = doc_bar_->tabAt(pos);
+    if (i < 0 || i >= static_cast<int>(doc_tabs_.size())) return m;
+    m->addSeparator();
+    m->addAction("Zamknij\tCtrl+W", this, [this, i] { close_tab(i); });
+    QAction* others = m->addAction("Zamknij pozostałe", this, [this, i] { close_other_tabs(i); });
+    others->setEnabled(doc_tabs_.size() > 1);
+    const auto p = doc_tabs_[static_cast<std::size_t>(i)]->path();
+    if (!p) return m;
+    const QString path = qpath(*p);
+    m->addSeparator();
+    m->addAction("Kopiuj ścieżkę", this, [path] { QApplication::clipboard()->setText(path); });
+    m->addAction("Pokaż w folderze", this,
+                 [p] { QDesktopServices::openUrl(QUrl::fromLocalFile(qpath(p->parent_path()))); });
+    return m;
+}
+
+// ---- errors ----------------------------------------------------------------
+
+std::string MainWindow::error_context() const {
+    std::vector<std::string> parts;
+    if (tab_) {
+        const Document& d = tab_->doc();
+        parts.push_back("plik: " + (d.file_path ? std::filesystem::path(*d.file_path).filename().string() : "(nowy)"));
+        parts.push_back("obiektów: " + num::int_text(static_cast<long long>(d.entities.size())));
+        if (const canvas::Canvas* c = tab_->canvas()) {
+            // The drawing tool's kind joins here once drawing tools run in the canvas.
+            if (c->cmd.tool)
+                parts.push_back("narzędzie: " + *c->cmd.tool + " (etap " + num::int_text(c->cmd.tool_stage) + ")");
+            parts.push_back("zaznaczonych: " + num::int_text(static_cast<long long>(c->selected.size())));
+        }
+    }
+    std::vector<std::string> cmds;
+    for (const auto& [kind, text] : cmd_log)
+        if (kind == "cmd") cmds.push_back(text.toStdString());
+    if (!cmds.empty()) {
+        std::string last;
+        for (std::size_t i = cmds.size() > 3 ? cmds.size() - 3 : 0; i < cmds.size(); ++i)
+            last += (last.empty() ? "" : ", ") + cmds[i];
+        parts.push_back("ostatnie polecenia: " + last);
+    }
+    std::string out;
+    for (const std::string& p : parts) out += (out.empty() ? "" : " · ") + p;
+    return out;
+}
+
+void MainWindow::recover_after_error() {
+    if (!tab_) return;
+    if (canvas::Canvas* c = tab_->canvas()) c->recover_after_error();
+    // The immediate autosave of changed tabs joins here with the autosave.
+    show_prompt(qstr(RECOVERED));
+}
+
+// ---- prompt line -----------------------------------------------------------
+
+void MainWindow::show_prompt(const QString& text) {
+    lbl_prompt_->setText(text);
+    lbl_prompt_->setToolTip(text.size() > PROMPT_TIP_LEN ? text : QString());
+}
+
+// ---- manual ----------------------------------------------------------------
+
+std::optional<std::filesystem::path> manual_path() {
+    std::error_code ec;
+    const std::filesystem::path program = app_config::program_dir();
+    std::vector<std::filesystem::path> places{program / MANUAL_NAME, program / "docs" / MANUAL_NAME};
+    // A run from the source tree (the program lives below it).
+    const std::filesystem::path base = i18n::base_folder();
+    if (base != program) {
+        places.push_back(base / "docs" / "instrukcja" / MANUAL_NAME);
+        places.push_back(base / "dist" / MANUAL_NAME);
+        places.push_back(base / MANUAL_NAME);
+    }
+    for (const auto& p : places)
+        if (std::filesystem::is_regular_file(p, ec)) return p;
+    return std::nullopt;
+}
+
+}  // namespace vm

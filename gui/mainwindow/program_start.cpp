@@ -1,0 +1,59 @@
+#include "gui/mainwindow/program_start.h"
+
+#include <system_error>
+
+#include "core/app_config.h"
+#include "core/num.h"
+#include "gui/i18n.h"
+
+namespace vm::program_start {
+
+namespace {
+
+QString qstr(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+}  // namespace
+
+void set_identity() {
+    app_config::set_identity(std::string(APP_CODE), std::string(APP_NAME), std::string(APP_VERSION));
+}
+
+std::optional<std::filesystem::path> icon_file(const std::filesystem::path& base) {
+    std::error_code ec;
+    for (const char* name : {"app_icon.ico", "app_icon.png"}) {
+        const std::filesystem::path p = base / "assets" / name;
+        if (std::filesystem::is_regular_file(p, ec)) return p;
+    }
+    return std::nullopt;
+}
+
+QIcon app_icon() {
+    const auto f = icon_file(i18n::base_folder());
+    return f ? QIcon(QString::fromStdString(f->string())) : QIcon();
+}
+
+QString start_failure_title() { return QString::fromStdString(app_config::app_name()) + " — błąd uruchomienia"; }
+
+QString start_failure_text(const std::filesystem::path& log_file) {
+    return qstr(START_FAILED) + "\n\nOpis błędu zapisano w pliku:\n" + QString::fromStdString(log_file.string()) +
+           "\n\nWyślij ten plik do " + qstr(app_config::BRAND) + " (" + qstr(app_config::MAKER_WEB) + " → Kontakt).";
+}
+
+std::string closing_line(int errors) { return std::string(CLOSING_LOG) + num::int_text(errors) + ")"; }
+
+std::optional<std::string> missing_display(std::optional<std::string> (*env)(const char*)) {
+#if defined(_WIN32) || defined(__APPLE__)
+    (void)env;
+    return std::nullopt;
+#else
+    auto set = [&](const char* name) {
+        const auto v = env(name);
+        return v && !v->empty();
+    };
+    if (set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY")) return std::nullopt;
+    return std::string(APP_NAME) +
+           ": brak ekranu (zmienne DISPLAY i WAYLAND_DISPLAY są puste) — program potrzebuje pulpitu graficznego.";
+#endif
+}
+
+}  // namespace vm::program_start

@@ -1,0 +1,343 @@
+// The program a user starts, run for real on a virtual display (Xvfb): its
+// window is found with xdotool, the screen is read back from Xvfb's frame
+// buffer file (its -fbdir, an XWD image), the drawing must be on it, and the
+// close shortcut must end the program cleanly with the closing log line. A
+// window that cannot be built must end the program with exit code 1 after
+// its box.
+//
+// Xvfb and xdotool come from scripts/install-deps.sh; the tests skip only
+// where that script cannot install them (no apt-get).
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include "core/num.h"
+#include "support/data_folder.h"
+#include "support/paths.h"
+#include "support/process.h"
+
+namespace vm {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::optional<fs::path> on_path(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::stringstream ss(path ? path : "");
+    std::string dir;
+    while (std::getline(ss, dir, ':')) {
+        const fs::path p = fs::path(dir) / name;
+        if (::access(p.c_str(), X_OK) == 0) return p;
+    }
+    return std::nullopt;
+}
+
+std::string read_text(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A process started directly (no shell) with extra environment variables,
+// its output into files; ended with SIGTERM (then SIGKILL) if still running.
+class Process {
+public:
+    Process(const std::vector<std::string>& argv, const std::vector<std::string>& env, const fs::path& out,
+            const fs::path& err) {
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
+            const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int r = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (o >= 0) ::dup2(o, 1);
+            if (r >= 0) ::dup2(r, 2);
+            std::vector<char*> args;
+            for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+            args.push_back(nullptr);
+            ::execvp(args[0], args.data());
+            ::_exit(127);
+        }
+    }
+    ~Process() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        if (!wait_for(5s)) {
+            ::kill(pid_, SIGKILL);
+            wait_for(5s);
+        }
+    }
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    pid_t pid() const { return pid_; }
+    bool running() { return pid_ > 0 && !poll(); }
+    // The exit code once ended within `limit` (-signal when killed); none while running.
+    std::optional<int> wait_for(std::chrono::milliseconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (pid_ > 0) {
+            if (poll()) break;
+            if (std::chrono::steady_clock::now() > end) return std::nullopt;
+            std::this_thread::sleep_for(50ms);
+        }
+        return status_;
+    }
+
+private:
+    bool poll() {
+        int st = 0;
+        const pid_t r = ::waitpid(pid_, &st, WNOHANG);
+        if (r != pid_) return false;
+        pid_ = -1;
+        status_ = WIFEXITED(st) ? WEXITSTATUS(st) : WIFSIGNALED(st) ? -WTERMSIG(st) : -1;
+        return true;
+    }
+
+    pid_t pid_ = -1;
+    std::optional<int> status_;
+};
+
+// An XWD frame buffer (Xvfb -fbdir) as an image.
+std::optional<QImage> read_xwd(const fs::path& file) {
+    const std::string d = read_text(file);
+    if (d.size() < 100) return std::nullopt;
+    auto u32 = [&](std::size_t at) {
+        return (std::uint32_t(std::uint8_t(d[at])) << 24) | (std::uint32_t(std::uint8_t(d[at + 1])) << 16) |
+               (std::uint32_t(std::uint8_t(d[at + 2])) << 8) | std::uint32_t(std::uint8_t(d[at + 3]));
+    };
+    const std::uint32_t header = u32(0), format = u32(8), width = u32(16), height = u32(20), byte_order = u32(28),
+                        bpp = u32(44), bpl = u32(48), red = u32(56), green = u32(60), blue = u32(64), ncolors = u32(76);
+    if (format != 2 || bpp != 32 || red != 0xFF0000 || green != 0xFF00 || blue != 0xFF) return std::nullopt;
+    const std::size_t start = header + std::size_t(ncolors) * 12;
+    if (d.size() < start + std::size_t(bpl) * height) return std::nullopt;
+    QImage img(int(width), int(height), QImage::Format_RGB32);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(int(y)));
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const std::size_t at = start + std::size_t(y) * bpl + std::size_t(x) * 4;
+            std::uint32_t v = 0;
+            for (int k = 0; k < 4; ++k) {
+                const std::uint32_t byte = std::uint8_t(d[at + std::size_t(k)]);
+                v |= byte_order == 0 ? byte << (8 * k) : byte << (8 * (3 - k));
+            }
+            line[x] = 0xFF000000u | (v & 0xFFFFFFu);
+        }
+    }
+    return img;
+}
+
+// What the screen shows of the drawing: the canvas is the box of the dark
+// background (#121212); drawing pixels are the bright ones inside it.
+struct CanvasView {
+    QRect canvas;
+    long long bright = 0;
+    QRect bright_box;
+};
+
+CanvasView look_at(const QImage& img) {
+    const QRgb bg = qRgb(0x12, 0x12, 0x12);
+    int x0 = img.width(), y0 = img.height(), x1 = -1, y1 = -1;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if ((img.pixel(x, y) & 0xFFFFFF) == (bg & 0xFFFFFF)) {
+                x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+            }
+    CanvasView v;
+    if (x1 < 0) return v;
+    v.canvas = QRect(QPoint(x0, y0), QPoint(x1, y1));
+    int bx0 = x1, by0 = y1, bx1 = -1, by1 = -1;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+            const QRgb p = img.pixel(x, y);
+            if (std::max({qRed(p), qGreen(p), qBlue(p)}) < 128) continue;
+            ++v.bright;
+            bx0 = std::min(bx0, x), by0 = std::min(by0, y), bx1 = std::max(bx1, x), by1 = std::max(by1, y);
+        }
+    if (bx1 >= 0) v.bright_box = QRect(QPoint(bx0, by0), QPoint(bx1, by1));
+    return v;
+}
+
+class ProgramStart : public ::testing::Test {
+protected:
+    void SetUp() override {
+        xvfb_ = on_path("Xvfb");
+        xdotool_ = on_path("xdotool");
+        if (!xvfb_ || !xdotool_) {
+            const bool installable =
+                read_text(fs::path(test::source_dir()) / "scripts" / "install-deps.sh").find("xvfb xdotool") !=
+                    std::string::npos &&
+                on_path("apt-get").has_value();
+            if (installable) FAIL() << "Xvfb or xdotool is missing: run scripts/install-deps.sh";
+            GTEST_SKIP() << "Xvfb or xdotool is missing and cannot be installed here";
+        }
+        for (const char* sub : {"fb", "data", "config", "runtime"}) fs::create_directories(dir() / sub);
+        fs::permissions(dir() / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+        // Xvfb picks a free display and writes its number.
+        const fs::path number = dir() / "display.txt";
+        xserver_ = std::make_unique<Process>(
+            std::vector<std::string>{xvfb_->string(), "-displayfd", "1", "-screen", "0", "1600x1000x24", "-fbdir",
+                                     (dir() / "fb").string(), "-nolisten", "tcp"},
+            std::vector<std::string>{}, number, dir() / "xvfb.err");
+        const auto end = std::chrono::steady_clock::now() + 20s;
+        while (std::chrono::steady_clock::now() < end) {
+            const std::string t = read_text(number);
+            if (!t.empty() && t.back() == '\n') {
+                display_ = ":" + t.substr(0, t.size() - 1);
+                break;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        ASSERT_FALSE(display_.empty()) << read_text(dir() / "xvfb.err");
+    }
+
+    const fs::path& dir() const { return tmp_.path(); }
+
+    std::unique_ptr<Process> start_program(const std::vector<std::string>& args, std::vector<std::string> env = {}) {
+        std::vector<std::string> argv{test::program()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        env.insert(env.end(), {
+                                  "DISPLAY=" + display_,
+                                  "QT_QPA_PLATFORM=xcb",
+                                  "OSTRV_DATA=" + (dir() / "data").string(),
+                                  "XDG_CONFIG_HOME=" + (dir() / "config").string(),
+                                  "XDG_RUNTIME_DIR=" + (dir() / "runtime").string(),
+                                  // The X client libraries keep their allocations to the end.
+                                  std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0",
+                              });
+        return std::make_unique<Process>(argv, env, dir() / "program.out", dir() / "program.err");
+    }
+
+    std::string xdotool(const std::string& args) const {
+        return test::run("DISPLAY=" + display_ + " " + xdotool_->string() + " " + args + " 2>/dev/null").out;
+    }
+
+    // The program's visible window (by the name pattern), waited for.
+    std::string wait_window(Process& p, const std::string& name) const {
+        const auto end = std::chrono::steady_clock::now() + 30s;
+        while (std::chrono::steady_clock::now() < end && p.running()) {
+            std::string w = xdotool("search --onlyvisible --name '" + name + "'");
+            if (const auto nl = w.find('\n'); nl != std::string::npos) return w.substr(0, nl);
+            std::this_thread::sleep_for(100ms);
+        }
+        return {};
+    }
+
+    // The screen once the whole window is painted: the canvas is at least
+    // 800 x 500 with `bright` drawing pixels, the same on two looks in a
+    // row; or the last screen after the time is up.
+    CanvasView wait_screen(long long bright, QImage* shot) const {
+        // The pointer (drawn into the frame buffer) away from the window.
+        xdotool("mousemove 1599 999");
+        CanvasView v;
+        long long before = -1;
+        const auto end = std::chrono::steady_clock::now() + 20s;
+        do {
+            if (const auto img = read_xwd(dir() / "fb" / "Xvfb_screen0")) {
+                v = look_at(*img);
+                *shot = *img;
+                const bool whole = v.canvas.width() > 800 && v.canvas.height() > 500 && v.bright >= bright;
+                if (whole && v.bright == before) break;
+                before = whole ? v.bright : -1;
+            }
+            std::this_thread::sleep_for(250ms);
+        } while (std::chrono::steady_clock::now() < end);
+        return v;
+    }
+
+    void keys(const std::string& window, const std::string& key) const {
+        // Without a window manager nothing has the focus until it is given.
+        xdotool("windowfocus --sync " + window + " key " + key);
+    }
+
+    std::string log() const { return read_text(dir() / "data" / "vellomar_log.txt"); }
+
+    test::TempFolder tmp_;
+    std::optional<fs::path> xvfb_, xdotool_;
+    std::unique_ptr<Process> xserver_;
+    std::string display_;
+};
+
+TEST_F(ProgramStart, OpensTheExampleDrawingFittedAndClosesCleanlyOnCtrlQ) {
+    auto p = start_program({(fs::path(test::source_dir()) / "examples" / "plate.dxf").string()});
+    const std::string w = wait_window(*p, " — Vellomar 0\\.53 — Halvern$");
+    ASSERT_FALSE(w.empty()) << read_text(dir() / "program.err");
+    QImage shot;
+    const CanvasView v = wait_screen(3000, &shot);
+    const fs::path png = fs::path(test::binary_dir()) / "test_output" / "program_start_plate.png";
+    fs::create_directories(png.parent_path());
+    shot.save(QString::fromStdString(png.string()));
+    // The window's drawing area, the plate's lines and texts over most of it.
+    ASSERT_GT(v.canvas.width(), 800) << png;
+    ASSERT_GT(v.canvas.height(), 500) << png;
+    EXPECT_GE(v.bright, 3000) << png;
+    EXPECT_GT(v.bright_box.width(), v.canvas.width() / 2) << png;
+    EXPECT_GT(v.bright_box.height(), v.canvas.height() / 2) << png;
+
+    keys(w, "ctrl+q");
+    EXPECT_EQ(p->wait_for(20s), std::optional<int>(0)) << read_text(dir() / "program.err");
+    const std::string l = log();
+    EXPECT_NE(l.find("Uruchomienie programu"), std::string::npos) << l;
+    EXPECT_NE(l.find("Zamknięcie programu (błędów w sesji: 0)"), std::string::npos) << l;
+}
+
+TEST_F(ProgramStart, WithoutAFileTheCanvasIsEmpty) {
+    // The other side of the pixel check: an empty drawing shows only the
+    // origin mark.
+    auto p = start_program({});
+    const std::string w = wait_window(*p, " — Vellomar 0\\.53 — Halvern$");
+    ASSERT_FALSE(w.empty()) << read_text(dir() / "program.err");
+    QImage shot;
+    const CanvasView v = wait_screen(0, &shot);
+    ASSERT_GT(v.canvas.width(), 800);
+    EXPECT_LT(v.bright, 600);
+    EXPECT_LT(v.bright_box.width(), v.canvas.width() / 8);
+    keys(w, "ctrl+q");
+    EXPECT_EQ(p->wait_for(20s), std::optional<int>(0)) << read_text(dir() / "program.err");
+}
+
+TEST_F(ProgramStart, AWindowThatCannotBeBuiltEndsWithTheBoxAndExitCode1) {
+    auto p = start_program({}, {"VM_TEST_BROKEN_WINDOW=1"});
+    // The box: "Vellomar — błąd uruchomienia".
+    const std::string w = wait_window(*p, "uruchomienia$");
+    ASSERT_FALSE(w.empty()) << read_text(dir() / "program.err");
+    keys(w, "Return");
+    EXPECT_EQ(p->wait_for(20s), std::optional<int>(1)) << read_text(dir() / "program.err");
+    const std::string l = log();
+    EXPECT_NE(l.find("Błąd przy uruchamianiu programu: "), std::string::npos) << l;
+    EXPECT_NE(l.find("okno zepsute na życzenie testu"), std::string::npos) << l;
+    EXPECT_EQ(l.find("Zamknięcie programu"), std::string::npos) << l;
+}
+
+TEST(ProgramStartNoDisplay, SaysSoInOneLine) {
+    // No DISPLAY and no platform chosen: one line instead of the toolkit's
+    // platform error, and nothing written.
+    const test::TempFolder tmp;
+    const test::Ran r =
+        test::run("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM OSTRV_DATA=" + tmp.path().string() + " " +
+                  test::program() + " 2>&1");
+    EXPECT_TRUE(fs::is_empty(tmp.path()));
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out,
+              "Vellomar: brak ekranu (zmienne DISPLAY i WAYLAND_DISPLAY są puste) — program potrzebuje pulpitu "
+              "graficznego.\n");
+}
+
+}  // namespace
+}  // namespace vm
