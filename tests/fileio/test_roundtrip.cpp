@@ -384,8 +384,10 @@ void check(const Document& orig, const dxf_reader::Imported& r, const std::strin
                     const auto& gt = static_cast<const Text&>(*g[i]);
                     EXPECT_EQ(gt.text, parts[i]);
                     EXPECT_EQ(gt.halign, t.halign);
-                    if (i > 0) EXPECT_NEAR(geom::dist(gt.pos, static_cast<const Text&>(*g[i - 1]).pos),
-                                           t.height * Text::LINE_SPACING, 1e-9);
+                    if (i > 0) {
+                        EXPECT_NEAR(geom::dist(gt.pos, static_cast<const Text&>(*g[i - 1]).pos),
+                                    t.height * Text::LINE_SPACING, 1e-9);
+                    }
                 }
                 break;
             }
@@ -428,7 +430,9 @@ void check(const Document& orig, const dxf_reader::Imported& r, const std::strin
                 EXPECT_NEAR(gh.angle, h.angle, 1e-9);
             }
             EXPECT_EQ(gh.base.has_value(), h.base.has_value());
-            if (h.base && gh.base) EXPECT_TRUE(dxf_reader::detail::same_pattern(*gh.base, *h.base));
+            if (h.base && gh.base) {
+                EXPECT_TRUE(dxf_reader::detail::same_pattern(*gh.base, *h.base));
+            }
             break;
         }
         case Kind::Dimension: {

@@ -52,7 +52,9 @@ TEST(SheetLayout, TitleCellsFillTheBlock) {
     EXPECT_EQ(cell("data").value_h, 2.5);
     EXPECT_EQ(cell("material").caption, "Materiał");
     for (const TitleCell& c : TITLE_CELLS)
-        if (c.key != "nazwa") EXPECT_FALSE(c.bold) << c.key;
+        if (c.key != "nazwa") {
+            EXPECT_FALSE(c.bold) << c.key;
+        }
 }
 
 TEST(SheetLayout, CellValuesAndTheirFallbacks) {
