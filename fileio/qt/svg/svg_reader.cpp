@@ -18,6 +18,30 @@ constexpr int kEntityExpansionLimit = 4096;
 
 std::string shown(const std::string& path) { return "„" + path + "”"; }
 
+// Appends the UTF-8 form of s: plain ASCII (nearly every name, number and
+// path of a drawing) byte by byte, anything else through the toolkit. The
+// toolkit's own round trip made three allocations per string.
+void append_utf8(std::string& out, QStringView s) {
+    const char16_t* p = s.utf16();
+    const qsizetype n = s.size();
+    bool ascii = true;
+    for (qsizetype i = 0; i < n && ascii; ++i) ascii = p[i] < 0x80;
+    if (!ascii) {
+        const QByteArray b = s.toUtf8();
+        out.append(b.constData(), static_cast<std::size_t>(b.size()));
+        return;
+    }
+    const std::size_t at = out.size();
+    out.resize(at + static_cast<std::size_t>(n));
+    for (qsizetype i = 0; i < n; ++i) out[at + static_cast<std::size_t>(i)] = static_cast<char>(p[i]);
+}
+
+std::string utf8(QStringView s) {
+    std::string out;
+    append_utf8(out, s);
+    return out;
+}
+
 }  // namespace
 
 SvgNode parse_xml(std::string_view bytes, const std::string& path) {
@@ -43,19 +67,26 @@ SvgNode parse_xml(std::string_view bytes, const std::string& path) {
                 open.back()->children.emplace_back();
                 node = &open.back()->children.back();
             }
-            node->name = xml.name().toString().toStdString();
-            for (const QXmlStreamAttribute& a : xml.attributes()) {
+            node->name = utf8(xml.name());
+            const QXmlStreamAttributes attrs = xml.attributes();
+            node->attrs.reserve(static_cast<std::size_t>(attrs.size()));
+            for (const QXmlStreamAttribute& a : attrs) {
                 std::string key;
-                if (a.namespaceUri() == kXlinkNs) key = "xlink:" + a.name().toString().toStdString();
-                else if (a.prefix().isEmpty()) key = a.name().toString().toStdString();
-                else key = a.qualifiedName().toString().toStdString();
-                node->attrs.emplace_back(std::move(key), a.value().toString().toStdString());
+                if (a.namespaceUri() == kXlinkNs) {
+                    key = "xlink:";
+                    append_utf8(key, a.name());
+                } else if (a.prefix().isEmpty()) {
+                    key = utf8(a.name());
+                } else {
+                    key = utf8(a.qualifiedName());
+                }
+                node->attrs.emplace_back(std::move(key), utf8(a.value()));
             }
             open.push_back(node);
         } else if (token == QXmlStreamReader::EndElement) {
             if (!open.empty()) open.pop_back();
         } else if (token == QXmlStreamReader::Characters) {
-            if (!open.empty()) open.back()->text += xml.text().toString().toStdString();
+            if (!open.empty()) append_utf8(open.back()->text, xml.text());
         }
     }
     if (xml.hasError())

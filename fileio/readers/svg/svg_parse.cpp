@@ -100,7 +100,8 @@ Segment seg(Segment::Kind kind, Pt start, Pt end) {
 // Builds segments; keeps the current point, the subpath start and the last
 // control point for the smooth curves.
 struct Sink {
-    std::vector<Segment> out;
+    explicit Sink(std::vector<Segment>& o) : out(o) {}
+    std::vector<Segment>& out;  // the caller's, so that its memory can be reused
     Pt cur, start, last_ctrl;
     char last_kind = 0;  // 'C' or 'Q' after a curve, for S and T
     bool open = false;
@@ -243,8 +244,12 @@ double Segment::final_sweep() const {
     return det < 0 ? -sweep : sweep;
 }
 
-std::vector<Segment> parse_path_data(std::string_view d) {
-    Sink k;
+namespace {
+
+// parse_path_data into `out` (cleared first).
+void parse_path_into(std::string_view d, std::vector<Segment>& out) {
+    out.clear();
+    Sink k(out);
     Scanner sc{d};
     sc.skip_space();
     char cmd = 0;
@@ -354,7 +359,14 @@ std::vector<Segment> parse_path_data(std::string_view d) {
         }
         if (!ok) break;
     }
-    return std::move(k.out);
+}
+
+}  // namespace
+
+std::vector<Segment> parse_path_data(std::string_view d) {
+    std::vector<Segment> out;
+    parse_path_into(d, out);
+    return out;
 }
 
 void transform_path(std::vector<Segment>& path, const Affine& m) {
@@ -704,7 +716,7 @@ public:
             --use_depth_;
             return;
         }
-        SvgElement e;
+        SvgElement& e = fresh_element();
         e.tag = tag;
         const Color current = parse_color(st.color).value_or(Color{false, 1.0, {0, 0, 0}});
         e.stroke = parse_color(st.stroke, current).value_or(Color{});
@@ -755,6 +767,28 @@ public:
 
 private:
     const std::function<void(SvgElement&)>& each_;
+    // The element handed out, made anew for each one but keeping the memory
+    // of its path and strings (a large file has hundreds of thousands).
+    SvgElement element_;
+
+    SvgElement& fresh_element() {
+        SvgElement& e = element_;
+        std::vector<Segment> path = std::move(e.path);
+        std::string tag = std::move(e.tag), text = std::move(e.text.text), anchor = std::move(e.text.anchor),
+                    family = std::move(e.text.font_family);
+        e = SvgElement{};
+        path.clear();
+        tag.clear();
+        text.clear();
+        anchor.clear();
+        family.clear();
+        e.path = std::move(path);
+        e.tag = std::move(tag);
+        e.text.text = std::move(text);
+        e.text.anchor = std::move(anchor);
+        e.text.font_family = std::move(family);
+        return e;
+    }
     std::vector<Rule> rules_;
     std::unordered_map<std::string, const SvgNode*> ids_;
     // The elements on the way from the root to the one walked: a `use`
@@ -789,13 +823,14 @@ private:
     // Fills e's path (and kind, centre and radii of an ellipse); false for a
     // degenerate shape or an element that is not one.
     static bool shape(const SvgNode& n, SvgElement& e) {
-        Sink k;
+        e.path.clear();
+        Sink k(e.path);
         const std::string& tag = n.name;
         e.kind = SvgElement::Shape;
         if (tag == "path") {
             const std::string* d = n.attr("d");
             if (!d) return false;
-            e.path = parse_path_data(*d);
+            parse_path_into(*d, e.path);
             return e.path.size() > 1;
         }
         if (tag == "line") {
@@ -861,7 +896,6 @@ private:
         } else {
             return false;
         }
-        e.path = std::move(k.out);
         return true;
     }
 };
