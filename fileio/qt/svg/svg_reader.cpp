@@ -44,62 +44,66 @@ std::string utf8(QStringView s) {
 
 }  // namespace
 
-SvgNode parse_xml(std::string_view bytes, const std::string& path) {
+SvgTree parse_xml(std::string_view bytes, const std::string& path) {
+    // A copy: on bytes it does not own the stream reader copies what is left
+    // of them again and again.
     QXmlStreamReader xml(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
     xml.setNamespaceProcessing(true);
     xml.setEntityExpansionLimit(kEntityExpansionLimit);
-    SvgNode root;
-    std::vector<SvgNode*> open;
+    SvgTreeBuilder tree;
+    tree.expect_bytes(bytes.size());
+    std::string key, value;  // reused for every attribute
     bool seen_root = false;
+    std::string root_name;
     while (!xml.atEnd()) {
         const auto token = xml.readNext();
         if (token == QXmlStreamReader::StartElement) {
-            SvgNode* node = nullptr;
-            if (open.empty()) {
+            if (tree.depth() == 0) {
                 if (seen_root) break;  // the reader reports the second root
                 seen_root = true;
-                node = &root;
-            } else {
-                if (static_cast<int>(open.size()) >= MAX_NESTING)
-                    throw readers::ReaderError("Plik SVG " + shown(path) + " ma elementy zagnieżdżone głębiej niż " +
-                                               num::int_text(MAX_NESTING) + " poziomów (wiersz " +
-                                               num::int_text(xml.lineNumber()) + "); nie wczytano go.");
-                open.back()->children.emplace_back();
-                node = &open.back()->children.back();
+                root_name = utf8(xml.name());
+            } else if (static_cast<int>(tree.depth()) >= MAX_NESTING) {
+                throw readers::ReaderError("Plik SVG " + shown(path) + " ma elementy zagnieżdżone głębiej niż " +
+                                           num::int_text(MAX_NESTING) + " poziomów (wiersz " +
+                                           num::int_text(xml.lineNumber()) + "); nie wczytano go.");
             }
-            node->name = utf8(xml.name());
+            key.clear();
+            append_utf8(key, xml.name());
+            tree.open(key);
             const QXmlStreamAttributes attrs = xml.attributes();
-            node->attrs.reserve(static_cast<std::size_t>(attrs.size()));
             for (const QXmlStreamAttribute& a : attrs) {
-                std::string key;
+                key.clear();
                 if (a.namespaceUri() == kXlinkNs) {
                     key = "xlink:";
                     append_utf8(key, a.name());
                 } else if (a.prefix().isEmpty()) {
-                    key = utf8(a.name());
+                    append_utf8(key, a.name());
                 } else {
-                    key = utf8(a.qualifiedName());
+                    append_utf8(key, a.qualifiedName());
                 }
-                node->attrs.emplace_back(std::move(key), utf8(a.value()));
+                value.clear();
+                append_utf8(value, a.value());
+                tree.attr(key, value);
             }
-            open.push_back(node);
         } else if (token == QXmlStreamReader::EndElement) {
-            if (!open.empty()) open.pop_back();
+            tree.close();
         } else if (token == QXmlStreamReader::Characters) {
-            if (!open.empty()) append_utf8(open.back()->text, xml.text());
+            value.clear();
+            append_utf8(value, xml.text());
+            tree.text(value);
         }
     }
     if (xml.hasError())
         throw readers::ReaderError("Plik SVG " + shown(path) + " jest uszkodzony: błędny zapis XML w wierszu " +
                                    num::int_text(xml.lineNumber()) + ", kolumnie " +
                                    num::int_text(xml.columnNumber()) + "; nie wczytano go.");
-    if (!seen_root || root.name != "svg")
+    if (!seen_root || root_name != "svg")
         throw readers::ReaderError("Plik " + shown(path) + " nie jest rysunkiem SVG (brak elementu „svg”).");
-    return root;
+    return tree.finish();
 }
 
 Imported import_svg_bytes(std::string_view bytes, const std::string& path) {
-    return import_svg_tree(parse_xml(bytes, path), path);
+    return import_svg_tree(parse_xml(bytes, path).root(), path);
 }
 
 Imported import_svg(const std::string& path) { return import_svg_bytes(readers::read_file_bytes(path), path); }

@@ -192,12 +192,6 @@ double len(Pt v) { return std::hypot(v.x, v.y); }
 
 }  // namespace
 
-const std::string* SvgNode::attr(std::string_view key) const {
-    for (const auto& [k, v] : attrs)
-        if (k == key) return &v;
-    return nullptr;
-}
-
 Affine Affine::operator*(const Affine& o) const {
     return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d,
             b * o.c + d * o.d, a * o.e + c * o.f + e, b * o.e + d * o.f + f};
@@ -612,7 +606,7 @@ void parse_sheet(std::string_view css, std::vector<Rule>& rules) {
 void collect_sheets(const SvgNode& n, std::vector<Rule>& rules, int depth) {
     if (depth > kMaxWalkDepth) return;
     if (n.name == "style") {
-        std::string all = n.text;
+        std::string all(n.text);
         parse_sheet(all, rules);
     }
     for (const SvgNode& c : n.children) collect_sheets(c, rules, depth + 1);
@@ -620,7 +614,7 @@ void collect_sheets(const SvgNode& n, std::vector<Rule>& rules, int depth) {
 
 void collect_ids(const SvgNode& n, std::unordered_map<std::string, const SvgNode*>& ids, int depth) {
     if (depth > kMaxWalkDepth) return;
-    if (const std::string* id = n.attr("id")) ids.emplace(*id, &n);
+    if (const std::string_view* id = n.attr("id")) ids.emplace(std::string(*id), &n);
     for (const SvgNode& c : n.children) collect_ids(c, ids, depth + 1);
 }
 
@@ -653,7 +647,7 @@ public:
             if (n.name == skip) return;
         Style st = inherited;
         std::string display;
-        auto apply = [&](const std::string& name, const std::string& v) {
+        auto apply = [&](std::string_view name, std::string_view v) {
             if (name == "fill") st.fill = v;
             else if (name == "stroke") st.stroke = v;
             else if (name == "color") st.color = v;
@@ -671,23 +665,23 @@ public:
             else if (name == "display") display = lower(trim(v));
         };
         for (const auto& [k, v] : n.attrs) apply(lower(k), v);
-        const std::string* cls = n.attr("class");
-        const std::string* id = n.attr("id");
+        const std::string_view* cls = n.attr("class");
+        const std::string_view* id = n.attr("id");
         for (const Rule& r : rules_) {
             if (!r.tag.empty() && r.tag != n.name) continue;
             if (!r.id.empty() && (!id || *id != r.id)) continue;
             if (!r.cls.empty() && (!cls || !has_class(*cls, r.cls))) continue;
             for (const auto& [k, v] : r.decls) apply(k, v);
         }
-        if (const std::string* s = n.attr("style"))
+        if (const std::string_view* s = n.attr("style"))
             for (const auto& [k, v] : parse_declarations(*s)) apply(k, v);
         if (display == "none") return;
 
         Affine m = parent;
-        if (const std::string* t = n.attr("transform"))
+        if (const std::string_view* t = n.attr("transform"))
             if (const auto a = parse_transform(*t)) m = parent * *a;
 
-        const std::string& tag = n.name;
+        const std::string_view tag = n.name;
         if (tag == "g" || tag == "a" || tag == "switch" || tag == "svg") {
             Affine inner = m;
             if (tag == "svg" && depth > 0) inner = m * translate(len_attr(n, "x"), len_attr(n, "y"));
@@ -697,10 +691,10 @@ public:
             return;
         }
         if (tag == "use") {
-            const std::string* href = n.attr("href");
+            const std::string_view* href = n.attr("href");
             if (!href) href = n.attr("xlink:href");
             if (!href || !href->starts_with('#')) return;
-            const auto it = ids_.find(href->substr(1));
+            const auto it = ids_.find(std::string(href->substr(1)));
             if (it == ids_.end()) return;
             const SvgNode* target = it->second;
             if (path_.count(target) || target == &n || use_depth_ >= MAX_USE_DEPTH) return;
@@ -726,7 +720,7 @@ public:
         if (tag == "text" || tag == "tspan") {
             e.kind = SvgElement::Text;
             SvgText& t = e.text;
-            t.text = n.text;
+            t.text.assign(n.text);
             const auto xs = n.attr("x") ? parse_numbers(*n.attr("x")) : std::vector<double>{};
             const auto ys = n.attr("y") ? parse_numbers(*n.attr("y")) : std::vector<double>{};
             t.x = !xs.empty() ? xs[0] : text_parent ? text_parent->x : 0;
@@ -811,12 +805,12 @@ private:
     }
 
     static bool has_length(const SvgNode& n, std::string_view key) {
-        const std::string* v = n.attr(key);
+        const std::string_view* v = n.attr(key);
         return v && parse_length(*v).has_value();
     }
 
     static double len_attr(const SvgNode& n, std::string_view key, double fallback = 0) {
-        const std::string* v = n.attr(key);
+        const std::string_view* v = n.attr(key);
         return v ? parse_length(*v).value_or(fallback) : fallback;
     }
 
@@ -825,10 +819,10 @@ private:
     static bool shape(const SvgNode& n, SvgElement& e) {
         e.path.clear();
         Sink k(e.path);
-        const std::string& tag = n.name;
+        const std::string_view tag = n.name;
         e.kind = SvgElement::Shape;
         if (tag == "path") {
-            const std::string* d = n.attr("d");
+            const std::string_view* d = n.attr("d");
             if (!d) return false;
             parse_path_into(*d, e.path);
             return e.path.size() > 1;
@@ -837,7 +831,7 @@ private:
             k.move({len_attr(n, "x1"), len_attr(n, "y1")});
             k.line({len_attr(n, "x2"), len_attr(n, "y2")});
         } else if (tag == "polyline" || tag == "polygon") {
-            const std::string* pts = n.attr("points");
+            const std::string_view* pts = n.attr("points");
             const auto v = pts ? parse_numbers(*pts) : std::vector<double>{};
             if (v.size() < 4) return false;
             k.move({v[0], v[1]});
@@ -911,9 +905,9 @@ SvgScene build_scene(const SvgNode& root) {
 
 SvgScene build_scene(const SvgNode& root, const std::function<void(SvgElement&)>& each) {
     SvgScene scene;
-    if (const std::string* w = root.attr("width")) scene.width_text = *w;
-    const std::string* wa = root.attr("width");
-    const std::string* ha = root.attr("height");
+    if (const std::string_view* w = root.attr("width")) scene.width_text = std::string(*w);
+    const std::string_view* wa = root.attr("width");
+    const std::string_view* ha = root.attr("height");
     // Plain values and flags: the optionals' own values confuse the
     // compiler's uninitialised-use analysis here.
     const std::optional<double> wv = wa ? parse_length(*wa) : std::nullopt;
@@ -921,7 +915,7 @@ SvgScene build_scene(const SvgNode& root, const std::function<void(SvgElement&)>
     const bool width = wv.has_value(), height = hv.has_value();
     const double w0 = wv.value_or(0.0), h0 = hv.value_or(0.0);
     std::optional<std::array<double, 4>> vb;
-    if (const std::string* v = root.attr("viewBox")) {
+    if (const std::string_view* v = root.attr("viewBox")) {
         const auto n = parse_numbers(*v);
         if (n.size() == 4 && n[2] > 0 && n[3] > 0) vb = std::array<double, 4>{n[0], n[1], n[2], n[3]};
     }
