@@ -612,9 +612,9 @@ void collect_sheets(const SvgNode& n, std::vector<Rule>& rules, int depth) {
     for (const SvgNode& c : n.children) collect_sheets(c, rules, depth + 1);
 }
 
-void collect_ids(const SvgNode& n, std::unordered_map<std::string, const SvgNode*>& ids, int depth) {
+void collect_ids(const SvgNode& n, std::unordered_map<std::string_view, const SvgNode*>& ids, int depth) {
     if (depth > kMaxWalkDepth) return;
-    if (const std::string_view* id = n.attr("id")) ids.emplace(std::string(*id), &n);
+    if (const std::string_view* id = n.attr("id")) ids.emplace(*id, &n);  // views into the tree, which outlives the walk
     for (const SvgNode& c : n.children) collect_ids(c, ids, depth + 1);
 }
 
@@ -694,7 +694,7 @@ public:
             const std::string_view* href = n.attr("href");
             if (!href) href = n.attr("xlink:href");
             if (!href || !href->starts_with('#')) return;
-            const auto it = ids_.find(std::string(href->substr(1)));
+            const auto it = ids_.find(href->substr(1));
             if (it == ids_.end()) return;
             const SvgNode* target = it->second;
             if (path_.count(target) || target == &n || use_depth_ >= MAX_USE_DEPTH) return;
@@ -784,7 +784,7 @@ private:
         return e;
     }
     std::vector<Rule> rules_;
-    std::unordered_map<std::string, const SvgNode*> ids_;
+    std::unordered_map<std::string_view, const SvgNode*> ids_;
     // The elements on the way from the root to the one walked: a `use`
     // pointing at one of them would draw itself for ever.
     std::unordered_set<const SvgNode*> path_;
