@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <vector>
 
 #include "core/num.h"
@@ -15,6 +16,7 @@ namespace {
 constexpr auto kXlinkNs = u"http://www.w3.org/1999/xlink";
 // Characters one file may bring through its own entities.
 constexpr int kEntityExpansionLimit = 4096;
+constexpr std::size_t kFeedBytes = std::size_t{1} << 20;
 
 std::string shown(const std::string& path) { return "„" + path + "”"; }
 
@@ -45,9 +47,19 @@ std::string utf8(QStringView s) {
 }  // namespace
 
 SvgTree parse_xml(std::string_view bytes, const std::string& path) {
-    // A copy: on bytes it does not own the stream reader copies what is left
-    // of them again and again.
-    QXmlStreamReader xml(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    // The bytes go to the stream reader a piece at a time, as it asks for
+    // more: given the whole file it decodes all of it into one buffer twice
+    // the file's size, fresh memory that costs page faults; a piece's
+    // buffer is reused for the next one. The tokens, and the line of an
+    // error, are the same either way.
+    QXmlStreamReader xml;
+    std::size_t fed = 0;
+    auto feed = [&] {
+        const std::size_t n = std::min(kFeedBytes, bytes.size() - fed);
+        xml.addData(QByteArray(bytes.data() + fed, static_cast<qsizetype>(n)));
+        fed += n;
+    };
+    feed();
     xml.setNamespaceProcessing(true);
     xml.setEntityExpansionLimit(kEntityExpansionLimit);
     SvgTreeBuilder tree;
@@ -55,7 +67,14 @@ SvgTree parse_xml(std::string_view bytes, const std::string& path) {
     std::string key, value;  // reused for every attribute
     bool seen_root = false;
     std::string root_name;
-    while (!xml.atEnd()) {
+    while (true) {
+        if (xml.atEnd()) {
+            if (fed < bytes.size() && xml.error() == QXmlStreamReader::PrematureEndOfDocumentError) {
+                feed();
+            } else {
+                break;
+            }
+        }
         const auto token = xml.readNext();
         if (token == QXmlStreamReader::StartElement) {
             if (tree.depth() == 0) {
