@@ -80,17 +80,17 @@ BENCHMARK(BM_svg_import_20mb)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_svg_xml_tree_20mb(benchmark::State& state) {
     const std::string bytes = vm::readers::read_file_bytes(bench_svg());
     for (auto _ : state) {
-        auto root = vm::svg::parse_xml(bytes, "bench.svg");
-        benchmark::DoNotOptimize(root.children.size());
+        auto tree = vm::svg::parse_xml(bytes, "bench.svg");
+        benchmark::DoNotOptimize(tree.root().children.size());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
 BENCHMARK(BM_svg_xml_tree_20mb)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_svg_convert_20mb(benchmark::State& state) {
-    const vm::svg::SvgNode root = vm::svg::parse_xml(vm::readers::read_file_bytes(bench_svg()), "bench.svg");
+    const vm::svg::SvgTree tree = vm::svg::parse_xml(vm::readers::read_file_bytes(bench_svg()), "bench.svg");
     for (auto _ : state) {
-        auto r = vm::svg::import_svg_tree(root, "bench.svg");
+        auto r = vm::svg::import_svg_tree(tree.root(), "bench.svg");
         benchmark::DoNotOptimize(r.doc.get());
         state.PauseTiming();
         r.doc.reset();

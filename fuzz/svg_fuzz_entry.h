@@ -28,14 +28,25 @@ namespace vm::svg::fuzz {
 using readers::fuzz::check_drawing;
 using readers::fuzz::require;
 
-inline SvgNode node(std::string name, std::vector<std::pair<std::string, std::string>> attrs,
-                    std::vector<SvgNode> children = {}, std::string text = {}) {
-    SvgNode n;
-    n.name = std::move(name);
-    n.attrs = std::move(attrs);
-    n.children = std::move(children);
-    n.text = std::move(text);
-    return n;
+// An element with its texts, given to an SvgTreeBuilder by `feed`.
+struct Element {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> attrs;
+    std::vector<Element> children;
+    std::string text;
+};
+
+inline Element node(std::string name, std::vector<std::pair<std::string, std::string>> attrs,
+                    std::vector<Element> children = {}, std::string text = {}) {
+    return Element{std::move(name), std::move(attrs), std::move(children), std::move(text)};
+}
+
+inline void feed(SvgTreeBuilder& b, const Element& e) {
+    b.open(e.name);
+    for (const auto& [k, v] : e.attrs) b.attr(k, v);
+    b.text(e.text);
+    for (const Element& c : e.children) feed(b, c);
+    b.close();
 }
 
 inline int run_one(const std::uint8_t* data, std::size_t size) {
@@ -61,7 +72,7 @@ inline int run_one(const std::uint8_t* data, std::size_t size) {
         (void)parse_numbers(s);
     }
     const auto& [d, tr, style, pts, len, vb, text] = std::tie(f[0], f[1], f[2], f[3], f[4], f[5], f[6]);
-    std::vector<SvgNode> group{
+    std::vector<Element> group{
         node("path", {{"d", d}, {"id", "p"}}),
         node("polygon", {{"points", pts}, {"class", "c"}}),
         node("rect", {{"x", "1"}, {"y", "1"}, {"width", len}, {"height", "3"}, {"rx", len}}),
@@ -71,12 +82,15 @@ inline int run_one(const std::uint8_t* data, std::size_t size) {
         node("use", {{"href", "#p"}, {"transform", tr}}),
         node("use", {{"href", "#g"}}),
     };
-    const SvgNode root = node("svg", {{"width", len}, {"height", len}, {"viewBox", vb}},
+    const Element root = node("svg", {{"width", len}, {"height", len}, {"viewBox", vb}},
                               {node("style", {}, {}, ".c{" + style + "} path{" + style + "}"),
                                node("g", {{"transform", tr}, {"style", style}, {"id", "g"}}, std::move(group)),
                                node("use", {{"href", "#g"}, {"x", "3"}})});
     try {
-        const Imported r = import_svg_tree(root, "fuzz.svg");
+        SvgTreeBuilder b;
+        feed(b, root);
+        const SvgTree tree = b.finish();
+        const Imported r = import_svg_tree(tree.root(), "fuzz.svg");
         require(r.report.summary().starts_with("SVG: wczytano "), "a summary without its format");
         check_drawing(*r.doc);
     } catch (const readers::ReaderError& e) {

@@ -109,23 +109,28 @@ bool may_meet(Pt a, Pt b, Pt c, Pt d, double eps) {
            geom::point_seg_dist(c, a, b) <= eps || geom::point_seg_dist(d, a, b) <= eps;
 }
 
-// A closed ring (last point = first) that keeps clear of itself: no two
-// segments that do not follow each other come within eps, and no two that
-// do fold back onto each other.
-bool clearly_simple(const Path& r) {
+// A closed ring (last point = first), or with `open` a chain, that keeps
+// clear of itself: no two segments that do not follow each other come
+// within eps, no segment is shorter than eps and no two that follow each
+// other fold back onto each other.
+bool clearly_simple(std::span<const Pt> r, bool open = false) {
+    if (r.size() < 2) return false;
     const std::size_t m = r.size() - 1;  // segments
-    if (m < 3) return false;
+    if (m < (open ? 1 : 3)) return false;
     double big = 0.0;
     for (const Pt& p : r) big = std::max({big, std::fabs(p.x), std::fabs(p.y)});
     const double eps = 1e-7 + 1e-12 * big;
     for (std::size_t i = 0; i < m; ++i) {
         const Pt v = r[i];
-        const Pt u = r[i == 0 ? m - 1 : i - 1] - v;
         const Pt w = r[i + 1] - v;
-        const double lu = std::sqrt(u.x * u.x + u.y * u.y), lw = std::sqrt(w.x * w.x + w.y * w.y);
+        const double lw = std::sqrt(w.x * w.x + w.y * w.y);
+        if (lw <= eps) return false;
+        if (open && i == 0) continue;  // a chain's first vertex has no segment before it
+        const Pt u = r[i == 0 ? m - 1 : i - 1] - v;
+        const double lu = std::sqrt(u.x * u.x + u.y * u.y);
         const double dot = u.x * w.x + u.y * w.y;
         const double cr = u.x * w.y - u.y * w.x;
-        if (lu <= eps || lw <= eps) return false;
+        if (lu <= eps) return false;
         if (dot > 0 && std::fabs(cr) <= 1e-9 * lu * lw) return false;
     }
     thread_local std::vector<std::size_t> order;
@@ -140,7 +145,7 @@ bool clearly_simple(const Path& r) {
         for (std::size_t l = k + 1; l < m && xmin(order[l]) <= xmax; ++l) {
             const std::size_t j = order[l];
             const std::size_t lo = std::min(i, j), hi = std::max(i, j);
-            if (hi == lo + 1 || (lo == 0 && hi == m - 1)) continue;  // neighbours share their vertex
+            if (hi == lo + 1 || (!open && lo == 0 && hi == m - 1)) continue;  // neighbours share their vertex
             if (std::max(r[j].y, r[j + 1].y) < ylo || std::min(r[j].y, r[j + 1].y) > yhi) continue;
             if (may_meet(r[i], r[i + 1], r[j], r[j + 1], eps)) return false;
         }
@@ -150,7 +155,98 @@ bool clearly_simple(const Path& r) {
 
 bool less_pt(Pt a, Pt b) { return a.x < b.x || (a.x == b.x && a.y < b.y); }
 
+// Whether a closed ring's (last point = first) area is surely above
+// MIN_AREA, whatever the rounding of GEOS's own sum: twice the area by the
+// shoelace sum about the first point, against twice MIN_AREA plus a
+// generous bound of both sums' rounding errors.
+bool surely_has_area(std::span<const Pt> r) {
+    if (r.size() < 4) return false;
+    const Pt o = r.front();
+    double a = 0.0, w = 0.0, h = 0.0, big = 0.0;
+    for (std::size_t i = 0; i + 1 < r.size(); ++i) {
+        const double x0 = r[i].x - o.x, y0 = r[i].y - o.y, x1 = r[i + 1].x - o.x, y1 = r[i + 1].y - o.y;
+        a += x0 * y1 - x1 * y0;
+        w = std::max(w, std::fabs(x0));
+        h = std::max(h, std::fabs(y0));
+        big = std::max({big, std::fabs(r[i].x), std::fabs(r[i].y)});
+    }
+    const double n = static_cast<double>(r.size());
+    const double err = 1e-15 * n * (n * w * h + big * (w + h));
+    return std::isfinite(a) && std::isfinite(err) && std::fabs(a) > 4 * MIN_AREA + 2 * err;
+}
+
 }  // namespace
+
+bool plain_ring(std::span<const Pt> path, Path& ring) {
+    ring.assign(path.begin(), path.end());
+    if (ring.empty()) return false;
+    if (!(ring.front() == ring.back())) ring.push_back(ring.front());
+    if (ring.size() < 4) return false;
+    return clearly_simple(ring) && surely_has_area(ring);
+}
+
+bool ring_has_area(const Path& ring) { return surely_has_area(ring); }
+
+bool open_chain(const FlatPaths& paths) {
+    const std::size_t m = paths.size();
+    if (m == 0) return false;
+    struct End {
+        Pt p;
+        std::size_t at;
+    };
+    thread_local std::vector<End> e;
+    thread_local std::vector<std::size_t> mate;
+    thread_local Path chain;
+    e.clear();
+    for (std::size_t i = 0; i < m; ++i) {
+        const std::span<const Pt> p = paths[i];
+        if (p.size() < 2) return false;
+        e.push_back({p.front(), 2 * i});
+        e.push_back({p.back(), 2 * i + 1});
+    }
+    std::sort(e.begin(), e.end(), [](const End& a, const End& b) { return less_pt(a.p, b.p); });
+    // Every node joins one end (a chain's end) or two; mate[end] is the
+    // other end at its node, or NONE.
+    constexpr std::size_t NONE = static_cast<std::size_t>(-1);
+    mate.assign(2 * m, NONE);
+    std::size_t single = NONE, singles = 0;
+    for (std::size_t k = 0; k < e.size();) {
+        std::size_t n = 1;
+        while (k + n < e.size() && e[k + n].p == e[k].p) ++n;
+        if (n > 2) return false;
+        if (n == 2) {
+            mate[e[k].at] = e[k + 1].at;
+            mate[e[k + 1].at] = e[k].at;
+        } else {
+            single = e[k].at;
+            ++singles;
+        }
+        k += n;
+    }
+    if (singles != 2) return false;
+    chain.clear();
+    auto add = [&](Pt p) {
+        if (chain.empty() || !(chain.back() == p)) chain.push_back(p);
+    };
+    std::size_t at = single;  // the end the walk enters its path by
+    for (std::size_t seen = 0;; ++seen) {
+        if (seen >= m) return false;
+        const std::size_t path = at / 2;
+        const bool forward = at % 2 == 0;
+        const std::span<const Pt> pp = paths[path];
+        if (forward)
+            for (const Pt& p : pp) add(p);
+        else
+            for (auto it = pp.rbegin(); it != pp.rend(); ++it) add(*it);
+        const std::size_t out = forward ? 2 * path + 1 : 2 * path;
+        if (mate[out] == NONE) {
+            if (seen + 1 != m) return false;  // more than one piece
+            break;
+        }
+        at = mate[out];
+    }
+    return clearly_simple(chain, true);
+}
 
 bool single_ring(const FlatPaths& paths, Path& ring) {
     const std::size_t m = paths.size();

@@ -98,4 +98,19 @@ std::vector<std::size_t> stitch(FlatPaths& paths, Stitcher& st);
 // Fills `ring` and answers true, or answers false (ring then undefined).
 bool single_ring(const FlatPaths& paths, Path& ring);
 
+// A closed path as the ring GEOS would keep of its polygon: the path with
+// its first point repeated last when it is not already. True when the ring
+// keeps a clear distance from itself (as single_ring asks) and surely
+// encloses more than MIN_AREA: GEOS then finds the polygon valid and keeps
+// it whole, so the ring is its only ring. False when in any doubt.
+bool plain_ring(std::span<const Pt> path, Path& ring);
+// Whether a closed ring (as single_ring makes) surely encloses more than
+// MIN_AREA; false also when it may lie just around that bound.
+bool ring_has_area(const Path& ring);
+// True when the stitched paths join end to end (end points compared
+// exactly, at most two ends at a point) into one open chain that keeps a
+// clear distance from itself: its noded linework holds no face, so
+// polygonising it would find nothing. False when in any doubt.
+bool open_chain(const FlatPaths& paths);
+
 }  // namespace vm::analysis::chains

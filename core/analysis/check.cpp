@@ -86,7 +86,9 @@ std::string mm(double v) {
 
 // The rings of the closed contours, each kept once.
 void collect_rings(const std::vector<const Entity*>& examined, CheckResult& out) {
-    ContourSet set = contours_of(examined);
+    BuildOptions rings_only;
+    rings_only.rings_only = true;
+    ContourSet set = contours_of(examined, rings_only);
     out.n_contours = static_cast<int>(set.contours.size());
     std::set<std::array<double, 5>> seen;
     auto keep = [&](Path&& ring) {
@@ -103,11 +105,16 @@ void collect_rings(const std::vector<const Entity*>& examined, CheckResult& out)
                                         static_cast<double>(ring.size() / 4)};
         if (seen.insert(key).second) out.rings.push_back(std::move(ring));
     };
-    for (const auto& c : set.contours)
+    for (const auto& c : set.contours) {
+        if (!c->poly) {
+            keep(std::move(c->ring));
+            continue;
+        }
         for (geosx::PolygonRings& poly : geosx::polygons(c->poly.get())) {
             keep(std::move(poly.shell));
             for (Path& hole : poly.holes) keep(std::move(hole));
         }
+    }
 }
 
 // The examined entities as exact primitives (chords for ellipses and

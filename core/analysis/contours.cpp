@@ -239,6 +239,18 @@ std::unique_ptr<Contour> make_contour(std::vector<int> ents, geosx::Geom poly, C
     return c;
 }
 
+// A contour of the rings-only build: its one ring, no polygon.
+std::unique_ptr<Contour> ring_contour(std::vector<int> ents, Path ring) {
+    auto c = std::make_unique<Contour>();
+    c->ents = std::move(ents);
+    c->ring = std::move(ring);
+    return c;
+}
+
+ContourKind kind_of(const GEOSGeometry* poly, const Entity* single, BuildOptions options) {
+    return options.rings_only ? ContourKind::Body : shape_kind(poly, single);
+}
+
 geosx::Geom line_of(std::span<const Pt> p) { return geosx::linestring(Path(p.begin(), p.end())); }
 
 // Several lines as one geometry.
@@ -310,7 +322,7 @@ namespace {
 
 // The contours of one closed entity's path (several when its repair falls
 // apart into separate pieces).
-ContourList direct_contours(const Entity& e) {
+ContourList direct_contours(const Entity& e, BuildOptions options) {
     ContourList out;
     if (e.kind() == Kind::LaserText) {
         const auto& t = static_cast<const LaserText&>(e);
@@ -322,8 +334,21 @@ ContourList direct_contours(const Entity& e) {
     }
     const Path* path = closed_path(e);
     if (!path || path->size() < 4) return out;
+    // A path that keeps clear of itself is its polygon as it stands, which
+    // is what the validity test and the clean-up below would keep.
+    thread_local Path ring;
+    if (options.chain_first && chains::plain_ring(*path, ring)) {
+        if (options.rings_only) {
+            out.push_back(ring_contour({e.id}, ring));
+            return out;
+        }
+        geosx::Geom poly = geosx::polygon(ring);
+        const ContourKind kind = shape_kind(poly.get(), &e);
+        out.push_back(make_contour({e.id}, std::move(poly), kind));
+        return out;
+    }
     for (geosx::Geom& part : closed_path_polygons(*path)) {
-        const ContourKind kind = shape_kind(part.get(), &e);
+        const ContourKind kind = kind_of(part.get(), &e, options);
         out.push_back(make_contour({e.id}, std::move(part), kind));
     }
     return out;
@@ -405,7 +430,7 @@ struct ClusterOut {
 
 // The material of a cluster whose paths form several faces or a shape the
 // ring shortcut does not take.
-ClusterOut polygonised(const Cluster& cl, const std::vector<const Entity*>& sel) {
+ClusterOut polygonised(const Cluster& cl, const std::vector<const Entity*>& sel, BuildOptions options) {
     ClusterOut out;
     std::vector<geosx::Geom> faces = faces_of(cl.paths.to_paths());
     if (faces.empty()) {
@@ -425,7 +450,7 @@ ClusterOut polygonised(const Cluster& cl, const std::vector<const Entity*>& sel)
     const Entity* single = cl.members.size() == 1 ? sel[cl.members[0]] : nullptr;
     if (parts.size() == 1) {
         normalize(parts[0]);
-        const ContourKind kind = shape_kind(parts[0].get(), single);
+        const ContourKind kind = kind_of(parts[0].get(), single, options);
         out.contours.push_back(make_contour(sorted_ids(cl.members, sel), std::move(parts[0]), kind));
         return out;
     }
@@ -433,7 +458,7 @@ ClusterOut polygonised(const Cluster& cl, const std::vector<const Entity*>& sel)
     std::vector<std::vector<int>> ids = members_on(cl, parts, sel);
     for (std::size_t p = 0; p < parts.size(); ++p) {
         normalize(parts[p]);
-        const ContourKind kind = shape_kind(parts[p].get(), single);
+        const ContourKind kind = kind_of(parts[p].get(), single, options);
         out.contours.push_back(make_contour(std::move(ids[p]), std::move(parts[p]), kind));
     }
     return out;
@@ -441,17 +466,28 @@ ClusterOut polygonised(const Cluster& cl, const std::vector<const Entity*>& sel)
 
 ClusterOut cluster_region(Cluster& cl, const std::vector<const Entity*>& sel, BuildOptions options) {
     if (options.chain_first && chains::single_ring(cl.paths, cl.ring)) {
+        if (options.rings_only && chains::ring_has_area(cl.ring)) {
+            ClusterOut out;
+            out.contours.push_back(ring_contour(sorted_ids(cl.members, sel), cl.ring));
+            return out;
+        }
         geosx::Geom poly = geosx::polygon(cl.ring);
         if (geosx::area(poly.get()) > MIN_AREA) {  // the ring comes normalised
             const Entity* single = cl.members.size() == 1 ? sel[cl.members[0]] : nullptr;
-            const ContourKind kind = shape_kind(poly.get(), single);
+            const ContourKind kind = kind_of(poly.get(), single, options);
             ClusterOut out;
             out.contours.push_back(make_contour(sorted_ids(cl.members, sel), std::move(poly), kind));
             return out;
         }
     }
+    if (options.chain_first && chains::open_chain(cl.paths)) {
+        // No face, as polygonising would find.
+        ClusterOut out;
+        out.restore_closed = true;
+        return out;
+    }
     try {
-        return polygonised(cl, sel);
+        return polygonised(cl, sel, options);
     } catch (const geosx::GeosError&) {
         // GEOS gave up on this linework (degenerate pieces it cannot node):
         // the cluster closes nothing, as if it had no face.
@@ -495,7 +531,7 @@ ContourSet contours_of(std::vector<const Entity*> sel, BuildOptions options) {
     for (std::size_t i = 0; i < n; ++i) {
         const Entity& e = *sel[i];
         if (e.kind() != Kind::Line)
-            for (auto& c : direct_contours(e)) direct.push_back(std::move(c));
+            for (auto& c : direct_contours(e, options)) direct.push_back(std::move(c));
         direct_at[i + 1] = static_cast<std::uint32_t>(direct.size());
         if (direct_at[i + 1] > direct_at[i])
             route[i] = Route::Closed;

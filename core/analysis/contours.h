@@ -32,10 +32,13 @@
 //   order of their first open member. Classification breaks ties of equal
 //   area by this order.
 // - Speed: a cluster that stitches into one simple ring is made into its
-//   polygon directly; only the others go through GEOS noding and
-//   polygonising. Both ways give the same contour (cluster polygons are
-//   normalised, so even their vertex order agrees). The end search keeps
-//   its large working arrays per thread for the next build.
+//   polygon directly, and one that stitches into one simple open chain
+//   closes nothing without asking; only the others go through GEOS noding
+//   and polygonising. Both ways give the same contour (cluster polygons are
+//   normalised, so even their vertex order agrees). A closed entity whose
+//   path keeps clear of itself becomes its polygon without GEOS's validity
+//   test. The end search keeps its large working arrays per thread for the
+//   next build.
 //
 // Example:
 //   auto [contours, loose] = analysis::build_contours(doc);
@@ -99,6 +102,9 @@ constexpr const auto& key_table(HoleKind) { return HOLE_KINDS; }
 struct Contour {
     std::vector<int> ents;  // ascending for a joined chain
     geosx::Geom poly;       // polygon; laser text may be a multi-polygon
+    // Built with BuildOptions::rings_only: the closed ring of a contour that
+    // is one plain ring, made without GEOS (poly is then null).
+    Path ring;
     ContourKind kind = ContourKind::Body;
     const Contour* parent = nullptr;
     Role role = Role::None;
@@ -115,10 +121,16 @@ struct ContourSet {
 };
 
 // How clusters are turned into regions. Chaining first is the program's
-// way; polygonising every cluster is the reference it must agree with
-// (tests and the benchmark compare them).
+// way; polygonising every cluster (and taking every closed path through
+// GEOS's validity test) is the reference it must agree with (tests and the
+// benchmark compare them).
 struct BuildOptions {
     bool chain_first = true;
+    // Only the rings are wanted (the contour check's fill preview): a
+    // contour that is one plain ring comes as `ring` without a polygon, and
+    // no shape kind is worked out (every kind is Body). The rings, their
+    // order and the contours are those of a full build.
+    bool rings_only = false;
 };
 
 // Cut geometry: laser text and curves whose own linetype is no axis line.

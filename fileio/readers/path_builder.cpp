@@ -23,6 +23,13 @@ bool finite_all(std::initializer_list<double> vs) {
     return true;
 }
 
+// An entity from the pool when there is one.
+template <class T, class... A>
+EntityPtr made(EntityPool* pool, A&&... a) {
+    if (pool) return pool->make<T>(std::forward<A>(a)...);
+    return make<T>(std::forward<A>(a)...);
+}
+
 }  // namespace
 
 double bulge_from_sweep(double sweep) { return std::tan(sweep / 4.0); }
@@ -83,10 +90,19 @@ void PathBuilder::add(const EntityPtr& e, std::string_view kind) {
 }
 
 void PathBuilder::flush() {
-    std::vector<Vertex> v = std::move(pts);
-    std::vector<std::optional<ArcSeg>> segs = std::move(arcs);
-    pts.clear();
-    arcs.clear();
+    // The pending vectors keep their memory for the next path (a reader
+    // flushes once per path, and growing fresh vectors vertex by vertex was
+    // most of a large file's allocations); only a polyline takes a copy of
+    // its exact size.
+    struct Emptied {
+        PathBuilder& b;
+        ~Emptied() {
+            b.pts.clear();
+            b.arcs.clear();
+        }
+    } emptied{*this};
+    const std::vector<Vertex>& v = pts;
+    const std::vector<std::optional<ArcSeg>>& segs = arcs;
     if (v.size() < 2) return;
     const Vertex& v1 = v.front();
     const Vertex& vk = v.back();
@@ -111,7 +127,7 @@ void PathBuilder::flush() {
             total += s->sweep;
         }
         if (circle && std::fabs(std::fabs(total) - kTwoPi) < kSameCircle)
-            return place(make<Circle>(Pt{a0.cx, a0.cy}, a0.r), "okrąg");
+            return place(made<Circle>(pool, Pt{a0.cx, a0.cy}, a0.r), "okrąg");
     }
     if (v.size() == 2 && !closed && segs.front()) {
         const ArcSeg& a = *segs.front();
@@ -119,13 +135,14 @@ void PathBuilder::flush() {
         const double d1 = std::atan2(vk.y - a.cy, vk.x - a.cx) * kRadToDeg;
         const double s = a.sweep > 0 ? d0 : d1;
         const double e = a.sweep > 0 ? d1 : d0;
-        return place(make<Arc>(Pt{a.cx, a.cy}, a.r, num::fmod_floor(s, 360.0), num::fmod_floor(e, 360.0)), "łuk");
+        return place(made<Arc>(pool, Pt{a.cx, a.cy}, a.r, num::fmod_floor(s, 360.0), num::fmod_floor(e, 360.0)), "łuk");
     }
     if (v.size() == 2 && !closed && std::fabs(v1.bulge) < 1e-12)
-        return place(make<Line>(Pt{v1.x, v1.y}, Pt{vk.x, vk.y}), "linia");
-    if (closed) v.pop_back();
-    if (v.size() < 2) return;
-    return place(make<Polyline>(std::move(v), closed), "polilinia");
+        return place(made<Line>(pool, Pt{v1.x, v1.y}, Pt{vk.x, vk.y}), "linia");
+    const std::size_t n = v.size() - (closed ? 1 : 0);
+    if (n < 2) return;
+    return place(made<Polyline>(pool, std::vector<Vertex>(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(n)), closed),
+                 "polilinia");
 }
 
 }  // namespace vm::readers

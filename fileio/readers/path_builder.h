@@ -29,6 +29,7 @@
 #include "core/colors.h"
 #include "core/document.h"
 #include "core/types.h"
+#include "fileio/entity_pool.h"
 #include "fileio/readers/simple_report.h"
 
 namespace vm::readers {
@@ -64,6 +65,9 @@ public:
     std::vector<Vertex> pts;
     // One entry per segment: none for a straight one.
     std::vector<std::optional<ArcSeg>> arcs;
+    // Where the entities are made: a reader of large files hands in the
+    // pool of its drawing; none means the ordinary heap.
+    EntityPool* pool = nullptr;
 
     void move_to(double x, double y);
     void line_to(double x, double y);

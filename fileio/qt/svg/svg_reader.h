@@ -22,7 +22,7 @@
 namespace vm::svg {
 
 // The element tree of an XML document; `path` names the file in messages.
-SvgNode parse_xml(std::string_view bytes, const std::string& path);
+SvgTree parse_xml(std::string_view bytes, const std::string& path);
 
 Imported import_svg(const std::string& path);
 Imported import_svg_bytes(std::string_view bytes, const std::string& path);

@@ -39,12 +39,39 @@ std::string error_kind(const std::exception& e) {
     return "exception";
 }
 
+// The square of dist_to_chord, without its square root.
+double dist2_to_chord(Pt p, Pt a, Pt b) {
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double l2 = dx * dx + dy * dy;
+    if (l2 == 0) return (p.x - a.x) * (p.x - a.x) + (p.y - a.y) * (p.y - a.y);
+    const double t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / l2, 0.0, 1.0);
+    const double ex = p.x - (a.x + t * dx), ey = p.y - (a.y + t * dy);
+    return ex * ex + ey * ey;
+}
+
+// Whether an interval is halved: below kMinDepth always, at kMaxDepth never,
+// else when the midpoint or a quarter point lies farther than tol from the
+// chord. Squares decide unless they lie within rounding of tol² (or are not
+// numbers); the distances themselves decide those, as they always did.
+bool split(const Segment& s, double t0, double tm, double t1, Pt pm, Pt p0, Pt p1, int depth, double tol) {
+    if (depth >= kMaxDepth) return false;
+    if (depth < kMinDepth) return true;
+    const Pt q0 = s.point_at((t0 + tm) / 2), q1 = s.point_at((tm + t1) / 2);
+    const double t2 = tol * tol;
+    const double a = dist2_to_chord(pm, p0, p1), b = dist2_to_chord(q0, p0, p1), c = dist2_to_chord(q1, p0, p1);
+    const double d2 = std::max({a, b, c});
+    if (std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(t2) && t2 > 1e-280) {
+        if (d2 > t2 * (1 + 1e-9)) return true;
+        if (d2 < t2 * (1 - 1e-9)) return false;
+    }
+    const double d = std::max({dist_to_chord(pm, p0, p1), dist_to_chord(q0, p0, p1), dist_to_chord(q1, p0, p1)});
+    return d > tol;
+}
+
 void halve(const Segment& s, double t0, double t1, Pt p0, Pt p1, int depth, double tol, std::vector<Pt>& out) {
     const double tm = (t0 + t1) / 2;
     const Pt pm = s.point_at(tm);
-    const double d = std::max({dist_to_chord(pm, p0, p1), dist_to_chord(s.point_at((t0 + tm) / 2), p0, p1),
-                               dist_to_chord(s.point_at((tm + t1) / 2), p0, p1)});
-    if (depth < kMaxDepth && (d > tol || depth < kMinDepth)) {
+    if (split(s, t0, tm, t1, pm, p0, p1, depth, tol)) {
         halve(s, t0, tm, p0, pm, depth + 1, tol, out);
         halve(s, tm, t1, pm, p1, depth + 1, tol, out);
     } else {
@@ -64,9 +91,17 @@ double extent(const Segment& s) {
     return std::hypot(x1 - x0, y1 - y0);
 }
 
+// flatten_bezier into a reused vector.
+void flatten_into(const Segment& s, double tol, std::vector<Pt>& out) {
+    out.clear();
+    halve(s, 0.0, 1.0, s.point_at(0.0), s.point_at(1.0), 0, tol, out);
+    if (!out.empty()) out.back() = s.end;
+}
+
 class Converter {
 public:
-    Converter(Document& doc, readers::SimpleReport& rep, const SvgScene& scene) : doc_(doc), rep_(rep) {
+    Converter(Document& doc, readers::SimpleReport& rep, const SvgScene& scene) : doc_(doc), rep_(rep), b_(doc, rep) {
+        b_.pool = &pool_;
         k_ = mm_per_unit(scene);
         h_ = scene.height;
         if (h_ == 0 && scene.viewbox_height) h_ = *scene.viewbox_height;
@@ -91,11 +126,40 @@ private:
     Document& doc_;
     readers::SimpleReport& rep_;
     double k_ = PX_MM, h_ = 0, tol_ = 0;
+    // The entities come out of large blocks (fileio/entity_pool.h); one
+    // builder and one point buffer serve every element, their memory reused
+    // instead of allocated per path and per curve.
+    EntityPool pool_;
+    PathBuilder b_;
+    std::vector<Pt> flat_;
 
     static std::string color_layer(const SvgElement& e) {
         for (const Color* c : {&e.stroke, &e.fill})
             if (!c->none && c->alpha != 0) return std::string(readers::COLOR_LAYER_PREFIX) + c->hex();
         return "0";
+    }
+
+    // Puts the element's layer name into `layer`, rewriting it only when it
+    // changes (runs of one colour are the rule).
+    static void set_color_layer(const SvgElement& e, std::string& layer) {
+        for (const Color* c : {&e.stroke, &e.fill})
+            if (!c->none && c->alpha != 0) {
+                static constexpr char kHex[] = "0123456789ABCDEF";
+                const std::string_view prefix = readers::COLOR_LAYER_PREFIX;
+                char hex[6];
+                for (int i = 0; i < 3; ++i) {
+                    hex[2 * i] = kHex[(c->rgb[static_cast<std::size_t>(i)] >> 4) & 15];
+                    hex[2 * i + 1] = kHex[c->rgb[static_cast<std::size_t>(i)] & 15];
+                }
+                const std::string_view h(hex, 6);
+                if (layer.size() != prefix.size() + 6 || !std::string_view(layer).starts_with(prefix) ||
+                    !std::string_view(layer).ends_with(h)) {
+                    layer.assign(prefix);
+                    layer.append(h);
+                }
+                return;
+            }
+        if (layer != "0") layer = "0";
     }
 
     void ellipse(const SvgElement& e) {
@@ -105,7 +169,7 @@ private:
             a += kPi / 2;
         }
         const std::string layer = color_layer(e);
-        auto el = make<vm::Ellipse>(tx(e.centre), Pt{rx * k_ * std::cos(-a), rx * k_ * std::sin(-a)}, ry / rx);
+        auto el = pool_.make<vm::Ellipse>(tx(e.centre), Pt{rx * k_ * std::cos(-a), rx * k_ * std::sin(-a)}, ry / rx);
         if (!geom::finite(el->center) || !geom::finite(el->major) || !std::isfinite(el->ratio)) return;
         el->layer = layer;
         doc_.ensure_layer(layer);
@@ -114,7 +178,10 @@ private:
     }
 
     void path(const SvgElement& e) {
-        PathBuilder b(doc_, rep_, color_layer(e));
+        PathBuilder& b = b_;
+        b.pts.clear();
+        b.arcs.clear();
+        set_color_layer(e, b.layer);
         auto open_at = [&](Pt start) {
             if (b.pts.empty()) {
                 const Pt m = tx(start);
@@ -160,8 +227,8 @@ private:
     }
 
     void lines(PathBuilder& b, const Segment& s) {
-        const std::vector<Pt> pts = flatten_bezier(s, std::max(tol_, extent(s) * CURVE_REL_TOL));
-        for (const Pt p : pts) {
+        flatten_into(s, std::max(tol_, extent(s) * CURVE_REL_TOL), flat_);
+        for (const Pt p : flat_) {
             const Pt m = tx(p);
             b.line_to(m.x, m.y);
         }
@@ -186,7 +253,7 @@ private:
         };
         strip(" \t\n\r");
         strip("'\"");
-        auto e = make<Text>();
+        auto e = pool_.make<Text>();
         e->pos = pos;
         e->height = std::max(f * sx * k_ * 0.7, 0.3);
         e->text = t.text;
@@ -200,6 +267,12 @@ private:
         rep_.imported.add("tekst");
     }
 };
+
+std::size_t node_count(const SvgNode& n) {
+    std::size_t k = 1;
+    for (const SvgNode& c : n.children) k += node_count(c);
+    return k;
+}
 
 }  // namespace
 
@@ -222,8 +295,7 @@ double dist_to_chord(Pt p, Pt a, Pt b) {
 
 std::vector<Pt> flatten_bezier(const Segment& s, double tol) {
     std::vector<Pt> out;
-    halve(s, 0.0, 1.0, s.point_at(0.0), s.point_at(1.0), 0, tol, out);
-    if (!out.empty()) out.back() = s.end;
+    flatten_into(s, tol, out);
     return out;
 }
 
@@ -233,6 +305,9 @@ Imported import_svg_tree(const SvgNode& root, const std::string& path) {
     r.report.fmt = std::string(FORMAT);
     // The scale and flip come from the root alone, before any element.
     const SvgScene head = build_scene(SvgNode{root.name, root.attrs, {}, {}});
+    // About one entity per element: the drawing's map is made large enough
+    // once instead of growing through every size on the way.
+    r.doc->entities.reserve(node_count(root));
     Converter conv(*r.doc, r.report, head);
     (void)build_scene(root, [&](SvgElement& e) {
         try {

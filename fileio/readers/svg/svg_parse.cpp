@@ -100,7 +100,8 @@ Segment seg(Segment::Kind kind, Pt start, Pt end) {
 // Builds segments; keeps the current point, the subpath start and the last
 // control point for the smooth curves.
 struct Sink {
-    std::vector<Segment> out;
+    explicit Sink(std::vector<Segment>& o) : out(o) {}
+    std::vector<Segment>& out;  // the caller's, so that its memory can be reused
     Pt cur, start, last_ctrl;
     char last_kind = 0;  // 'C' or 'Q' after a curve, for S and T
     bool open = false;
@@ -191,12 +192,6 @@ double len(Pt v) { return std::hypot(v.x, v.y); }
 
 }  // namespace
 
-const std::string* SvgNode::attr(std::string_view key) const {
-    for (const auto& [k, v] : attrs)
-        if (k == key) return &v;
-    return nullptr;
-}
-
 Affine Affine::operator*(const Affine& o) const {
     return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d,
             b * o.c + d * o.d, a * o.e + c * o.f + e, b * o.e + d * o.f + f};
@@ -243,8 +238,12 @@ double Segment::final_sweep() const {
     return det < 0 ? -sweep : sweep;
 }
 
-std::vector<Segment> parse_path_data(std::string_view d) {
-    Sink k;
+namespace {
+
+// parse_path_data into `out` (cleared first).
+void parse_path_into(std::string_view d, std::vector<Segment>& out) {
+    out.clear();
+    Sink k(out);
     Scanner sc{d};
     sc.skip_space();
     char cmd = 0;
@@ -354,7 +353,14 @@ std::vector<Segment> parse_path_data(std::string_view d) {
         }
         if (!ok) break;
     }
-    return std::move(k.out);
+}
+
+}  // namespace
+
+std::vector<Segment> parse_path_data(std::string_view d) {
+    std::vector<Segment> out;
+    parse_path_into(d, out);
+    return out;
 }
 
 void transform_path(std::vector<Segment>& path, const Affine& m) {
@@ -600,15 +606,15 @@ void parse_sheet(std::string_view css, std::vector<Rule>& rules) {
 void collect_sheets(const SvgNode& n, std::vector<Rule>& rules, int depth) {
     if (depth > kMaxWalkDepth) return;
     if (n.name == "style") {
-        std::string all = n.text;
+        std::string all(n.text);
         parse_sheet(all, rules);
     }
     for (const SvgNode& c : n.children) collect_sheets(c, rules, depth + 1);
 }
 
-void collect_ids(const SvgNode& n, std::unordered_map<std::string, const SvgNode*>& ids, int depth) {
+void collect_ids(const SvgNode& n, std::unordered_map<std::string_view, const SvgNode*>& ids, int depth) {
     if (depth > kMaxWalkDepth) return;
-    if (const std::string* id = n.attr("id")) ids.emplace(*id, &n);
+    if (const std::string_view* id = n.attr("id")) ids.emplace(*id, &n);  // views into the tree, which outlives the walk
     for (const SvgNode& c : n.children) collect_ids(c, ids, depth + 1);
 }
 
@@ -641,7 +647,7 @@ public:
             if (n.name == skip) return;
         Style st = inherited;
         std::string display;
-        auto apply = [&](const std::string& name, const std::string& v) {
+        auto apply = [&](std::string_view name, std::string_view v) {
             if (name == "fill") st.fill = v;
             else if (name == "stroke") st.stroke = v;
             else if (name == "color") st.color = v;
@@ -659,23 +665,23 @@ public:
             else if (name == "display") display = lower(trim(v));
         };
         for (const auto& [k, v] : n.attrs) apply(lower(k), v);
-        const std::string* cls = n.attr("class");
-        const std::string* id = n.attr("id");
+        const std::string_view* cls = n.attr("class");
+        const std::string_view* id = n.attr("id");
         for (const Rule& r : rules_) {
             if (!r.tag.empty() && r.tag != n.name) continue;
             if (!r.id.empty() && (!id || *id != r.id)) continue;
             if (!r.cls.empty() && (!cls || !has_class(*cls, r.cls))) continue;
             for (const auto& [k, v] : r.decls) apply(k, v);
         }
-        if (const std::string* s = n.attr("style"))
+        if (const std::string_view* s = n.attr("style"))
             for (const auto& [k, v] : parse_declarations(*s)) apply(k, v);
         if (display == "none") return;
 
         Affine m = parent;
-        if (const std::string* t = n.attr("transform"))
+        if (const std::string_view* t = n.attr("transform"))
             if (const auto a = parse_transform(*t)) m = parent * *a;
 
-        const std::string& tag = n.name;
+        const std::string_view tag = n.name;
         if (tag == "g" || tag == "a" || tag == "switch" || tag == "svg") {
             Affine inner = m;
             if (tag == "svg" && depth > 0) inner = m * translate(len_attr(n, "x"), len_attr(n, "y"));
@@ -685,7 +691,7 @@ public:
             return;
         }
         if (tag == "use") {
-            const std::string* href = n.attr("href");
+            const std::string_view* href = n.attr("href");
             if (!href) href = n.attr("xlink:href");
             if (!href || !href->starts_with('#')) return;
             const auto it = ids_.find(href->substr(1));
@@ -704,7 +710,7 @@ public:
             --use_depth_;
             return;
         }
-        SvgElement e;
+        SvgElement& e = fresh_element();
         e.tag = tag;
         const Color current = parse_color(st.color).value_or(Color{false, 1.0, {0, 0, 0}});
         e.stroke = parse_color(st.stroke, current).value_or(Color{});
@@ -714,7 +720,7 @@ public:
         if (tag == "text" || tag == "tspan") {
             e.kind = SvgElement::Text;
             SvgText& t = e.text;
-            t.text = n.text;
+            t.text.assign(n.text);
             const auto xs = n.attr("x") ? parse_numbers(*n.attr("x")) : std::vector<double>{};
             const auto ys = n.attr("y") ? parse_numbers(*n.attr("y")) : std::vector<double>{};
             t.x = !xs.empty() ? xs[0] : text_parent ? text_parent->x : 0;
@@ -755,8 +761,30 @@ public:
 
 private:
     const std::function<void(SvgElement&)>& each_;
+    // The element handed out, made anew for each one but keeping the memory
+    // of its path and strings (a large file has hundreds of thousands).
+    SvgElement element_;
+
+    SvgElement& fresh_element() {
+        SvgElement& e = element_;
+        std::vector<Segment> path = std::move(e.path);
+        std::string tag = std::move(e.tag), text = std::move(e.text.text), anchor = std::move(e.text.anchor),
+                    family = std::move(e.text.font_family);
+        e = SvgElement{};
+        path.clear();
+        tag.clear();
+        text.clear();
+        anchor.clear();
+        family.clear();
+        e.path = std::move(path);
+        e.tag = std::move(tag);
+        e.text.text = std::move(text);
+        e.text.anchor = std::move(anchor);
+        e.text.font_family = std::move(family);
+        return e;
+    }
     std::vector<Rule> rules_;
-    std::unordered_map<std::string, const SvgNode*> ids_;
+    std::unordered_map<std::string_view, const SvgNode*> ids_;
     // The elements on the way from the root to the one walked: a `use`
     // pointing at one of them would draw itself for ever.
     std::unordered_set<const SvgNode*> path_;
@@ -777,32 +805,33 @@ private:
     }
 
     static bool has_length(const SvgNode& n, std::string_view key) {
-        const std::string* v = n.attr(key);
+        const std::string_view* v = n.attr(key);
         return v && parse_length(*v).has_value();
     }
 
     static double len_attr(const SvgNode& n, std::string_view key, double fallback = 0) {
-        const std::string* v = n.attr(key);
+        const std::string_view* v = n.attr(key);
         return v ? parse_length(*v).value_or(fallback) : fallback;
     }
 
     // Fills e's path (and kind, centre and radii of an ellipse); false for a
     // degenerate shape or an element that is not one.
     static bool shape(const SvgNode& n, SvgElement& e) {
-        Sink k;
-        const std::string& tag = n.name;
+        e.path.clear();
+        Sink k(e.path);
+        const std::string_view tag = n.name;
         e.kind = SvgElement::Shape;
         if (tag == "path") {
-            const std::string* d = n.attr("d");
+            const std::string_view* d = n.attr("d");
             if (!d) return false;
-            e.path = parse_path_data(*d);
+            parse_path_into(*d, e.path);
             return e.path.size() > 1;
         }
         if (tag == "line") {
             k.move({len_attr(n, "x1"), len_attr(n, "y1")});
             k.line({len_attr(n, "x2"), len_attr(n, "y2")});
         } else if (tag == "polyline" || tag == "polygon") {
-            const std::string* pts = n.attr("points");
+            const std::string_view* pts = n.attr("points");
             const auto v = pts ? parse_numbers(*pts) : std::vector<double>{};
             if (v.size() < 4) return false;
             k.move({v[0], v[1]});
@@ -861,7 +890,6 @@ private:
         } else {
             return false;
         }
-        e.path = std::move(k.out);
         return true;
     }
 };
@@ -877,9 +905,9 @@ SvgScene build_scene(const SvgNode& root) {
 
 SvgScene build_scene(const SvgNode& root, const std::function<void(SvgElement&)>& each) {
     SvgScene scene;
-    if (const std::string* w = root.attr("width")) scene.width_text = *w;
-    const std::string* wa = root.attr("width");
-    const std::string* ha = root.attr("height");
+    if (const std::string_view* w = root.attr("width")) scene.width_text = std::string(*w);
+    const std::string_view* wa = root.attr("width");
+    const std::string_view* ha = root.attr("height");
     // Plain values and flags: the optionals' own values confuse the
     // compiler's uninitialised-use analysis here.
     const std::optional<double> wv = wa ? parse_length(*wa) : std::nullopt;
@@ -887,7 +915,7 @@ SvgScene build_scene(const SvgNode& root, const std::function<void(SvgElement&)>
     const bool width = wv.has_value(), height = hv.has_value();
     const double w0 = wv.value_or(0.0), h0 = hv.value_or(0.0);
     std::optional<std::array<double, 4>> vb;
-    if (const std::string* v = root.attr("viewBox")) {
+    if (const std::string_view* v = root.attr("viewBox")) {
         const auto n = parse_numbers(*v);
         if (n.size() == 4 && n[2] > 0 && n[3] > 0) vb = std::array<double, 4>{n[0], n[1], n[2], n[3]};
     }

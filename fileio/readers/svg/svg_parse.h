@@ -27,7 +27,9 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -47,15 +49,72 @@ inline constexpr int MAX_NESTING = 512;
 inline constexpr std::string_view TOO_MANY =
     "Plik SVG rozwija się w zbyt wiele elementów (odwołania „use”); nie wczytano go.";
 
+struct SvgAttr {
+    std::string_view key, value;
+};
+
 // One XML element: name without namespace prefix, attributes as written
 // (prefixed names keep their prefix, e.g. "xlink:href"), its own character
-// data (not its children's) and its children in order.
+// data (not its children's) and its children in order. Every view points
+// into the SvgTree that holds the element.
 struct SvgNode {
-    std::string name;
-    std::vector<std::pair<std::string, std::string>> attrs;
-    std::string text;
-    std::vector<SvgNode> children;
-    const std::string* attr(std::string_view key) const;
+    std::string_view name;
+    std::span<const SvgAttr> attrs;
+    std::string_view text;
+    std::span<const SvgNode> children;
+    const std::string_view* attr(std::string_view key) const;
+};
+
+// An element tree and the memory of all its texts, elements and
+// attributes: a few large blocks instead of several small allocations per
+// element (a 20 MB file has hundreds of thousands of elements, and on fresh
+// memory the small ones cost page faults and the allocator's own time).
+// Made by SvgTreeBuilder; moving it keeps every view valid.
+class SvgTree {
+public:
+    SvgTree();
+    ~SvgTree();
+    SvgTree(SvgTree&&) noexcept;
+    SvgTree& operator=(SvgTree&&) noexcept;
+    // An element without a name when nothing was opened.
+    const SvgNode& root() const;
+    std::size_t size() const;  // elements
+
+private:
+    friend class SvgTreeBuilder;
+    struct Store;
+    std::unique_ptr<Store> store_;
+};
+
+// Builds a tree from the elements in document order:
+//   SvgTreeBuilder b;
+//   b.open("svg"); b.attr("width", "10mm");
+//   b.open("text"); b.text("Ab"); b.close();
+//   b.close();
+//   SvgTree t = b.finish();
+// Attributes belong to the element opened last and come before its
+// character data and children; text goes to the innermost open element.
+class SvgTreeBuilder {
+public:
+    SvgTreeBuilder();
+    ~SvgTreeBuilder();
+    SvgTreeBuilder(const SvgTreeBuilder&) = delete;
+    SvgTreeBuilder& operator=(const SvgTreeBuilder&) = delete;
+
+    // Room for a document of this many bytes as files usually are, asked
+    // for in huge pages (a guess: more elements still fit).
+    void expect_bytes(std::size_t bytes);
+    void open(std::string_view name);
+    void attr(std::string_view key, std::string_view value);
+    void text(std::string_view s);
+    void close();
+    // Elements open now.
+    std::size_t depth() const;
+    SvgTree finish();
+
+private:
+    struct Work;
+    std::unique_ptr<Work> w_;
 };
 
 // x' = a·x + c·y + e, y' = b·x + d·y + f.

@@ -93,6 +93,45 @@ TEST(Chains, SingleRingOnlyForOnePlainCycle) {
     for (const Paths& ps : refused) EXPECT_FALSE(chains::single_ring(flat(ps), ring)) << ps.size();
 }
 
+TEST(Chains, OpenChainOnlyForOnePlainChain) {
+    // Pieces in any order and direction joining into one chain that keeps
+    // clear of itself: nothing to polygonise.
+    const std::vector<Paths> taken = {
+        {{{0, 0}, {10, 0}}},
+        {{{10, 0}, {10, 10}}, {{0, 0}, {10, 0}}, {{0, 10}, {10, 10}}},
+        {{{0, 0}, {5, 3}, {10, 0}}, {{10, 0}, {10, 10}, {0, 10}}, {{0, 10.5}, {0, 10}}},  // a nearly closed square
+    };
+    for (const Paths& ps : taken) EXPECT_TRUE(chains::open_chain(flat(ps))) << ps.size();
+    const std::vector<Paths> refused = {
+        {{{0, 0}, {10, 0}}, {{10, 0}, {10, 10}}, {{10, 10}, {0, 0}}},                     // closed ring
+        {{{0, 0}, {10, 0}}, {{10, 0}, {10, 10}}, {{10, 0}, {20, 0}}},                     // three ends at a point
+        {{{0, 0}, {10, 0}}, {{20, 0}, {30, 0}}},                                          // two chains
+        {{{0, 0}, {10, 10}}, {{10, 10}, {10, 0}}, {{10, 0}, {0, 10}}},                    // crossing itself
+        {{{0, 0}, {10, 0}}, {{10, 0}, {10, 10}}, {{10, 10}, {5, 0}}},                     // an end on a piece
+        {{{0, 0}, {10, 0}, {5, 0}}},                                                      // folding back
+        {{{0, 0}, {0, 0}}},                                                               // no length
+        {{{0, 0}, {4, 0}, {4, 4}, {0, 0}}, {{0, 0}, {-5, 0}}},                            // a loop with a tail
+    };
+    for (const Paths& ps : refused) EXPECT_FALSE(chains::open_chain(flat(ps))) << ps.size();
+}
+
+TEST(Chains, PlainRingOnlyForAPathClearOfItselfWithArea) {
+    Path ring;
+    EXPECT_TRUE(chains::plain_ring(Path{{0, 0}, {4, 0}, {4, 4}, {0, 4}}, ring));  // closed for GEOS
+    EXPECT_EQ(ring, (Path{{0, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 0}}));
+    EXPECT_TRUE(chains::plain_ring(Path{{0, 0}, {0, 4}, {4, 4}, {4, 0}, {0, 0}}, ring));  // either turn, kept as drawn
+    EXPECT_EQ(ring, (Path{{0, 0}, {0, 4}, {4, 4}, {4, 0}, {0, 0}}));
+    const std::vector<Path> refused = {
+        {{0, 0}, {4, 4}, {4, 0}, {0, 4}, {0, 0}},                  // bow-tie
+        {{0, 0}, {4, 0}, {4, 0}, {4, 4}, {0, 0}},                  // a repeated point
+        {{0, 0}, {1e-5, 0}, {1e-5, 1e-5}, {0, 1e-5}, {0, 0}},      // 1e-10 mm²: below MIN_AREA
+        {{0, 0}, {4, 0}, {0, 0}},                                  // too short
+        {{0, 0}, {10, 0}, {10, 10}, {5, 0}, {0, 10}, {0, 0}},      // touching itself
+        {{1e6, 1e6}, {1e6 + 2e-5, 1e6}, {1e6 + 2e-5, 1e6 + 2e-5}, {1e6, 1e6 + 2e-5}},  // area within rounding
+    };
+    for (const Path& p : refused) EXPECT_FALSE(chains::plain_ring(p, ring)) << p.size();
+}
+
 // Polygons equal up to the last bits of their coordinates.
 bool same_region(const GEOSGeometry* a, const GEOSGeometry* b) {
     const geosx::Geom d = geosx::checked(GEOSSymDifference_r(geosx::ctx(), a, b));
@@ -192,6 +231,73 @@ TEST(Chains, RingShortcutChangesNoResult) {
             }
         }
     EXPECT_GT(compared, 500);  // the drawings do make contours
+}
+
+// Every ring of a contour list: a plain ring as it stands, else the rings
+// of its polygon, shell before holes.
+std::vector<Paths> rings_of(const analysis::ContourList& list) {
+    std::vector<Paths> out;
+    for (const auto& c : list) {
+        Paths rings;
+        if (!c->poly) rings.push_back(c->ring);
+        for (geosx::PolygonRings& p : geosx::polygons(c->poly.get())) {
+            rings.push_back(std::move(p.shell));
+            for (Path& h : p.holes) rings.push_back(std::move(h));
+        }
+        out.push_back(std::move(rings));
+    }
+    return out;
+}
+
+// The rings-only build (the check's) and the shortcuts of closed entities
+// and open chains give, to the last bit, the rings, members and loose ids of
+// the full build through GEOS alone; closed entities of every kind (valid,
+// crossing themselves, folded, tiny) join the mixed drawings.
+TEST(Chains, RingsOnlyBuildGivesTheReferenceRings) {
+    int compared = 0, plain = 0;
+    for (unsigned seed = 1; seed <= 12; ++seed)
+        for (const double miss : {0.0, 0.006, 0.03}) {
+            const auto doc = mixed_drawing(seed, miss);
+            const double y = 1000.0 + seed;
+            doc->add(make<Circle>(Pt{10, y}, 3.0));
+            doc->add(make<Circle>(Pt{30, y}, 1e-6));
+            doc->add(make<Ellipse>(Pt{50, y}, Pt{8, 3}, 0.4));
+            doc->add(make<Polyline>(std::vector<Vertex>{{70, y, 0}, {80, y + 10, 0}, {80, y, 0}, {70, y + 10, 0}}, true));
+            doc->add(make<Polyline>(std::vector<Vertex>{{90, y, 0}, {100, y, 0}, {95, y, 0}}, true));
+            doc->add(make<Polyline>(std::vector<Vertex>{{110, y, 1}, {120, y, 0.5}, {120, y + 8, 0}, {110, y + 8, 0}}, true));
+            doc->add(make<Polyline>(std::vector<Vertex>{{130, y, 0}, {140, y, 0}, {140, y, 0}, {140, y + 5, 0}}, true));
+            doc->add(make<Polyline>(std::vector<Vertex>{{150, y, 0}, {150 + 1e-6, y, 0}, {150, y + 1e-6, 0}}, true));
+            analysis::BuildOptions slow;
+            slow.chain_first = false;
+            analysis::BuildOptions light;
+            light.rings_only = true;
+            const auto ref = analysis::build_contours(*doc, slow);
+            const auto fast = analysis::build_contours(*doc);
+            const auto rings = analysis::build_contours(*doc, light);
+            for (const auto* set : {&fast, &rings}) {
+                ASSERT_EQ(set->contours.size(), ref.contours.size()) << seed << " " << miss;
+                EXPECT_EQ(set->loose, ref.loose) << seed << " " << miss;
+                for (std::size_t i = 0; i < ref.contours.size(); ++i)
+                    EXPECT_EQ(set->contours[i]->ents, ref.contours[i]->ents) << seed << " " << miss << " #" << i;
+            }
+            // The check's rings are those of the full build, to the last bit.
+            const std::vector<Paths> want = rings_of(fast.contours);
+            const std::vector<Paths> got = rings_of(rings.contours);
+            const std::vector<Paths> reference = rings_of(ref.contours);
+            for (std::size_t i = 0; i < want.size(); ++i) {
+                EXPECT_EQ(got[i], want[i]) << seed << " " << miss << " #" << i;
+                plain += rings.contours[i]->poly ? 0 : 1;
+                ++compared;
+                // A closed entity's polygon taken without GEOS's validity
+                // test is the one GEOS keeps, to the last bit.
+                const auto& ents = ref.contours[i]->ents;
+                if (ents.size() == 1 && analysis::closed_path(*doc->entities.get(ents[0]))) {
+                    EXPECT_EQ(want[i], reference[i]) << seed << " " << miss << " #" << i;
+                }
+            }
+        }
+    EXPECT_GT(compared, 500);
+    EXPECT_GT(plain, compared / 4);  // many went without GEOS
 }
 
 // Working arrays are kept per thread: builds on several threads at once

@@ -198,6 +198,34 @@ TEST(SvgReader, LayersTakeTheirColours) {
     EXPECT_FALSE(r.doc->dxf_version);
 }
 
+// The stream reader gets a large file in pieces: texts with Polish letters
+// across the pieces' borders come whole, and an error or a cut past the
+// first piece names its own line.
+TEST(SvgReader, FilesLargerThanOneFedPieceReadWholeAndFailAtTheirLine) {
+    std::string body = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\">\n";
+    int lines = 1, texts = 0;
+    while (body.size() < 2500000) {
+        body += "<text x=\"1\" y=\"2\">żółć ąę " + std::to_string(texts++) + "</text>\n";
+        ++lines;
+    }
+    const auto r = import_svg_bytes(body + "</svg>\n", "t.svg");
+    ASSERT_EQ(r.doc->entities.size(), static_cast<std::size_t>(texts));
+    const auto& last = static_cast<const vm::Text&>(*r.doc->entities.get(r.doc->entities.ids().back()));
+    EXPECT_EQ(last.text, "żółć ąę " + std::to_string(texts - 1));
+    for (const auto& [in, line] : std::vector<std::pair<std::string, int>>{
+             {body + "<g></text>\n</svg>\n", lines + 1},  // a wrong end tag
+             {body, lines + 1},                            // cut off: the end is one line on
+         }) {
+        try {
+            (void)import_svg_bytes(in, "t.svg");
+            ADD_FAILURE() << line;
+        } catch (const vm::readers::ReaderError& e) {
+            EXPECT_NE(std::string(e.what()).find("w wierszu " + std::to_string(line) + ","), std::string::npos)
+                << e.what();
+        }
+    }
+}
+
 TEST(SvgReader, MalformedFilesFailNamingTheLine) {
     struct Bad {
         std::string in;
