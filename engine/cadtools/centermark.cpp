@@ -102,8 +102,7 @@ std::optional<CircleOf> circle_of(const Entity* e, std::optional<Pt> pick) {
         const Box q = modify::seg_bbox(s);
         b = Box{std::min(b.xmin, q.xmin), std::min(b.ymin, q.ymin), std::max(b.xmax, q.xmax), std::max(b.ymax, q.ymax)};
     }
-    return CircleOf{{(b.xmin + b.xmax) / 2, (b.ymin + b.ymax) / 2},
-                    std::max(b.xmax - b.xmin, b.ymax - b.ymin) / 2};
+    return CircleOf{{(b.xmin + b.xmax) / 2, (b.ymin + b.ymax) / 2}, std::max(b.xmax - b.xmin, b.ymax - b.ymin) / 2};
 }
 
 Edit centermark(const Document& doc, const std::vector<int>& ids, double ext, std::optional<Pt> pick) {
@@ -115,8 +114,7 @@ Edit centermark(const Document& doc, const std::vector<int>& ids, double ext, st
         const std::optional<CircleOf> c = circle_of(doc.entities.get(id), pick);
         if (!c) continue;
         if (!seen.insert({num::round_binary(c->center.x, 6), num::round_binary(c->center.y, 6)}).second) continue;
-        if (std::any_of(marked.begin(), marked.end(), [&](Pt m) { return geom::dist(m, c->center) < 1e-6; }))
-            continue;
+        if (std::any_of(marked.begin(), marked.end(), [&](Pt m) { return geom::dist(m, c->center) < 1e-6; })) continue;
         for (EntityPtr& l : centermark_lines(c->center, c->r, ext)) ed.adds.push_back(std::move(l));
         ++crosses;
     }
@@ -183,8 +181,7 @@ CenterLine centerline_geometry(Pt a1, Pt b1, Pt a2, Pt b2, double ext, std::opti
     }
     if (hi <= EPS) throw EditError(std::string(CENTERLINE_BEHIND_MSG));
     const double angle = std::acos(std::clamp(dot(d1, d2), -1.0, 1.0)) * 180.0 / std::numbers::pi;
-    return {X + bis * (std::max(0.0, lo) - ext), X + bis * (hi + ext),
-            "dwusieczna kąta " + num::shown(angle, 2) + "°"};
+    return {X + bis * (std::max(0.0, lo) - ext), X + bis * (hi + ext), "dwusieczna kąta " + num::shown(angle, 2) + "°"};
 }
 
 Edit centerline(const Document& doc, int e1id, Pt p1, int e2id, Pt p2, double ext) {

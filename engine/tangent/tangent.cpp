@@ -14,9 +14,9 @@ namespace vm::tangent {
 
 namespace {
 
-constexpr double EPS = 1e-9;      // a picked line without length
-constexpr double TOL = 1e-7;      // on or inside a circle, distinct points, zero-length results
-constexpr double ON_SEG = 1e-6;   // the end of a perpendicular tangent lies on the picked segment
+constexpr double EPS = 1e-9;     // a picked line without length
+constexpr double TOL = 1e-7;     // on or inside a circle, distinct points, zero-length results
+constexpr double ON_SEG = 1e-6;  // the end of a perpendicular tangent lies on the picked segment
 
 double deg(double rad) { return rad * 180.0 / std::numbers::pi; }
 double rad(double d) { return d * std::numbers::pi / 180.0; }
@@ -44,9 +44,7 @@ double dist_to_segment(Pt p, Pt a, Pt b) {
 
 bool usable(const Curve& cv, Pt p, bool extend) { return cv.on(p) || (extend && cv.a0 && cv.whole); }
 
-[[noreturn]] void off_arc(bool extend) {
-    throw EditError(std::string(extend ? OFF_ARC_EXTEND_MSG : OFF_ARC_MSG));
-}
+[[noreturn]] void off_arc(bool extend) { throw EditError(std::string(extend ? OFF_ARC_EXTEND_MSG : OFF_ARC_MSG)); }
 
 // Lengthens the Arc entity of cv to reach p the shorter way; whether it did.
 bool lengthen(const Document& doc, const Curve& cv, Pt p, bool extend, Edit& ed) {
@@ -255,9 +253,9 @@ Edit tan_circle_circle(const Document& doc, const Curve& cv1, Pt pick1, const Cu
         Edit ed;
         ed.removes = {cv1.eid, cv2.eid};
         ed.adds.push_back(std::move(pl));
-        ed.msg = "Gotowe: jeden zamknięty kształt (pas) — 2 linie po " + fmt(std::hypot(v[1].x - v[0].x, v[1].y - v[0].y)) +
-                 " mm i łuki R" + fmt(cv1.r) + " / R" + fmt(cv2.r) + ", odległość środków " +
-                 fmt(geom::dist(cv1.c, cv2.c)) + " mm";
+        ed.msg = "Gotowe: jeden zamknięty kształt (pas) — 2 linie po " +
+                 fmt(std::hypot(v[1].x - v[0].x, v[1].y - v[0].y)) + " mm i łuki R" + fmt(cv1.r) + " / R" + fmt(cv2.r) +
+                 ", odległość środków " + fmt(geom::dist(cv1.c, cv2.c)) + " mm";
         return ed;
     }
     std::optional<CommonTangent> win;

@@ -76,11 +76,11 @@ enum class CurveKind { Circle, Line };
 struct Curve {
     CurveKind kind = CurveKind::Line;
     int eid = -1;
-    Pt c;                           // circle or arc: centre and radius
+    Pt c;  // circle or arc: centre and radius
     double r = 0.0;
-    std::optional<double> a0, a1;   // an arc's angles in degrees, counter-clockwise; none: full circle
-    Pt a, b;                        // straight piece a -> b
-    bool whole = false;             // the entity is a Circle or an Arc (an arc that may grow)
+    std::optional<double> a0, a1;  // an arc's angles in degrees, counter-clockwise; none: full circle
+    Pt a, b;                       // straight piece a -> b
+    bool whole = false;            // the entity is a Circle or an Arc (an arc that may grow)
 
     // Whether p's direction from the centre lies on the arc (geom::angle_in_arc);
     // always on a full circle.
@@ -124,8 +124,8 @@ Edit tan_circle_line(const Document& doc, const Curve& cv, Pt pick1, const Curve
 
 // The common tangent whose touch points lie nearest the two picks, or with
 // trim the belt replacing both circles.
-Edit tan_circle_circle(const Document& doc, const Curve& cv1, Pt pick1, const Curve& cv2, Pt pick2,
-                       bool extend = false, bool trim = false, const modify::Attrs& attrs = {});
+Edit tan_circle_circle(const Document& doc, const Curve& cv1, Pt pick1, const Curve& cv2, Pt pick2, bool extend = false,
+                       bool trim = false, const modify::Attrs& attrs = {});
 
 // The common tangents whose touch points both lie on the arcs as they are.
 std::vector<CommonTangent> tangent_solutions(const Curve& cv1, const Curve& cv2);

@@ -60,6 +60,11 @@ TEST(EditTangentProbe, CentreMarkOnAHole) {
     ASSERT_EQ(j["added"].size(), 2u);
     expect_axis(j["added"][0], 19, 25, 41, 25);
     expect_axis(j["added"][1], 30, 14, 30, 36);
+    // Axis lines are no cutting geometry: the contour check sees the line
+    // alone open, not the two axes.
+    const json check = probe_json("check " + out("cm_hole_out.json"));
+    EXPECT_EQ(check["open_ids"], json({2}));
+    EXPECT_EQ(check["n_checked"], 2);
     // A second run finds the hole marked.
     EXPECT_EQ(edit_error("centermark " + out("cm_hole_out.json") + " " + out("cm_again.json") + " 3"),
               "Brak okręgów / łuków bez osi — wskaż otwór.\n");
@@ -133,8 +138,9 @@ TEST(EditTangentProbe, TangentToALineAndLengthenedArc) {
     // Parallel, clicked on the lower side that the arc lacks: the arc grows
     // to the tangent point (its end to 270°), and undo gives it back.
     const json j = edit_undone("tangent", in, out("tan_line_grow.json"), "PW 2 50 21 1 95 0");
-    EXPECT_EQ(j["msg"], "Narysowano linię styczną równoległą, długość 50 mm, odstęp od linii 20 mm  ·  łuk wydłużono "
-                        "do linii");
+    EXPECT_EQ(j["msg"],
+              "Narysowano linię styczną równoległą, długość 50 mm, odstęp od linii 20 mm  ·  łuk wydłużono "
+              "do linii");
     EXPECT_EQ(j["changed"], json({2}));
     expect_xy(j["added"][0]["st"]["p1"], 50, 20);
     expect_xy(j["added"][0]["st"]["p2"], 100, 20);
@@ -169,7 +175,7 @@ TEST(EditTangentProbe, BeltOfTwoCircles) {
     EXPECT_EQ(t["msg"], "Narysowano linię styczną zewnętrzną, długość 50 mm");
     EXPECT_EQ(t["steps"], json({"Styczna"}));
     // Usage: the switches are letters of P, W and T.
-    EXPECT_NE(vm::test::run(vm::test::probe() + " edit tangent " + in + " " + out("x.json") + " Q 1 0 10 2 50 10 2>&1")
-                  .code,
-              0);
+    EXPECT_NE(
+        vm::test::run(vm::test::probe() + " edit tangent " + in + " " + out("x.json") + " Q 1 0 10 2 50 10 2>&1").code,
+        0);
 }

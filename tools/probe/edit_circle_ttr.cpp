@@ -17,8 +17,7 @@ std::string circle_ttr_op(Document& doc, const std::vector<std::string>& args, c
     return msg;
 }
 
-VM_PROBE_EDIT_OP(EditOp{"circle_ttr",
-                        "R ID1|@ X1 Y1 ID2|@ X2 Y2   (a circle of radius R touching both picked objects)",
+VM_PROBE_EDIT_OP(EditOp{"circle_ttr", "R ID1|@ X1 Y1 ID2|@ X2 Y2   (a circle of radius R touching both picked objects)",
                         circle_ttr_op});
 
 }  // namespace

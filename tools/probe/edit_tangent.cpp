@@ -11,8 +11,7 @@
 namespace vm::probe {
 namespace {
 
-std::optional<tangent::Curve> picked(const Document& doc, const std::vector<std::string>& args, std::size_t i,
-                                     Pt p) {
+std::optional<tangent::Curve> picked(const Document& doc, const std::vector<std::string>& args, std::size_t i, Pt p) {
     return tangent::curve_at(doc.entities.get(arg_entity(doc, args, i, p)), p);
 }
 

@@ -177,7 +177,9 @@ TEST(CenterLine, ParallelEdges) {
     expect_pt(h.start, {-3, 6.1728});
     expect_pt(h.end, {153, 6.1728});
     EXPECT_EQ(h.description, "linie równoległe, odstęp 12,346 mm");
-    EXPECT_EQ(error_of([] { centerline_geometry({0, 0}, {10, 0}, {20, 0}, {30, 0}); }),
+    EXPECT_EQ(error_of([] {
+                  centerline_geometry({0, 0}, {10, 0}, {20, 0}, {30, 0});
+              }),
               "Linie leżą na jednej prostej — oś między nimi nie istnieje. Wskaż drugą linię.");
 }
 
@@ -209,7 +211,9 @@ TEST(CenterLine, BisectorOfAnAngle) {
     expect_pt(r.end, g.end);
     // Picks on the other side of the vertex turn the arms: the edges lie
     // behind it.
-    EXPECT_EQ(error_of([] { centerline_geometry({10, 0}, {100, 0}, {0, 10}, {0, 100}, 3, Pt{-5, 0}, Pt{0, -5}); }),
+    EXPECT_EQ(error_of([] {
+                  centerline_geometry({10, 0}, {100, 0}, {0, 10}, {0, 100}, 3, Pt{-5, 0}, Pt{0, -5});
+              }),
               "Odcinki leżą po drugiej stronie wierzchołka — wskaż linie bliżej ich środka.");
     // A pick abeam the vertex says nothing: the far end decides.
     const CenterLine v = centerline_geometry({10, 0}, {100, 0}, {0, 10}, {0, 100}, 3, Pt{0, 7}, Pt{0, 50});
@@ -245,7 +249,8 @@ TEST(CenterLine, OperationAndMessage) {
 
 TEST(CenterLine, EdgesOfPolylinesAndRefusals) {
     Document doc;
-    const int rect = doc.add(make<Polyline>(std::vector<Vertex>{{0, 0, 0}, {100, 0, 0}, {100, 20, 0}, {0, 20, 0}}, true));
+    const int rect =
+        doc.add(make<Polyline>(std::vector<Vertex>{{0, 0, 0}, {100, 0, 0}, {100, 20, 0}, {0, 20, 0}}, true));
     const int circle = doc.add(make<Circle>(Pt{0, 0}, 5.0));
     const int round = doc.add(make<Polyline>(std::vector<Vertex>{{0, 50, 1}, {10, 50, 1}}, true));
     const int text = doc.add(make<Text>());
@@ -257,15 +262,21 @@ TEST(CenterLine, EdgesOfPolylinesAndRefusals) {
     EXPECT_EQ(line_seg_at(doc.entities.get(rect), {101, 10}), (std::pair<Pt, Pt>{{100, 0}, {100, 20}}));
     EXPECT_EQ(line_seg_at(doc.entities.get(rect), {50, 25}), (std::pair<Pt, Pt>{{100, 20}, {0, 20}}));
     // One side twice, even picked at two places.
-    EXPECT_EQ(error_of([&] { centerline(doc, rect, {10, 1}, rect, {90, -1}, 3); }),
+    EXPECT_EQ(error_of([&] {
+                  centerline(doc, rect, {10, 1}, rect, {90, -1}, 3);
+              }),
               "Wskazano dwa razy ten sam odcinek — kliknij drugą linię.");
     // The same side of a line and a line lying on it are no axis either.
-    EXPECT_EQ(error_of([&] { centerline(doc, line, {10, -10}, line, {90, -10}, 3); }),
+    EXPECT_EQ(error_of([&] {
+                  centerline(doc, line, {10, -10}, line, {90, -10}, 3);
+              }),
               "Wskazano dwa razy ten sam odcinek — kliknij drugą linię.");
     const std::string kind = "Wskaż dwie linie (albo proste boki polilinii) — np. dwa boki pręta.";
     EXPECT_EQ(error_of([&] { centerline(doc, circle, {5, 0}, line, {0, -10}, 3); }), kind);
     EXPECT_EQ(error_of([&] { centerline(doc, line, {0, -10}, text, {0, 0}, 3); }), kind);
     EXPECT_EQ(error_of([&] { centerline(doc, 999, {0, 0}, line, {0, -10}, 3); }), kind);
-    EXPECT_EQ(error_of([&] { centerline(doc, round, {5, 55}, line, {0, -10}, 3); }),
+    EXPECT_EQ(error_of([&] {
+                  centerline(doc, round, {5, 55}, line, {0, -10}, 3);
+              }),
               "Ten obiekt nie ma prostych odcinków — wskaż linię.");
 }

@@ -74,7 +74,8 @@ TEST(CircleTtr, ArcCountsAsItsWholeCircle) {
 
 TEST(CircleTtr, TwoSidesOfOnePolyline) {
     Document doc;
-    const int rect = doc.add(make<Polyline>(std::vector<Vertex>{{0, 0, 0}, {100, 0, 0}, {100, 50, 0}, {0, 50, 0}}, true));
+    const int rect =
+        doc.add(make<Polyline>(std::vector<Vertex>{{0, 0, 0}, {100, 0, 0}, {100, 50, 0}, {0, 50, 0}}, true));
     const Edit ed = circle_ttr(doc, rect, {10, 0}, rect, {0, 10}, 5);
     EXPECT_EQ(ed.msg, "Okrąg styczny R5 (Ø10), środek 5; 5");
 }
@@ -89,19 +90,31 @@ TEST(CircleTtr, Refusals) {
     const int dot = doc.add(make<Line>(Pt{5, 5}, Pt{5, 5}));
     const int c = doc.add(make<Circle>(Pt{50, 50}, 10.0));
     // Parallel lines never: the loci of R = half their distance coincide.
-    EXPECT_EQ(error_of([&] { circle_ttr(doc, l1, {10, 0}, l2, {10, 20}, 10); }),
+    EXPECT_EQ(error_of([&] {
+                  circle_ttr(doc, l1, {10, 0}, l2, {10, 20}, 10);
+              }),
               "Nie da się wpisać okręgu R10 stycznego do tych obiektów — zmień promień.");
-    EXPECT_EQ(error_of([&] { circle_ttr(doc, l1, {10, 0}, c, {50, 40}, 0); }),
+    EXPECT_EQ(error_of([&] {
+                  circle_ttr(doc, l1, {10, 0}, c, {50, 40}, 0);
+              }),
               "Nie da się wpisać okręgu R0 stycznego do tych obiektów — zmień promień.");
-    EXPECT_EQ(error_of([&] { circle_ttr(doc, l1, {10, 0}, c, {50, 40}, -2.5); }),
+    EXPECT_EQ(error_of([&] {
+                  circle_ttr(doc, l1, {10, 0}, c, {50, 40}, -2.5);
+              }),
               "Nie da się wpisać okręgu R-2,5 stycznego do tych obiektów — zmień promień.");
     // A line without length has no direction.
-    EXPECT_EQ(error_of([&] { circle_ttr(doc, dot, {5, 5}, c, {50, 40}, 3); }),
+    EXPECT_EQ(error_of([&] {
+                  circle_ttr(doc, dot, {5, 5}, c, {50, 40}, 3);
+              }),
               "Nie da się wpisać okręgu R3 stycznego do tych obiektów — zmień promień.");
-    EXPECT_EQ(error_of([&] { circle_ttr(doc, el, {10, 0}, l1, {10, 0}, 5); }),
+    EXPECT_EQ(error_of([&] {
+                  circle_ttr(doc, el, {10, 0}, l1, {10, 0}, 5);
+              }),
               "Okrąg styczny do elipsy — jeszcze nie ma. Wskaż linię, łuk albo okrąg.");
     EXPECT_EQ(error_of([&] { circle_ttr(doc, l1, {10, 0}, el, {10, 0}, 5); }), std::string(TTR_ELLIPSE_MSG));
-    EXPECT_EQ(error_of([&] { circle_ttr(doc, tx, {0, 0}, l1, {10, 0}, 5); }),
+    EXPECT_EQ(error_of([&] {
+                  circle_ttr(doc, tx, {0, 0}, l1, {10, 0}, 5);
+              }),
               "Wskaż linię, łuk, okrąg, elipsę albo polilinię.");
     EXPECT_EQ(error_of([&] { circle_ttr(doc, l1, {10, 0}, 999, {0, 0}, 5); }), std::string(PICK_MSG));
     EXPECT_EQ(error_of([&] { circle_ttr(doc, empty, {0, 0}, l1, {10, 0}, 5); }), "Pusty obiekt.");
@@ -109,7 +122,8 @@ TEST(CircleTtr, Refusals) {
 
 TEST(CircleTtr, PickedPiece) {
     Document doc;
-    const int slot = doc.add(make<Polyline>(std::vector<Vertex>{{0, -10, 0}, {60, -10, 1}, {60, 10, 0}, {0, 10, 1}}, true));
+    const int slot =
+        doc.add(make<Polyline>(std::vector<Vertex>{{0, -10, 0}, {60, -10, 1}, {60, 10, 0}, {0, 10, 1}}, true));
     // The right half circle, widened to its whole circle.
     const modify::Seg s = seg_at(doc.entities.get(slot), {71, 1});
     ASSERT_TRUE(s.is_arc());

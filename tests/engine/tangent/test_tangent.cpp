@@ -114,7 +114,8 @@ TEST(Tangent, PickedPiece) {
 TEST(Tangent, DistanceToAnArcOffItsSpanIsToTheNearerEnd) {
     Document doc;
     // A quarter from (10, 0) to (0, 10), then a side to (-20, 10).
-    const int p = doc.add(make<Polyline>(std::vector<Vertex>{{10, 0, std::tan(PI / 8)}, {0, 10, 0}, {-20, 10, 0}}, false));
+    const int p =
+        doc.add(make<Polyline>(std::vector<Vertex>{{10, 0, std::tan(PI / 8)}, {0, 10, 0}, {-20, 10, 0}}, false));
     // Within the span the gap to the circle counts.
     EXPECT_EQ(at(doc, p, {7.5, 7}).kind, CurveKind::Circle);
     // (-10, 0.5) lies 0.01 from the quarter's circle but off its span: 13.8
@@ -136,10 +137,14 @@ TEST(Tangent, PointTangents) {
     expect_pt(u[1], {3 + 5 * std::cos(PI / 6), 4 + 2.5});
     EXPECT_EQ(error_of([] { point_tangents({10, 0}, {0, 0}, 10); }), std::string(ON_CIRCLE_MSG));
     EXPECT_EQ(error_of([] { point_tangents({10.00000005, 0}, {0, 0}, 10); }), std::string(ON_CIRCLE_MSG));
-    EXPECT_EQ(error_of([] { point_tangents({5, 0}, {0, 0}, 10); }),
+    EXPECT_EQ(error_of([] {
+                  point_tangents({5, 0}, {0, 0}, 10);
+              }),
               "Ten punkt leży wewnątrz okręgu — z wnętrza nie da się poprowadzić linii stycznej. Wskaż punkt na "
               "zewnątrz okręgu.");
-    EXPECT_EQ(error_of([] { point_tangents({10, 0}, {0, 0}, 10); }),
+    EXPECT_EQ(error_of([] {
+                  point_tangents({10, 0}, {0, 0}, 10);
+              }),
               "Ten punkt leży na samym okręgu — linia styczna musi zaczynać się poza okręgiem. Wskaż punkt na "
               "zewnątrz okręgu.");
 }
@@ -168,7 +173,9 @@ TEST(Tangent, PointToCircle) {
     ed = tan_point_circle(doc, {0, 26}, at(doc, c, {9, 5}), {9, 5});
     EXPECT_EQ(ed.msg, "Narysowano linię styczną, długość 24 mm");
     // Refusals.
-    EXPECT_EQ(error_of([&] { tan_point_circle(doc, {10, 0}, at(doc, c, {5, 9}), {5, 9}); }),
+    EXPECT_EQ(error_of([&] {
+                  tan_point_circle(doc, {10, 0}, at(doc, c, {5, 9}), {5, 9});
+              }),
               std::string(ON_CIRCLE_MSG));
     EXPECT_EQ(error_of([&] { tan_point_circle(doc, {5, 0}, at(doc, c, {5, 9}), {5, 9}); }), std::string(INSIDE_MSG));
     EXPECT_EQ(error_of([&] { tan_point_circle(doc, {5, 0}, std::nullopt, {5, 9}); }), "Kliknij okrąg albo łuk.");
@@ -181,7 +188,9 @@ TEST(Tangent, PointToArcLengthensTheShorterWay) {
     const int a = doc.add(make<Arc>(Pt{0, 0}, 10.0, 90.0, 180.0));
     const Curve cv = at(doc, a, {-5, 8});
     // Both tangent points (±60°) lie off the arc.
-    EXPECT_EQ(error_of([&] { tan_point_circle(doc, {20, 0}, cv, {5, 9}); }),
+    EXPECT_EQ(error_of([&] {
+                  tan_point_circle(doc, {20, 0}, cv, {5, 9});
+              }),
               "Linia dotknęłaby łuku w miejscu, gdzie łuku już nie ma. Kliknij łuk po drugiej stronie albo włącz "
               "„Przedłuż łuk” (klawisz W) — łuk sam się wydłuży.");
     const auto before = test::doc_dump(doc);
@@ -209,7 +218,9 @@ TEST(Tangent, ArcOfAPolylineNeverGrows) {
     const int p = doc.add(make<Polyline>(std::vector<Vertex>{{0, 10, std::tan(PI / 8)}, {-10, 0, 0}}, false));
     const Curve cv = at(doc, p, {-7, 7});
     EXPECT_FALSE(cv.whole);
-    EXPECT_EQ(error_of([&] { tan_point_circle(doc, {20, 0}, cv, {5, 9}, true); }),
+    EXPECT_EQ(error_of([&] {
+                  tan_point_circle(doc, {20, 0}, cv, {5, 9}, true);
+              }),
               "Linia dotknęłaby łuku w miejscu, gdzie łuku już nie ma, a łuku będącego częścią polilinii nie da się "
               "wydłużyć. Kliknij łuk po drugiej stronie.");
     EXPECT_EQ(error_of([&] { tan_point_circle(doc, {20, 0}, cv, {5, 9}); }), std::string(OFF_ARC_MSG));
@@ -243,11 +254,17 @@ TEST(Tangent, CommonTangents) {
         const Pt d = k.t2 - k.t1;
         EXPECT_NEAR((k.t1.x * d.x + k.t1.y * d.y), 0, 1e-9);  // perpendicular to the radius
     }
-    EXPECT_EQ(error_of([] { circle_tangents({0, 0}, 10, {5, 0}, 5); }),
+    EXPECT_EQ(error_of([] {
+                  circle_tangents({0, 0}, 10, {5, 0}, 5);
+              }),
               "Okręgi stykają się od środka — żadna osobna linia nie dotyka obu naraz.");
-    EXPECT_EQ(error_of([] { circle_tangents({0, 0}, 10, {1, 0}, 2); }),
+    EXPECT_EQ(error_of([] {
+                  circle_tangents({0, 0}, 10, {1, 0}, 2);
+              }),
               "Jeden okrąg leży w drugim — żadna linia nie dotyka obu naraz.");
-    EXPECT_EQ(error_of([] { circle_tangents({0, 0}, 10, {0, 0}, 2); }),
+    EXPECT_EQ(error_of([] {
+                  circle_tangents({0, 0}, 10, {0, 0}, 2);
+              }),
               "Okręgi mają wspólny środek (są współśrodkowe) — żadna linia nie dotyka obu naraz.");
 }
 
@@ -266,7 +283,9 @@ TEST(Tangent, CircleToCircle) {
     ed = tan_circle_circle(doc, at(doc, c1, {4, 9}), {4, 9}, at(doc, c2, {46, -9}), {46, -9});
     EXPECT_EQ(ed.msg, "Narysowano linię styczną krzyżową (wewnętrzną), długość 45,826 mm");
     expect_line(ed, {4, std::sqrt(84.0)}, {46, -std::sqrt(84.0)});
-    EXPECT_EQ(error_of([&] { tan_circle_circle(doc, at(doc, c1, {1, 9}), {1, 9}, at(doc, c1, {1, -9}), {1, -9}); }),
+    EXPECT_EQ(error_of([&] {
+                  tan_circle_circle(doc, at(doc, c1, {1, 9}), {1, 9}, at(doc, c1, {1, -9}), {1, -9});
+              }),
               "To ten sam okrąg — kliknij drugi, inny okrąg albo łuk.");
 }
 
@@ -327,12 +346,16 @@ TEST(Tangent, CircleToLinePerpendicular) {
     expect_line(ed, {160, 20.5}, {160, 0});
     // The circle's centre on the line's extension: no length.
     const int c3 = doc.add(make<Circle>(Pt{150, 0}, 10.0));
-    EXPECT_EQ(error_of([&] { tan_circle_line(doc, at(doc, c3, {160, 1}), {160, 1}, at(doc, ln, {90, 0}), {90, 0}); }),
+    EXPECT_EQ(error_of([&] {
+                  tan_circle_line(doc, at(doc, c3, {160, 1}), {160, 1}, at(doc, ln, {90, 0}), {90, 0});
+              }),
               "Okrąg dotyka tej linii — linia prostopadła miałaby długość zero.");
     // A picked line of zero length.
     Curve zero;
     zero.a = zero.b = {3, 3};
-    EXPECT_EQ(error_of([&] { tan_circle_line(doc, at(doc, c, {41, 30}), {41, 30}, zero, {3, 3}); }),
+    EXPECT_EQ(error_of([&] {
+                  tan_circle_line(doc, at(doc, c, {41, 30}), {41, 30}, zero, {3, 3});
+              }),
               "Wskazana linia ma zerową długość.");
 }
 
@@ -356,7 +379,9 @@ TEST(Tangent, CircleToLineParallel) {
     Curve tiny;
     tiny.a = {50, 0};
     tiny.b = {50.00000009, 0};
-    EXPECT_EQ(error_of([&] { tan_circle_line(doc, at(doc, c, {50, 19}), {50, 19}, tiny, {50, 0}, true); }),
+    EXPECT_EQ(error_of([&] {
+                  tan_circle_line(doc, at(doc, c, {50, 19}), {50, 19}, tiny, {50, 0}, true);
+              }),
               "Linia równoległa miałaby długość zero.");
 }
 
@@ -369,8 +394,9 @@ TEST(Tangent, CircleToLineFromAnArc) {
     expect_line(ed, {50, 40}, {100, 40});
     ed = tan_circle_line(doc, at(doc, a, {50, 39}), {50, 19}, at(doc, ln, {95, 0}), {95, 0}, true, true);
     expect_line(ed, {50, 20}, {100, 20});
-    EXPECT_EQ(ed.msg, "Narysowano linię styczną równoległą, długość 50 mm, odstęp od linii 20 mm  ·  łuk wydłużono do "
-                      "linii");
+    EXPECT_EQ(ed.msg,
+              "Narysowano linię styczną równoległą, długość 50 mm, odstęp od linii 20 mm  ·  łuk wydłużono do "
+              "linii");
     // 270°: the end grows by 90°, the start by 90°: the end.
     EXPECT_NEAR(changed_arc(ed, a).end, 270, 1e-9);
 }
@@ -393,7 +419,9 @@ TEST(Tangent, Belt) {
     // Overlapping circles: still their hull.
     EXPECT_NO_THROW(belt_vertices({0, 0}, 10, {15, 0}, 10));
     for (const auto& [r2, c2] : {std::pair{5.0, Pt{5, 0}}, std::pair{2.0, Pt{1, 0}}, std::pair{2.0, Pt{0, 0}}})
-        EXPECT_EQ(error_of([&] { belt_vertices({0, 0}, 10, c2, r2); }),
+        EXPECT_EQ(error_of([&] {
+                      belt_vertices({0, 0}, 10, c2, r2);
+                  }),
                   "Nie da się zrobić pasa: jeden okrąg leży w drugim.");
 }
 
@@ -426,15 +454,17 @@ TEST(Tangent, BeltReplacesTwoCircles) {
     const int c3 = doc.add(make<Circle>(Pt{0, 30}, 2.5));
     ed = tan_circle_circle(doc, at(doc, c3, {0, 32}), {0, 32}, at(doc, c1, {0, 9}), {0, 9}, false, true);
     // The tangent: the root of 30² - 7,5².
-    EXPECT_EQ(ed.msg,
-              "Gotowe: jeden zamknięty kształt (pas) — 2 linie po 29,047 mm i łuki R2,5 / R10, odległość środków 30 mm");
+    EXPECT_EQ(
+        ed.msg,
+        "Gotowe: jeden zamknięty kształt (pas) — 2 linie po 29,047 mm i łuki R2,5 / R10, odległość środków 30 mm");
 }
 
 TEST(Tangent, BeltRefusals) {
     Document doc;
     const int c1 = doc.add(make<Circle>(Pt{0, 0}, 10.0));
     const int inner = doc.add(make<Circle>(Pt{1, 0}, 2.0));
-    const int slot = doc.add(make<Polyline>(std::vector<Vertex>{{40, -10, 0}, {60, -10, 1}, {60, 10, 0}, {40, 10, 1}}, true));
+    const int slot =
+        doc.add(make<Polyline>(std::vector<Vertex>{{40, -10, 0}, {60, -10, 1}, {60, 10, 0}, {40, 10, 1}}, true));
     const std::string kind =
         "„Przytnij (pas)” działa tylko na dwóch osobnych okręgach albo łukach, nie na zaokrągleniach polilinii. "
         "Wyłącz „Przytnij” (klawisz T) i spróbuj jeszcze raz.";
