@@ -89,7 +89,7 @@ private:
     bool tab_key();
     void to_canvas_focus();
 
-    CommandHints* hints_ = nullptr;
+    QPointer<CommandHints> hints_;  // owned by the window
     std::vector<command_table::Suggestion> hint_rows_;
     bool hint_nav_ = false;
 };
