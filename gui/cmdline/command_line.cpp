@@ -22,9 +22,8 @@ constexpr std::string_view HINTS_QSS =
     "QListWidget::item:selected { background: #C8410A; color: #F5F2ED; }\n";
 
 // The keys that belong to the drawing while the field is empty.
-constexpr QKeySequence::StandardKey DRAWING_KEYS[] = {QKeySequence::Undo,  QKeySequence::Redo,
-                                                      QKeySequence::Copy,  QKeySequence::Cut,
-                                                      QKeySequence::Paste, QKeySequence::SelectAll};
+constexpr QKeySequence::StandardKey DRAWING_KEYS[] = {QKeySequence::Undo, QKeySequence::Redo,  QKeySequence::Copy,
+                                                      QKeySequence::Cut,  QKeySequence::Paste, QKeySequence::SelectAll};
 
 constexpr int MIN_ROW_H = 18;
 constexpr int EXTRA_W = 160;
@@ -185,51 +184,50 @@ bool CommandLine::event(QEvent* e) {
 
 void CommandLine::keyPressEvent(QKeyEvent* e) {
     switch (e->key()) {
-    case Qt::Key_F3:
-    case Qt::Key_F8:
-    case Qt::Key_F10:
-    case Qt::Key_F11:
-    case Qt::Key_F12:
-        if (canvas) {
-            QCoreApplication::sendEvent(canvas, e);
+        case Qt::Key_F3:
+        case Qt::Key_F8:
+        case Qt::Key_F10:
+        case Qt::Key_F11:
+        case Qt::Key_F12:
+            if (canvas) {
+                QCoreApplication::sendEvent(canvas, e);
+                return;
+            }
+            break;
+        case Qt::Key_Delete:
+            if (text().isEmpty() && canvas && !canvas->selected.empty()) {
+                canvas->delete_selected();
+                return;
+            }
+            break;
+        case Qt::Key_Escape:
+            if (hints_visible()) {
+                hide_hints();
+                return;
+            }
+            clear();
+            history.reset();
+            if (canvas) {
+                canvas->cancel();
+                canvas->setFocus();
+            }
             return;
-        }
-        break;
-    case Qt::Key_Delete:
-        if (text().isEmpty() && canvas && !canvas->selected.empty()) {
-            canvas->delete_selected();
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            if (hints_listed())
+                move_hint(e->key() == Qt::Key_Up);
+            else
+                history_step(e->key() == Qt::Key_Up);
             return;
-        }
-        break;
-    case Qt::Key_Escape:
-        if (hints_visible()) {
-            hide_hints();
-            return;
-        }
-        clear();
-        history.reset();
-        if (canvas) {
-            canvas->cancel();
-            canvas->setFocus();
-        }
-        return;
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-        if (hints_listed())
-            move_hint(e->key() == Qt::Key_Up);
-        else
-            history_step(e->key() == Qt::Key_Up);
-        return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (hints_visible()) {
-            if (hint_nav_ && hints_->currentRow() >= 0)
-                setText(qstr(hint_rows_[static_cast<std::size_t>(hints_->currentRow())].alias));
-            hide_hints();
-        }
-        break;
-    default:
-        break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (hints_visible()) {
+                if (hint_nav_ && hints_->currentRow() >= 0)
+                    setText(qstr(hint_rows_[static_cast<std::size_t>(hints_->currentRow())].alias));
+                hide_hints();
+            }
+            break;
+        default: break;
     }
     QLineEdit::keyPressEvent(e);
 }

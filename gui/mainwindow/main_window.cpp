@@ -198,7 +198,6 @@ void MainWindow::setup_ui() {
     // panel dock (props, layers, parts, library, calc) and the status bar
     // with the coordinate label, drafting aids, combo boxes and the update
     // checker. Each joins here with its component.
-
 }
 
 void MainWindow::make_actions() {

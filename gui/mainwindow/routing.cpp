@@ -45,9 +45,21 @@ constexpr std::string_view PAGE = "tej strony";
 constexpr std::string_view DIALOG = "tego okna";
 constexpr std::string_view FLOW = "tego polecenia";
 constexpr std::array<Later, 15> LATER{{
-    {"open", DIALOG},   {"save", FLOW},    {"saveas", DIALOG}, {"plot", DIALOG},   {"print", DIALOG},
-    {"export", DIALOG}, {"layers", PAGE},  {"props", PAGE},    {"library", PAGE},  {"calc", PAGE},
-    {"detect", FLOW},   {"layout", FLOW},  {"same", FLOW},     {"dimstyle", DIALOG}, {"help", DIALOG},
+    {"open", DIALOG},
+    {"save", FLOW},
+    {"saveas", DIALOG},
+    {"plot", DIALOG},
+    {"print", DIALOG},
+    {"export", DIALOG},
+    {"layers", PAGE},
+    {"props", PAGE},
+    {"library", PAGE},
+    {"calc", PAGE},
+    {"detect", FLOW},
+    {"layout", FLOW},
+    {"same", FLOW},
+    {"dimstyle", DIALOG},
+    {"help", DIALOG},
 }};
 
 }  // namespace
@@ -172,8 +184,7 @@ void MainWindow::log(const QString& kind, const QString& text) {
     if (t.isEmpty()) return;
     if (kind == "msg" && !cmd_log.empty() && cmd_log.back().first == kind && cmd_log.back().second == t) return;
     cmd_log.emplace_back(kind, t);
-    if (cmd_log.size() > static_cast<std::size_t>(LOG_LIMIT))
-        cmd_log.erase(cmd_log.begin(), cmd_log.end() - LOG_LIMIT);
+    if (cmd_log.size() > static_cast<std::size_t>(LOG_LIMIT)) cmd_log.erase(cmd_log.begin(), cmd_log.end() - LOG_LIMIT);
     if (history_win_) history_win_->add(kind, t);
 }
 

@@ -202,7 +202,8 @@ TEST_F(RoutingTest, PromptsOfAnInactiveTabReachNeitherThePromptLineNorTheLog) {
 TEST_F(RoutingTest, TheStoredHistoryIsLoadedNewestKept) {
     QStringList many;
     for (int i = 0; i < 120; ++i) many << QString("E%1").arg(i);
-    many << "" << "  ";
+    many << ""
+         << "  ";
     QSettings("Halvern", "Ostranvelde").setValue(qstr(HISTORY_KEY), many);
     open();
     const auto& items = w->command_line().history.items();
@@ -273,8 +274,7 @@ TEST_F(RoutingTest, TheHistoryWindowShowsTheLogAndRunsACommandAgain) {
     EXPECT_EQ(h->list().item(before)->text(), "   Gotowe.");
     // A double click on a command runs it again: logged and remembered once more.
     emit h->list().itemDoubleClicked(h->list().item(0));
-    EXPECT_EQ(w->command_log()[static_cast<std::size_t>(before + 1)],
-              (std::pair<QString, QString>{"cmd", "L"}));
+    EXPECT_EQ(w->command_log()[static_cast<std::size_t>(before + 1)], (std::pair<QString, QString>{"cmd", "L"}));
     EXPECT_EQ(w->command_line().history.items().back(), "L");
     // Toggling hides it and gives the drawing the focus.
     w->toggle_history();
