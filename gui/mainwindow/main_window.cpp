@@ -214,6 +214,7 @@ void MainWindow::make_actions() {
     a_prev_tab =
         make("Poprzedni rysunek", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), [this] { next_tab(-1); });
     a_quit = make("Zakończ", QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { close(); });
+    a_history = make("Historia poleceń", QKeySequence(Qt::Key_F2), [this] { toggle_history(); });
 }
 
 // ---- accessors -------------------------------------------------------------

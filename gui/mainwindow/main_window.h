@@ -181,12 +181,14 @@ public:
         "Wystąpił błąd — polecenie przerwane, rysunek bez zmian. Zapisz rysunek (Ctrl+S).";
 
     // Window commands that stand for the tab operations (Ctrl+N, Ctrl+W,
-    // Ctrl+Tab, Ctrl+Shift+Tab) and for ending the program (Ctrl+Q).
+    // Ctrl+Tab, Ctrl+Shift+Tab), for ending the program (Ctrl+Q) and for the
+    // history window (F2).
     QAction* a_new = nullptr;
     QAction* a_close_tab = nullptr;
     QAction* a_next_tab = nullptr;
     QAction* a_prev_tab = nullptr;
     QAction* a_quit = nullptr;
+    QAction* a_history = nullptr;
 
 protected:
     // Whether the active tab's changes may be dropped; a clean stack answers

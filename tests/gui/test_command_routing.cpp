@@ -5,6 +5,7 @@
 // selection note. Run offscreen with the settings in a temporary folder.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -287,6 +288,19 @@ TEST_F(RoutingTest, TheHistoryWindowShowsTheLogAndRunsACommandAgain) {
     EXPECT_TRUE(h->isVisible());
     ASSERT_EQ(h->list().count(), 1);
     EXPECT_EQ(h->list().item(0)->text(), "▶ M");
+}
+
+TEST_F(RoutingTest, F2ShowsAndHidesTheHistoryWindow) {
+    open();
+    EXPECT_EQ(w->a_history->text(), "Historia poleceń");
+    EXPECT_EQ(w->a_history->shortcut(), QKeySequence(Qt::Key_F2));
+    w->log("cmd", "L");
+    w->a_history->trigger();
+    ASSERT_NE(w->history_window(), nullptr);
+    EXPECT_TRUE(w->history_window()->isVisible());
+    EXPECT_EQ(w->history_window()->list().count(), 1);
+    w->a_history->trigger();
+    EXPECT_FALSE(w->history_window()->isVisible());
 }
 
 TEST_F(RoutingTest, TheSelectionNoteStaysWhileTheSelectionIsTheSame) {
