@@ -167,6 +167,9 @@ public:
     void select_rect(QPointF p0, QPointF p1, bool add = true, std::optional<std::string_view> mode = std::nullopt);
     std::set<int> crossing_ids(const Box& rect, bool dims_by_points = false) const;
     double pick_tol() const;
+    // Deletes the selection as one undo step ("Usunięto obiektów: 3");
+    // nothing without a selection (erase.cpp).
+    void delete_selected();
 
     // Commands (dispatch.cpp).
     void command(const std::string& text);

@@ -25,6 +25,7 @@
 #include "core/recent.h"
 #include "gui/canvas/canvas.h"
 #include "gui/canvas/help_line.h"
+#include "gui/cmdline/command_line.h"
 #include "gui/crash.h"
 #include "gui/i18n.h"
 #include "gui/theme.h"
@@ -105,8 +106,10 @@ MainWindow::MainWindow(std::optional<std::filesystem::path> path, QWidget* paren
     // 8. The user interface.
     setup_ui();
     make_actions();
-    // 9.-11. Signal wiring of the command line, the scheme's labels and the
-    //    driving-dimension option join with their components.
+    // 9. Signal wiring of the window's own widgets.
+    connect_signals();
+    // 10.-11. The scheme's labels and the driving-dimension option join with
+    //    their components.
     // 12. The first tab.
     new_file();
     // 13. The theme.
@@ -171,7 +174,7 @@ void MainWindow::setup_ui() {
 
     // The selection bar floats over the canvas row once it exists.
 
-    // The command bar: the prompt line, then the command line's place.
+    // The command bar: the prompt line, then the command line.
     auto* bar = new QWidget(central);
     bar->setObjectName("cmd_bar");
     bar->setStyleSheet("#cmd_bar { background: #EEEBE4; border-top: 1px solid #D4CFC8; }");
@@ -184,6 +187,9 @@ void MainWindow::setup_ui() {
     // A long prompt never widens the window.
     lbl_prompt_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     b->addWidget(lbl_prompt_, 1);
+    cmd_ = new CommandLine(bar);
+    cmd_->setFixedWidth(CMD_WIDTH);
+    b->addWidget(cmd_);
     v->addWidget(bar);
 
     setCentralWidget(central);
@@ -192,14 +198,6 @@ void MainWindow::setup_ui() {
     // panel dock (props, layers, parts, library, calc) and the status bar
     // with the coordinate label, drafting aids, combo boxes and the update
     // checker. Each joins here with its component.
-
-    connect(doc_bar_, &QTabBar::currentChanged, this, [this](int i) { on_doc_tab_changed(i); });
-    connect(doc_bar_, &QTabBar::tabCloseRequested, this, [this](int i) { close_tab(i); });
-    connect(doc_bar_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        std::unique_ptr<QMenu> m = doc_bar_menu(pos);
-        m->exec(doc_bar_->mapToGlobal(pos));
-    });
-    connect(btn_new_tab_, &QToolButton::clicked, this, [this] { new_file(); });
 }
 
 void MainWindow::make_actions() {
@@ -216,6 +214,7 @@ void MainWindow::make_actions() {
     a_prev_tab =
         make("Poprzedni rysunek", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), [this] { next_tab(-1); });
     a_quit = make("Zakończ", QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { close(); });
+    a_history = make("Historia poleceń", QKeySequence(Qt::Key_F2), [this] { toggle_history(); });
 }
 
 // ---- accessors -------------------------------------------------------------
@@ -259,6 +258,19 @@ void MainWindow::wire_tab(DocTab* t) {
     connect(c, &canvas::Canvas::prompt, this, [this, c](const QString& text) {
         if (is_active(c)) show_prompt(text);
     });
+    connect(c, &canvas::Canvas::selection_changed, this, [this, c] {
+        if (is_active(c)) clear_sel_note();
+    });
+    connect(c, &canvas::Canvas::forward_text, this, [this](const QString& text) { forward_text(text); });
+    connect(c, &canvas::Canvas::app_command, this, [this, c](const QString& name) {
+        if (is_active(c)) app_command(name);
+    });
+    connect(c, &canvas::Canvas::history_key, this, [this, c](bool up) {
+        if (is_active(c)) history_key(up);
+    });
+    connect(c, &canvas::Canvas::prompt, this, [this, c](const QString& text) {
+        if (is_active(c)) log("msg", text);
+    });
     QUndoStack* u = t->undo();
     connect(u, &QUndoStack::cleanChanged, this, [this, t](bool) { update_tab_label(t); });
     connect(u, &QUndoStack::indexChanged, this, [t](int) { ++t->gen; });
@@ -272,7 +284,8 @@ void MainWindow::activate(DocTab* t) {
     tab_ = t;
     canvas_stack_->setCurrentWidget(t->canvas());
     undo_group_->setActiveStack(t->undo());
-    // The command line, the drafting aids, the panels, the combos and the
+    cmd_->canvas = t->canvas();
+    // The drafting aids, the panels, the combos and the
     // layers page take the tab here as they join.
     update_title();
     show_prompt(qstr(canvas::HELP));

@@ -12,7 +12,14 @@
 //
 // The window acts on a canvas's prompt, selection, window-command and
 // history-key signals only when that canvas belongs to the active tab at the
-// moment of the signal.
+// moment of the signal; typing forwarded from the drawing is taken from any
+// tab's canvas.
+//
+// Routing (routing.cpp): the command line's entries and the menu ids go to
+// the active canvas; window commands ("app:" ids) come back as names and run
+// on the next turn of the event loop; every executed entry and every prompt
+// of the active canvas goes into the command log (`command_log`, at most
+// LOG_LIMIT entries), which the history window (F2) shows.
 #pragma once
 
 #include <QMainWindow>
@@ -22,6 +29,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,6 +54,9 @@ class RecentFiles;
 namespace canvas {
 class Canvas;
 }
+
+class CommandLine;
+class HistoryWindow;
 
 // The file name of the user manual.
 inline constexpr std::string_view MANUAL_NAME = "Vellomar_instrukcja.pdf";
@@ -90,6 +101,11 @@ public:
     QUndoGroup& undo_group() const { return *undo_group_; }
     DocTabBar& doc_bar() const { return *doc_bar_; }
     QLabel& prompt_line() const { return *lbl_prompt_; }
+    CommandLine& command_line() const { return *cmd_; }
+    // Null until first opened.
+    HistoryWindow* history_window() const { return history_win_; }
+    // (kind, text): "cmd" an executed entry, "msg" a prompt, oldest first.
+    const std::vector<std::pair<QString, QString>>& command_log() const { return cmd_log; }
     QToolButton& new_tab_button() const { return *btn_new_tab_; }
     QStackedWidget& canvas_stack() const { return *canvas_stack_; }
     QSettings& settings() const { return *settings_; }
@@ -116,6 +132,35 @@ public:
     // window actions; a text longer than PROMPT_TIP_LEN is also its tool tip.
     void show_prompt(const QString& text);
     static constexpr int PROMPT_TIP_LEN = 90;
+    // The command line's fixed width.
+    static constexpr int CMD_WIDTH = 300;
+
+    // Command routing (routing.cpp).
+    // A menu or tool-bar command id; "select" only ends the running command.
+    void run(std::string_view cmd);
+    // Executes the command line's text (its Enter).
+    void on_command();
+    // Typing that started on the drawing continues in the command line.
+    void forward_text(const QString& text);
+    // A window command named by the active canvas, run on the next turn of
+    // the event loop; an unknown name does nothing.
+    void app_command(const QString& name);
+    // Up or Down on the idle drawing steps the command line's history.
+    void history_key(bool up);
+    // A logged command text executed once more (the history window).
+    void run_again(const QString& text);
+    // Shows or hides the history window, made on first use.
+    void toggle_history();
+    // A selection result that stays in the prompt line while the selection
+    // it speaks of is unchanged.
+    void set_sel_note(const QString& text);
+    void clear_sel_note();
+    // Appends to the command log: stripped, blanks dropped, a message equal
+    // to the last entry dropped; the oldest beyond LOG_LIMIT go.
+    void log(const QString& kind, const QString& text);
+    // The prompt-line text of a window command whose page, dialog or flow is
+    // not in the program yet; empty for one that runs.
+    static QString later_text(std::string_view name);
 
     // Steps also called by the open and recovery flows.
     DocTab* add_tab();
@@ -136,12 +181,14 @@ public:
         "Wystąpił błąd — polecenie przerwane, rysunek bez zmian. Zapisz rysunek (Ctrl+S).";
 
     // Window commands that stand for the tab operations (Ctrl+N, Ctrl+W,
-    // Ctrl+Tab, Ctrl+Shift+Tab) and for ending the program (Ctrl+Q).
+    // Ctrl+Tab, Ctrl+Shift+Tab), for ending the program (Ctrl+Q) and for the
+    // history window (F2).
     QAction* a_new = nullptr;
     QAction* a_close_tab = nullptr;
     QAction* a_next_tab = nullptr;
     QAction* a_prev_tab = nullptr;
     QAction* a_quit = nullptr;
+    QAction* a_history = nullptr;
 
 protected:
     // Whether the active tab's changes may be dropped; a clean stack answers
@@ -155,6 +202,8 @@ private:
     void on_doc_tab_changed(int i);
     void update_title();
     bool is_active(const canvas::Canvas* c) const;
+    void connect_signals();
+    void run_app_command(const QString& name);
 
     QSettings* settings_ = nullptr;
     QSettings* update_settings_ = nullptr;             // the update checker's own store
@@ -169,6 +218,9 @@ private:
     QToolButton* btn_new_tab_ = nullptr;
     QStackedWidget* canvas_stack_ = nullptr;
     QLabel* lbl_prompt_ = nullptr;
+    CommandLine* cmd_ = nullptr;
+    HistoryWindow* history_win_ = nullptr;
+    std::optional<std::pair<QString, std::set<int>>> sel_note_;
 };
 
 // The user manual: the program's folder, its docs folder, then in a source
