@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "core/dimension.h"
@@ -199,4 +200,14 @@ TEST(ResizeHatch, HatchLoopsFollowTheBoundaryAndThePatternScales) {
     }
     const Edit e = resize::resize(s.ents, {0, 0}, 2, 2, "wydluz");
     EXPECT_NEAR(state<Hatch>(e, 2).scale, 4.0, 1e-12);
+}
+
+TEST(ResizeStretch, HugeAndBrokenCoordinatesNeverCrash) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    // Arc ends far beyond what a 64-bit grid key holds, and one that is NaN.
+    Sel s({make<Arc>(Pt{1e300, -1e300}, 5.0, 0.0, 90.0), make<Arc>(Pt{1e300, -1e300}, 5.0, 90.0, 180.0),
+           make<Arc>(Pt{nan, 0}, 5.0, 0.0, 90.0),
+           make<Polyline>(std::vector<Vertex>{{1e25, 0, 0.5}, {1e25 + 10, 0, 0}}, false)});
+    const Edit e = resize::resize(s.ents, {0, 0}, 2, 1);
+    EXPECT_EQ(e.changes.size(), 4u);
 }
