@@ -62,3 +62,22 @@ TEST(EditArrayProbe, RefusalsAndHoles) {
     EXPECT_EQ(h["steps"], json({"Otwory na okręgu"}));
     EXPECT_EQ(h["added"].size(), 6u);
 }
+
+TEST(EditArrayProbe, PreviewStepsAreReportedWithoutAStep) {
+    const std::string in = vm::test::edit_drawing("array_steps", LINE_AND_DIM);
+    const std::string out = vm::test::edit_folder() + "/array_steps_out.json";
+    const auto steps = [&](const std::string& args) {
+        return vm::test::probe_json("edit array " + in + " " + out + " " + args);
+    };
+    EXPECT_EQ(steps("steps 20 10 5 1 400 0 0 1")["steps_xy"], json({100.0, 0.0}));
+    EXPECT_EQ(steps("steps 20 10 5 1 400 0 1 1")["steps_xy"], json({95.0, 0.0}));
+    const json g = steps("steps 20 10 3 2 -30 15 1 0");
+    EXPECT_EQ(g["steps_xy"], json({-50.0, 25.0}));
+    EXPECT_EQ(g["steps"], json::array());
+    EXPECT_EQ(steps("pstep 6 360 0 0")["step_total"], json({60.0, 300.0}));
+    EXPECT_EQ(steps("pstep 4 180 0 0")["step_total"], json({60.0, 180.0}));
+    EXPECT_EQ(steps("pstep 4 30 1 1")["step_total"], json({-30.0, -90.0}));
+    EXPECT_NE(vm::test::edit_error("array " + in + " " + out + " steps 20 10 3 1 10 0 1 1")
+                  .find("Długość 10 jest mniejsza niż sam obiekt (20 mm)"),
+              std::string::npos);
+}

@@ -36,6 +36,20 @@ std::string array_op(Document& doc, const std::vector<std::string>& args, const 
     if (args.empty()) throw UsageError("needs rect, polar or holes");
     const std::string& form = args[0];
     modify::ArrayResult r;
+    // The preview's steps: reported, no step pushed.
+    if (form == "steps") {
+        const auto [dx, dy] = modify::rect_steps(arg_point(args, 1), arg_count(args, 3), arg_count(args, 4),
+                                                 arg_number(args, 5), arg_number(args, 6), arg_number(args, 7) != 0,
+                                                 arg_number(args, 8) != 0);
+        report_field("steps_xy", Json::array({dx, dy}));
+        return "";
+    }
+    if (form == "pstep") {
+        const auto [step, total] = modify::polar_step(arg_count(args, 1), arg_number(args, 2),
+                                                      arg_number(args, 3) != 0, arg_number(args, 4) != 0);
+        report_field("step_total", Json::array({step, total}));
+        return "";
+    }
     if (form == "rect") {
         r = modify::array_rect(doc, arg_ids(args, 6), arg_count(args, 1), arg_count(args, 2), arg_number(args, 3),
                                arg_number(args, 4), arg_number(args, 5));
@@ -62,7 +76,8 @@ std::string array_op(Document& doc, const std::vector<std::string>& args, const 
 
 VM_PROBE_EDIT_OP(EditOp{"array",
                         "rect NX NY DX DY ANGLE ID... | polar CX CY N TOTAL ROTATE(0|1) STEP|- RADIUS|- ID... | "
-                        "holes CX CY PCD N D [A0]   (copies in a grid or around a centre, or a ring of holes)",
+                        "holes CX CY PCD N D [A0] | steps W H NX NY VX VY GAP(0|1) FIT(0|1) | pstep N VALUE BETWEEN(0|1) "
+                        "CW(0|1)   (copies in a grid or around a centre, a ring of holes, or the preview's steps)",
                         array_op});
 
 }  // namespace
