@@ -75,18 +75,18 @@ int run(Args& a) {
 
     UndoStack stack;
     Json changed = Json::array(), removed = Json::array(), added = Json::array(), labels = Json::array();
-    const PushEdit push = [&](Edit edit, std::string_view label) {
+    const PushEdit push{[&](Edit edit, std::string_view label, std::optional<EditCmd::Remaps> remaps) {
         for (const auto& [id, st] : edit.changes) changed.push_back(id);
         for (int id : edit.removes) removed.push_back(id);
         const std::vector<EntityPtr> adds = edit.adds;
         labels.push_back(std::string(label));
-        stack.push(std::make_unique<EditCmd>(*doc, std::move(edit), label));
+        stack.push(std::make_unique<EditCmd>(*doc, std::move(edit), label, std::move(remaps)));
         for (const EntityPtr& e : adds) {
             Json row = sj::row(*e);
             row["id"] = e->id;
             added.push_back(std::move(row));
         }
-    };
+    }};
     const std::string msg = op.run(*doc, rest, push);
 
     Json j;

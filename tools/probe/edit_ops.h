@@ -11,11 +11,13 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/edit.h"
+#include "engine/commands/edit_cmd.h"
 #include "tools/probe/probe.h"
 
 namespace vm {
@@ -24,7 +26,15 @@ class Document;
 
 namespace vm::probe {
 
-using PushEdit = std::function<void(Edit edit, std::string_view label)>;
+// Pushes one edit; an array passes its remap list, so copied dimensions bind
+// to their own copies as on the canvas.
+struct PushEdit {
+    std::function<void(Edit edit, std::string_view label, std::optional<EditCmd::Remaps> remaps)> fn;
+    void operator()(Edit edit, std::string_view label,
+                    std::optional<EditCmd::Remaps> remaps = std::nullopt) const {
+        fn(std::move(edit), label, std::move(remaps));
+    }
+};
 
 struct EditOp {
     std::string name;
