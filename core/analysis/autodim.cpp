@@ -152,7 +152,8 @@ std::vector<Run> find_runs(const Merged& m) {
     }
     std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     std::vector<Run> acc;
-    for (const auto& [count, r] : found) {
+    for (const auto& item : found) {
+        const Run& r = item.second;
         const bool clash = std::any_of(acc.begin(), acc.end(),
                                        [&](const Run& o) { return r.first <= o.last && o.first <= r.last; });
         if (!clash) acc.push_back(r);
