@@ -117,6 +117,55 @@ TEST(Layout, DetailsStandRightOfTheAssemblyAndASecondRunReplacesTheFirst) {
     EXPECT_EQ(layout::detail_layers(doc).size(), 2u);
 }
 
+TEST(Layout, ATooWideRowStartsANewRowOneGapBelowTheLowestDetail) {
+    Document doc;
+    // Six small plates of six sizes: the assembly is 65 x 45, so a row
+    // may be 104 wide and holds only a few details.
+    for (int i = 0; i < 6; ++i) {
+        const double x = (i % 3) * 25.0, y = (i / 3) * 25.0, s = 10.0 + i;
+        rect(doc, x, y, x + s, y + s + 5);
+    }
+    doc.part_groups = analysis::detect_parts(doc);
+    ASSERT_EQ(doc.part_groups.size(), 6u);
+    const layout::Layout l = layout::layout_groups(doc, doc.part_groups, 1.0);
+    std::vector<Box> boxes;
+    for (const auto& g : doc.part_groups) {
+        const std::string layer = layout::layer_name(*g);
+        const std::string label = layout::label_text(*g);
+        std::optional<Box> b;
+        for (const EntityPtr& e : l.ents) {
+            const bool own_label = e->kind() == Kind::Text && static_cast<const Text&>(*e).text == label;
+            if (e->layer != layer && !own_label) continue;
+            const Box eb = e->bbox();
+            b = b ? Box{std::min(b->xmin, eb.xmin), std::min(b->ymin, eb.ymin), std::max(b->xmax, eb.xmax),
+                        std::max(b->ymax, eb.ymax)}
+                  : eb;
+        }
+        ASSERT_TRUE(b);
+        boxes.push_back(*b);
+    }
+    const double gap = 25.0, a_right = 2 * 25.0 + 15.0, a_top = 25.0 + 20.0, W = 1.6 * 65.0;
+    const double row_start = a_right + 2 * gap;
+    EXPECT_NEAR(boxes[0].xmin, row_start, 1e-6);
+    EXPECT_NEAR(boxes[0].ymax, a_top, 1e-6);
+    int new_rows = 0;
+    double row_top = a_top, lowest = boxes[0].ymin;
+    for (std::size_t i = 1; i < boxes.size(); ++i) {
+        const double next_x = boxes[i - 1].xmax + gap;
+        const double w = boxes[i].xmax - boxes[i].xmin;
+        if (next_x + w - row_start > W) {
+            ++new_rows;
+            row_top = lowest - gap;
+            EXPECT_NEAR(boxes[i].xmin, row_start, 1e-6) << i;
+        } else {
+            EXPECT_NEAR(boxes[i].xmin, next_x, 1e-6) << i;
+        }
+        EXPECT_NEAR(boxes[i].ymax, row_top, 1e-6) << i;
+        lowest = std::min(lowest, boxes[i].ymin);
+    }
+    EXPECT_GE(new_rows, 1);
+}
+
 TEST(Layout, PartWithoutBodyGetsNoDimensionsInPlace) {
     Document doc;
     analysis::Part part;

@@ -114,6 +114,38 @@ TEST(AutoDim, CrowdedChainFallsBackToBaselineRows) {
     EXPECT_EQ(below[5]->display_text(), "200");
 }
 
+TEST(AutoDim, PositionsCloserThanTheMergeDistanceAreOneStation) {
+    Document doc;
+    rect_lines(doc, 0, 0, 200, 100);
+    circle(doc, {50, 30}, 2);
+    circle(doc, {50.005, 70}, 2);
+    const auto part = first_part(doc);
+    const auto dims = autodim::auto_dimension(getter(doc), *part, 1.0);
+    std::vector<std::string> below;
+    for (const DimPtr& d : dims)
+        if (d->kind == DimKind::Linear && d->angle == 0.0) below.push_back(d->display_text());
+    EXPECT_EQ(below, (std::vector<std::string>{"50", "200"}));  // one station: no chain to the high edge
+}
+
+TEST(AutoDim, CrowdedStationsWithoutARunLeaveOnlyTheOverallSize) {
+    Document doc;
+    rect_lines(doc, 0, 0, 200, 100);
+    // Nine holes of nine sizes, 2 to 3 mm apart along x: no chain, no
+    // baseline (more than eight), no run of one kind.
+    double x = 90;
+    for (int i = 0; i < 9; ++i) {
+        circle(doc, {x, 10.0 + 9.0 * i}, 0.3 + 0.05 * i);
+        x += i % 2 ? 2.0 : 3.0;
+    }
+    const auto part = first_part(doc);
+    const auto dims = autodim::auto_dimension(getter(doc), *part, 1.0);
+    std::vector<std::string> below;
+    for (const DimPtr& d : dims)
+        if (d->kind == DimKind::Linear && d->angle == 0.0) below.push_back(d->display_text());
+    EXPECT_EQ(below, (std::vector<std::string>{"200"}));
+    EXPECT_DOUBLE_EQ(dims[0]->loc.y, -10.0);
+}
+
 TEST(AutoDim, EqualSlotsReadWidthTimesLength) {
     Document doc;
     rect_lines(doc, 0, 0, 200, 100);
