@@ -166,6 +166,45 @@ TEST(Layout, ATooWideRowStartsANewRowOneGapBelowTheLowestDetail) {
     EXPECT_GE(new_rows, 1);
 }
 
+TEST(Layout, ADetailWhoseDimensionsNeedALargerSheetIsDimensionedAgainSmaller) {
+    const auto iso_index = [](double v) {
+        for (std::size_t i = 0; i < sheets::ISO_SCALES.size(); ++i)
+            if (std::abs(sheets::ISO_SCALES[i] - v) < 1e-12) return static_cast<int>(i);
+        return -1;
+    };
+    int rescaled = 0;
+    for (const auto& [w, h] : {std::pair{50.0, 30.0}, {170.0, 240.0}, {180.0, 250.0}, {190.0, 262.0}, {250.0, 180.0},
+                               {270.0, 190.0}, {400.0, 280.0}, {1242.0, 40.0}, {140.0, 195.0}}) {
+        Document doc;
+        rect(doc, 0, 0, w, h);
+        doc.add(make<Circle>(Pt{w / 3, h / 3}, 4.0));
+        // The last plate just fits an A4 sheet at 1:1, but five crowded holes
+        // give it six rows of baseline dimensions below, which do not.
+        if (w == 140.0)
+            for (int i = 0; i < 5; ++i) doc.add(make<Circle>(Pt{70.0 + 3.0 * i, 40.0 + 30.0 * i}, 0.5));
+        const auto groups = analysis::detect_parts(doc);
+        const layout::DetailCopy c = layout::build_part_copy(doc, *groups[0]->parts[0], "D01 X - 1szt", "POZ. 1");
+        const Box G{0, 0, w, h};
+        const int first = iso_index(layout::part_scale(G)), used = iso_index(1.0 / c.k);
+        ASSERT_GE(used, first) << w;
+        ASSERT_LE(used, first + 2) << w;
+        Box F = G;
+        for (const auto& d : c.dims) {
+            const Box b = d->bbox();
+            F = {std::min(F.xmin, b.xmin), std::min(F.ymin, b.ymin), std::max(F.xmax, b.xmax), std::max(F.ymax, b.ymax)};
+            EXPECT_EQ(*d->kfix, c.k);
+        }
+        sheets::SheetSettings fixed;
+        fixed.scale = 1.0 / c.k;
+        const int full = sheets::paper_index(sheets::plan_sheet(F, fixed).fmt);
+        const int geo = sheets::paper_index(sheets::plan_sheet(G, sheets::SheetSettings{}).fmt);
+        EXPECT_TRUE(full <= geo || used == first + 2) << w;
+        if (used > first) ++rescaled;
+        EXPECT_NEAR(c.label->pos.y, F.ymax + 4 * c.k, 1e-9) << w;
+    }
+    EXPECT_GE(rescaled, 1);
+}
+
 TEST(Layout, PartWithoutBodyGetsNoDimensionsInPlace) {
     Document doc;
     analysis::Part part;
