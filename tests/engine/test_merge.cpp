@@ -49,7 +49,9 @@ TEST(Merge, SlotOfTwoCirclesAndTwoTangentsBecomesOneOutline) {
     ASSERT_EQ(p.vertices.size(), 4u);
     EXPECT_EQ(arcs_of(p), 2);
     for (const Vertex& v : p.vertices) {
-        if (std::abs(v.bulge) > 1e-12) EXPECT_NEAR(std::abs(v.bulge), 1.0, 1e-9);  // exact half circles
+        if (std::abs(v.bulge) > 1e-12) {
+            EXPECT_NEAR(std::abs(v.bulge), 1.0, 1e-9);  // exact half circles
+        }
     }
     EXPECT_EQ(r.removes, (std::vector<int>{1, 2, 3, 4}));
     EXPECT_EQ(r.n_closed, 1);
