@@ -155,7 +155,11 @@ struct Sets {
     }
 };
 
-std::int64_t grid_cell(double v) { return static_cast<std::int64_t>(std::clamp(std::floor(v), -1e15, 1e15)); }
+// Cell number of a coordinate; NaN (a damaged file) counts as 0, far values are
+// clamped, so neither the cast nor the neighbour arithmetic overflows.
+std::int64_t grid_cell(double v) {
+    return std::isnan(v) ? 0 : static_cast<std::int64_t>(std::clamp(std::floor(v), -1e15, 1e15));
+}
 
 template <std::size_t N>
 struct KeyHash {
@@ -360,7 +364,10 @@ void Run::same_circle(const std::vector<const Entity*>& survivors) {
 
     using Key = std::array<std::int64_t, 3>;
     auto key = [](const Item& it) -> Key {
-        auto k = [](double v) { return static_cast<std::int64_t>(std::clamp(q(v), -1e15, 1e15)); };
+        auto k = [](double v) {
+            const double c = q(v);
+            return std::isnan(c) ? std::int64_t{0} : static_cast<std::int64_t>(std::clamp(c, -1e15, 1e15));
+        };
         return {k(it.c.x), k(it.c.y), k(it.r)};
     };
     std::unordered_map<Key, std::vector<std::size_t>, KeyHash<3>> grid;

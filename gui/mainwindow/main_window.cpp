@@ -354,6 +354,10 @@ bool MainWindow::close_tab(std::optional<int> index) {
     canvas_stack_->removeWidget(t->canvas());
     t->canvas()->setParent(nullptr);  // owned by the tab alone until it goes
     t->canvas()->hide();
+    // The window stops listening at once: a stack that is cleared as it goes
+    // still signals, possibly when the window itself is being destroyed.
+    QObject::disconnect(t->undo(), nullptr, this, nullptr);
+    QObject::disconnect(t->canvas(), nullptr, this, nullptr);
     // The closing signal may come from the tab's own widgets: they go once
     // control is back in the event loop.
     t->deleteLater();

@@ -84,7 +84,8 @@ TEST(Explode, BulgesBecomeCounterClockwiseArcs) {
     // Small arcs across 0 degrees, either way round: both angles taken modulo 360.
     for (const Polyline& small :
          {Polyline({{10, -1, 0.05}, {10, 1, 0}}, false), Polyline({{10, 1, -0.05}, {10, -1, 0}}, false)}) {
-        const Arc& s = as<Arc>(explode::explode_polyline(small)[0]);
+        const std::vector<EntityPtr> pieces = explode::explode_polyline(small);
+        const Arc& s = as<Arc>(pieces[0]);
         EXPECT_GT(s.start, 350.0);
         EXPECT_LT(s.start, 360.0);
         EXPECT_GT(s.end, 0.0);
@@ -140,11 +141,13 @@ TEST(Explode, LinearDimensionTakesThePartColoursOfItsStyle) {
     same_attrs(t, *d, 5);
 
     // Every part colour set: each part in its own.
+    // The primitives are rebuilt after invalidate(): keep the index, not them.
+    const std::size_t first_ext = pr.ext_lines[0];
     d->style->color_dim = 3;
     d->style->color_text = 4;
     d->invalidate();
     const std::vector<EntityPtr> all = explode::explode_dimension(*d);
-    EXPECT_EQ(all[pr.ext_lines[0]]->color, colors::Color(1));
+    EXPECT_EQ(all[first_ext]->color, colors::Color(1));
     EXPECT_EQ(all[all.size() - 2]->color, colors::Color(3));  // an arrowhead
     EXPECT_EQ(all.back()->color, colors::Color(4));           // the text
 }

@@ -59,7 +59,8 @@ TEST(HatchRegion, PointInARectangleHoldingACircle) {
     EXPECT_EQ(s.msg.rfind("Wypełniono: pole 314.", 0), 0u) << s.msg;
     EXPECT_EQ(s.msg.find("otwory"), std::string::npos);
     // A given scale and angle are kept.
-    const Hatch& g = hatch_of(hatch_at_point(doc, {10, 10}, "ansi37", 2.5, 30));
+    const Edit ge = hatch_at_point(doc, {10, 10}, "ansi37", 2.5, 30);
+    const Hatch& g = hatch_of(ge);
     EXPECT_EQ(g.pattern, "ANSI37");
     EXPECT_EQ(g.scale, 2.5);
     EXPECT_EQ(g.angle, 30.0);
@@ -100,9 +101,11 @@ TEST(HatchRegion, SelectedContoursFillEvenOdd) {
     const int b = doc.add(make<Circle>(Pt{0, 0}, 20.0));
     const int c = doc.add(make<Circle>(Pt{0, 0}, 10.0));
     const int open = doc.add(make<Line>(Pt{100, 0}, Pt{200, 0}));
-    const Hatch& ring = hatch_of(hatch_from_ids(doc, {a, b}));
+    const Edit ring_edit = hatch_from_ids(doc, {a, b});
+    const Hatch& ring = hatch_of(ring_edit);
     EXPECT_EQ(ring.loops.size(), 2u);
-    const Hatch& three = hatch_of(hatch_from_ids(doc, {a, b, c, open}));
+    const Edit three_edit = hatch_from_ids(doc, {a, b, c, open});
+    const Hatch& three = hatch_of(three_edit);
     EXPECT_EQ(three.loops.size(), 3u);  // a ring and the inner disc
     const double pi = 3.14159265358979;
     EXPECT_NEAR(three.area(), pi * (900 - 400 + 100), 5.0);
