@@ -93,52 +93,6 @@ using geom::finite;
 
 }  // namespace
 
-bool finite_entity(const Entity& e) {
-    switch (e.kind()) {
-    case Kind::Line: {
-        const auto& l = static_cast<const Line&>(e);
-        return finite(l.p1) && finite(l.p2);
-    }
-    case Kind::PointEnt: return finite(static_cast<const PointEnt&>(e).pos);
-    case Kind::Circle: {
-        const auto& c = static_cast<const Circle&>(e);
-        return finite(c.center) && std::isfinite(c.radius);
-    }
-    case Kind::Arc: {
-        const auto& a = static_cast<const Arc&>(e);
-        return finite(a.center) && std::isfinite(a.radius) && std::isfinite(a.start) && std::isfinite(a.end);
-    }
-    case Kind::Ellipse: {
-        const auto& el = static_cast<const Ellipse&>(e);
-        return finite(el.center) && finite(el.major) && std::isfinite(el.ratio) && std::isfinite(el.start) &&
-               std::isfinite(el.end);
-    }
-    case Kind::Polyline:
-        for (const Vertex& v : static_cast<const Polyline&>(e).vertices)
-            if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.bulge)) return false;
-        return true;
-    case Kind::Text:
-    case Kind::LaserText: {
-        const auto& t = static_cast<const Text&>(e);
-        return finite(t.pos) && std::isfinite(t.height) && std::isfinite(t.rotation);
-    }
-    case Kind::Hatch: {
-        const auto& h = static_cast<const Hatch&>(e);
-        for (const Path& loop : h.loops)
-            for (const Pt& p : loop)
-                if (!finite(p)) return false;
-        return std::isfinite(h.scale) && std::isfinite(h.angle);
-    }
-    case Kind::Dimension: {
-        const auto& d = static_cast<const Dimension&>(e);
-        return finite(d.p1) && finite(d.p2) && finite(d.p3) && finite(d.loc) && std::isfinite(d.angle) &&
-               std::isfinite(d.radius);
-    }
-    case Kind::Entity: return true;
-    }
-    return true;
-}
-
 NotFinite::NotFinite() : dxf::DxfError("Liczba spoza zakresu we współrzędnych obiektu.") {}
 
 Reader::Reader(const dxf::Document& dxf_, Document& doc_, ImportReport& rep_, const ImportOptions& options_,

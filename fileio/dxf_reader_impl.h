@@ -18,6 +18,7 @@
 #include "core/colors.h"
 #include "core/entities.h"
 #include "core/errors.h"
+#include "core/finite_entity.h"
 #include "core/geosx.h"
 #include "core/hatch.h"
 #include "fileio/dxf/document.h"
@@ -67,10 +68,6 @@ struct LeaderGroup {
     std::vector<const dxf::Entity*> parts;
     Attrs attrs;
 };
-
-// Whether every number that places an entity is finite (a curve placed by a
-// huge scale may overflow).
-bool finite_entity(const Entity& e);
 
 // A number that is not finite in an entity read from the file.
 struct NotFinite : dxf::DxfError {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "core/finite_entity.h"
 #include "core/geom.h"
 #include "core/modify/ellipse.h"
 #include "core/num.h"
@@ -50,44 +51,6 @@ double new_radius(Pt c, double r, double d, Pt side) {
     return nr;
 }
 
-bool finite(Pt p) { return std::isfinite(p.x) && std::isfinite(p.y); }
-
-// Whether the numbers that place the entity are all finite: a drawing read
-// from a damaged file may hold others, and an offset of them would only
-// spread them (or feed them to sorts and grids that need order).
-bool finite_geometry(const Entity& e) {
-    switch (e.kind()) {
-        case Kind::Line: {
-            const auto& l = static_cast<const Line&>(e);
-            return finite(l.p1) && finite(l.p2);
-        }
-        case Kind::Circle: {
-            const auto& c = static_cast<const Circle&>(e);
-            return finite(c.center) && std::isfinite(c.radius);
-        }
-        case Kind::Arc: {
-            const auto& a = static_cast<const Arc&>(e);
-            return finite(a.center) && std::isfinite(a.radius) && std::isfinite(a.start) && std::isfinite(a.end);
-        }
-        case Kind::Ellipse: {
-            const auto& l = static_cast<const Ellipse&>(e);
-            return finite(l.center) && finite(l.major) && std::isfinite(l.ratio) && std::isfinite(l.start) &&
-                   std::isfinite(l.end);
-        }
-        case Kind::Polyline:
-            for (const Vertex& v : static_cast<const Polyline&>(e).vertices)
-                if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.bulge)) return false;
-            return true;
-        case Kind::Entity:
-        case Kind::PointEnt:
-        case Kind::Text:
-        case Kind::LaserText:
-        case Kind::Hatch:
-        case Kind::Dimension: return true;
-    }
-    return true;
-}
-
 bool closer(const std::optional<Pt>& best, Pt p, Pt v) { return !best || geom::dist(p, v) < geom::dist(*best, v); }
 
 }  // namespace
@@ -113,7 +76,7 @@ Edit offset(const Document& doc, int eid, double d, Pt side) {
 
 OffsetResult offset_entities(const Entity& e, double d, Pt side) {
     if (e.kind() == Kind::Polyline && d > 0.0 && std::isfinite(d)) {
-        if (!finite_geometry(e)) refuse(NO_OFFSET_MSG);
+        if (!finite_entity(e)) refuse(NO_OFFSET_MSG);
         const PolySide ps = offset_side(static_cast<const Polyline&>(e), d, side);
         return offset_poly(ps.segs, ps.off, d, ps.closed, attrs(e));
     }
@@ -124,7 +87,7 @@ EntityPtr offset_entity(const Entity& e, double d, Pt side) {
     // A distance that is not a positive number of millimetres is refused
     // before anything else (an infinite one too: it would leave no geometry).
     if (!(d > 0.0) || !std::isfinite(d)) refuse(DISTANCE_MSG);
-    if (!finite_geometry(e)) refuse(NO_OFFSET_MSG);
+    if (!finite_entity(e)) refuse(NO_OFFSET_MSG);
     switch (e.kind()) {
         case Kind::Line: return with_attrs(offset_line(static_cast<const Line&>(e), d, side), e);
         case Kind::Circle: {
