@@ -49,17 +49,21 @@ public:
         if (s.state() & QPaintEngine::DirtyBrush) brush_ = s.brush();
     }
     void drawPolygon(const QPointF*, int n, PolygonDrawMode mode) override {
-        marks.push_back({mode == PolylineMode ? Op::Polyline : Op::Polygon, pen_, brush_, n});
+        mark(mode == PolylineMode ? Op::Polyline : Op::Polygon, n);
     }
-    void drawLines(const QLineF*, int n) override { marks.push_back({Op::Lines, pen_, brush_, n}); }
-    void drawPoints(const QPointF*, int n) override { marks.push_back({Op::Points, pen_, brush_, n}); }
-    void drawPath(const QPainterPath&) override { marks.push_back({Op::Path, pen_, brush_, 1}); }
+    void drawLines(const QLineF*, int n) override { mark(Op::Lines, n); }
+    void drawPoints(const QPointF*, int n) override { mark(Op::Points, n); }
+    void drawPath(const QPainterPath&) override { mark(Op::Path, 1); }
     void drawTextItem(const QPointF&, const QTextItem& item) override {
-        marks.push_back({Op::Text, pen_, brush_, static_cast<int>(item.text().size()), item.font(), item.text()});
+        mark(Op::Text, static_cast<int>(item.text().size()), item.font(), item.text());
     }
     void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
 
 private:
+    void mark(Op op, int count, const QFont& font = {}, const QString& text = {}) {
+        marks.push_back(Mark{op, pen_, brush_, count, font, text});
+    }
+
     QPen pen_;
     QBrush brush_;
 };
