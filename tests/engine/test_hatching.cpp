@@ -7,20 +7,14 @@
 
 #include "core/document.h"
 #include "engine/hatching/hatching.h"
+#include "support/edit_error.h"
 
 using namespace vm;
 using namespace vm::hatching;
 
 namespace {
 
-std::string error_of(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const EditError& e) {
-        return e.what();
-    }
-    return "";
-}
+using vm::test::error_of;
 
 const Hatch& hatch_of(const Edit& e) {
     EXPECT_EQ(e.adds.size(), 1u);

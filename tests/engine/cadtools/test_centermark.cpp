@@ -10,6 +10,7 @@
 #include "core/document.h"
 #include "engine/cadtools/centermark.h"
 #include "support/docdump.h"
+#include "support/edit_error.h"
 
 using namespace vm;
 using namespace vm::cadtools;
@@ -19,15 +20,7 @@ namespace {
 constexpr double PI = std::numbers::pi;
 const std::string NOTE = "  (warstwa OSIE, linia osiowa — nie trafia do cięcia)";
 
-template <class F>
-std::string error_of(F f) {
-    try {
-        f();
-    } catch (const EditError& e) {
-        return e.what();
-    }
-    return "";
-}
+using vm::test::error_of;
 
 const Line& line(const EntityPtr& e) {
     EXPECT_EQ(e->kind(), Kind::Line);

@@ -8,21 +8,14 @@
 #include "engine/cadtools/chain.h"
 #include "engine/cadtools/circle_ttr.h"
 #include "support/docdump.h"
+#include "support/edit_error.h"
 
 using namespace vm;
 using namespace vm::cadtools;
 
 namespace {
 
-template <class F>
-std::string error_of(F f) {
-    try {
-        f();
-    } catch (const EditError& e) {
-        return e.what();
-    }
-    return "";
-}
+using vm::test::error_of;
 
 const Circle& circle(const Edit& ed) {
     EXPECT_EQ(ed.adds.size(), 1u);

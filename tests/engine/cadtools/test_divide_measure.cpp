@@ -13,6 +13,7 @@
 #include "engine/cadtools/divide.h"
 #include "engine/cadtools/measure.h"
 #include "support/docdump.h"
+#include "support/edit_error.h"
 
 using namespace vm;
 using namespace vm::cadtools;
@@ -20,15 +21,7 @@ using namespace vm::cadtools;
 namespace {
 constexpr double PI = std::numbers::pi;
 
-template <class F>
-std::string error_of(F f) {
-    try {
-        f();
-    } catch (const EditError& e) {
-        return e.what();
-    }
-    return "";
-}
+using vm::test::error_of;
 
 void expect_pts(const std::vector<Pt>& got, const std::vector<Pt>& want, double tol = 1e-9) {
     ASSERT_EQ(got.size(), want.size());

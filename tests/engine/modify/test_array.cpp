@@ -8,20 +8,14 @@
 
 #include "core/document.h"
 #include "engine/modify/array.h"
+#include "support/edit_error.h"
 
 using namespace vm;
 using namespace vm::modify;
 
 namespace {
 
-std::string error_of(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const EditError& e) {
-        return e.what();
-    }
-    return "";
-}
+using vm::test::error_of;
 
 const Line& line_of(const EntityPtr& e) { return static_cast<const Line&>(*e); }
 

@@ -9,6 +9,7 @@
 #include "core/modify/entity_segs.h"
 #include "engine/modify/fillet.h"
 #include "support/docdump.h"
+#include "support/edit_error.h"
 
 using namespace vm;
 using namespace vm::modify;
@@ -46,15 +47,7 @@ void expect_vertices(const std::vector<Vertex>& got, const std::vector<Vertex>& 
     }
 }
 
-template <class F>
-std::string error_of(F f) {
-    try {
-        f();
-    } catch (const EditError& e) {
-        return e.what();
-    }
-    return "";
-}
+using vm::test::error_of;
 
 const std::vector<Vertex> RECT{{0, 0, 0}, {100, 0, 0}, {100, 50, 0}, {0, 50, 0}};
 }  // namespace

@@ -16,6 +16,7 @@
 #include "engine/undo_stack.h"
 #include "support/docdump.h"
 #include "support/offset_checks.h"
+#include "support/edit_error.h"
 
 using namespace vm;
 using namespace vm::modify;
@@ -27,15 +28,7 @@ EntityPtr poly(std::vector<Vertex> v, bool closed) { return make<Polyline>(std::
 
 const Polyline& as_poly(const EntityPtr& e) { return static_cast<const Polyline&>(*e); }
 
-template <class F>
-std::string error_of(F&& f) {
-    try {
-        f();
-    } catch (const EditError& e) {
-        return e.what();
-    }
-    return "";
-}
+using vm::test::error_of;
 
 void expect_vertices(const Polyline& p, const std::vector<Vertex>& want, double tol = 1e-9) {
     ASSERT_EQ(p.vertices.size(), want.size());

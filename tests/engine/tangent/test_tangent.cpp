@@ -10,6 +10,7 @@
 #include "core/document.h"
 #include "engine/tangent/tangent.h"
 #include "support/docdump.h"
+#include "support/edit_error.h"
 
 using namespace vm;
 using namespace vm::tangent;
@@ -19,15 +20,7 @@ namespace {
 constexpr double PI = std::numbers::pi;
 const double S3 = 10 * std::sqrt(3.0) / 2;  // 8.660...
 
-template <class F>
-std::string error_of(F f) {
-    try {
-        f();
-    } catch (const EditError& e) {
-        return e.what();
-    }
-    return "";
-}
+using vm::test::error_of;
 
 void expect_pt(Pt got, Pt want, double tol = 1e-9) {
     EXPECT_NEAR(got.x, want.x, tol) << got.x << "," << got.y;
