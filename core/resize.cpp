@@ -296,6 +296,13 @@ Box contour_box(const analysis::Contour& c) { return geosx::bounds(c.poly.get())
 
 Edit stretch(const Ents& ents, Pt c, double kx, double ky) {
     const auto D = [&](Pt p) { return Pt{c.x + (p.x - c.x) * kx - p.x, c.y + (p.y - c.y) * ky - p.y}; };
+    // Shapes that keep their size follow the displacement of their anchor.
+    const auto moved = [&](const Entity& e, Pt anchor) {
+        EntityPtr k = e.clone();
+        const Pt d = D(anchor);
+        k->translate(d.x, d.y);
+        return k;
+    };
     const std::set<int> holes = hole_ids(ents);
 
     // Hole groups: each contour of hole entities moves by D of its box centre.
@@ -432,35 +439,19 @@ Edit stretch(const Ents& ents, Pt c, double kx, double ky) {
                 out.set_change(e->id, k);
                 break;
             }
-            case Kind::Circle: {
-                EntityPtr k = e->clone();
-                const Pt d = D(static_cast<const Circle&>(*e).center);
-                k->translate(d.x, d.y);
-                out.set_change(e->id, k);
+            case Kind::Circle:
+                out.set_change(e->id, moved(*e, static_cast<const Circle&>(*e).center));
                 break;
-            }
-            case Kind::Ellipse: {
-                EntityPtr k = e->clone();
-                const Pt d = D(static_cast<const Ellipse&>(*e).center);
-                k->translate(d.x, d.y);
-                out.set_change(e->id, k);
+            case Kind::Ellipse:
+                out.set_change(e->id, moved(*e, static_cast<const Ellipse&>(*e).center));
                 break;
-            }
             case Kind::Text:
-            case Kind::LaserText: {
-                EntityPtr k = e->clone();
-                const Pt d = D(static_cast<const Text&>(*e).pos);
-                k->translate(d.x, d.y);
-                out.set_change(e->id, k);
+            case Kind::LaserText:
+                out.set_change(e->id, moved(*e, static_cast<const Text&>(*e).pos));
                 break;
-            }
-            case Kind::PointEnt: {
-                EntityPtr k = e->clone();
-                const Pt d = D(static_cast<const PointEnt&>(*e).pos);
-                k->translate(d.x, d.y);
-                out.set_change(e->id, k);
+            case Kind::PointEnt:
+                out.set_change(e->id, moved(*e, static_cast<const PointEnt&>(*e).pos));
                 break;
-            }
             case Kind::Dimension: {
                 auto k = clone_as<Dimension>(*e);
                 k->p1 = mv(k->p1);
