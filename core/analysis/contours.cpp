@@ -305,11 +305,43 @@ std::vector<bool> solid_faces(const std::vector<geosx::Geom>& faces) {
 
 }  // namespace
 
+namespace {
+
+// Whether a point lies inside a closed path by the even-odd rule: how often
+// a ray to the right crosses the path.
+bool odd_inside(const Path& path, Pt p) {
+    bool in = false;
+    for (std::size_t i = 0, j = path.size() - 1; i < path.size(); j = i++) {
+        const Pt a = path[i], b = path[j];
+        if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y)) in = !in;
+    }
+    return in;
+}
+
+// The faces a cut along the path sets apart as material: those inside it by
+// the even-odd rule. A keyhole (an outline running in along a slit, round an
+// opening and back out) keeps its opening as a hole, a figure eight both
+// loops. A path that only ever runs round its faces an even number of times
+// (an outline drawn twice over itself) keeps them all.
+std::vector<geosx::Geom> cut_faces(const Path& path, std::vector<geosx::Geom> faces) {
+    std::vector<geosx::Geom> kept;
+    for (geosx::Geom& f : faces) {
+        const geosx::Geom at = geosx::checked(GEOSPointOnSurface_r(h(), f.get()));
+        double x = 0.0, y = 0.0;
+        GEOSGeomGetX_r(h(), at.get(), &x);
+        GEOSGeomGetY_r(h(), at.get(), &y);
+        if (odd_inside(path, {x, y})) kept.push_back(geosx::clone(f.get()));
+    }
+    return kept.empty() ? std::move(faces) : std::move(kept);
+}
+
+}  // namespace
+
 std::vector<geosx::Geom> closed_path_polygons(const Path& path) {
     geosx::Geom g = geosx::polygon(path);
     if (GEOSisValid_r(h(), g.get()) != 1) {
         try {
-            std::vector<geosx::Geom> faces = faces_of({path});
+            std::vector<geosx::Geom> faces = cut_faces(path, faces_of({path}));
             if (!faces.empty()) g = geosx::union_all(std::move(faces));
         } catch (const geosx::GeosError&) {
             // Not even noding helps: the zero-buffer repair below decides.

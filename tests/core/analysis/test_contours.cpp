@@ -361,6 +361,44 @@ TEST(Contours, OutlinesMeetingInPointsEachKeepTheirContour) {
     }
 }
 
+// A closed polyline that runs over itself is material where a cut along it
+// sets material apart: a keyhole keeps its opening, whichever way round the
+// opening is drawn; an outline drawn twice over itself stays one plate.
+TEST(Contours, SelfTouchingClosedPolylinesByTheCut) {
+    struct Case {
+        const char* what;
+        std::vector<Vertex> pts;
+        double area;
+        int interiors;
+    };
+    const std::vector<Case> cases{
+        {"keyhole, opening against the outline",
+         {{0, 30, 0}, {0, 0, 0}, {100, 0, 0}, {100, 60, 0}, {0, 60, 0}, {0, 30, 0},
+          {30, 30, 0}, {30, 45, 0}, {70, 45, 0}, {70, 15, 0}, {30, 15, 0}, {30, 30, 0}},
+         4800.0, 1},
+        {"keyhole, opening the same way round",
+         {{0, 30, 0}, {0, 0, 0}, {100, 0, 0}, {100, 60, 0}, {0, 60, 0}, {0, 30, 0},
+          {30, 30, 0}, {30, 15, 0}, {70, 15, 0}, {70, 45, 0}, {30, 45, 0}, {30, 30, 0}},
+         4800.0, 1},
+        {"outline drawn twice",
+         {{0, 0, 0}, {100, 0, 0}, {100, 60, 0}, {0, 60, 0}, {0, 0, 0}, {100, 0, 0}, {100, 60, 0}, {0, 60, 0}},
+         6000.0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Document doc;
+        const int id = doc.add(make<Polyline>(c.pts, true));
+        const auto [contours, loose] = build(doc);
+        ASSERT_EQ(contours.size(), 1u);
+        EXPECT_EQ(contours[0]->ents, (std::vector<int>{id}));
+        EXPECT_NEAR(contours[0]->area(), c.area, 1e-9);
+        const auto polys = geosx::polygons(contours[0]->poly.get());
+        ASSERT_EQ(polys.size(), 1u);
+        EXPECT_EQ(static_cast<int>(polys[0].holes.size()), c.interiors);
+        EXPECT_TRUE(loose.empty());
+    }
+}
+
 TEST(Contours, NonFiniteEntitiesTakeNoPartAndHugeOnesBreakNothing) {
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
     constexpr double inf = std::numeric_limits<double>::infinity();
