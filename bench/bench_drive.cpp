@@ -39,7 +39,12 @@ void BM_drive_components(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(vm::drive::components(p.doc).size());
     state.SetLabel(std::to_string(p.doc.entities.size()) + " entities");
 }
-BENCHMARK(BM_drive_components)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+// Plate counts for 10k, 50k, 100k, 120k, 150k and 200k entities (5 n + 1).
+void drawing_sizes(benchmark::internal::Benchmark* b) {
+    for (int n : {2000, 10000, 20000, 24000, 30000, 40000}) b->Arg(n);
+    b->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_drive_components)->Apply(drawing_sizes);
 
 void BM_drive_stretch(benchmark::State& state) {
     Plates p(static_cast<int>(state.range(0)));
@@ -50,6 +55,6 @@ void BM_drive_stretch(benchmark::State& state) {
     }
     state.SetLabel(std::to_string(p.doc.entities.size()) + " entities");
 }
-BENCHMARK(BM_drive_stretch)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_drive_stretch)->Apply(drawing_sizes);
 
 }  // namespace
