@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <numbers>
 #include <span>
-#include <type_traits>
+#include <stdexcept>
 #include <unordered_set>
 
 #include "core/dimension.h"
@@ -75,11 +75,9 @@ Ends _endpoints(const Entity& e) {
 }
 
 // The end points of the contour entities, filed by grid cells 4 x TOL_JOIN
-// wide: a point's partners lie in the 3 x 3 cells around its own. Cells are
-// hashed into buckets laid out by one counting sort, so filing is linear in
-// the number of ends and a query reads a few short runs. One table per
-// thread is kept between drives: on a large drawing the first touch of
-// freshly allocated arrays would otherwise cost more than the work itself.
+// wide: a point's partners lie in the cells around its own. Cells are hashed
+// into buckets laid out by one counting sort, so filing is linear in the
+// number of ends and a query reads a few short runs.
 class EndCells {
 public:
     struct End {
@@ -90,12 +88,9 @@ public:
     static constexpr std::uint32_t NONE = ~std::uint32_t{0};
     static constexpr double CELL = 4.0 * TOL_JOIN;
 
-    // The one table of this thread, emptied.
-    static EndCells& scratch() {
-        thread_local EndCells cells;
-        cells.ends_.clear();
-        cells.first_.assign(1, 0);
-        return cells;
+    void clear() {
+        ends_.clear();
+        first_.assign(1, 0);
     }
 
     void reserve(std::size_t entities) {
@@ -217,20 +212,38 @@ private:
 // points as they were before any change. A contour is found when asked for,
 // by a walk from one of its entities over the ends that join, so a drive
 // groups only the contours it looks at instead of the whole drawing.
-// E is Entity over a document a drive changes, const Entity over one only read.
-// One object per thread at a time: it works in the thread's end table.
-template <class E>
-class BasicContours {
-public:
-    using Doc = std::conditional_t<std::is_const_v<E>, const Document, Document>;
-    static constexpr std::uint32_t NONE = EndCells::NONE;
-    std::vector<E*> geo;
-    std::vector<E*> dims;  // the dimensions, in drawing order
+// Its arrays are the thread's and kept between drives: on a large drawing
+// the first touch of freshly allocated arrays (page faults) cost more than
+// the work itself. So there is one object per thread at a time.
+class Contours {
+    struct Work {
+        EndCells cells;
+        std::vector<Entity*> geo;
+        std::vector<Entity*> dims;
+        std::vector<std::uint32_t> label;    // contour of each entity, NONE while not found
+        std::vector<std::uint32_t> members;  // the found contours one after another
+        std::vector<std::size_t> start;      // contour c: members[start[c] .. start[c + 1])
+        bool busy = false;
+    };
+    static Work& work() {
+        thread_local Work w;
+        if (w.busy) throw std::logic_error("drive: contours built twice at once");
+        return w;
+    }
 
-    explicit BasicContours(Doc& doc) : cells_(EndCells::scratch()) {
+public:
+    static constexpr std::uint32_t NONE = EndCells::NONE;
+
+    explicit Contours(Document& doc)
+        : w_(work()), cells_(w_.cells), geo(w_.geo), dims(w_.dims), label_(w_.label), members_(w_.members),
+          start_(w_.start) {
+        w_.busy = true;
+        cells_.clear();
+        geo.clear();
+        dims.clear();
         geo.reserve(doc.entities.size());
         cells_.reserve(doc.entities.size());
-        for (auto&& e : doc.entities) {
+        for (const EntityPtr& e : doc.entities) {
             const Kind k = e->kind();
             if (k == Kind::Dimension) dims.push_back(e.get());
             if (!is_contour_kind(k)) continue;
@@ -242,6 +255,17 @@ public:
         members_.clear();
         start_.assign(1, 0);
     }
+    ~Contours() { w_.busy = false; }
+    Contours(const Contours&) = delete;
+    Contours& operator=(const Contours&) = delete;
+
+private:
+    Work& w_;
+    EndCells& cells_;
+
+public:
+    std::vector<Entity*>& geo;
+    std::vector<Entity*>& dims;  // the dimensions, in drawing order
 
     // The index of a contour entity in geo.
     std::optional<std::size_t> index_of(const Entity* e) const {
@@ -305,12 +329,10 @@ public:
     }
 
 private:
-    EndCells& cells_;
-    std::vector<std::uint32_t> label_;    // contour of each entity, NONE while not found
-    std::vector<std::uint32_t> members_;  // the found contours one after another
-    std::vector<std::size_t> start_;      // contour c: members_[start_[c] .. start_[c + 1])
+    std::vector<std::uint32_t>& label_;
+    std::vector<std::uint32_t>& members_;
+    std::vector<std::size_t>& start_;
 };
-using Contours = BasicContours<Entity>;
 
 // The best ref of a contour entity lying under p: ends before centres,
 // middles and quadrants; the first found among equals.
@@ -669,7 +691,7 @@ std::unordered_map<int, int> components(const Document& doc) {
     // Every contour of the drawing: a union-find over all pairs of ends, which
     // a sweep over the ends sorted by cell finds in order (a drive instead
     // walks from the few entities it looks at).
-    EndCells& cells = EndCells::scratch();
+    EndCells cells;
     cells.reserve(doc.entities.size());
     std::vector<const Entity*> geo;
     geo.reserve(doc.entities.size());
