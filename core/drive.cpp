@@ -100,8 +100,8 @@ public:
 
     // The ends of the next entity (in the order of its index).
     void add(const Ends& e) {
-        for (std::size_t j = 0; j < e.n; ++j) ends_.push_back({e.p[j], 0, NONE});
-        for (std::size_t k = first_.back(); k < ends_.size(); ++k) ends_[k].ent = static_cast<std::uint32_t>(first_.size() - 1);
+        const auto ent = static_cast<std::uint32_t>(first_.size() - 1);
+        for (std::size_t j = 0; j < e.n; ++j) ends_.push_back({e.p[j], ent, NONE});
         first_.push_back(static_cast<std::uint32_t>(ends_.size()));
     }
 
@@ -225,19 +225,33 @@ class Contours {
         std::vector<std::size_t> start;      // contour c: members[start[c] .. start[c + 1])
         bool busy = false;
     };
-    static Work& work() {
-        thread_local Work w;
-        if (w.busy) throw std::logic_error("drive: contours built twice at once");
-        return w;
-    }
+    // Holds the thread's arrays for one object (released also when the
+    // constructor throws).
+    class Claim {
+    public:
+        Claim() : w_(work()) {
+            if (w_.busy) throw std::logic_error("drive: contours built twice at once");
+            w_.busy = true;
+        }
+        ~Claim() { w_.busy = false; }
+        Claim(const Claim&) = delete;
+        Claim& operator=(const Claim&) = delete;
+        Work& work_arrays() const { return w_; }
+
+    private:
+        static Work& work() {
+            thread_local Work w;
+            return w;
+        }
+        Work& w_;
+    };
 
 public:
     static constexpr std::uint32_t NONE = EndCells::NONE;
 
     explicit Contours(Document& doc)
-        : w_(work()), cells_(w_.cells), geo(w_.geo), dims(w_.dims), label_(w_.label), members_(w_.members),
-          start_(w_.start) {
-        w_.busy = true;
+        : w_(claim_.work_arrays()), cells_(w_.cells), geo(w_.geo), dims(w_.dims), label_(w_.label),
+          members_(w_.members), start_(w_.start) {
         cells_.clear();
         geo.clear();
         dims.clear();
@@ -255,11 +269,11 @@ public:
         members_.clear();
         start_.assign(1, 0);
     }
-    ~Contours() { w_.busy = false; }
     Contours(const Contours&) = delete;
     Contours& operator=(const Contours&) = delete;
 
 private:
+    Claim claim_;
     Work& w_;
     EndCells& cells_;
 
