@@ -250,8 +250,13 @@ public:
     static constexpr std::uint32_t NONE = EndCells::NONE;
 
     explicit Contours(Document& doc)
-        : w_(claim_.work_arrays()), cells_(w_.cells), geo(w_.geo), dims(w_.dims), label_(w_.label),
-          members_(w_.members), start_(w_.start) {
+        : w_(claim_.work_arrays()),
+          cells_(w_.cells),
+          geo(w_.geo),
+          dims(w_.dims),
+          label_(w_.label),
+          members_(w_.members),
+          start_(w_.start) {
         cells_.clear();
         geo.clear();
         dims.clear();
@@ -645,8 +650,8 @@ std::optional<DriveResult> drive_linear(Document& doc, Dimension& dim, double va
         std::vector<char> decided;
         for (std::size_t i = 0; i < c.geo.size(); ++i) {
             const Box b = c.geo[i]->bbox();
-            const bool finite = std::isfinite(b.xmin) && std::isfinite(b.ymin) && std::isfinite(b.xmax) &&
-                                std::isfinite(b.ymax);
+            const bool finite =
+                std::isfinite(b.xmin) && std::isfinite(b.ymin) && std::isfinite(b.xmax) && std::isfinite(b.ymax);
             if (finite && !(b.xmin >= mbox.xmin - g && b.ymin >= mbox.ymin - g && b.xmax <= mbox.xmax + g &&
                             b.ymax <= mbox.ymax + g))
                 continue;

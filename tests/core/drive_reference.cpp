@@ -136,7 +136,6 @@ struct Contours {
     }
 };
 
-
 // The best ref of a contour entity lying under p: ends before centres,
 // middles and quadrants; the first found among equals.
 std::optional<Binding> _find_ref(const Contours& c, Pt p) {
@@ -244,8 +243,10 @@ std::optional<std::size_t> arc_index(std::string_view ref) {
 
 bool _set_arc_radius(Entity& e, std::string_view ref, double r) {
     if ((e.kind() == Kind::Circle || e.kind() == Kind::Arc) && ref == "circle") {
-        if (e.kind() == Kind::Circle) static_cast<Circle&>(e).radius = r;
-        else static_cast<Arc&>(e).radius = r;
+        if (e.kind() == Kind::Circle)
+            static_cast<Circle&>(e).radius = r;
+        else
+            static_cast<Arc&>(e).radius = r;
         e.invalidate();
         return true;
     }

@@ -69,8 +69,8 @@ public:
                 break;
             }
             case 3:  // an open polyline closed by a line, a third line ending at a corner
-                add(make<Polyline>(std::vector<Vertex>{{a.x, a.y, 0.0}, {b.x, b.y, 0.0}, {c.x, c.y, 0.0}, {d.x, d.y, 0.0}},
-                                   false));
+                add(make<Polyline>(
+                    std::vector<Vertex>{{a.x, a.y, 0.0}, {b.x, b.y, 0.0}, {c.x, c.y, 0.0}, {d.x, d.y, 0.0}}, false));
                 line(joint(d), a);
                 if (chance(0.5)) line(c, {c.x + w / 3, c.y + h / 3});
                 break;
