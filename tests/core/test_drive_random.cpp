@@ -13,6 +13,7 @@
 #include <numbers>
 #include <random>
 #include <set>
+#include <thread>
 
 #include "core/dimension.h"
 #include "core/document.h"
@@ -309,4 +310,32 @@ TEST(DriveRandom, LargerDrawingGroupsAsThePlainWay) {
         with_states += got.ok && !got.after.empty();
     }
     EXPECT_GT(with_states, 5);
+}
+
+// Each thread drives with working arrays of its own: drives of separate
+// drawings on several threads at once give what they give one at a time.
+TEST(DriveRandom, ThreadsDriveTheirOwnDrawings) {
+    auto run = [](unsigned seed) {
+        Document doc;
+        Maker mk(doc, seed);
+        mk.drawing(40);
+        doc.notify();
+        std::string out;
+        for (int step = 0; step < 30; ++step) {
+            const std::shared_ptr<Dimension> d = mk.dimension();
+            if (!d) continue;
+            doc.notify();
+            const double m = d->measurement();
+            const drive::DriveResult r = drive::drive(doc, *d, m > 0 ? m * mk.uni(0.7, 1.3) : 10.0);
+            out += r.msg + states(r.before) + states(r.after) + "\n";
+        }
+        return out;
+    };
+    std::vector<std::string> alone;
+    for (unsigned t = 0; t < 4; ++t) alone.push_back(run(100 + t));
+    std::vector<std::string> together(4);
+    std::vector<std::thread> threads;
+    for (unsigned t = 0; t < 4; ++t) threads.emplace_back([&, t] { together[t] = run(100 + t); });
+    for (std::thread& th : threads) th.join();
+    EXPECT_EQ(together, alone);
 }
