@@ -9,6 +9,12 @@
 // `drive` changes the document while it works but always leaves it exactly as
 // it found it; it hands back the states before and after so that the caller
 // pushes one undo step that applies them. It never notifies.
+//
+// Cost: a drive reads each entity of the drawing once (its end points, into
+// working arrays the thread keeps; a moving contour also every box), then
+// groups only the contours it looks at, walking from the measured entities
+// over the ends that join. `components` groups the whole drawing (a sort of
+// all ends). Both stay close to linear in the size of the drawing.
 #pragma once
 
 #include <optional>
