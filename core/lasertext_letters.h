@@ -20,9 +20,10 @@
 
 namespace vm::lasertext::letters {
 
-// Entries kept in each cache: about 25 bytes per point of a simplified
-// letter, so a few megabytes at most.
-inline constexpr std::size_t CACHE_SIZE = 4096;
+// Entries kept in each cache. A simplified letter has some 50 points at any
+// height (the tolerance grows with it), 1 to 2 kB, so each cache stays
+// within a few megabytes; a text needs one entry per distinct letter.
+inline constexpr std::size_t CACHE_SIZE = 2048;
 
 using Polys = std::vector<geosx::PolygonRings>;
 
