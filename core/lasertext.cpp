@@ -169,8 +169,8 @@ bool too_far(const Box& b) { return !(std::max({-b.xmin, b.xmax, -b.ymin, b.ymax
 struct Item {
     PlacedGlyph glyph;
     std::shared_ptr<const letters::Letter> letter;
-    Pt at;        // the letter's origin in the text (mm)
-    Box box;      // its simplified outline there
+    Pt at;    // the letter's origin in the text (mm)
+    Box box;  // its simplified outline there
     std::size_t line;
 };
 
@@ -263,8 +263,10 @@ std::vector<std::vector<std::size_t>> groups_of(const Layout& lay, double gap) {
     for (std::size_t i = 0; i < items.size(); ++i) {
         const std::size_t line = items[i].line;
         if (!lay.bars[line]) continue;
-        if (first_of_line[line] == items.size()) first_of_line[line] = i;
-        else unite(first_of_line[line], i);
+        if (first_of_line[line] == items.size())
+            first_of_line[line] = i;
+        else
+            unite(first_of_line[line], i);
     }
 
     std::vector<std::size_t> by_left(items.size());
@@ -339,7 +341,8 @@ std::shared_ptr<const Contours> compute(const Request& r, const FontServices& fo
             if (lay->bars[it.line] && !barred[it.line]) {
                 barred[it.line] = true;
                 const Box& b = *lay->bars[it.line];
-                parts.push_back(geosx::polygon({{b.xmin, b.ymin}, {b.xmax, b.ymin}, {b.xmax, b.ymax}, {b.xmin, b.ymax}}));
+                parts.push_back(
+                    geosx::polygon({{b.xmin, b.ymin}, {b.xmax, b.ymin}, {b.xmax, b.ymax}, {b.xmin, b.ymax}}));
             }
         }
         Geom merged = geosx::union_all(std::move(parts));

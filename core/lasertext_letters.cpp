@@ -70,8 +70,7 @@ std::shared_ptr<const Letter> make_letter(const Polys& shape, double h) {
         return out;
     }
     Geom merged = geosx::union_all(std::move(parts));
-    Geom simple =
-        geosx::repaired(geosx::checked(GEOSTopologyPreserveSimplify_r(ctx(), merged.get(), tolerance(h))));
+    Geom simple = geosx::repaired(geosx::checked(GEOSTopologyPreserveSimplify_r(ctx(), merged.get(), tolerance(h))));
     for (const Geom& p : geosx::polygon_parts(simple.get()))
         for (geosx::PolygonRings& pr : geosx::polygons(p.get())) out->polys.push_back(std::move(pr));
     return out;

@@ -28,8 +28,8 @@ inline constexpr std::size_t CACHE_SIZE = 2048;
 using Polys = std::vector<geosx::PolygonRings>;
 
 struct Letter {
-    Polys polys;      // simplified, millimetres about the letter's origin
-    Box raw_box;      // of the scaled letter before simplification
+    Polys polys;           // simplified, millimetres about the letter's origin
+    Box raw_box;           // of the scaled letter before simplification
     bool too_big = false;  // beyond MAX_COORD: the text gets no contours
 };
 

@@ -222,8 +222,8 @@ std::shared_ptr<const StoredOutline> make_outline(std::string_view line, std::st
 // The letters of a line laid out as QPainterPath::addText lays them out
 // (design metrics, kerning, letter spacing, the symbol fallback), each
 // shape made once per request and glyph of its font.
-std::shared_ptr<const GlyphLayout> make_layout(std::string_view line, std::string_view family, bool bold,
-                                               bool italic, double spacing) {
+std::shared_ptr<const GlyphLayout> make_layout(std::string_view line, std::string_view family, bool bold, bool italic,
+                                               double spacing) {
     const QFont font = make_font(family, bold, italic, spacing);
     const QString text = qstr(line);
     const double cap = cap_height_px(family, bold, italic);
@@ -263,12 +263,12 @@ std::shared_ptr<const GlyphLayout> make_layout(std::string_view line, std::strin
         g.glyph.push_back('\x1f');
         g.glyph += f.font.styleName().toStdString();
         g.glyph.push_back('\x1f');
-        const std::uint32_t look[2] = {static_cast<std::uint32_t>(f.font.weight()) * 4u +
-                                           static_cast<std::uint32_t>(f.font.style()),
-                                       f.index};
+        const std::uint32_t look[2] = {
+            static_cast<std::uint32_t>(f.font.weight()) * 4u + static_cast<std::uint32_t>(f.font.style()), f.index};
         g.glyph.append(reinterpret_cast<const char*>(look), sizeof look);
         g.shape = glyph_cache().get_or(request + g.glyph, [&]() -> Shape {
-            return std::make_shared<const std::vector<geosx::PolygonRings>>(region_of(f.font.pathForGlyph(f.index), cap));
+            return std::make_shared<const std::vector<geosx::PolygonRings>>(
+                region_of(f.font.pathForGlyph(f.index), cap));
         });
         g.at = {f.at.x() / cap, -(f.at.y() - baseline) / cap};
         out->glyphs.push_back(std::move(g));

@@ -42,8 +42,8 @@ extern const std::vector<std::string_view> SYMBOL_CANDIDATES;
 inline constexpr std::size_t CAP_CACHE_SIZE = 64;
 inline constexpr std::size_t WIDTH_CACHE_SIZE = 512;
 inline constexpr std::size_t OUTLINE_CACHE_SIZE = 512;
-inline constexpr std::size_t LAYOUT_CACHE_SIZE = 512;   // glyph layouts of lines
-inline constexpr std::size_t GLYPH_CACHE_SIZE = 1024;   // single letters' shapes
+inline constexpr std::size_t LAYOUT_CACHE_SIZE = 512;  // glyph layouts of lines
+inline constexpr std::size_t GLYPH_CACHE_SIZE = 1024;  // single letters' shapes
 
 // Whether a Qt GUI application exists now.
 bool gui_ready();

@@ -2,14 +2,14 @@
 // rectangles with rectangular holes, so piece counts and areas are exact.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
-#include <tuple>
 #include <thread>
+#include <tuple>
 
 #include <nlohmann/json.hpp>
 

@@ -35,12 +35,8 @@ std::vector<TextPtr> table() {
                             {"Arial", false, true},
                             {"DejaVu Sans", true, true},
                             {"No Such Family Xq", false, false}};
-    const char* texts[] = {"Zażółć gęślą jaźń 8B",
-                           "AVATAR Wa To Ty yy",
-                           "ff fi ffl Ąż Ąż",
-                           "O8\n\nB  o  \n   Q",
-                           "Tab\tstop 8",
-                           "Ø@& ✓ \U0010FFFD x"};
+    const char* texts[] = {"Zażółć gęślą jaźń 8B", "AVATAR Wa To Ty yy", "ff fi ffl Ąż Ąż",
+                           "O8\n\nB  o  \n   Q",   "Tab\tstop 8",        "Ø@& ✓ \U0010FFFD x"};
     const double heights[] = {20, 3.5, 137.25};
     std::vector<TextPtr> out;
     int n = 0;
