@@ -14,7 +14,8 @@
 //   any worker thread exists; afterwards it is only read. Nothing installs
 //   as a side effect of making another object.
 // - Installing (or removing, with null) forgets every memoised laser-text
-//   contour, so no result of the previous services is served later.
+//   contour and letter, so no result of the previous services is served
+//   later (font_services_generation() tells results of earlier services).
 // - The answers may be asked from any thread; an implementation locks what
 //   it shares.
 // - Tests swap services only through ScopedFontServices, which puts back
@@ -27,9 +28,12 @@
 //     EXPECT_DOUBLE_EQ(text.line_width("AB"), ...);  // MyFont's answer
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/geosx.h"
 
@@ -42,6 +46,26 @@ namespace vm {
 // of the whole line in the same units.
 struct GlyphOutline {
     geosx::Geom shape;
+    double advance = 0.0;
+};
+
+// One letter of a line as the font places it. `shape` is the letter alone
+// in cap-height units about its own origin (baseline on y = 0, y up, holes
+// as interior rings; empty for a blank), immutable and shared; `at` is that
+// origin in the line. `glyph` names the shape within one request (family,
+// bold, italic): equal names give equal shapes, so a letter can be reused
+// in every text and at every place; an empty name promises nothing.
+struct PlacedGlyph {
+    std::string glyph;
+    std::shared_ptr<const std::vector<geosx::PolygonRings>> shape;
+    Pt at;
+};
+
+// The letters of one line in drawing order and the line's advance; the
+// letters' shapes placed at their origins cover what glyph_outline() of the
+// same line covers.
+struct GlyphLayout {
+    std::vector<PlacedGlyph> glyphs;
     double advance = 0.0;
 };
 
@@ -63,14 +87,27 @@ public:
     // geometry of that thread's GEOS context.
     virtual GlyphOutline glyph_outline(std::string_view line, std::string_view family, bool bold, bool italic,
                                        double spacing) const = 0;
+
+    // The same line letter by letter, so that a laser text builds each
+    // letter once and only places it; no value where the services cannot
+    // split a line (the laser text then takes glyph_outline() whole).
+    virtual std::optional<GlyphLayout> glyph_layout(std::string_view /*line*/, std::string_view /*family*/,
+                                                    bool /*bold*/, bool /*italic*/, double /*spacing*/) const {
+        return std::nullopt;
+    }
 };
 
 // The installed services, or null when there are none. The pointer stays
 // valid until the next install.
 const FontServices* font_services();
 
+// Grows by one on every install: what was made from earlier services keys
+// on an older number and is never served again, even when it was still
+// being made while the services changed.
+std::uint64_t font_services_generation();
+
 // Installs `services` (null: none), forgets the memoised laser-text contours
-// and returns the services installed before.
+// and letters, and returns the services installed before.
 std::shared_ptr<const FontServices> install_font_services(std::shared_ptr<const FontServices> services);
 
 // Installs services for its own lifetime and puts back the previous ones on

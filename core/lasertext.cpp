@@ -1,15 +1,19 @@
-// Laser-text contours: line layout, union and simplification, ordering of
-// the rings, and the shared memo of build results.
+// Laser-text contours: line layout, the letters placed (each built once, see
+// lasertext_letters.h), the letters that meet united and simplified where
+// they stand, bridges, ordering of the rings, and the shared memo of build
+// results.
 #include "core/lasertext.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/font_services.h"
 #include "core/geom.h"
+#include "core/lasertext_letters.h"
 #include "core/lru_cache.h"
 #include "core/num.h"
 #include "core/utf8.h"
@@ -94,27 +98,6 @@ bool is_blank(std::string_view s) {
     return true;
 }
 
-// Polygons of one provider answer scaled by h and moved by (dx, dy), each
-// repaired when invalid.
-std::vector<Geom> placed(const GEOSGeometry* shape, double h, double dx, double dy) {
-    std::vector<Geom> out;
-    auto move = [&](const Path& ring) {
-        Path p;
-        p.reserve(ring.size());
-        for (const Pt& q : ring) p.push_back({q.x * h + dx, q.y * h + dy});
-        return p;
-    };
-    for (const geosx::PolygonRings& pr : geosx::polygons(shape)) {
-        if (pr.shell.size() < 4) continue;
-        Paths holes;
-        for (const Path& hole : pr.holes)
-            if (hole.size() >= 4) holes.push_back(move(hole));
-        Geom g = geosx::repaired(geosx::polygon(move(pr.shell), holes));
-        for (Geom& part : geosx::polygon_parts(g.get())) out.push_back(std::move(part));
-    }
-    return out;
-}
-
 // A ring oriented as asked, each coordinate rounded to 5 decimals.
 Path finished(Path ring, bool ccw) {
     if ((geom::signed_area(ring) > 0.0) != ccw) std::reverse(ring.begin(), ring.end());
@@ -125,19 +108,28 @@ Path finished(Path ring, bool ccw) {
     return ring;
 }
 
+using letters::Polys;
+
+Box ring_box(const Path& ring) {
+    Box b{INFINITY, INFINITY, -INFINITY, -INFINITY};
+    for (const Pt& q : ring)
+        b = {std::min(b.xmin, q.x), std::min(b.ymin, q.y), std::max(b.xmax, q.x), std::max(b.ymax, q.y)};
+    return b;
+}
+
 // Rings of the polygons ordered by top edge (highest first, compared at 3
 // decimals), then by left edge.
-Paths ordered_rings(const std::vector<Geom>& polys) {
+Paths ordered_rings(Polys polys) {
     struct Entry {
         double top;
         double left;
-        const GEOSGeometry* g;
+        std::size_t i;
     };
     std::vector<Entry> entries;
     entries.reserve(polys.size());
-    for (const Geom& p : polys) {
-        const Box b = geosx::bounds(p.get());
-        entries.push_back({num::round_binary(b.ymax, 3), b.xmin, p.get()});
+    for (std::size_t i = 0; i < polys.size(); ++i) {
+        const Box b = ring_box(polys[i].shell);
+        entries.push_back({num::round_binary(b.ymax, 3), b.xmin, i});
     }
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
         if (a.top != b.top) return a.top > b.top;
@@ -145,15 +137,51 @@ Paths ordered_rings(const std::vector<Geom>& polys) {
     });
     Paths out;
     for (const Entry& e : entries) {
-        for (geosx::PolygonRings& pr : geosx::polygons(e.g)) {
-            out.push_back(finished(std::move(pr.shell), true));
-            for (Path& hole : pr.holes) out.push_back(finished(std::move(hole), false));
-        }
+        geosx::PolygonRings& pr = polys[e.i];
+        out.push_back(finished(std::move(pr.shell), true));
+        for (Path& hole : pr.holes) out.push_back(finished(std::move(hole), false));
     }
     return out;
 }
 
-std::shared_ptr<const Contours> compute(const Request& r, const FontServices& fonts) {
+Path moved(const Path& ring, Pt by) {
+    Path p;
+    p.reserve(ring.size());
+    for (const Pt& q : ring) p.push_back({q.x + by.x, q.y + by.y});
+    return p;
+}
+
+void append_moved(Polys& out, const Polys& polys, Pt by) {
+    for (const geosx::PolygonRings& pr : polys) {
+        geosx::PolygonRings m;
+        m.shell = moved(pr.shell, by);
+        m.holes.reserve(pr.holes.size());
+        for (const Path& h : pr.holes) m.holes.push_back(moved(h, by));
+        out.push_back(std::move(m));
+    }
+}
+
+Box moved(const Box& b, Pt by) { return {b.xmin + by.x, b.ymin + by.y, b.xmax + by.x, b.ymax + by.y}; }
+
+bool too_far(const Box& b) { return !(std::max({-b.xmin, b.xmax, -b.ymin, b.ymax}) <= MAX_COORD); }
+
+// One letter where it stands in the text.
+struct Item {
+    PlacedGlyph glyph;
+    std::shared_ptr<const letters::Letter> letter;
+    Pt at;    // the letter's origin in the text (mm)
+    Box box;  // its simplified outline there
+    std::size_t line;
+};
+
+// The lines' letters, each line's bar (outline mode) as a box, or null when
+// some letter lies beyond MAX_COORD.
+struct Layout {
+    std::vector<Item> items;
+    std::vector<std::optional<Box>> bars;  // per line
+};
+
+std::optional<Layout> lay_out(const Request& r, const FontServices& fonts) {
     const double h = r.height;
     const double spacing = std::isfinite(r.spacing) ? r.spacing : 0.0;
     const auto lines = utf8::lines(r.text);
@@ -167,14 +195,22 @@ std::shared_ptr<const Contours> compute(const Request& r, const FontServices& fo
         case VAlign::Middle: y_last = -H / 2.0; break;
         case VAlign::Top: y_last = -H; break;
     }
-    const bool outline_mode = r.mode == LaserMode::Outline;
+    const bool with_bar = r.mode == LaserMode::Outline && r.bar > 0.0 && std::isfinite(r.bar);
 
-    std::vector<Geom> parts;
+    Layout out;
+    out.bars.resize(lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (is_blank(lines[i])) continue;
-        GlyphOutline o = fonts.glyph_outline(lines[i], r.font, r.bold, r.italic, spacing);
-        if (!o.shape || GEOSisEmpty_r(ctx(), o.shape.get()) != 0) continue;
-        const double advance = std::isfinite(o.advance) ? o.advance : 0.0;
+        std::optional<GlyphLayout> glyphs = fonts.glyph_layout(lines[i], r.font, r.bold, r.italic, spacing);
+        if (!glyphs) {
+            // Services that cannot split lines: the whole line is one letter.
+            GlyphOutline o = fonts.glyph_outline(lines[i], r.font, r.bold, r.italic, spacing);
+            if (!o.shape || GEOSisEmpty_r(ctx(), o.shape.get()) != 0) continue;
+            glyphs.emplace();
+            glyphs->advance = o.advance;
+            glyphs->glyphs.push_back({{}, std::make_shared<const Polys>(geosx::polygons(o.shape.get())), {0.0, 0.0}});
+        }
+        const double advance = std::isfinite(glyphs->advance) ? glyphs->advance : 0.0;
         double dx = 0.0;
         switch (r.halign) {
             case HAlign::Left: break;
@@ -182,44 +218,147 @@ std::shared_ptr<const Contours> compute(const Request& r, const FontServices& fo
             case HAlign::Right: dx = -advance * h; break;
         }
         const double base = y_last + (n - 1.0 - static_cast<double>(i)) * L;
-        std::vector<Geom> line = placed(o.shape.get(), h, dx, base);
-        if (line.empty()) continue;
-        for (const Geom& g : line) {
-            const Box b = geosx::bounds(g.get());
-            if (!(std::max({-b.xmin, b.xmax, -b.ymin, b.ymax}) <= MAX_COORD)) return nothing();
-        }
-        if (outline_mode && r.bar > 0.0 && std::isfinite(r.bar)) {
+        double x0 = INFINITY, x1 = -INFINITY;
+        for (PlacedGlyph& g : glyphs->glyphs) {
+            if (!g.shape || g.shape->empty()) continue;
+            auto l = letters::letter(g, r);
+            if (l->too_big) return std::nullopt;
+            if (l->polys.empty()) continue;
+            const Pt at{dx + g.at.x * h, base + g.at.y * h};
+            const Box raw = moved(l->raw_box, at);
+            if (too_far(raw)) return std::nullopt;
             // The bar spans the letters' own extent, not the advance.
-            double x0 = INFINITY, x1 = -INFINITY;
-            for (const Geom& g : line) {
-                const Box b = geosx::bounds(g.get());
-                x0 = std::min(x0, b.xmin);
-                x1 = std::max(x1, b.xmax);
+            x0 = std::min(x0, raw.xmin);
+            x1 = std::max(x1, raw.xmax);
+            Box b{INFINITY, INFINITY, -INFINITY, -INFINITY};
+            for (const geosx::PolygonRings& pr : l->polys) {
+                const Box p = ring_box(pr.shell);
+                b = {std::min(b.xmin, p.xmin), std::min(b.ymin, p.ymin), std::max(b.xmax, p.xmax),
+                     std::max(b.ymax, p.ymax)};
             }
-            line.push_back(geosx::polygon({{x0, base - r.bar}, {x1, base - r.bar}, {x1, base + 0.15 * h},
-                                           {x0, base + 0.15 * h}}));
+            out.items.push_back({std::move(g), std::move(l), at, moved(b, at), i});
         }
-        for (Geom& g : line) parts.push_back(std::move(g));
+        if (with_bar && x0 <= x1) out.bars[i] = Box{x0, base - r.bar, x1, base + 0.15 * h};
     }
-    if (parts.empty()) return nothing();
+    return out;
+}
 
-    Geom merged = geosx::union_all(std::move(parts));
-    const double tol = std::max(0.003, 0.0015 * h);
-    Geom simple = geosx::repaired(geosx::checked(GEOSTopologyPreserveSimplify_r(ctx(), merged.get(), tol)));
-    std::vector<Geom> polys = geosx::polygon_parts(simple.get());
+// Letters that come close enough for their simplified outlines to meet are
+// one group, and so are the letters of a line with a bar; the rest stand
+// alone. Groups by their first letter.
+std::vector<std::vector<std::size_t>> groups_of(const Layout& lay, double gap) {
+    const auto& items = lay.items;
+    std::vector<std::size_t> parent(items.size());
+    for (std::size_t i = 0; i < parent.size(); ++i) parent[i] = i;
+    auto root = [&](std::size_t i) {
+        while (parent[i] != i) i = parent[i] = parent[parent[i]];
+        return i;
+    };
+    auto unite = [&](std::size_t a, std::size_t b) {
+        a = root(a);
+        b = root(b);
+        if (a != b) parent[std::max(a, b)] = std::min(a, b);
+    };
+    std::vector<std::size_t> first_of_line(lay.bars.size(), items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const std::size_t line = items[i].line;
+        if (!lay.bars[line]) continue;
+        if (first_of_line[line] == items.size())
+            first_of_line[line] = i;
+        else
+            unite(first_of_line[line], i);
+    }
+
+    std::vector<std::size_t> by_left(items.size());
+    for (std::size_t i = 0; i < by_left.size(); ++i) by_left[i] = i;
+    std::sort(by_left.begin(), by_left.end(), [&](std::size_t a, std::size_t b) {
+        return items[a].box.xmin < items[b].box.xmin || (items[a].box.xmin == items[b].box.xmin && a < b);
+    });
+    std::vector<Geom> shapes(items.size());
+    auto shape = [&](std::size_t i) -> const GEOSGeometry* {
+        if (!shapes[i]) {
+            std::vector<Geom> parts;
+            Polys moved_polys;
+            append_moved(moved_polys, items[i].letter->polys, items[i].at);
+            for (const geosx::PolygonRings& pr : moved_polys) parts.push_back(geosx::polygon(pr.shell, pr.holes));
+            shapes[i] = geosx::collection(GEOS_MULTIPOLYGON, std::move(parts));
+        }
+        return shapes[i].get();
+    };
+    for (std::size_t a = 0; a < by_left.size(); ++a) {
+        const Item& p = items[by_left[a]];
+        for (std::size_t b = a + 1; b < by_left.size(); ++b) {
+            const Item& q = items[by_left[b]];
+            if (q.box.xmin > p.box.xmax + gap) break;
+            if (q.box.ymin > p.box.ymax + gap || p.box.ymin > q.box.ymax + gap) continue;
+            if (root(by_left[a]) == root(by_left[b])) continue;
+            if (GEOSDistanceWithin_r(ctx(), shape(by_left[a]), shape(by_left[b]), gap) == 1)
+                unite(by_left[a], by_left[b]);
+        }
+    }
+    std::vector<std::vector<std::size_t>> out;
+    std::vector<std::size_t> slot(items.size(), items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const std::size_t g = root(i);
+        if (slot[g] == items.size()) {
+            slot[g] = out.size();
+            out.emplace_back();
+        }
+        out[slot[g]].push_back(i);
+    }
+    return out;
+}
+
+std::shared_ptr<const Contours> compute(const Request& r, const FontServices& fonts) {
+    const double h = r.height;
+    std::optional<Layout> lay = lay_out(r, fonts);
+    if (!lay) return nothing();
+    if (lay->items.empty()) return nothing();
+    const double tol = letters::tolerance(h);
+    const bool stencil = r.mode == LaserMode::Stencil;
+    const double w = r.bridge > 0.0 && std::isfinite(r.bridge) ? r.bridge : auto_bridge(h);
 
     auto out = std::make_shared<Contours>();
-    if (r.mode == LaserMode::Stencil) {
-        const double w = r.bridge > 0.0 && std::isfinite(r.bridge) ? r.bridge : auto_bridge(h);
-        std::vector<Geom> cut;
-        for (const Geom& p : polys) {
-            Bridged b = cut_bridges(p.get(), w, r.bridges, r.bridge_dir);
-            out->islands_left += b.islands_left;
-            for (Geom& g : b.pieces) cut.push_back(std::move(g));
+    Polys polys;
+    for (const std::vector<std::size_t>& group : groups_of(*lay, 4.0 * tol)) {
+        const Item& first = lay->items[group.front()];
+        if (group.size() == 1 && !lay->bars[first.line]) {
+            if (stencil) {
+                auto b = letters::bridged(first.glyph, r, *first.letter, w);
+                out->islands_left += b->islands_left;
+                append_moved(polys, b->pieces, first.at);
+            } else {
+                append_moved(polys, first.letter->polys, first.at);
+            }
+            continue;
         }
-        polys = std::move(cut);
+        // Letters that meet: united and simplified where they stand.
+        std::vector<Geom> parts;
+        std::vector<bool> barred(lay->bars.size(), false);
+        for (std::size_t i : group) {
+            const Item& it = lay->items[i];
+            for (Geom& g : letters::placed(*it.glyph.shape, h, it.at.x, it.at.y)) parts.push_back(std::move(g));
+            if (lay->bars[it.line] && !barred[it.line]) {
+                barred[it.line] = true;
+                const Box& b = *lay->bars[it.line];
+                parts.push_back(
+                    geosx::polygon({{b.xmin, b.ymin}, {b.xmax, b.ymin}, {b.xmax, b.ymax}, {b.xmin, b.ymax}}));
+            }
+        }
+        Geom merged = geosx::union_all(std::move(parts));
+        Geom simple = geosx::repaired(geosx::checked(GEOSTopologyPreserveSimplify_r(ctx(), merged.get(), tol)));
+        for (const Geom& p : geosx::polygon_parts(simple.get())) {
+            if (stencil) {
+                lasertext::Bridged b = cut_bridges(p.get(), w, r.bridges, r.bridge_dir);
+                out->islands_left += b.islands_left;
+                for (const Geom& g : b.pieces)
+                    for (geosx::PolygonRings& pr : geosx::polygons(g.get())) polys.push_back(std::move(pr));
+            } else {
+                for (geosx::PolygonRings& pr : geosx::polygons(p.get())) polys.push_back(std::move(pr));
+            }
+        }
     }
-    out->rings = ordered_rings(polys);
+    out->rings = ordered_rings(std::move(polys));
     return out;
 }
 
@@ -248,6 +387,9 @@ std::shared_ptr<const Contours> build(const Request& request) {
     });
 }
 
-void clear_memo() { memo().clear(); }
+void clear_memo() {
+    memo().clear();
+    letters::clear();
+}
 
 }  // namespace vm::lasertext

@@ -8,8 +8,16 @@
 // installed font services (core/font_services.h); without them, or before
 // they are ready, a laser text has no contours and is drawn as its text box.
 //
-// Threads: build() may run on any thread; its memo is shared and locked,
-// and its results are immutable.
+// Speed: each letter is built once per font, style and height (scaled,
+// simplified and, for stencils, bridged about its own origin) and kept in
+// the letter caches of lasertext_letters.h; a new text only places its
+// letters, and unites and simplifies where they stand only the letters
+// that come near each other (and the lines with a bar). Font services that
+// cannot lay a line out letter by letter give whole lines, each built as
+// one letter.
+//
+// Threads: build() may run on any thread; its memo and the letter caches
+// are shared and locked, and their results are immutable.
 #pragma once
 
 #include <cstddef>
@@ -54,7 +62,7 @@ double auto_bridge(double h);
 // edge. Never null; empty when nothing can be built. Memoised.
 std::shared_ptr<const Contours> build(const Request& request);
 
-// Drops every memoised result.
+// Drops every memoised result and every cached letter.
 void clear_memo();
 
 // The letter polygons of a stencil: `letter` with bridges cut through the

@@ -14,10 +14,13 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QRawFont>
 #include <QRectF>
+#include <QTextLayout>
 
 #include "core/lasertext.h"
 #include "core/lru_cache.h"
@@ -168,6 +171,38 @@ QList<QPolygonF> simplified_polygons(const QPainterPath& path) {
     return out;
 }
 
+using Shape = std::shared_ptr<const std::vector<geosx::PolygonRings>>;
+
+LruCache<std::string, std::shared_ptr<const GlyphLayout>>& layout_cache() {
+    static LruCache<std::string, std::shared_ptr<const GlyphLayout>> c(LAYOUT_CACHE_SIZE);
+    return c;
+}
+
+LruCache<std::string, Shape>& glyph_cache() {
+    static LruCache<std::string, Shape> c(GLYPH_CACHE_SIZE);
+    return c;
+}
+
+// The region of a path's rings in cap heights (pixels divided by cap, y
+// turned up); empty when no ring gives an area or GEOS cannot handle them.
+std::vector<geosx::PolygonRings> region_of(const QPainterPath& path, double cap) {
+    Paths rings;
+    for (const QPolygonF& poly : simplified_polygons(path)) {
+        Path ring;
+        ring.reserve(static_cast<std::size_t>(poly.size()) + 1);
+        for (const QPointF& q : poly) ring.push_back({q.x() / cap, -q.y() / cap});
+        if (ring.size() < 3) continue;
+        if (!(ring.front() == ring.back())) ring.push_back(ring.front());
+        rings.push_back(std::move(ring));
+    }
+    try {
+        if (geosx::Geom region = lasertext::region_from_rings(rings)) return geosx::polygons(region.get());
+    } catch (const geosx::GeosError&) {
+        // letters GEOS cannot handle: no outline, the text box stands in
+    }
+    return {};
+}
+
 std::shared_ptr<const StoredOutline> make_outline(std::string_view line, std::string_view family, bool bold,
                                                   bool italic, double spacing) {
     const QFont font = make_font(family, bold, italic, spacing);
@@ -178,24 +213,77 @@ std::shared_ptr<const StoredOutline> make_outline(std::string_view line, std::st
     // leaves no crossing edges; ring directions are lost, the nesting
     // below decides what is solid.
     const double cap = cap_height_px(family, bold, italic);
-
-    Paths rings;
-    for (const QPolygonF& poly : simplified_polygons(path)) {
-        Path ring;
-        ring.reserve(static_cast<std::size_t>(poly.size()) + 1);
-        for (const QPointF& q : poly) ring.push_back({q.x() / cap, -q.y() / cap});
-        if (ring.size() < 3) continue;
-        if (!(ring.front() == ring.back())) ring.push_back(ring.front());
-        rings.push_back(std::move(ring));
-    }
     auto out = std::make_shared<StoredOutline>();
-    try {
-        if (geosx::Geom region = lasertext::region_from_rings(rings)) out->polys = geosx::polygons(region.get());
-    } catch (const geosx::GeosError&) {
-        out->polys.clear();  // letters GEOS cannot handle: no outline, the text box stands in
+    out->polys = region_of(path, cap);
+    out->advance = QFontMetricsF(font).horizontalAdvance(text) / cap;
+    return out;
+}
+
+// The letters of a line laid out as QPainterPath::addText lays them out
+// (design metrics, kerning, letter spacing, the symbol fallback), each
+// shape made once per request and glyph of its font.
+std::shared_ptr<const GlyphLayout> make_layout(std::string_view line, std::string_view family, bool bold, bool italic,
+                                               double spacing) {
+    const QFont font = make_font(family, bold, italic, spacing);
+    const QString text = qstr(line);
+    const double cap = cap_height_px(family, bold, italic);
+    QTextLayout layout(text, font);
+    layout.setCacheEnabled(true);
+    QTextOption opt = layout.textOption();
+    opt.setUseDesignMetrics(true);
+    layout.setTextOption(opt);
+    layout.beginLayout();
+    const QTextLine row = layout.createLine();
+    layout.endLayout();
+    const double baseline = row.isValid() ? row.ascent() : 0.0;
+
+    struct Found {
+        QRawFont font;
+        quint32 index;
+        QPointF at;
+    };
+    std::vector<Found> found;
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        const QList<quint32> indexes = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype i = 0; i < indexes.size() && i < positions.size(); ++i)
+            found.push_back({run.rawFont(), indexes[i], positions[i]});
+    }
+    // Runs come font by font; the line's own order is left to right.
+    std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.at.x() < b.at.x(); });
+
+    // The request's part of a glyph's name: a letter's shape follows its
+    // font (which the request decides) and its cap unit (the request's).
+    const std::string request = key_of({}, family, bold, italic);
+    auto out = std::make_shared<GlyphLayout>();
+    out->glyphs.reserve(found.size());
+    for (const Found& f : found) {
+        PlacedGlyph g;
+        g.glyph = f.font.familyName().toStdString();
+        g.glyph.push_back('\x1f');
+        g.glyph += f.font.styleName().toStdString();
+        g.glyph.push_back('\x1f');
+        const std::uint32_t look[2] = {
+            static_cast<std::uint32_t>(f.font.weight()) * 4u + static_cast<std::uint32_t>(f.font.style()), f.index};
+        g.glyph.append(reinterpret_cast<const char*>(look), sizeof look);
+        g.shape = glyph_cache().get_or(request + g.glyph, [&]() -> Shape {
+            return std::make_shared<const std::vector<geosx::PolygonRings>>(
+                region_of(f.font.pathForGlyph(f.index), cap));
+        });
+        g.at = {f.at.x() / cap, -(f.at.y() - baseline) / cap};
+        out->glyphs.push_back(std::move(g));
     }
     out->advance = QFontMetricsF(font).horizontalAdvance(text) / cap;
     return out;
+}
+
+// Control characters (tabs) are placed by the line's own layout rules,
+// which only the whole line's outline follows.
+bool has_controls(std::string_view line) {
+    return std::any_of(line.begin(), line.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b < 0x20 || b == 0x7F;
+    });
 }
 
 }  // namespace
@@ -276,6 +364,14 @@ GlyphOutline glyph_outline(std::string_view line, std::string_view family, bool 
     return out;
 }
 
+std::optional<GlyphLayout> glyph_layout(std::string_view line, std::string_view family, bool bold, bool italic,
+                                        double spacing) {
+    if (!gui_ready() || has_controls(line)) return std::nullopt;
+    const auto stored = layout_cache().get_or(key_of(line, family, bold, italic, spacing),
+                                              [&] { return make_layout(line, family, bold, italic, spacing); });
+    return *stored;
+}
+
 QStringList stencil_families(const QStringList& names) {
     QStringList out;
     QStringList hints;
@@ -302,6 +398,11 @@ std::optional<double> QtFontServices::text_width(std::string_view line, std::str
 GlyphOutline QtFontServices::glyph_outline(std::string_view line, std::string_view family, bool bold, bool italic,
                                            double spacing) const {
     return fonts::glyph_outline(line, family, bold, italic, spacing);
+}
+
+std::optional<GlyphLayout> QtFontServices::glyph_layout(std::string_view line, std::string_view family, bool bold,
+                                                        bool italic, double spacing) const {
+    return fonts::glyph_layout(line, family, bold, italic, spacing);
 }
 
 void install() {

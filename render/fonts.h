@@ -42,6 +42,8 @@ extern const std::vector<std::string_view> SYMBOL_CANDIDATES;
 inline constexpr std::size_t CAP_CACHE_SIZE = 64;
 inline constexpr std::size_t WIDTH_CACHE_SIZE = 512;
 inline constexpr std::size_t OUTLINE_CACHE_SIZE = 512;
+inline constexpr std::size_t LAYOUT_CACHE_SIZE = 512;  // glyph layouts of lines
+inline constexpr std::size_t GLYPH_CACHE_SIZE = 1024;  // single letters' shapes
 
 // Whether a Qt GUI application exists now.
 bool gui_ready();
@@ -77,13 +79,21 @@ std::optional<double> text_width(std::string_view line, std::string_view family,
 GlyphOutline glyph_outline(std::string_view line, std::string_view family, bool bold, bool italic,
                            double spacing);
 
+// The line letter by letter (cached, as are the letters' shapes): every
+// letter's shape from its own font (the symbol fallback included) in cap
+// heights of the requested font, placed where the line's outline has it.
+// No value before the GUI application exists and for lines with control
+// characters (tabs), whose letters only the whole line places.
+std::optional<GlyphLayout> glyph_layout(std::string_view line, std::string_view family, bool bold, bool italic,
+                                        double spacing);
+
 // The names of STENCIL_HINTS present in `names`, in the hints' order, then
 // every other name containing "stencil" in any case, sorted by character
 // codes.
 QStringList stencil_families(const QStringList& names);
 
 // The model's font services over the functions above: ready() is
-// gui_ready(), text_width() and glyph_outline() as above. Stateless: every
+// gui_ready(), text_width(), glyph_outline() and glyph_layout() as above. Stateless: every
 // instance shares the caches.
 class QtFontServices final : public FontServices {
 public:
@@ -92,6 +102,8 @@ public:
                                      bool italic) const override;
     GlyphOutline glyph_outline(std::string_view line, std::string_view family, bool bold, bool italic,
                                double spacing) const override;
+    std::optional<GlyphLayout> glyph_layout(std::string_view line, std::string_view family, bool bold, bool italic,
+                                            double spacing) const override;
 };
 
 // Installs the process's QtFontServices as the model's font services (see

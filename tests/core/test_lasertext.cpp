@@ -2,12 +2,14 @@
 // rectangles with rectangular holes, so piece counts and areas are exact.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <algorithm>
 #include <map>
-#include <tuple>
+#include <optional>
+#include <string>
 #include <thread>
+#include <tuple>
 
 #include <nlohmann/json.hpp>
 
@@ -516,4 +518,119 @@ TEST(LaserTextRegion, NestingDecidesWhatIsSolid) {
     EXPECT_FALSE(std::get<0>(shape({{{0, 0}, {1, 0}, {2, 0}, {0, 0}}})));
     EXPECT_FALSE(std::get<0>(shape({})));
     EXPECT_FALSE(std::get<0>(shape({{{0, 0}, {NAN, 0}, {1, 1}, {0, 0}}})));
+}
+
+namespace {
+
+// The synthetic glyphs laid out letter by letter, each letter named by its
+// character; 'W' reaches 0.3 into both neighbours.
+struct LayoutFont : GlyphFont {
+    LayoutFont() { glyphs['W'] = {{{rect(-0.3, 0, 1.3, 0.6), {}}}}; }
+
+    std::optional<GlyphLayout> glyph_layout(std::string_view line, std::string_view, bool, bool,
+                                            double spacing) const override {
+        GlyphLayout out;
+        const double k = 1.0 + spacing / 100.0;
+        double x = 0.0;
+        for (char c : line) {
+            auto it = glyphs.find(c);
+            if (it != glyphs.end()) {
+                out.glyphs.push_back({std::string(1, c),
+                                      std::make_shared<const std::vector<geosx::PolygonRings>>(it->second.polys),
+                                      {x, 0.0}});
+            }
+            x += (it != glyphs.end() ? it->second.advance : 0.5) * k;
+        }
+        out.advance = x;
+        return out;
+    }
+};
+
+double net_area(const Paths& rings) {
+    double a = 0;
+    for (const Path& r : rings) a += signed_area(r);
+    return a;
+}
+
+}  // namespace
+
+// Letter by letter or line by line, the same contours: exactly where the
+// letters stand apart, the same pieces, area and extent where they meet.
+TEST_F(LaserContours, LettersPlacedOneByOneMatchWholeLines) {
+    auto by_letter = std::make_shared<LayoutFont>();
+    auto by_line = std::make_shared<GlyphFont>();  // whole lines only
+    by_line->glyphs = by_letter->glyphs;
+    struct Case {
+        const char* text;
+        LaserMode mode;
+        BridgeDir dir;
+        double bar;
+        bool apart;
+    };
+    const Case cases[] = {
+        {"OBI", LaserMode::Stencil, BridgeDir::Vertical, 0, true},
+        {"O B\nI-O", LaserMode::Stencil, BridgeDir::Auto, 0, true},
+        {"B6 8", LaserMode::Stencil, BridgeDir::Horizontal, 0, true},
+        {"OB-I", LaserMode::Outline, BridgeDir::Auto, 0, true},
+        {"OWO", LaserMode::Stencil, BridgeDir::Vertical, 0, false},
+        {"IWI\nO", LaserMode::Outline, BridgeDir::Auto, 0, false},
+        {"IO-O", LaserMode::Outline, BridgeDir::Auto, 2, false},
+    };
+    for (const Case& c : cases) {
+        for (double h : {1.0, 10.0, 37.5}) {
+            SCOPED_TRACE(std::string(c.text) + " at " + std::to_string(h));
+            lt::Request r = req(c.text, h, c.mode, 1, 2, c.dir);
+            r.bar = c.bar;
+            r.halign = HAlign::Center;
+            std::shared_ptr<const lt::Contours> a, b;
+            {
+                const ScopedFontServices use(by_letter);
+                a = lt::build(r);
+            }
+            {
+                const ScopedFontServices use(by_line);
+                b = lt::build(r);
+            }
+            ASSERT_FALSE(a->rings.empty());
+            EXPECT_EQ(a->islands_left, b->islands_left);
+            if (c.apart) {
+                EXPECT_EQ(a->rings, b->rings);
+            } else {
+                EXPECT_EQ(pieces(a->rings).size(), pieces(b->rings).size());
+                EXPECT_NEAR(net_area(a->rings), net_area(b->rings), 1e-9 * h * h);
+                const Box ba = geom::bbox_of_paths(a->rings), bb = geom::bbox_of_paths(b->rings);
+                EXPECT_NEAR(ba.xmin, bb.xmin, 1e-9 * h);
+                EXPECT_NEAR(ba.xmax, bb.xmax, 1e-9 * h);
+                EXPECT_NEAR(ba.ymin, bb.ymin, 1e-9 * h);
+                EXPECT_NEAR(ba.ymax, bb.ymax, 1e-9 * h);
+            }
+        }
+    }
+}
+
+// A letter made with other services is never placed again: installing
+// services forgets the letters, whatever their names.
+TEST_F(LaserContours, LettersFollowTheInstalledFont) {
+    auto frames = std::make_shared<LayoutFont>();
+    auto blocks = std::make_shared<LayoutFont>();
+    blocks->glyphs['O'] = {{{rect(0.1, 0, 0.9, 1), {}}}};  // the same name, no hole
+    const lt::Request r = req("OO", 10, LaserMode::Outline);
+    Paths framed;
+    {
+        const ScopedFontServices use(frames);
+        framed = lt::build(r)->rings;
+        ASSERT_EQ(framed.size(), 4u);  // two outer rings, two holes
+    }
+    {
+        const ScopedFontServices use(blocks);
+        EXPECT_EQ(lt::build(r)->rings.size(), 2u);
+        lt::Request other = r;
+        other.text = "O O";  // a text not in the memo, letters only
+        EXPECT_EQ(lt::build(other)->rings.size(), 2u);
+    }
+    const ScopedFontServices use(frames);
+    EXPECT_EQ(lt::build(r)->rings, framed);
+    lt::Request other = r;
+    other.text = "O  O";
+    EXPECT_EQ(lt::build(other)->rings.size(), 4u);
 }
