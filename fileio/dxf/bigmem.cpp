@@ -61,6 +61,19 @@ void big_free(void* p, std::size_t bytes) noexcept {
     ::operator delete(p);
 }
 
+void big_release(void* p, std::size_t bytes) noexcept {
+#if defined(__linux__)
+    constexpr std::uintptr_t page = 4096;
+    const auto a = reinterpret_cast<std::uintptr_t>(p);
+    const std::uintptr_t from = (a + page - 1) & ~(page - 1);
+    const std::uintptr_t to = (a + bytes) & ~(page - 1);
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+#else
+    (void)p;
+    (void)bytes;
+#endif
+}
+
 void advise_huge(void* p, std::size_t bytes) noexcept {
 #if defined(__linux__)
     const auto a = reinterpret_cast<std::uintptr_t>(p);
