@@ -12,7 +12,9 @@
 // stream ends and that record and all later ones are converted after the
 // read, as a whole read does. A file whose tables or blocks come after its
 // entities is read again whole.
+#include <algorithm>
 #include <exception>
+#include <filesystem>
 #include <optional>
 
 #include "fileio/dxf/reader.h"
@@ -75,6 +77,12 @@ public:
         if (!dxf.entities.empty()) return false;
         reader.emplace(dxf, doc_, rep_, options_, path_);
         reader->begin_streamed();
+        // Room for the drawing's entities up front, as a whole read makes
+        // for the records it counted: a drawing's records take 150 to 250
+        // bytes of the file each, so this is about their number.
+        std::error_code ec;
+        const auto bytes = std::filesystem::file_size(std::filesystem::path(std::u8string(path_.begin(), path_.end())), ec);
+        if (!ec) doc_.entities.reserve(static_cast<std::size_t>(std::min<std::uintmax_t>(bytes / 160, 20'000'000)));
         return true;
     }
 
