@@ -33,9 +33,9 @@ struct BigAllocator {
 // memory that came from elsewhere (a large std::vector); no effect elsewhere.
 void advise_huge(void* p, std::size_t bytes) noexcept;
 
-// Gives the whole pages inside [p, p + bytes) of a block from big_alloc back
-// to the system; they read as zeros if touched again. No effect on small
-// blocks or where the platform cannot.
+// Gives the whole 2 MiB pages inside [p, p + bytes) of a block from
+// big_alloc back to the system; they read as zeros if touched again. No
+// effect on small blocks or where the platform cannot.
 void big_release(void* p, std::size_t bytes) noexcept;
 
 // A block of raw bytes from big_alloc, freed with it.

@@ -172,8 +172,8 @@ private:
         const char* keep = i_ < n_ && t_[i_].data ? t_[i_].data : src_->position();
         if (doc_.buffer_.size() >= BIG_MIN && released_ && keep > released_) {
             big_release(const_cast<char*>(released_), static_cast<std::size_t>(keep - released_));
-            // The page that holds `keep` goes next time.
-            const auto page = reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(keep) & ~std::uintptr_t(4095));
+            // The huge page that holds `keep` goes next time.
+            const auto page = reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(keep) & ~((std::uintptr_t(2) << 20) - 1));
             if (page > released_) released_ = page;
         }
     }
