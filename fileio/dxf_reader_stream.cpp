@@ -79,10 +79,11 @@ public:
         reader->begin_streamed();
         // Room for the drawing's entities up front, as a whole read makes
         // for the records it counted: a drawing's records take 150 to 250
-        // bytes of the file each, so this is about their number.
+        // bytes of the file each (binary: 150), so this is a little more
+        // than their number.
         std::error_code ec;
         const auto bytes = std::filesystem::file_size(std::filesystem::path(std::u8string(path_.begin(), path_.end())), ec);
-        if (!ec) doc_.entities.reserve(static_cast<std::size_t>(std::min<std::uintmax_t>(bytes / 160, 20'000'000)));
+        if (!ec) doc_.entities.reserve(static_cast<std::size_t>(std::min<std::uintmax_t>(bytes / 128, 20'000'000)));
         return true;
     }
 
