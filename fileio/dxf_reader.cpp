@@ -115,6 +115,31 @@ void Reader::run() {
     drop_unused_layers();
 }
 
+void Reader::begin_streamed() {
+    if (!path.empty()) doc.file_path = path;
+    read_layers();
+}
+
+void Reader::finish_streamed() {
+    // The warnings in the order of a whole read: the file's, then those of
+    // the entities already converted.
+    std::vector<std::string> converted = std::move(rep.warnings);
+    rep.warnings.clear();
+    if (dxf.audit.repairs > 0)
+        rep.warnings.push_back("plik miał " + num::int_text(dxf.audit.repairs) + " błędów struktury (naprawione)");
+    doc.dxf_version = std::string(dxf::release_name(dxf.version));
+    read_header();
+    rep.warnings.insert(rep.warnings.end(), std::make_move_iterator(converted.begin()),
+                        std::make_move_iterator(converted.end()));
+    convert_modelspace();
+    finish_ltext();
+    finish_leaders();
+    import_images();
+    if (rep.imported.get(Dimension::TYPE) > 0 || rep.imported.get(Dimension::LEADER_TYPE) > 0)
+        rep.associated = doc.reassociate(1e-4);
+    drop_unused_layers();
+}
+
 // ---------------------------------------------------------------- layers
 
 void Reader::read_layers() {
@@ -442,26 +467,33 @@ void Reader::drop_unused_layers() {
 
 }  // namespace detail
 
-Imported import_document(const dxf::Document& dxf, const std::string& path, const ImportOptions& options) {
-    Imported out;
+namespace detail {
+
+void failed_import() {
     try {
-        out.doc = std::make_unique<Document>();
-        detail::Reader r(dxf, *out.doc, out.report, options, path);
-        r.run();
+        throw;
     } catch (const UserError&) {
         throw;
     } catch (const std::bad_alloc&) {
         throw dxf::DxfError(dxf::NO_MEMORY);
     } catch (const std::exception&) {
         // A fault of the program fails the whole file, never one entity.
-        throw dxf::DxfError(std::string(PROGRAM_FAULT) + " (" + detail::error_kind() + ").");
+        throw dxf::DxfError(std::string(PROGRAM_FAULT) + " (" + error_kind() + ").");
     }
-    return out;
 }
 
-Imported import_dxf(const std::string& path, const ImportOptions& options) {
-    const dxf::Document dxf = dxf::read_file(path);
-    return import_document(dxf, path, options);
+}  // namespace detail
+
+Imported import_document(const dxf::Document& dxf, const std::string& path, const ImportOptions& options) {
+    Imported out;
+    try {
+        out.doc = std::make_unique<Document>();
+        detail::Reader r(dxf, *out.doc, out.report, options, path);
+        r.run();
+    } catch (...) {
+        detail::failed_import();
+    }
+    return out;
 }
 
 }  // namespace vm::dxf_reader

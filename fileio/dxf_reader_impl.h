@@ -84,6 +84,11 @@ struct BadEntity : dxf::DxfError {
 // user sees them, so no type names of the code.
 std::string error_kind();
 
+// Inside the handler of an import's failure: throws it again as the
+// importer's error (a user error as it is, memory exhausted as NO_MEMORY,
+// any other fault as PROGRAM_FAULT with its kind).
+[[noreturn]] void failed_import();
+
 // Runs `step`, a piece of the conversion. When the file's content makes it
 // fail, `failed` runs inside the handler (where error_kind() names the
 // error) and reading goes on. The content fails a step only through the
@@ -124,6 +129,12 @@ public:
 
     // Every step after the file was read, in order.
     void run();
+    // The same steps around a conversion that began while the file was
+    // read (dxf_reader_stream.cpp): the steps that come before any entity,
+    // once the tables are read; and the rest, once the whole file is read,
+    // with dxf.entities holding the records not converted yet.
+    void begin_streamed();
+    void finish_streamed();
 
     // ---- frame (dxf_reader.cpp)
 

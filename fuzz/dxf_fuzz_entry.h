@@ -6,7 +6,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "fileio/dxf/dimvars.h"
 #include "fileio/dxf/reader.h"
@@ -74,6 +77,85 @@ inline ReadOptions read_options(bool recover) {
     return opt;
 }
 
+// A record as text: type, common fields, every tag (code, text, number
+// bits) and its children, for comparing two reads of one file.
+inline void sign(const Entity& e, std::string& out) {
+    out += e.type;
+    out += '|';
+    out += std::to_string(static_cast<int>(e.kind)) + ' ' + std::to_string(e.handle) + ' ' + std::string(e.layer) + ' ' +
+           std::string(e.linetype) + ' ' + std::to_string(e.color) + ' ' + std::to_string(e.paperspace) +
+           std::to_string(e.invisible) + ' ' + std::to_string(e.xdata_at) + (e.data ? " d" : " -");
+    for (const Tag& t : e.tags) {
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &t.num, sizeof bits);
+        out += '\n' + std::to_string(t.code) + ':' + std::string(t.str()) + ':' + std::to_string(bits);
+    }
+    for (const Entity& c : e.children) {
+        out += "\n{";
+        sign(c, out);
+        out += '}';
+    }
+    out += '\n';
+}
+
+// Takes the records of a streamed read as text; stops the stream at the
+// `stop_at`-th record asked about (0: never) and refuses it altogether
+// when `refuse`.
+class RecordingStream : public EntityStream {
+public:
+    RecordingStream(std::size_t stop_at, bool refuse) : stop_at_(stop_at), refuse_(refuse) {}
+    bool begin(const Document& doc) override { return !refuse_ && doc.entities.empty(); }
+    bool streamable(std::string_view, Tags) override { return ++asked_ != stop_at_; }
+    void take(const Document&, std::span<const Entity> batch) override {
+        for (const Entity& e : batch) sign(e, text);
+    }
+    void section(std::string_view name) override { sections += std::string(name) + '\n'; }
+    std::string text;
+    std::string sections;
+
+private:
+    std::size_t asked_ = 0;
+    std::size_t stop_at_;
+    bool refuse_;
+};
+
+// A streamed read of the input gives the whole read's records (those taken
+// and those kept, in file order), repairs and other parts, or fails with the
+// same message. Batches of a few tags make every record boundary a batch's.
+// Returns false on a difference.
+inline bool streamed_read_agrees(std::string_view bytes, std::size_t batch, std::size_t stop_at) {
+    ReadOptions opt = read_options(true);
+    // Memory runs out before the counts do, as with the default limits.
+    opt.limits.max_memory_bytes = 2u << 20;
+    opt.batch_tags = batch;
+    std::string whole_text, whole_error, stream_error;
+    int whole_repairs = -1;
+    std::size_t whole_parts = 0;
+    try {
+        const Document doc = read_memory(bytes, opt);
+        for (const Entity& e : doc.entities) sign(e, whole_text);
+        whole_repairs = doc.audit.repairs;
+        whole_parts = doc.blocks.size() + doc.objects.size() + doc.layers.size() + doc.header.vars.size();
+    } catch (const DxfError& e) {
+        whole_error = e.what();
+    }
+    RecordingStream stream(stop_at, false);
+    std::string kept;
+    try {
+        Document doc;
+        read_memory(bytes, doc, stream, opt);
+        for (const Entity& e : doc.entities) sign(e, kept);
+        if (doc.audit.repairs != whole_repairs) return false;
+        if (doc.blocks.size() + doc.objects.size() + doc.layers.size() + doc.header.vars.size() != whole_parts)
+            return false;
+    } catch (const DxfError& e) {
+        stream_error = e.what();
+    }
+    if (stream_error != whole_error) return false;
+    if (!whole_error.empty()) return true;
+    return stream.text + kept == whole_text;
+}
+
 inline int run_one(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     for (bool recover : {true, false}) {
@@ -85,6 +167,8 @@ inline int run_one(const std::uint8_t* data, std::size_t size) {
         } catch (const DxfError&) {
         }
     }
+    // The streamed read, its batches and its stop chosen by the input.
+    if (!streamed_read_agrees(bytes, 1 + size % 5, size % 7)) __builtin_trap();
     return 0;
 }
 

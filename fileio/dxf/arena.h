@@ -22,6 +22,9 @@ namespace vm::dxf {
 class Arena {
 public:
     Arena() : res_(256 * 1024, big_resource()) {}
+    // Over a first block of `first` bytes of its own, which reset() keeps
+    // for the next use (a reader's scratch space: warm memory, no new pages).
+    explicit Arena(std::size_t first) : first_(first), res_(first_.get(), first, big_resource()) {}
     Arena(const Arena&) = delete;
     Arena& operator=(const Arena&) = delete;
 
@@ -59,7 +62,11 @@ public:
 
     char* bytes(std::size_t n) { return static_cast<char*>(res_.allocate(n ? n : 1, 1)); }
 
+    // Forgets everything made so far; blocks beyond the first go back.
+    void reset() { res_.release(); }
+
 private:
+    BigBlock first_;
     std::pmr::monotonic_buffer_resource res_;
 };
 

@@ -61,6 +61,20 @@ void big_free(void* p, std::size_t bytes) noexcept {
     ::operator delete(p);
 }
 
+void big_release(void* p, std::size_t bytes) noexcept {
+#if defined(__linux__)
+    // Whole huge pages only: giving back part of one splits it, and the
+    // reads of its other part then cost many times what they did.
+    const auto a = reinterpret_cast<std::uintptr_t>(p);
+    const std::uintptr_t from = (a + HUGE - 1) & ~(HUGE - 1);
+    const std::uintptr_t to = (a + bytes) & ~(HUGE - 1);
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+#else
+    (void)p;
+    (void)bytes;
+#endif
+}
+
 void advise_huge(void* p, std::size_t bytes) noexcept {
 #if defined(__linux__)
     const auto a = reinterpret_cast<std::uintptr_t>(p);

@@ -33,6 +33,11 @@ struct BigAllocator {
 // memory that came from elsewhere (a large std::vector); no effect elsewhere.
 void advise_huge(void* p, std::size_t bytes) noexcept;
 
+// Gives the whole 2 MiB pages inside [p, p + bytes) of a block from
+// big_alloc back to the system; they read as zeros if touched again. No
+// effect on small blocks or where the platform cannot.
+void big_release(void* p, std::size_t bytes) noexcept;
+
 // A block of raw bytes from big_alloc, freed with it.
 class BigBlock {
 public:
@@ -51,6 +56,7 @@ public:
     }
     ~BigBlock() { big_free(p_, n_); }
     char* get() const { return p_; }
+    std::size_t size() const { return n_; }
 
 private:
     char* p_ = nullptr;

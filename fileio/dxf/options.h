@@ -41,6 +41,9 @@ struct ReadOptions {
     // structural error fails the read.
     bool recover = true;
     Limits limits{};
+    // Tags a streamed read (read_file with an EntityStream) makes at a time:
+    // enough for the processor's caches to hold a batch with its records.
+    std::size_t batch_tags = 1u << 15;
 };
 
 // What the reader repaired. `repairs` is the count the importer reports;

@@ -1,6 +1,7 @@
 #include "fileio/dxf/reader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <new>
 #include <cstring>
@@ -40,7 +41,7 @@ public:
         t_ = doc_.tags_.data();
         n_ = doc_.tags_.size();
         bool sections = false;
-        while (i_ < n_) {
+        while (has()) {
             if (is0("SECTION")) {
                 sections = true;
                 ++i_;
@@ -60,17 +61,42 @@ public:
             }
         }
         if (!sections) throw DxfError(NOT_DXF_MESSAGE);
+        if (src_) eof_tag_ = src_->result().eof_tag;
         if (!eof_tag_) problem("brak znacznika końca pliku EOF");
     }
 
     bool eof_tag_ = false;
 
-    static Document build(BigBlock buf, std::size_t size, const ReadOptions& opt) {
-        Document doc;
+    static void build(Document& doc, BigBlock buf, std::size_t size, const ReadOptions& opt,
+                      EntityStream* stream = nullptr) {
         doc.buffer_ = std::move(buf);
         doc.limits_ = opt.limits;
         const std::string_view data(doc.buffer_.get(), size);
         mac_line_ends(doc.buffer_.get(), size);
+        if (stream) {
+            auto src = tag_source(data, opt, doc.audit, *doc.arena_);
+            // A whole read checks the memory of all tags and records before
+            // it builds any record; streamed, the same check runs after each
+            // batch of tags (the counts only grow, so it fails at the latest
+            // with the last batch). It must fail before the counts reach
+            // their own limits, which a whole read would meet after it:
+            // true of the default limits, else the file is read whole.
+            const std::uint64_t cap = opt.limits.max_memory_bytes;
+            const auto over = [&](std::uint64_t n, std::uint64_t each) { return n >= (cap - size) / each + 1; };
+            if (size <= cap && over(opt.limits.max_tags, sizeof(Tag)) && over(opt.limits.max_records, sizeof(Entity))) {
+                // Never moves: every tag the file can give fits.
+                doc.tags_.reserve(src->bound() + 1);
+                Builder b(doc, opt);
+                b.src_ = src.get();
+                b.size_ = size;
+                b.done_ = false;
+                b.stream_ = stream;
+                b.run();
+                if (b.streaming_) b.end_stream();
+                doc.binary = src->result().binary;
+                return;
+            }
+        }
         const TokenizeResult tr = tokenize(data, opt, doc.audit, *doc.arena_, doc.tags_);
         doc.binary = tr.binary;
         // Most records of a large file are entities: room for all of them
@@ -82,7 +108,6 @@ public:
         Builder b(doc, opt);
         b.eof_tag_ = tr.eof_tag;
         b.run();
-        return doc;
     }
 
 private:
@@ -95,10 +120,99 @@ private:
     std::size_t i_ = 0;
     std::size_t records_ = 0;
 
-    bool is0(std::string_view name) const { return i_ < n_ && t_[i_].code == 0 && t_[i_].str() == name; }
+    // Streaming (a tag source instead of all tags at once, and a taker of
+    // the ENTITIES section's records).
+    TagSource* src_ = nullptr;
+    std::size_t size_ = 0;         // of the file
+    bool done_ = true;             // no tags beyond t_[n_ - 1]
+    EntityStream* stream_ = nullptr;
+    bool stream_begun_ = false;
+    bool streaming_ = false;       // records go to batch_, tags to scratch_
+    bool in_entity_ = false;       // a streamed record is being built
+    TagVector scratch_;
+    std::vector<Entity> batch_;
+    std::unique_ptr<Arena> scratch_arena_;
+    std::unique_ptr<detail::Ctx> scratch_ctx_;
+    detail::Ctx* cx_ = &ctx_;      // where typed data goes
+    const char* released_ = nullptr;  // the file's bytes before it are given back
 
-    bool section_end() const {
-        if (i_ >= n_) return true;
+    // Whether a tag is at i_, reading more when a source has them.
+    bool has() { return i_ < n_ || more(); }
+
+    bool more() {
+        // Batches end only where a record starts that does not belong to
+        // the one being built: none of it is ahead.
+        if (done_ || in_entity_) return false;
+        TagVector* dest = &doc_.tags_;
+        if (streaming_) {
+            hand_over();
+            scratch_.clear();
+            dest = &scratch_;
+        }
+        // Everything before was read (i_ >= n_): the new tags come next.
+        const std::size_t from = dest->size();
+        done_ = !src_->fill(*dest, std::max<std::size_t>(opt_.batch_tags, 1));
+        if (stream_) {
+            const std::uint64_t records = std::min(src_->result().records, opt_.limits.max_records);
+            check_memory(opt_.limits, size_, src_->count(), records * sizeof(Entity));
+        }
+        i_ = from;
+        t_ = dest->data();
+        n_ = dest->size();
+        if (i_ < n_) return true;
+        return more();
+    }
+
+    // Hands the built records to the stream and forgets them and their bytes.
+    void hand_over() {
+        if (!batch_.empty()) stream_->take(doc_, batch_);
+        batch_.clear();
+        scratch_arena_->reset();
+        // Nothing after the next unread tag was handed over.
+        const char* keep = i_ < n_ && t_[i_].data ? t_[i_].data : src_->position();
+        if (doc_.buffer_.size() >= BIG_MIN && released_ && keep > released_) {
+            big_release(const_cast<char*>(released_), static_cast<std::size_t>(keep - released_));
+            // The huge page that holds `keep` goes next time.
+            const auto page = reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(keep) & ~((std::uintptr_t(2) << 20) - 1));
+            if (page > released_) released_ = page;
+        }
+    }
+
+    void begin_stream() {
+        stream_begun_ = true;
+        if (!stream_->begin(doc_)) return;
+        streaming_ = true;
+        if (!scratch_arena_) {
+            scratch_arena_ = std::make_unique<Arena>(std::size_t(4) << 20);
+            scratch_ctx_ = std::make_unique<detail::Ctx>(detail::Ctx{*scratch_arena_, opt_.limits, doc_.audit});
+            batch_.reserve(4096);
+        }
+        cx_ = scratch_ctx_.get();
+        // The bytes before the section's first record hold what was read
+        // before it; whole pages after them may go.
+        released_ = i_ < n_ && t_[i_].data ? t_[i_].data : src_->position();
+    }
+
+    // Ends the stream before the record at i_: it and the rest are kept.
+    void end_stream() {
+        hand_over();
+        streaming_ = false;
+        cx_ = &ctx_;
+        if (t_ == scratch_.data() && scratch_.capacity() > 0) {
+            const std::size_t from = doc_.tags_.size();
+            doc_.tags_.insert(doc_.tags_.end(), scratch_.begin() + static_cast<std::ptrdiff_t>(i_),
+                              scratch_.begin() + static_cast<std::ptrdiff_t>(n_));
+            t_ = doc_.tags_.data();
+            i_ = from;
+            n_ = doc_.tags_.size();
+        }
+        scratch_ = TagVector();
+    }
+
+    bool is0(std::string_view name) { return has() && t_[i_].code == 0 && t_[i_].str() == name; }
+
+    bool section_end() {
+        if (!has()) return true;
         if (t_[i_].code != 0) return false;
         const auto s = t_[i_].str();
         return s == "ENDSEC" || s == "SECTION" || s == "EOF";
@@ -152,27 +266,32 @@ private:
     void decode(Tag& t) {
         const std::string_view s = t.str();
         if (!decoder_.needs(s)) return;
-        const std::string_view d = decoder_.decode(s, *doc_.arena_);
+        const std::string_view d = decoder_.decode(s, cx_->arena);
         t.data = d.data();
         t.size = static_cast<std::uint32_t>(d.size());
     }
 
     void section() {
         std::string_view name;
-        if (i_ < n_ && t_[i_].code == 2) {
+        if (has() && t_[i_].code == 2) {
             name = t_[i_].str();
             ++i_;
         } else {
             problem("sekcja bez nazwy");
         }
+        if (stream_begun_) stream_->section(name);
+        else if (stream_ && name == "ENTITIES" && has()) begin_stream();
         if (name == "HEADER") header();
         else if (name == "CLASSES") classes();
         else if (name == "TABLES") tables();
         else if (name == "BLOCKS") blocks();
-        else if (name == "ENTITIES") parse_entities(doc_.entities, false);
+        else if (name == "ENTITIES") {
+            parse_entities(doc_.entities, false);
+            if (streaming_) end_stream();
+        }
         else if (name == "OBJECTS") objects();
         else raw(name);
-        if (i_ < n_ && is0("ENDSEC")) ++i_;
+        if (is0("ENDSEC")) ++i_;
         else problem("brak końca sekcji " + std::string(name.empty() ? "bez nazwy" : name));
     }
 
@@ -187,7 +306,7 @@ private:
                 HeaderVar v;
                 v.name = t_[i_].str();
                 const std::size_t s = ++i_;
-                while (i_ < n_ && t_[i_].code != 9 && t_[i_].code != 0) ++i_;
+                while (has() && t_[i_].code != 9 && t_[i_].code != 0) ++i_;
                 v.tags = Tags(t_ + s, i_ - s);
                 h.vars.push_back(v);
             } else if (t_[i_].code == 0) {
@@ -346,7 +465,7 @@ private:
 
     bool entity(Entity& e) {
         if (!take(e)) return false;
-        detail::parse_entity(e, ctx_);
+        detail::parse_entity(e, *cx_);
         return true;
     }
 
@@ -360,8 +479,14 @@ private:
                 skip_record();
                 continue;
             }
+            if (streaming_ && !stream_->streamable(type, Tags(t_ + i_ + 1, record_end(i_) - i_ - 1))) end_stream();
+            // Until the record is built no batch may end: its tags stay put.
+            in_entity_ = streaming_;
             Entity e;
-            if (!entity(e)) continue;
+            if (!entity(e)) {
+                in_entity_ = false;
+                continue;
+            }
             if (e.kind == EntityType::Polyline) {
                 kids.clear();
                 while (!section_end() && is0("VERTEX")) {
@@ -369,7 +494,7 @@ private:
                     if (entity(v)) kids.push_back(v);
                 }
                 close_sequence(e, kids);
-                detail::finish_polyline(e, ctx_);
+                detail::finish_polyline(e, *cx_);
             } else if (e.kind == EntityType::Insert) {
                 const auto* ins = e.as<InsertData>();
                 kids.clear();
@@ -379,7 +504,9 @@ private:
                 }
                 if (!kids.empty() || (ins && ins->attribs_follow)) close_sequence(e, kids);
             }
-            out.push_back(e);
+            if (streaming_) batch_.push_back(e);
+            else out.push_back(e);
+            in_entity_ = false;
         }
     }
 
@@ -391,7 +518,7 @@ private:
         } else {
             problem("brak SEQEND po " + std::string(e.type));
         }
-        e.children = ctx_.arena.copy(std::span<const Entity>(kids));
+        e.children = cx_->arena.copy(std::span<const Entity>(kids));
     }
 };
 
@@ -441,13 +568,27 @@ Document read_file(const std::string& path, const ReadOptions& options) {
     try {
         std::size_t size = 0;
         auto buf = load(path, options.limits, size);
-        return Builder::build(std::move(buf), size, options);
+        Document doc;
+        Builder::build(doc, std::move(buf), size, options);
+        return doc;
     } catch (const std::bad_alloc&) {
         throw DxfError(NO_MEMORY);
     }
 }
 
-Document read_memory(std::string_view data, const ReadOptions& options) {
+void read_file(const std::string& path, Document& doc, EntityStream& stream, const ReadOptions& options) {
+    try {
+        std::size_t size = 0;
+        auto buf = load(path, options.limits, size);
+        Builder::build(doc, std::move(buf), size, options, &stream);
+    } catch (const std::bad_alloc&) {
+        throw DxfError(NO_MEMORY);
+    }
+}
+
+namespace {
+
+void read_memory(std::string_view data, Document& doc, EntityStream* stream, const ReadOptions& options) {
     if (data.size() > options.limits.max_file_bytes)
         throw DxfError("Plik DXF jest zbyt duży (ponad " +
                        num::int_text(static_cast<long long>(options.limits.max_file_bytes >> 20)) + " MB).");
@@ -455,10 +596,22 @@ Document read_memory(std::string_view data, const ReadOptions& options) {
         BigBlock buf(data.size() + PADDING);
         if (!data.empty()) std::memcpy(buf.get(), data.data(), data.size());
         std::memset(buf.get() + data.size(), 0, PADDING);
-        return Builder::build(std::move(buf), data.size(), options);
+        Builder::build(doc, std::move(buf), data.size(), options, stream);
     } catch (const std::bad_alloc&) {
         throw DxfError(NO_MEMORY);
     }
+}
+
+}  // namespace
+
+Document read_memory(std::string_view data, const ReadOptions& options) {
+    Document doc;
+    read_memory(data, doc, nullptr, options);
+    return doc;
+}
+
+void read_memory(std::string_view data, Document& doc, EntityStream& stream, const ReadOptions& options) {
+    read_memory(data, doc, &stream, options);
 }
 
 }  // namespace vm::dxf

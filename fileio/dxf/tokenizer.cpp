@@ -74,18 +74,33 @@ constexpr int COMMENT_CODE = 999;
 
 // ---------------------------------------------------------------- text DXF
 
-class TextTokenizer {
+class TextTokenizer final : public TagSource {
 public:
-    TextTokenizer(std::string_view data, const ReadOptions& opt, Audit& audit, TagVector& out)
-        : begin_(data.data()), end_(data.data() + data.size()), opt_(opt), audit_(audit), out_(out) {}
+    TextTokenizer(std::string_view data, const ReadOptions& opt, Audit& audit)
+        : begin_(data.data()), end_(data.data() + data.size()), opt_(opt), audit_(audit) {
+        p_ = begin_;
+        if (end_ - p_ >= 3 && std::memcmp(p_, "\xEF\xBB\xBF", 3) == 0) p_ += 3;
+        check_first_line(p_);
+    }
 
-    TokenizeResult run() {
-        TokenizeResult res;
-        const char* p = begin_;
-        if (end_ - p >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0) p += 3;
-        check_first_line(p);
+    void set_bound(std::size_t n) { bound_ = n; }
+
+    bool fill(TagVector& out, std::size_t want) override {
+        if (done_) return false;
+        done_ = !run(out, want);
+        return !done_;
+    }
+
+private:
+    // Tags until `want` of them were made and a record may start; false
+    // once the data is done.
+    bool run(TagVector& out, std::size_t want) {
+        TokenizeResult& res = res_;
+        const char* p = p_;
         const std::size_t max_tags = opt_.limits.max_tags;
+        std::size_t made = 0;
         while (p < end_) {
+            const char* start = p;
             // Group code line: blanks, an optional sign, digits, blanks, CR, LF.
             const char* q = p;
             while (is_blank(*q)) ++q;
@@ -110,6 +125,7 @@ public:
             if (q >= end_ || q + 1 >= end_) {
                 // A code on the last line has no value.
                 problem(p, "brak wartości po ostatnim kodzie grupy");
+                p = end_;
                 break;
             }
             if (neg) code = -code;
@@ -122,8 +138,10 @@ public:
             // section too): no value of the drawing and nothing to repair.
             if (code == COMMENT_CODE) continue;
 
-            if (out_.size() >= max_tags) too_many_tags(max_tags);
-            Tag& t = out_.emplace_back();
+            if (count_ >= max_tags) too_many_tags(max_tags);
+            Tag& t = out.emplace_back();
+            ++count_;
+            ++made;
             t.code = code;
             res.records += code == 0;
             t.data = v;
@@ -171,7 +189,16 @@ public:
                     }
                     if (t.size == 3 && std::memcmp(t.data, "EOF", 3) == 0) {
                         res.eof_tag = true;
-                        return res;
+                        p_ = p;
+                        return false;
+                    }
+                    if (made > want && record_may_start(t)) {
+                        // This record is the next batch's first.
+                        out.pop_back();
+                        --count_;
+                        --res.records;
+                        p_ = start;
+                        return true;
                     }
                 }
                 if (t.size > opt_.limits.max_string_bytes) {
@@ -181,15 +208,14 @@ public:
                 break;
             }
         }
-        return res;
+        p_ = p;
+        return false;
     }
 
-private:
     const char* begin_;
     const char* end_;
     const ReadOptions& opt_;
     Audit& audit_;
-    TagVector& out_;
 
     // The next LF at or after p, or end_. Values are short, so eight bytes
     // are tested at a time; the padding behind the data keeps the reads in
@@ -289,24 +315,40 @@ private:
 
 // ---------------------------------------------------------------- binary DXF
 
-class BinaryTokenizer {
+class BinaryTokenizer final : public TagSource {
 public:
-    BinaryTokenizer(std::string_view data, const ReadOptions& opt, Audit& audit, Arena& arena, TagVector& out)
-        : begin_(data.data()), end_(data.data() + data.size()), opt_(opt), audit_(audit), arena_(arena), out_(out) {}
-
-    TokenizeResult run() {
-        TokenizeResult res;
-        res.binary = true;
-        const char* p = begin_ + BINARY_SENTINEL.size();
-        if (p > end_) {
-            problem(end_, "plik kończy się po nagłówku");
-            return res;
-        }
+    BinaryTokenizer(std::string_view data, const ReadOptions& opt, Audit& audit, Arena& arena)
+        : begin_(data.data()), end_(data.data() + data.size()), opt_(opt), audit_(audit), arena_(arena) {
+        res_.binary = true;
+        p_ = begin_ + BINARY_SENTINEL.size();
         // R12 writes one byte per group code, later versions two: the first
         // code is always 0 and the first value "SECTION".
-        const bool wide = (end_ - p >= 2 && p[0] == 0 && p[1] == 0);
+        wide_ = (end_ - p_ >= 2 && p_[0] == 0 && p_[1] == 0);
+    }
+
+    void set_bound(std::size_t n) { bound_ = n; }
+
+    bool fill(TagVector& out, std::size_t want) override {
+        if (done_) return false;
+        done_ = !run(out, want);
+        return !done_;
+    }
+
+private:
+    bool wide_ = false;
+
+    bool run(TagVector& out, std::size_t want) {
+        TokenizeResult& res = res_;
+        const char* p = p_;
+        if (p > end_) {
+            problem(end_, "plik kończy się po nagłówku");
+            return false;
+        }
+        const bool wide = wide_;
         const std::size_t max_tags = opt_.limits.max_tags;
+        std::size_t made = 0;
         while (p < end_) {
+            const char* start = p;
             int code;
             if (wide) {
                 if (end_ - p < 2) return truncated(p, res);
@@ -320,9 +362,9 @@ public:
                     p += 2;
                 }
             }
-            if (out_.size() >= max_tags) too_many_tags(max_tags);
+            if (count_ >= max_tags) too_many_tags(max_tags);
             // Every million tags: the file with its tags so far still fits.
-            if ((out_.size() & 0xFFFFF) == 0) check_memory(opt_.limits, static_cast<std::uint64_t>(end_ - begin_), out_.size(), 0);
+            if ((count_ & 0xFFFFF) == 0) check_memory(opt_.limits, static_cast<std::uint64_t>(end_ - begin_), count_, 0);
             Tag t;
             t.code = code;
             res.records += code == 0;
@@ -385,26 +427,38 @@ public:
                 if (t.size < static_cast<std::size_t>(z - p)) problem(p, "zbyt długi tekst (obcięty)");
                 p = z + 1;
                 if (value_type(code) == ValueType::Handle) t.num.i = static_cast<std::int64_t>(parse_handle(t.str()));
-                out_.push_back(t);
                 if (code == 0 && t.str() == "EOF") {
+                    out.push_back(t);
+                    ++count_;
                     res.eof_tag = true;
-                    return res;
+                    p_ = p;
+                    return false;
                 }
+                if (code == 0 && made >= want && record_may_start(t)) {
+                    // This record is the next batch's first.
+                    --res.records;
+                    p_ = start;
+                    return true;
+                }
+                out.push_back(t);
+                ++count_;
+                ++made;
                 continue;
             }
             }
-            out_.push_back(t);
+            out.push_back(t);
+            ++count_;
+            ++made;
         }
-        return res;
+        p_ = p;
+        return false;
     }
 
-private:
     const char* begin_;
     const char* end_;
     const ReadOptions& opt_;
     Audit& audit_;
     Arena& arena_;
-    TagVector& out_;
 
     template <class T>
     static T rd(const char* p) {
@@ -419,29 +473,48 @@ private:
         audit_.repair(where + ": " + what);
     }
 
-    TokenizeResult truncated(const char* at, TokenizeResult res) {
+    bool truncated(const char* at, const TokenizeResult&) {
         problem(at, "dane urwane w połowie wartości");
-        return res;
+        p_ = end_;
+        return false;
     }
 };
 
 }  // namespace
 
-TokenizeResult tokenize(std::string_view data, const ReadOptions& opt, Audit& audit, Arena& arena,
-                        TagVector& out) {
-    // Reserved once, so the tag list never moves while it grows: a binary
-    // tag takes at least 3 bytes, a text tag exactly two lines. Untouched
-    // reserve costs address space only.
+bool TagSource::record_may_start(const Tag& t) {
+    if (t.size > 16) return false;
+    const std::string_view s = t.str();
+    return s != "VERTEX" && s != "SEQEND" && s != "ATTRIB";
+}
+
+std::unique_ptr<TagSource> tag_source(std::string_view data, const ReadOptions& opt, Audit& audit, Arena& arena) {
+    // A binary tag takes at least 2 bytes (3 from R13 on), a text tag
+    // exactly two lines.
     // A binary file's tags are counted as they come (the memory check in
     // its loop); a text file's are known from its lines before any is made.
     if (is_binary_dxf(data)) {
-        out.reserve(std::min(opt.limits.max_tags, data.size() / 3 + 16));
-        return BinaryTokenizer(data, opt, audit, arena, out).run();
+        auto src = std::make_unique<BinaryTokenizer>(data, opt, audit, arena);
+        src->set_bound(std::min(opt.limits.max_tags, data.size() / 2));
+        return src;
     }
     const std::size_t lines = 1 + static_cast<std::size_t>(std::count(data.begin(), data.end(), '\n'));
     check_memory(opt.limits, data.size(), std::min<std::uint64_t>(opt.limits.max_tags, lines / 2), 0);
-    out.reserve(std::min(opt.limits.max_tags, lines / 2 + 16));
-    return TextTokenizer(data, opt, audit, out).run();
+    auto src = std::make_unique<TextTokenizer>(data, opt, audit);
+    src->set_bound(std::min(opt.limits.max_tags, lines / 2));
+    return src;
+}
+
+TokenizeResult tokenize(std::string_view data, const ReadOptions& opt, Audit& audit, Arena& arena,
+                        TagVector& out) {
+    auto src = tag_source(data, opt, audit, arena);
+    // Reserved once, so the tag list never moves while it grows (a binary
+    // tag of R13 on takes at least 3 bytes). Untouched reserve costs
+    // address space only.
+    if (src->result().binary) out.reserve(std::min(opt.limits.max_tags, data.size() / 3 + 16));
+    else out.reserve(src->bound() + 16);
+    src->fill(out, static_cast<std::size_t>(-1));
+    return src->result();
 }
 
 }  // namespace vm::dxf

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -33,6 +34,37 @@ struct TokenizeResult {
     std::size_t records = 0;  // 0 tags: an upper bound of the records
     bool eof_tag = false;   // the file ended with 0/EOF (anything after it is ignored)
 };
+
+// The tags of one file a batch at a time, for a reader that wants to drop
+// the tags of records it is done with before the rest of the file is read.
+class TagSource {
+public:
+    virtual ~TagSource() = default;
+    // Appends tags to `out`: all that are left when `want` is unlimited,
+    // else about `want` of them, ending where a record starts that does not
+    // continue the one before it (never before a VERTEX, SEQEND or ATTRIB),
+    // so no record and no sequence is split. False once the data is done.
+    virtual bool fill(TagVector& out, std::size_t want) = 0;
+    const TokenizeResult& result() const { return res_; }
+    // Tags made so far.
+    std::size_t count() const { return count_; }
+    // The most tags the data can hold (no more than the limit of tags).
+    std::size_t bound() const { return bound_; }
+    // Where the next tag's bytes start.
+    const char* position() const { return p_; }
+
+protected:
+    TokenizeResult res_;
+    std::size_t count_ = 0;
+    std::size_t bound_ = 0;
+    const char* p_ = nullptr;
+    bool done_ = false;
+    // Whether a batch may end before this 0 tag.
+    static bool record_may_start(const Tag& t);
+};
+
+// The tag source of `data`, with the same checks as tokenize.
+std::unique_ptr<TagSource> tag_source(std::string_view data, const ReadOptions& opt, Audit& audit, Arena& arena);
 
 // Appends the tags of `data` to `out`. Strings are views into `data` (binary
 // chunks of binary files are turned into hexadecimal text in `arena`).
