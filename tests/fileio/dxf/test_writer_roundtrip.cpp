@@ -3,6 +3,11 @@
 // right, and it reads back through the layer's reader with the same data.
 #include <gtest/gtest.h>
 
+// The drawing fills the writer's argument structs by designated initialisers
+// that name only what it needs; g++ 12 warns for every member left to its
+// default.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -204,9 +209,14 @@ TEST_P(WriterRoundTrip, ReadsBackIdentically) {
     // Header.
     EXPECT_EQ(doc.header.integer("$MEASUREMENT"), 1);
     EXPECT_EQ(doc.header.real("$DIMSCALE"), 2.0);
-    if (v >= 1015) EXPECT_EQ(doc.header.integer("$INSUNITS"), 4);
-    else EXPECT_FALSE(doc.header.find("$INSUNITS"));
-    if (v >= 1018) EXPECT_EQ(doc.header.custom_property("VELLOMAR_DIMSTYLE"), STYLE_JSON);
+    if (v >= 1015) {
+        EXPECT_EQ(doc.header.integer("$INSUNITS"), 4);
+    } else {
+        EXPECT_FALSE(doc.header.find("$INSUNITS"));
+    }
+    if (v >= 1018) {
+        EXPECT_EQ(doc.header.custom_property("VELLOMAR_DIMSTYLE"), STYLE_JSON);
+    }
     EXPECT_EQ(doc.header.string("$DWGCODEPAGE"), v >= 1021 ? "ANSI_1252" : "ANSI_1250");
     ASSERT_TRUE(doc.header.find("$HANDSEED"));
 
