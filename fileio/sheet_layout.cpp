@@ -199,8 +199,7 @@ Box drawn_box(const Entity& e) {
         case Kind::Text:
         case Kind::LaserText:
         case Kind::Dimension:
-        case Kind::Hatch:
-            break;
+        case Kind::Hatch: break;
     }
     return e.bbox();
 }

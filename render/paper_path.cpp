@@ -165,7 +165,9 @@ void PaperPath::ellipse(const Ellipse& el) {
     const double d = sweep / n;
     const double k = 4.0 / 3.0 * std::tan(d / 4.0);
     // A point of the unit circle's plane on the ellipse's plane.
-    auto on = [&](double u, double v) { return Pt{el.center.x + u * mj.x + v * mi.x, el.center.y + u * mj.y + v * mi.y}; };
+    auto on = [&](double u, double v) {
+        return Pt{el.center.x + u * mj.x + v * mi.x, el.center.y + u * mj.y + v * mi.y};
+    };
     double ca = std::cos(el.start), sa = std::sin(el.start);
     const QPointF first = grid(on(ca, sa));
     start(first);
@@ -253,8 +255,7 @@ void PaperPath::add(const Entity& e) {
         case Kind::Arc: {
             const auto& a = static_cast<const Arc&>(e);
             const double sweep = geom::arc_sweep(a.start, a.end);
-            if (!geom::finite(a.center) || !std::isfinite(a.radius) || !std::isfinite(a.start) ||
-                !std::isfinite(sweep))
+            if (!geom::finite(a.center) || !std::isfinite(a.radius) || !std::isfinite(a.start) || !std::isfinite(sweep))
                 return paths(e);
             // The same end points as the arc's flattened path.
             const double a0 = a.start * std::numbers::pi / 180.0;
@@ -285,8 +286,7 @@ void PaperPath::add(const Entity& e) {
         case Kind::Text:
         case Kind::LaserText:
         case Kind::Dimension:
-        case Kind::Hatch:
-            return paths(e);
+        case Kind::Hatch: return paths(e);
     }
 }
 

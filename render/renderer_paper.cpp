@@ -17,8 +17,7 @@ constexpr int MAX_ELEMENTS = 16384;
 
 }  // namespace
 
-PaperDrawing::PaperDrawing(QPainter& painter, const QTransform& xf, double tol)
-    : painter_(painter), path_(xf, tol) {}
+PaperDrawing::PaperDrawing(QPainter& painter, const QTransform& xf, double tol) : painter_(painter), path_(xf, tol) {}
 
 PaperDrawing::~PaperDrawing() { pause(); }
 
@@ -44,9 +43,9 @@ void PaperDrawing::add(const Entity& e, const QColor& color, Qt::PenStyle style,
         flush();
         // The path is in grid units: widths and patterns follow.
         const double g = 1.0 / path_.step();
-        const QPen pen = forced ? QPen(color, width * g, style, Qt::RoundCap, Qt::RoundJoin)
-                                : pattern_pen(color, width * g, linetype ? linetype->pattern : std::vector<double>(),
-                                              dash_px * g);
+        const QPen pen =
+            forced ? QPen(color, width * g, style, Qt::RoundCap, Qt::RoundJoin)
+                   : pattern_pen(color, width * g, linetype ? linetype->pattern : std::vector<double>(), dash_px * g);
         painter_.setPen(pen);
         key_ = key;
         have_key_ = true;

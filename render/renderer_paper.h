@@ -32,8 +32,8 @@ public:
     // Adds one entity of ordinary geometry with its pen: the colour, the
     // pen style (CustomDashLine with `linetype`'s pattern, or an override's
     // style when `forced`) and the width in painter units.
-    void add(const Entity& e, const QColor& color, Qt::PenStyle style, const linetypes::Linetype* linetype,
-             bool forced, double width, double dash_px);
+    void add(const Entity& e, const QColor& color, Qt::PenStyle style, const linetypes::Linetype* linetype, bool forced,
+             double width, double dash_px);
     // Draws what is gathered and gives the painter back its transform and
     // brush, before anything else is drawn.
     void pause();

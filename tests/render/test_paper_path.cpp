@@ -127,7 +127,8 @@ double both_ways(const std::vector<Piece>& out, const std::function<QPointF(doub
         const int i = std::min(n - 1, static_cast<int>(k / 40));
         double d = 1e300;
         for (int j = std::max(0, i - 1); j <= std::min(n - 1, i + 1); ++j)
-            d = std::min(d, dist_to_curve(e(t), [&](double s) { return out[j].at(s); }, 0.0, 1.0, 64));
+            d = std::min(d, dist_to_curve(
+                                e(t), [&](double s) { return out[j].at(s); }, 0.0, 1.0, 64));
         worst = std::max(worst, d);
     }
     return worst;
@@ -139,10 +140,12 @@ TEST(PaperPath, CubicArcErrorIsTheLargestRadialDistance) {
     for (double deg : {1.0, 30.0, 90.0, 135.0, 180.0}) {
         const double th = deg * PI / 180.0;
         const double k = 4.0 / 3.0 * std::tan(th / 4.0);
-        const Piece c{{QPointF(1, 0), QPointF(1, k), QPointF(std::cos(th) + k * std::sin(th), std::sin(th) - k * std::cos(th)),
+        const Piece c{{QPointF(1, 0), QPointF(1, k),
+                       QPointF(std::cos(th) + k * std::sin(th), std::sin(th) - k * std::cos(th)),
                        QPointF(std::cos(th), std::sin(th))}};
         double worst = 0.0;
-        for (int i = 0; i <= 20000; ++i) worst = std::max(worst, std::abs(std::hypot(c.at(i / 20000.0).x(), c.at(i / 20000.0).y()) - 1.0));
+        for (int i = 0; i <= 20000; ++i)
+            worst = std::max(worst, std::abs(std::hypot(c.at(i / 20000.0).x(), c.at(i / 20000.0).y()) - 1.0));
         EXPECT_LE(worst, paper::cubic_arc_error(th) * (1 + 1e-9) + 1e-14) << deg;
         EXPECT_GE(worst, paper::cubic_arc_error(th) * 0.98) << deg;
     }
@@ -159,15 +162,20 @@ TEST(PaperPath, ArcsCirclesAndEllipsesStayWithinTheToleranceOnPaper) {
     const auto circle = [&](double r) {
         auto c = std::make_shared<Circle>(Pt{3.0, -2.0}, r);
         shapes.push_back({"circle r" + std::to_string(r), c,
-                          [=](double t) { return Pt{3.0 + r * std::cos(t), -2.0 + r * std::sin(t)}; }, 0.0, 2 * PI});
+                          [=](double t) {
+                              return Pt{3.0 + r * std::cos(t), -2.0 + r * std::sin(t)};
+                          },
+                          0.0, 2 * PI});
     };
     const auto arc = [&](double r, double a0, double a1) {
         auto a = std::make_shared<Arc>(Pt{-7.0, 5.0}, r, a0, a1);
         double sweep = std::fmod(a1 - a0 + 720.0, 360.0);
         if (sweep == 0.0) sweep = 360.0;
         shapes.push_back({"arc r" + std::to_string(r) + " " + std::to_string(a0) + ".." + std::to_string(a1), a,
-                          [=](double t) { return Pt{-7.0 + r * std::cos(t), 5.0 + r * std::sin(t)}; }, a0 * PI / 180.0,
-                          (a0 + sweep) * PI / 180.0});
+                          [=](double t) {
+                              return Pt{-7.0 + r * std::cos(t), 5.0 + r * std::sin(t)};
+                          },
+                          a0 * PI / 180.0, (a0 + sweep) * PI / 180.0});
     };
     const auto bulge = [&](double r, double b) {
         // One curved polyline segment (a negative bulge turns clockwise: a
@@ -179,7 +187,9 @@ TEST(PaperPath, ArcsCirclesAndEllipsesStayWithinTheToleranceOnPaper) {
         const Pt c{r / 2.0, h};
         const double a0 = std::atan2(-c.y, -c.x);
         shapes.push_back({"bulge r" + std::to_string(r) + " b" + std::to_string(b), pl,
-                          [=](double t) { return Pt{c.x + std::abs(rho) * std::cos(t), c.y + std::abs(rho) * std::sin(t)}; },
+                          [=](double t) {
+                              return Pt{c.x + std::abs(rho) * std::cos(t), c.y + std::abs(rho) * std::sin(t)};
+                          },
                           a0, a0 + th});
     };
     const auto ellipse = [&](double a, double ratio, double turn_deg, double s0, double s1) {
@@ -192,10 +202,10 @@ TEST(PaperPath, ArcsCirclesAndEllipsesStayWithinTheToleranceOnPaper) {
     for (double r : {0.002, 0.3, 5.0, 47.0, 1000.0, 1e5}) {
         circle(r);
         arc(r, 10.0, 100.0);
-        arc(r, 350.0, 20.0);   // across 0°
-        arc(r, 30.0, 29.99);   // nearly whole
+        arc(r, 350.0, 20.0);  // across 0°
+        arc(r, 30.0, 29.99);  // nearly whole
         bulge(r, 0.4);
-        bulge(r, -1.0);        // a reversed half circle
+        bulge(r, -1.0);  // a reversed half circle
         ellipse(r, 0.3, 25.0, 0.0, 2 * PI);
         ellipse(r, 0.8, 120.0, 5.5, 1.0);  // an arc across its start
     }
@@ -246,10 +256,10 @@ TEST(PaperPath, CircleOfAFewMillimetresIsFourCurvesAndClosed) {
 }
 
 TEST(PaperPath, SegmentCountsFollowTheRadius) {
-    EXPECT_EQ(paper::arc_segments(1.0, 2 * PI, 0.02), 2);        // small: one per half turn
+    EXPECT_EQ(paper::arc_segments(1.0, 2 * PI, 0.02), 2);  // small: one per half turn
     EXPECT_EQ(paper::arc_segments(1.0, 2 * PI, 0.01), 3);
     EXPECT_EQ(paper::arc_segments(100.0, PI / 2.0, 0.1), 1);
-    EXPECT_EQ(paper::arc_segments(100.0, -PI / 2.0, 0.1), 1);    // either sense
+    EXPECT_EQ(paper::arc_segments(100.0, -PI / 2.0, 0.1), 1);  // either sense
     for (double r : {1.0, 1e3, 1e6, 1e9}) {
         const int n = paper::arc_segments(r, 2 * PI, 0.3);
         EXPECT_LE(r * paper::cubic_arc_error(2 * PI / n), 0.3) << r;

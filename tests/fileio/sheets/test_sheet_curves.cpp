@@ -55,7 +55,9 @@ std::vector<Subpath> subpaths(const std::string& pdf) {
     M m;
     std::vector<double> ops;
     std::vector<Subpath> out;
-    const auto at = [&](double x, double y) { return Pt{(m.sx * x + m.dx) * 25.4 / 72.0, (m.sy * y + m.dy) * 25.4 / 72.0}; };
+    const auto at = [&](double x, double y) {
+        return Pt{(m.sx * x + m.dx) * 25.4 / 72.0, (m.sy * y + m.dy) * 25.4 / 72.0};
+    };
     std::size_t i = 0;
     while (i < text.size()) {
         while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
@@ -90,7 +92,8 @@ std::vector<Subpath> subpaths(const std::string& pdf) {
             out.back().pts.push_back(at(ops[ops.size() - 2], ops.back()));
             ++out.back().lines;
         } else if (tok == "c" && ops.size() >= 6 && !out.empty()) {
-            for (std::size_t k = ops.size() - 6; k < ops.size(); k += 2) out.back().pts.push_back(at(ops[k], ops[k + 1]));
+            for (std::size_t k = ops.size() - 6; k < ops.size(); k += 2)
+                out.back().pts.push_back(at(ops[k], ops[k + 1]));
             ++out.back().curves;
         } else if (tok == "stream") {
             stack.clear();
