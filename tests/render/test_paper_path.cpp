@@ -14,10 +14,14 @@
 #include <string>
 #include <vector>
 
+#include <QImage>
+#include <QPainter>
 #include <QPainterPath>
 #include <QTransform>
 
+#include "core/document.h"
 #include "core/entities.h"
+#include "render/renderer.h"
 #include "render/paper_path.h"
 
 using namespace vm;
@@ -384,4 +388,66 @@ TEST(PaperPath, DegenerateEntitiesAreDotsAndBadNumbersNothing) {
         ASSERT_EQ(sub.size(), 1u);
         EXPECT_LE(dist(sub[0].p[0], sub[0].p[1]), pp.step() * 1.01);  // a dot: the pen's round cap
     }
+}
+
+// The renderer's paper drawing on a raster (the sheet previews): the same
+// picture as the full drawing within antialiasing, the entities' colours
+// and dashes kept, a text between two runs drawn in its place, and the
+// painter's transform and brush given back.
+TEST(PaperDrawing, LooksLikeTheFullDrawingAndLeavesThePainterAsFound) {
+    Document doc;
+    auto circle = make<Circle>(Pt{20.0, 20.0}, 15.0);
+    circle->color = 1;  // red
+    doc.add(circle);
+    auto dashed = make<Line>(Pt{0.0, 45.0}, Pt{60.0, 45.0});
+    dashed->linetype = "HIDDEN";
+    doc.add(dashed);
+    auto text = make<Text>();
+    text->text = "HHH";
+    text->height = 5.0;
+    text->pos = {40.0, 5.0};
+    doc.add(text);
+    auto poly = make<Polyline>(std::vector<Vertex>{{40, 10, 0.6}, {55, 30, 0}, {58, 12, -0.4}, {45, 8, 0}}, true);
+    poly->color = 5;  // blue
+    doc.add(poly);
+    doc.add(make<Arc>(Pt{30.0, 30.0}, 25.0, 200.0, 330.0));
+
+    const QTransform xf(8.0, 0.0, 0.0, -8.0, 20.0, 420.0);  // 8 px per mm
+    const auto paint = [&](double paper_tol) {
+        QImage img(540, 440, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        const QTransform before = p.worldTransform();
+        p.setBrush(QColor(1, 2, 3));
+        RenderStyle st;
+        st.dark_bg = false;
+        st.pen_px = 2.0;
+        st.dash_px = 8.0;
+        st.min_text_px = 1.0;
+        st.paper_tol = paper_tol;
+        Renderer r;
+        r.draw(p, &doc, doc.visible_entities(), xf, st);
+        EXPECT_EQ(p.worldTransform(), before);
+        EXPECT_EQ(p.brush().color(), QColor(1, 2, 3));
+        return img;
+    };
+    const QImage full = paint(0.0);
+    const QImage paper = paint(0.01 * 8.0);
+    int ink = 0, differ = 0, red = 0, blue = 0, gaps = 0;
+    for (int y = 0; y < full.height(); ++y)
+        for (int x = 0; x < full.width(); ++x) {
+            const QColor a = full.pixelColor(x, y), b = paper.pixelColor(x, y);
+            ink += a != QColor(Qt::white);
+            differ += a != b;
+            red += b.red() > 200 && b.green() < 60;
+            blue += b.blue() > 200 && b.red() < 60;
+        }
+    // The dashes of the line: white gaps along it.
+    for (int x = 30; x < 500; ++x) gaps += paper.pixelColor(x, static_cast<int>(420 - 8 * 45)) == QColor(Qt::white);
+    EXPECT_GT(ink, 3000);
+    EXPECT_LT(differ, ink / 20) << differ << " of " << ink;
+    EXPECT_GT(red, 500);
+    EXPECT_GT(blue, 300);
+    EXPECT_GT(gaps, 50);
 }
