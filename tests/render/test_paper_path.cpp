@@ -21,8 +21,8 @@
 
 #include "core/document.h"
 #include "core/entities.h"
-#include "render/renderer.h"
 #include "render/paper_path.h"
+#include "render/renderer.h"
 
 using namespace vm;
 
