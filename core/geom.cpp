@@ -10,7 +10,6 @@
 namespace vm::geom {
 
 namespace {
-constexpr double kDegToRad = std::numbers::pi / 180.0;
 constexpr double kRadToDeg = 180.0 / std::numbers::pi;
 }  // namespace
 
@@ -18,16 +17,10 @@ double dist(Pt a, Pt b) { return std::hypot(b.x - a.x, b.y - a.y); }
 
 Path arc_points(double cx, double cy, double r, double a0, double a1) {
     double sweep = num::fmod_floor(a1 - a0, 360.0);
-    // A sweep that is not a number (angles near the end of the doubles)
-    // counts as the full circle, so the chord count stays a number.
     if (!(sweep > EPS)) sweep = 360.0;
-    const int n = arc_steps(sweep);
     Path out;
-    out.reserve(static_cast<std::size_t>(n) + 1);
-    for (int i = 0; i <= n; ++i) {
-        const double a = (a0 + sweep * i / n) * kDegToRad;
-        out.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
-    }
+    out.reserve(static_cast<std::size_t>(arc_steps(sweep)) + 1);
+    arc_points_each(cx, cy, r, a0, a1, [&](Pt p) { out.push_back(p); });
     return out;
 }
 
@@ -71,15 +64,9 @@ bool bulge_is_straight(Pt p1, Pt p2, double bulge) {
 Path bulge_points(Pt p1, Pt p2, double bulge) {
     if (bulge_is_straight(p1, p2, bulge)) return {p1, p2};
     const BulgeArc a = bulge_arc(p1, p2, bulge);
-    const int n = bulge_steps(a.sweep);
     Path out;
-    out.reserve(static_cast<std::size_t>(n) + 1);
-    for (int i = 0; i <= n; ++i) {
-        const double t = a.start + a.sweep * i / n;
-        out.push_back({a.cx + a.r * std::cos(t), a.cy + a.r * std::sin(t)});
-    }
-    out.front() = p1;
-    out.back() = p2;
+    out.reserve(static_cast<std::size_t>(bulge_steps(a.sweep)) + 1);
+    bulge_points_each(p1, p2, a, [&](Pt p) { out.push_back(p); });
     return out;
 }
 

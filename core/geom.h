@@ -6,9 +6,11 @@
 #pragma once
 
 #include <cmath>
+#include <numbers>
 #include <optional>
 #include <vector>
 
+#include "core/num.h"
 #include "core/types.h"
 
 namespace vm::geom {
@@ -26,6 +28,10 @@ inline bool finite(Pt p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 // Counter-clockwise arc from a0 to a1; equal angles give the full circle.
 // One chord per started ARC_SEG_DEG, never fewer than 4.
 Path arc_points(double cx, double cy, double r, double a0, double a1);
+// The same points handed one by one to f(Pt), without making a path (the
+// box of a flattened arc without keeping its points).
+template <class F>
+void arc_points_each(double cx, double cy, double r, double a0, double a1, F&& f);
 
 // Counter-clockwise sweep from a0 to a1 in (0, 360].
 double arc_sweep(double a0, double a1);
@@ -53,6 +59,10 @@ BulgeArc bulge_arc(Pt p1, Pt p2, double bulge);
 
 // Flattened segment with exact end points p1 and p2.
 Path bulge_points(Pt p1, Pt p2, double bulge);
+// The points of a curved segment (not bulge_is_straight) of arc `a`
+// (bulge_arc) handed one by one to f(Pt), without making a path.
+template <class F>
+void bulge_points_each(Pt p1, Pt p2, const BulgeArc& a, F&& f);
 Pt bulge_mid(Pt p1, Pt p2, double bulge);
 double bulge_length(Pt p1, Pt p2, double bulge);
 
@@ -86,5 +96,32 @@ Arc3 arc_bulge3(Pt a, Pt m, Pt b);
 // Greedy fitting of arcs (no sweep over 90 degrees) to a dense point run;
 // a closed run repeats its first point at the end.
 std::vector<Vertex> fit_arcs(const std::vector<Pt>& pts, bool closed, double tol = FIT_TOL);
+
+// --- point generators ------------------------------------------------------------
+
+template <class F>
+void arc_points_each(double cx, double cy, double r, double a0, double a1, F&& f) {
+    double sweep = num::fmod_floor(a1 - a0, 360.0);
+    // A sweep that is not a number (angles near the end of the doubles)
+    // counts as the full circle, so the chord count stays a number.
+    if (!(sweep > EPS)) sweep = 360.0;
+    const int n = arc_steps(sweep);
+    constexpr double deg_to_rad = std::numbers::pi / 180.0;
+    for (int i = 0; i <= n; ++i) {
+        const double a = (a0 + sweep * i / n) * deg_to_rad;
+        f(Pt{cx + r * std::cos(a), cy + r * std::sin(a)});
+    }
+}
+
+template <class F>
+void bulge_points_each(Pt p1, Pt p2, const BulgeArc& a, F&& f) {
+    const int n = bulge_steps(a.sweep);
+    f(p1);
+    for (int i = 1; i < n; ++i) {
+        const double t = a.start + a.sweep * i / n;
+        f(Pt{a.cx + a.r * std::cos(t), a.cy + a.r * std::sin(t)});
+    }
+    f(p2);
+}
 
 }  // namespace vm::geom

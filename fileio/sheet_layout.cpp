@@ -134,9 +134,81 @@ std::vector<ConstEntityPtr> page_entities(const Document& doc, const PdfPage& pg
     return out;
 }
 
+namespace {
+
+// Widens a box by points.
+struct BoxOf {
+    Box b;
+    bool any = false;
+    void operator()(Pt p) {
+        if (!any) {
+            b = {p.x, p.y, p.x, p.y};
+            any = true;
+            return;
+        }
+        b.xmin = std::min(b.xmin, p.x);
+        b.ymin = std::min(b.ymin, p.y);
+        b.xmax = std::max(b.xmax, p.x);
+        b.ymax = std::max(b.ymax, p.y);
+    }
+};
+
+// An entity's box, the box of its flattened paths, without making and
+// keeping those paths for lines, circles, arcs and polylines: sheets draw
+// them from their geometry, and a large drawing's flattened arcs would
+// take hundreds of megabytes of fresh memory just to be measured.
+Box drawn_box(const Entity& e) {
+    switch (e.kind()) {
+        case Kind::Line: {
+            const auto& l = static_cast<const Line&>(e);
+            BoxOf box;
+            box(l.p1);
+            box(l.p2);
+            return box.b;
+        }
+        case Kind::Circle: {
+            const auto& c = static_cast<const Circle&>(e);
+            BoxOf box;
+            geom::arc_points_each(c.center.x, c.center.y, c.radius, 0.0, 360.0, box);
+            return box.b;
+        }
+        case Kind::Arc: {
+            const auto& a = static_cast<const Arc&>(e);
+            BoxOf box;
+            geom::arc_points_each(a.center.x, a.center.y, a.radius, a.start, a.end, box);
+            return box.b;
+        }
+        case Kind::Polyline: {
+            const auto& pl = static_cast<const Polyline&>(e);
+            if (pl.vertices.empty()) break;
+            BoxOf box;
+            box(Pt{pl.vertices.front().x, pl.vertices.front().y});
+            for (std::size_t i = 0, n = pl.segment_count(); i < n; ++i) {
+                const Segment g = pl.segment(i);
+                if (geom::bulge_is_straight(g.p1, g.p2, g.bulge)) {
+                    box(g.p2);
+                    continue;
+                }
+                geom::bulge_points_each(g.p1, g.p2, geom::bulge_arc(g.p1, g.p2, g.bulge), box);
+            }
+            return box.b;
+        }
+        case Kind::Entity:
+        case Kind::PointEnt:
+        case Kind::Ellipse:
+        case Kind::Text:
+        case Kind::LaserText:
+        case Kind::Dimension:
+        case Kind::Hatch: break;
+    }
+    return e.bbox();
+}
+
+}  // namespace
+
 std::optional<Box> entities_bounds(std::span<const ConstEntityPtr> ents) {
     std::optional<Box> b;
-    for (const ConstEntityPtr& e : ents) b = geom::bbox_union(b, e->bbox());
+    for (const ConstEntityPtr& e : ents) b = geom::bbox_union(b, drawn_box(*e));
     return b;
 }
 

@@ -143,7 +143,9 @@ struct PageJob {
 // The document's visible entities in document order; with the page's ids
 // only those (ids on hidden layers are therefore not drawn).
 std::vector<ConstEntityPtr> page_entities(const Document& doc, const PdfPage& pg);
-// Union of the entities' boxes; none without entities.
+// Union of the entities' boxes; none without entities. Lines, circles,
+// arcs and polylines are measured without making their flattened paths
+// (the same boxes, to the last bit).
 std::optional<Box> entities_bounds(std::span<const ConstEntityPtr> ents);
 
 // Reserve at the bottom of the drawing area for the page's parts list.

@@ -16,6 +16,7 @@
 #include "core/linetypes.h"
 #include "core/spatial_index.h"
 #include "render/renderer_impl.h"
+#include "render/renderer_paper.h"
 
 namespace vm {
 
@@ -330,6 +331,9 @@ void Renderer::Impl::draw_list(QPainter& painter, Resolver& res, const QTransfor
         world = xf * base;
     }
 
+    std::optional<PaperDrawing> paper;
+    if (!fast && style.paper_tol > 0.0) paper.emplace(painter, xf, style.paper_tol);
+
     std::vector<QPointF>& pts = cache.pts;
     PenKey last_key;
     bool have_key = false;
@@ -384,6 +388,13 @@ void Renderer::Impl::draw_list(QPainter& painter, Resolver& res, const QTransfor
         if (fast && in_world) {
             painter.setWorldTransform(base);
             in_world = false;
+        }
+        if (paper) {
+            if (geometry) {
+                paper->add(*e, c, pen_style, lt, ov.pen_style.has_value(), pass.w, style.dash_px);
+                continue;
+            }
+            paper->pause();
         }
 
         switch (kind) {

@@ -66,6 +66,12 @@ struct RenderStyle {
     bool dark_bg = true;           // colour of ACI 7 and the visibility corrections
     double dash_px = 2.4;          // device units per millimetre of a linetype's pattern
     bool fast = false;             // simplified level-of-detail drawing of curves
+    // Paper drawing (PDF sheets, the printer), when above 0 and not fast:
+    // lines, arcs, circles, ellipses, polylines and laser texts as paper
+    // outlines within this distance in painter units (render/paper_path.h:
+    // curves, simplified runs, whole-number grid coordinates), gathered
+    // into one path per run of entities with the same pen.
+    double paper_tol = 0.0;
 };
 
 inline constexpr double LOD_TOL_PX = 0.35;   // simplification tolerance, device pixels

@@ -56,6 +56,7 @@ RenderStyle print_style(const SheetSettings& st) {
     s.font_family = st.font_family;
     s.min_text_px = 0.8 * PX_MM;
     s.dash_px = PX_MM;
+    s.paper_tol = PAPER_TOL_MM * PX_MM;
     return s;
 }
 

@@ -24,9 +24,14 @@ class Document;
 
 namespace vm::sheets {
 
+// How far the sheet's lines may stray from the exact geometry on paper:
+// arcs, circles and ellipses are written as Bézier curves and polylines
+// simplified within it (the renderer's paper drawing).
+inline constexpr double PAPER_TOL_MM = 0.01;
+
 // The render style of a sheet: white paper, pens of the settings' widths on
 // paper, texts below 0.8 mm cap height left out, linetype patterns in sheet
-// millimetres.
+// millimetres, paper drawing within PAPER_TOL_MM.
 RenderStyle print_style(const SheetSettings& st);
 
 // The drawing-to-painter transform of a planned sheet (sheet painter units).

@@ -2,6 +2,8 @@
 // planned: the toolkit-free half of the sheet output.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
 #include <regex>
 
 #include "core/sheets.h"
@@ -207,4 +209,36 @@ TEST(PagePlans, DrawingCentreGoesToTheAreaCentre) {
     const Pt top_right = m.map({300, 260});
     EXPECT_DOUBLE_EQ(top_right.x - c.x, 50.0);
     EXPECT_DOUBLE_EQ(top_right.y - c.y, -15.0);
+}
+
+TEST(PagePlans, BoundsAreTheBoxesOfTheFlattenedPaths) {
+    // The sheet measures lines, circles, arcs and polylines without making
+    // their flattened paths; the boxes must be the paths' boxes to the bit,
+    // or the drawing would move on the sheet.
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> u(-1000.0, 1000.0);
+    std::uniform_real_distribution<double> ang(-720.0, 720.0);
+    std::uniform_real_distribution<double> bulge(-3.0, 3.0);
+    std::vector<EntityPtr> ents;
+    for (int i = 0; i < 300; ++i) {
+        ents.push_back(std::make_shared<Line>(Pt{u(rng), u(rng)}, Pt{u(rng), u(rng)}));
+        ents.push_back(std::make_shared<Circle>(Pt{u(rng), u(rng)}, std::abs(u(rng)) / 3.0));
+        ents.push_back(std::make_shared<Arc>(Pt{u(rng), u(rng)}, std::abs(u(rng)) / 3.0, ang(rng), ang(rng)));
+        std::vector<Vertex> v;
+        for (int k = 0; k < 1 + i % 7; ++k) v.push_back({u(rng), u(rng), k % 2 ? bulge(rng) : 0.0});
+        ents.push_back(std::make_shared<Polyline>(v, i % 2 == 0));
+    }
+    // Edges: a whole arc by equal angles, a negative radius, a tiny bulge,
+    // a polyline of coincident points, an empty one.
+    ents.push_back(std::make_shared<Arc>(Pt{1, 2}, 5.0, 33.0, 33.0));
+    ents.push_back(std::make_shared<Circle>(Pt{1, 2}, -4.0));
+    ents.push_back(std::make_shared<Polyline>(std::vector<Vertex>{{0, 0, 1e-13}, {1, 1, 0.5}, {1, 1, 0}}, false));
+    ents.push_back(std::make_shared<Polyline>(std::vector<Vertex>{}, false));
+    for (const EntityPtr& e : ents) {
+        const std::vector<ConstEntityPtr> one{e};
+        const std::optional<Box> b = entities_bounds(one);
+        ASSERT_TRUE(b);
+        const Box want = e->bbox();
+        EXPECT_EQ(std::memcmp(&*b, &want, sizeof(Box)), 0) << e->class_name() << " " << e->id;
+    }
 }
