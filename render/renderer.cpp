@@ -60,44 +60,6 @@ double transform_scale(const QTransform& xf) {
     return xf.m11() != 0.0 ? std::abs(xf.m11()) : std::abs(xf.m12());
 }
 
-// --- level of detail -------------------------------------------------------------
-
-int lod_level(double scale) { return static_cast<int>(std::floor(std::log2(scale) * LOD_STEPS)); }
-
-double lod_tolerance(int level) { return LOD_TOL_PX / std::pow(2.0, static_cast<double>(level) / LOD_STEPS); }
-
-namespace {
-
-// floor() without the library call (the baseline instruction set has no
-// rounding instruction); the same value for every finite input.
-inline double floor_of(double v) {
-    if (!(std::abs(v) < 4.0e18)) return std::floor(v);
-    const double t = static_cast<double>(static_cast<long long>(v));
-    return t > v ? t - 1.0 : t;
-}
-
-}  // namespace
-
-void simplify_path(const Path& path, double t, std::vector<QPointF>& out) {
-    if (path.size() <= 3) {
-        for (const Pt& q : path) out.emplace_back(q.x, q.y);
-        return;
-    }
-    const double inv = 1.0 / t;
-    out.emplace_back(path.front().x, path.front().y);
-    double cx = floor_of(path.front().x * inv);
-    double cy = floor_of(path.front().y * inv);
-    const std::size_t last = path.size() - 1;
-    for (std::size_t i = 1; i < last; ++i) {
-        const double nx = floor_of(path[i].x * inv);
-        const double ny = floor_of(path[i].y * inv);
-        if (nx != cx || ny != cy) out.emplace_back(path[i].x, path[i].y);
-        cx = nx;
-        cy = ny;
-    }
-    out.emplace_back(path[last].x, path[last].y);
-}
-
 // --- colours and linetypes of one pass ------------------------------------------------
 
 Resolver::Resolver(const Document* doc, const RenderStyle& style) : doc_(doc), style_(style) {}
@@ -204,10 +166,33 @@ struct Renderer::Impl {
             std::vector<QPointF>& pts = cache.pts;
             pts.clear();
             entry.ends.clear();
-            for (const Path& path : *src) {
-                if (path.empty()) continue;
-                if (!pts.empty()) entry.ends.push_back(static_cast<std::uint32_t>(pts.size()));
-                simplify_path(path, tol, pts);
+            // What fits in a box of LOD_DOT_PX pixels (at this level's
+            // scale) is one dot at the box's middle: an entity as a whole,
+            // or one path of it (the letters of a small laser text).
+            const double dot = tol * (LOD_DOT_PX / LOD_TOL_PX);
+            const Box b = e.bbox();
+            if (b.xmax - b.xmin <= dot && b.ymax - b.ymin <= dot) {
+                if (std::any_of(src->begin(), src->end(), [](const Path& p) { return !p.empty(); }))
+                    pts.emplace_back((b.xmin + b.xmax) / 2.0, (b.ymin + b.ymax) / 2.0);
+            } else {
+                for (const Path& path : *src) {
+                    if (path.empty()) continue;
+                    if (!pts.empty()) entry.ends.push_back(static_cast<std::uint32_t>(pts.size()));
+                    if (path.size() > 2) {
+                        Box pb{path[0].x, path[0].y, path[0].x, path[0].y};
+                        for (const Pt& q : path) {
+                            pb.xmin = std::min(pb.xmin, q.x);
+                            pb.xmax = std::max(pb.xmax, q.x);
+                            pb.ymin = std::min(pb.ymin, q.y);
+                            pb.ymax = std::max(pb.ymax, q.y);
+                        }
+                        if (pb.xmax - pb.xmin <= dot && pb.ymax - pb.ymin <= dot) {
+                            pts.emplace_back((pb.xmin + pb.xmax) / 2.0, (pb.ymin + pb.ymax) / 2.0);
+                            continue;
+                        }
+                    }
+                    chord_path(path, tol, pts);
+                }
             }
             if (!entry.ends.empty()) entry.ends.push_back(static_cast<std::uint32_t>(pts.size()));
             entry.pts = std::vector<QPointF>(pts.begin(), pts.end());
