@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include <QList>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPainterPath>
 
 #include "core/dimension.h"
 #include "core/document.h"
@@ -202,6 +204,34 @@ struct Renderer::Impl {
         return entry;
     }
 
+    // Polylines and dots of one solid pen of the fast drawing, drawn with
+    // one call each: the toolkit sets its stroker up anew for every call,
+    // which costs about as much as the few short chords of a small entity.
+    // The polylines point into the level-of-detail entries, which stay put
+    // during one draw.
+    struct Batch {
+        std::vector<std::pair<const QPointF*, int>> lines;
+        std::vector<QPointF> dots;
+        QPainterPath path;
+
+        void flush(QPainter& painter, const QPen& pen) {
+            if (lines.size() == 1) {
+                painter.drawPolyline(lines[0].first, lines[0].second);
+            } else if (lines.size() > 1) {
+                path.clear();
+                for (const auto& [p, n] : lines) {
+                    path.moveTo(p[0]);
+                    for (int i = 1; i < n; ++i) path.lineTo(p[i]);
+                }
+                painter.strokePath(path, pen);
+            }
+            if (!dots.empty()) painter.drawPoints(dots.data(), static_cast<int>(dots.size()));
+            lines.clear();
+            dots.clear();
+        }
+    };
+    Batch batch;
+
     // Draws `list`. With `filtered` the list is already culled by the
     // viewport and the device.
     void draw_list(QPainter& painter, Resolver& res, const QTransform& xf, const RenderStyle& style,
@@ -316,6 +346,7 @@ void Renderer::Impl::draw_list(QPainter& painter, Resolver& res, const QTransfor
     }
 
     std::vector<QPointF>& pts = cache.pts;
+    QPen fast_pen;
     PenKey last_key;
     bool have_key = false;
     for (const Entity* e : list) {
@@ -341,10 +372,11 @@ void Renderer::Impl::draw_list(QPainter& painter, Resolver& res, const QTransfor
         if (fast && geometry) {
             const PenKey key{c.rgba(), pen_style, w_line, pen_style == Qt::CustomDashLine ? lt : nullptr};
             if (!have_key || !(last_key == key)) {
-                QPen pen = ov.pen_style ? QPen(c, w_line, *ov.pen_style, Qt::FlatCap, Qt::MiterJoin)
+                batch.flush(painter, fast_pen);
+                fast_pen = ov.pen_style ? QPen(c, w_line, *ov.pen_style, Qt::FlatCap, Qt::MiterJoin)
                                         : pattern_pen(c, w_line, lt ? lt->pattern : std::vector<double>(), style.dash_px);
-                pen.setCosmetic(true);
-                painter.setPen(pen);
+                fast_pen.setCosmetic(true);
+                painter.setPen(fast_pen);
                 last_key = key;
                 have_key = true;
             }
@@ -352,21 +384,33 @@ void Renderer::Impl::draw_list(QPainter& painter, Resolver& res, const QTransfor
                 painter.setWorldTransform(world);
                 in_world = true;
             }
+            // Dashes run on along a polyline; a batch would start them anew
+            // at every polyline's start, so patterned pens draw one by one.
+            const bool batched = pen_style == Qt::SolidLine;
             const LodEntry& entry = lod_of(*e, level, tol);
             std::uint32_t from = 0;
             const std::size_t parts = entry.ends.empty() ? (entry.pts.empty() ? 0 : 1) : entry.ends.size();
             for (std::size_t i = 0; i < parts; ++i) {
                 const std::uint32_t to =
                     entry.ends.empty() ? static_cast<std::uint32_t>(entry.pts.size()) : entry.ends[i];
-                if (to - from == 1)
-                    painter.drawPoint(entry.pts[from]);
-                else
-                    painter.drawPolyline(entry.pts.data() + from, static_cast<int>(to - from));
+                const QPointF* p = entry.pts.data() + from;
+                const int n = static_cast<int>(to - from);
+                if (!batched) {
+                    if (n == 1)
+                        painter.drawPoint(*p);
+                    else
+                        painter.drawPolyline(p, n);
+                } else if (n == 1 || (n == 2 && p[0] == p[1])) {
+                    batch.dots.push_back(*p);
+                } else {
+                    batch.lines.emplace_back(p, n);
+                }
                 from = to;
             }
             continue;
         }
         if (fast && in_world) {
+            batch.flush(painter, fast_pen);
             painter.setWorldTransform(base);
             in_world = false;
         }
@@ -416,7 +460,10 @@ void Renderer::Impl::draw_list(QPainter& painter, Resolver& res, const QTransfor
             painter.drawPolyline(pts.data(), static_cast<int>(pts.size()));
         }
     }
-    if (fast && in_world) painter.setWorldTransform(base);
+    if (fast && in_world) {
+        batch.flush(painter, fast_pen);
+        painter.setWorldTransform(base);
+    }
 }
 
 QColor Renderer::entity_color(const Entity& e, const Document* doc, const RenderStyle& style) const {

@@ -307,3 +307,57 @@ TEST(RendererLod, EntitiesBelowADotAreDotsAtTheirPlace) {
         for (int x = 0; x < 400; ++x) ink += strength(img, x, y) > 0 ? 1 : 0;
     EXPECT_LE(ink, 12 * 9);  // a dot touches at most 3 x 3 pixels
 }
+
+// The fast drawing strokes the polylines and dots of one solid pen in one
+// call: the picture is the one of drawing them one by one, to the pixel
+// when antialiased (as the canvas draws), and dashed entities between them
+// keep their place.
+TEST(RendererLod, OnePenInOneCallDrawsWhatOneByOneDraws) {
+    Document doc;
+    doc.ensure_layer("UKRYTE", 3).linetype = "HIDDEN";
+    const std::vector<EntityPtr> ents = fill(doc, true);
+    for (std::size_t i = 0; i < ents.size(); ++i) {
+        if (i % 11 == 0) ents[i]->layer = "UKRYTE";
+        if (i % 13 == 0) ents[i]->color = 1;
+        ents[i]->invalidate();
+    }
+    for (bool antialias : {false, true})
+        for (double scale : {0.6, 1.9, 7.0}) {
+            const QTransform xf(scale, 0, 0, -scale, 10.0, 290.0);
+            RenderStyle st;
+            st.fast = true;
+            auto picture = [&](bool one_by_one) {
+                QImage img(400, 300, QImage::Format_ARGB32_Premultiplied);
+                img.fill(BG);
+                QPainter p(&img);
+                p.setRenderHint(QPainter::Antialiasing, antialias);
+                Renderer r;
+                if (one_by_one)
+                    for (const EntityPtr& e : ents) r.draw(p, &doc, std::span<const EntityPtr>(&e, 1), xf, st);
+                else
+                    r.draw(p, &doc, ents, xf, st);
+                return img;
+            };
+            const QImage a = picture(true), b = picture(false);
+            if (antialias) {
+                EXPECT_TRUE(a == b) << scale;
+                continue;
+            }
+            // Without antialiasing the stroker may start a line on the
+            // neighbouring pixel: a few pixels move by one.
+            int moved = 0;
+            for (int y = 1; y < 299; ++y)
+                for (int x = 1; x < 399; ++x) {
+                    if (a.pixel(x, y) == b.pixel(x, y)) continue;
+                    ++moved;
+                    bool near_a = false, near_b = false;
+                    for (int dy = -1; dy <= 1; ++dy)
+                        for (int dx = -1; dx <= 1; ++dx) {
+                            near_a = near_a || a.pixel(x + dx, y + dy) == b.pixel(x, y);
+                            near_b = near_b || b.pixel(x + dx, y + dy) == a.pixel(x, y);
+                        }
+                    EXPECT_TRUE(near_a && near_b) << scale << " at " << x << ", " << y;
+                }
+            EXPECT_LE(moved, 6) << scale;
+        }
+}
