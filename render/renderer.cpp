@@ -180,7 +180,7 @@ struct Renderer::Impl {
                 for (const Path& path : *src) {
                     if (path.empty()) continue;
                     if (!pts.empty()) entry.ends.push_back(static_cast<std::uint32_t>(pts.size()));
-                    if (path.size() > 2) {
+                    if (path.size() > 2 && src->size() > 1) {
                         Box pb{path[0].x, path[0].y, path[0].x, path[0].y};
                         for (const Pt& q : path) {
                             pb.xmin = std::min(pb.xmin, q.x);

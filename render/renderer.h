@@ -99,13 +99,14 @@ double lod_tolerance(int level);
 // floor(y / t)) differs from the previous point's; the first and the last
 // point are always kept. Appends to `out`. The error stays below 1.5 t.
 void simplify_path(const Path& path, double t, std::vector<QPointF>& out);
-// The chords the fast drawing draws of one path at tolerance t: the grid
-// above at t / 4, then of its points greedily the farthest reach from each
-// kept one whose chord keeps every point between within t (about the fewest
-// chords the tolerance allows); the first and the last point are
-// always kept, paths of at most 2 points stay. A curve thus gets as many
-// chords as its size on the device needs (a circle of 2 pixels' radius
-// about 6). Appends to `out`. The error stays below 1.5 t.
+// The chords the fast drawing draws of one path at tolerance t: of the
+// path's points (of a path longer than 256 points, of those the grid above
+// keeps at t / 4) greedily the farthest reach from each kept one whose chord
+// keeps every point between within t, about the fewest chords the
+// tolerance allows; the first and the last point are always kept, paths of
+// at most 2 points stay. A curve thus gets as many chords as its size on
+// the device needs (a circle of 2 pixels' radius about 6). Appends to
+// `out`. The error stays below 1.5 t.
 void chord_path(const Path& path, double t, std::vector<QPointF>& out);
 
 // Overrides of one draw call.

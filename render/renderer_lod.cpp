@@ -19,6 +19,9 @@ double lod_tolerance(int level) { return LOD_TOL_PX / std::pow(2.0, static_cast<
 
 namespace {
 
+// Paths longer than this go through the grid before the chords.
+constexpr std::size_t LONG_PATH = 256;
+
 // floor() without the library call (the baseline instruction set has no
 // rounding instruction); the same value for every finite input.
 inline double floor_of(double v) {
@@ -70,42 +73,72 @@ void chord_path(const Path& path, double t, std::vector<QPointF>& out) {
         for (const Pt& q : path) out.emplace_back(q.x, q.y);
         return;
     }
-    // Scratch of the calling thread (thumbnail workers draw too).
-    thread_local std::vector<QPointF> pts;
+    // Long paths (imported splines and polylines, often many points to a
+    // pixel) go through the grid at a quarter of the tolerance first: one
+    // cheap pass shrinks them before the chords look at each point several
+    // times, and a point it drops lies within sqrt(2) t / 4 of one it keeps.
+    // Arcs and circles (at most 121 points) are taken as they are.
+    thread_local std::vector<QPointF> pts;  // scratch of the calling thread (thumbnail workers draw too)
     pts.clear();
-    // The grid at a quarter of the tolerance first: dense input (imported
-    // splines, many points to a pixel) shrinks in one cheap pass, and a point
-    // it drops lies within sqrt(2) t / 4 of one it keeps.
-    simplify_path(path, t / 4.0, pts);
-    const std::size_t n = pts.size();
-    if (n <= 2) {
-        out.insert(out.end(), pts.begin(), pts.end());
-        return;
+    if (path.size() > LONG_PATH) {
+        simplify_path(path, t / 4.0, pts);
+    } else {
+        for (const Pt& q : path) pts.emplace_back(q.x, q.y);
     }
+    const std::size_t n = pts.size();
     // Greedy chords: from each kept point the farthest point whose chord
-    // keeps every point between within t, found by doubling the reach and
-    // then halving the gap (O(k log k) for a chord over k points). On a
-    // curve this gives about the fewest chords the tolerance allows.
+    // keeps every point between within t. Along a curve the chords change
+    // length slowly, so the last chord's reach is tried first and then one
+    // more or one less; doubling the step and halving the gap find the rest.
     const double t2 = t * t;
     auto fits = [&](std::size_t a, std::size_t b) {
-        for (std::size_t i = a + 1; i < b; ++i)
-            if (!(dist2_to_segment(pts[i], pts[a], pts[b]) <= t2)) return false;
+        const double ax = pts[a].x(), ay = pts[a].y();
+        const double dx = pts[b].x() - ax, dy = pts[b].y() - ay;
+        const double len2 = dx * dx + dy * dy;
+        if (!(len2 > 0.0)) {
+            for (std::size_t i = a + 1; i < b; ++i)
+                if (!(dist2_to_segment(pts[i], pts[a], pts[b]) <= t2)) return false;
+            return true;
+        }
+        const double lim = t2 * len2;
+        for (std::size_t i = a + 1; i < b; ++i) {
+            const double px = pts[i].x() - ax, py = pts[i].y() - ay;
+            const double u = px * dx + py * dy;
+            if (u > 0.0 && u < len2) {
+                const double cross = px * dy - py * dx;
+                if (!(cross * cross <= lim)) return false;
+            } else if (!(dist2_to_segment(pts[i], pts[a], pts[b]) <= t2)) {
+                return false;
+            }
+        }
         return true;
     };
     const std::size_t last = n - 1;
     out.push_back(pts[0]);
     std::size_t a = 0;
+    std::size_t span = 2;
     while (a < last) {
         std::size_t good = a + 1;
-        std::size_t bad = 0;  // none yet
-        for (std::size_t reach = 2;; reach *= 2) {
-            const std::size_t b = std::min(a + reach, last);
-            if (!fits(a, b)) {
-                bad = b;
-                break;
+        std::size_t bad = 0;  // none found yet
+        const std::size_t first = std::min(a + span, last);
+        if (fits(a, first)) {
+            good = first;
+            for (std::size_t step = 1; good < last; step *= 2) {
+                const std::size_t b = std::min(good + step, last);
+                if (!fits(a, b)) {
+                    bad = b;
+                    break;
+                }
+                good = b;
             }
-            good = b;
-            if (b == last) break;
+        } else {
+            bad = first;
+            if (first - 1 > good) {
+                if (fits(a, first - 1))
+                    good = first - 1;
+                else
+                    bad = first - 1;
+            }
         }
         while (bad > good + 1) {
             const std::size_t mid = good + (bad - good) / 2;
@@ -115,6 +148,7 @@ void chord_path(const Path& path, double t, std::vector<QPointF>& out) {
                 bad = mid;
         }
         out.push_back(pts[good]);
+        span = std::max<std::size_t>(good - a, 2);
         a = good;
     }
 }
