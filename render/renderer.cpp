@@ -164,7 +164,7 @@ struct Renderer::Impl {
         const PathsPtr& src = e.paths();
         LodEntry& entry = cache.lod.at(&e, e.id);
         if (entry.src != src || entry.level != level) {
-            // Built in the scratch array, then copied at its exact size.
+            // Built in the scratch array, then copied.
             std::vector<QPointF>& pts = cache.pts;
             pts.clear();
             entry.ends.clear();
@@ -197,7 +197,15 @@ struct Renderer::Impl {
                 }
             }
             if (!entry.ends.empty()) entry.ends.push_back(static_cast<std::uint32_t>(pts.size()));
-            entry.pts = std::vector<QPointF>(pts.begin(), pts.end());
+            // A new level of about as many points reuses the entry's array
+            // (zooming rebuilds every entry; 100 000 arrays freed and made
+            // anew cost the allocator more than the chords); an array made
+            // anew has room for a level a little finer.
+            if (entry.pts.capacity() < pts.size() || entry.pts.capacity() > 2 * pts.size() + 8) {
+                entry.pts = std::vector<QPointF>();
+                entry.pts.reserve(pts.size() + pts.size() / 4 + 2);
+            }
+            entry.pts.assign(pts.begin(), pts.end());
             entry.src = src;
             entry.level = level;
         }

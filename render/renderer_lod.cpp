@@ -101,22 +101,28 @@ void chord_path(const Path& path, double t, std::vector<QPointF>& out) {
             return true;
         }
         const double lim = t2 * len2;
-        for (std::size_t i = a + 1; i < b; ++i) {
+        auto near = [&](std::size_t i) {
             const double px = pts[i].x() - ax, py = pts[i].y() - ay;
             const double u = px * dx + py * dy;
             if (u > 0.0 && u < len2) {
                 const double cross = px * dy - py * dx;
-                if (!(cross * cross <= lim)) return false;
-            } else if (!(dist2_to_segment(pts[i], pts[a], pts[b]) <= t2)) {
-                return false;
+                return cross * cross <= lim;
             }
-        }
+            return dist2_to_segment(pts[i], pts[a], pts[b]) <= t2;
+        };
+        // A chord too long for a curve misses it most in its middle: that
+        // point first settles most refusals at once.
+        if (b - a > 2 && !near(a + (b - a) / 2)) return false;
+        for (std::size_t i = a + 1; i < b; ++i)
+            if (!near(i)) return false;
         return true;
     };
     const std::size_t last = n - 1;
     out.push_back(pts[0]);
     std::size_t a = 0;
-    std::size_t span = 2;
+    // Neighbouring entities are mostly of like size: the first guess is the
+    // last chord of the last path this thread thinned.
+    thread_local std::size_t span = 2;
     while (a < last) {
         std::size_t good = a + 1;
         std::size_t bad = 0;  // none found yet
