@@ -10,7 +10,9 @@
 // is loaded); the `aliased` runs draw without antialiasing (the canvas's
 // switch); the `index` runs cull through a spatial index of the drawing
 // instead of the walk over it (also zoomed in a hundred times, where the
-// walk is most of the time). The drawing is made by bench_drawing.h.
+// walk is most of the time). The drawing is made by bench_drawing.h. The
+// counters: entities in sight, segments stroked and (fast) entities drawn
+// as one dot.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

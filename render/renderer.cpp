@@ -215,8 +215,9 @@ struct Renderer::Impl {
     // Polylines and dots of one solid pen of the fast drawing, drawn with
     // one call each: the toolkit sets its stroker up anew for every call,
     // which costs about as much as the few short chords of a small entity.
-    // The polylines point into the level-of-detail entries, which stay put
-    // during one draw.
+    // The polylines point into the arrays of the level-of-detail entries,
+    // which stay put during one draw (an entry is built at most once per
+    // draw, and moving an entry keeps its array).
     struct Batch {
         std::vector<std::pair<const QPointF*, int>> lines;
         std::vector<QPointF> dots;
