@@ -382,8 +382,9 @@ void Renderer::Impl::draw_list(QPainter& painter, Resolver& res, const QTransfor
             const PenKey key{c.rgba(), pen_style, w_line, pen_style == Qt::CustomDashLine ? lt : nullptr};
             if (!have_key || !(last_key == key)) {
                 batch.flush(painter, fast_pen);
-                fast_pen = ov.pen_style ? QPen(c, w_line, *ov.pen_style, Qt::FlatCap, Qt::MiterJoin)
-                                        : pattern_pen(c, w_line, lt ? lt->pattern : std::vector<double>(), style.dash_px);
+                fast_pen = ov.pen_style
+                               ? QPen(c, w_line, *ov.pen_style, Qt::FlatCap, Qt::MiterJoin)
+                               : pattern_pen(c, w_line, lt ? lt->pattern : std::vector<double>(), style.dash_px);
                 fast_pen.setCosmetic(true);
                 painter.setPen(fast_pen);
                 last_key = key;

@@ -1,10 +1,10 @@
 // The level of detail of the fast drawing: levels and tolerances of a
 // drawing scale, the grid simplification, and the chords the fast drawing
-// draws (the grid's survivors thinned to about the fewest points that stay
-// within the tolerance, so a curve gets as many chords as its size in pixels needs).
+// draws (about the fewest that keep a path within the tolerance, so a curve
+// gets as many chords as its size in pixels needs).
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <algorithm>
 #include <vector>
 
 #include <QPointF>

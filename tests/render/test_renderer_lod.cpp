@@ -164,7 +164,8 @@ int strays(const QImage& a, const QImage& b, int reach, const std::vector<QPoint
 
 // Whether a rectangle of the image (clipped) holds a clearly inked pixel.
 bool inked(const QImage& img, const QRectF& r) {
-    const int x0 = std::max(0, static_cast<int>(std::floor(r.left()))), y0 = std::max(0, static_cast<int>(std::floor(r.top())));
+    const int x0 = std::max(0, static_cast<int>(std::floor(r.left()))),
+              y0 = std::max(0, static_cast<int>(std::floor(r.top())));
     const int x1 = std::min(img.width() - 1, static_cast<int>(std::ceil(r.right())));
     const int y1 = std::min(img.height() - 1, static_cast<int>(std::ceil(r.bottom())));
     for (int y = y0; y <= y1; ++y)
@@ -238,9 +239,9 @@ TEST(RendererLod, FastInkLiesWhereTheFullInkIs) {
         double oy;  // world y at the image's bottom edge
     };
     const std::vector<View> views{
-        {0.15, -20.0, -80.0},  // the whole drawing in 30 x 18 pixels
-        {0.6, -20.0, -40.0},   {1.9, -5.0, -20.0},   // whole
-        {7.0, 40.0, 30.0},     {40.0, 92.0, 51.0},    // zoomed in
+        {0.15, -20.0, -80.0},                      // the whole drawing in 30 x 18 pixels
+        {0.6, -20.0, -40.0},  {1.9, -5.0, -20.0},  // whole
+        {7.0, 40.0, 30.0},    {40.0, 92.0, 51.0},  // zoomed in
     };
     for (const View& v : views)
         for (double pen : {1.0, 3.0}) {
@@ -262,7 +263,8 @@ TEST(RendererLod, FastInkLiesWhereTheFullInkIs) {
             for (const EntityPtr& e : ents) {
                 if (e->kind() == Kind::Text) continue;  // drawn alike by both
                 const Box b = e->bbox();
-                const QRectF r = xf.mapRect(QRectF(b.xmin, b.ymin, b.xmax - b.xmin, b.ymax - b.ymin)).adjusted(-2, -2, 2, 2);
+                const QRectF r =
+                    xf.mapRect(QRectF(b.xmin, b.ymin, b.xmax - b.xmin, b.ymax - b.ymin)).adjusted(-2, -2, 2, 2);
                 if (!inked(s.full, r)) continue;
                 ++shown;
                 EXPECT_TRUE(inked(s.fast, r)) << what << " entity " << e->id << " " << e->class_name();
@@ -279,9 +281,12 @@ TEST(RendererLod, EntitiesBelowADotAreDotsAtTheirPlace) {
     std::vector<EntityPtr> ents;
     for (int i = 0; i < 12; ++i) {
         const Pt c{10.0 + i * 30.0, 20.0 + (i % 3) * 40.0};
-        EntityPtr e = i % 3 == 0   ? EntityPtr(make<Circle>(c, 1.2))
-                      : i % 3 == 1 ? EntityPtr(make<Arc>(c, 1.4, 10.0, 250.0))
-                                   : EntityPtr(make<Polyline>(std::vector<Vertex>{{c.x, c.y, 0.5}, {c.x + 1.5, c.y, 0}, {c.x + 1.5, c.y + 1.5, 0}}, true));
+        EntityPtr e =
+            i % 3 == 0 ? EntityPtr(make<Circle>(c, 1.2))
+            : i % 3 == 1
+                ? EntityPtr(make<Arc>(c, 1.4, 10.0, 250.0))
+                : EntityPtr(make<Polyline>(
+                      std::vector<Vertex>{{c.x, c.y, 0.5}, {c.x + 1.5, c.y, 0}, {c.x + 1.5, c.y + 1.5, 0}}, true));
         if (i % 2) e->layer = "UKRYTE";
         doc.add(e);
         ents.push_back(e);
