@@ -120,9 +120,10 @@ void chord_path(const Path& path, double t, std::vector<QPointF>& out) {
     const std::size_t last = n - 1;
     out.push_back(pts[0]);
     std::size_t a = 0;
-    // Neighbouring entities are mostly of like size: the first guess is the
-    // last chord of the last path this thread thinned.
-    thread_local std::size_t span = 2;
+    // The chords of a path depend on nothing but the path and t (the
+    // picture must not change with what was drawn before), so every path
+    // starts its guesses afresh.
+    std::size_t span = 2;
     while (a < last) {
         std::size_t good = a + 1;
         std::size_t bad = 0;  // none found yet

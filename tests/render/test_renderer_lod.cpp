@@ -223,6 +223,16 @@ TEST(RendererLod, ChordsStayWithinTheToleranceAndAreAsFewAsTheSizeNeeds) {
     out.clear();
     chord_path(Path{{1, 1}, {1, 1}}, 0.5, out);
     EXPECT_EQ(out.size(), 2u);
+
+    // The chords depend on the path alone, not on the paths thinned before
+    // (the index-culled picture must equal the walked one).
+    Path wavy;
+    for (int i = 0; i <= 200; ++i) wavy.push_back({i * 0.05, std::sin(i * 0.05) * (i % 40 < 20 ? 1.0 : 0.1)});
+    std::vector<QPointF> first, again;
+    chord_path(wavy, 0.02, first);
+    chord_path(geom::arc_points(0.0, 0.0, 30.0, 0.0, 360.0), 0.02, out);
+    chord_path(wavy, 0.02, again);
+    EXPECT_EQ(first, again);
 }
 
 // Each drawing's clearly inked pixels have ink of the other within two
