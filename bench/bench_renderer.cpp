@@ -10,7 +10,9 @@
 // is loaded); the `aliased` runs draw without antialiasing (the canvas's
 // switch); the `index` runs cull through a spatial index of the drawing
 // instead of the walk over it (also zoomed in a hundred times, where the
-// walk is most of the time). The drawing is made by bench_drawing.h.
+// walk is most of the time). The drawing is made by bench_drawing.h. The
+// counters: entities in sight, segments stroked and (fast) entities drawn
+// as one dot.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -89,19 +91,29 @@ void BM_render(benchmark::State& state, double frac, bool fast, bool cold, bool 
     std::size_t shown = 0;
     std::size_t segments = 0;
     std::vector<QPointF> pts;
+    // Fast drawing draws an entity within a dot's box as one point (no
+    // segment), else the chords of its paths.
     const double tol = lod_tolerance(lod_level(transform_scale(v.xf)));
+    const double dot = tol * (LOD_DOT_PX / LOD_TOL_PX);
+    std::size_t dots = 0;
     for (const EntityPtr& e : doc.entities) {
-        if (!geom::bbox_intersects(e->bbox(), v.box)) continue;
+        const Box b = e->bbox();
+        if (!geom::bbox_intersects(b, v.box)) continue;
         ++shown;
+        if (fast && b.xmax - b.xmin <= dot && b.ymax - b.ymin <= dot) {
+            ++dots;
+            continue;
+        }
         for (const Path& path : *e->paths()) {
             pts.clear();
             if (fast)
-                simplify_path(path, tol, pts);
+                chord_path(path, tol, pts);
             else
                 pts.resize(path.size());
             if (!pts.empty()) segments += pts.size() - 1;
         }
     }
+    state.counters["dots"] = static_cast<double>(dots);
     state.counters["shown"] = static_cast<double>(shown);
     state.counters["segments"] = static_cast<double>(segments);
 }

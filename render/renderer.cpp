@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include <QList>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPainterPath>
 
 #include "core/dimension.h"
 #include "core/document.h"
@@ -59,44 +61,6 @@ QPen render_detail::pattern_pen(const QColor& color, double width, const std::ve
 
 double transform_scale(const QTransform& xf) {
     return xf.m11() != 0.0 ? std::abs(xf.m11()) : std::abs(xf.m12());
-}
-
-// --- level of detail -------------------------------------------------------------
-
-int lod_level(double scale) { return static_cast<int>(std::floor(std::log2(scale) * LOD_STEPS)); }
-
-double lod_tolerance(int level) { return LOD_TOL_PX / std::pow(2.0, static_cast<double>(level) / LOD_STEPS); }
-
-namespace {
-
-// floor() without the library call (the baseline instruction set has no
-// rounding instruction); the same value for every finite input.
-inline double floor_of(double v) {
-    if (!(std::abs(v) < 4.0e18)) return std::floor(v);
-    const double t = static_cast<double>(static_cast<long long>(v));
-    return t > v ? t - 1.0 : t;
-}
-
-}  // namespace
-
-void simplify_path(const Path& path, double t, std::vector<QPointF>& out) {
-    if (path.size() <= 3) {
-        for (const Pt& q : path) out.emplace_back(q.x, q.y);
-        return;
-    }
-    const double inv = 1.0 / t;
-    out.emplace_back(path.front().x, path.front().y);
-    double cx = floor_of(path.front().x * inv);
-    double cy = floor_of(path.front().y * inv);
-    const std::size_t last = path.size() - 1;
-    for (std::size_t i = 1; i < last; ++i) {
-        const double nx = floor_of(path[i].x * inv);
-        const double ny = floor_of(path[i].y * inv);
-        if (nx != cx || ny != cy) out.emplace_back(path[i].x, path[i].y);
-        cx = nx;
-        cy = ny;
-    }
-    out.emplace_back(path[last].x, path[last].y);
 }
 
 // --- colours and linetypes of one pass ------------------------------------------------
@@ -201,22 +165,82 @@ struct Renderer::Impl {
         const PathsPtr& src = e.paths();
         LodEntry& entry = cache.lod.at(&e, e.id);
         if (entry.src != src || entry.level != level) {
-            // Built in the scratch array, then copied at its exact size.
+            // Built in the scratch array, then copied.
             std::vector<QPointF>& pts = cache.pts;
             pts.clear();
             entry.ends.clear();
-            for (const Path& path : *src) {
-                if (path.empty()) continue;
-                if (!pts.empty()) entry.ends.push_back(static_cast<std::uint32_t>(pts.size()));
-                simplify_path(path, tol, pts);
+            // What fits in a box of LOD_DOT_PX pixels (at this level's
+            // scale) is one dot at the box's middle: an entity as a whole,
+            // or one path of it (the letters of a small laser text).
+            const double dot = tol * (LOD_DOT_PX / LOD_TOL_PX);
+            const Box b = e.bbox();
+            if (b.xmax - b.xmin <= dot && b.ymax - b.ymin <= dot) {
+                if (std::any_of(src->begin(), src->end(), [](const Path& p) { return !p.empty(); }))
+                    pts.emplace_back((b.xmin + b.xmax) / 2.0, (b.ymin + b.ymax) / 2.0);
+            } else {
+                for (const Path& path : *src) {
+                    if (path.empty()) continue;
+                    if (!pts.empty()) entry.ends.push_back(static_cast<std::uint32_t>(pts.size()));
+                    if (path.size() > 2 && src->size() > 1) {
+                        Box pb{path[0].x, path[0].y, path[0].x, path[0].y};
+                        for (const Pt& q : path) {
+                            pb.xmin = std::min(pb.xmin, q.x);
+                            pb.xmax = std::max(pb.xmax, q.x);
+                            pb.ymin = std::min(pb.ymin, q.y);
+                            pb.ymax = std::max(pb.ymax, q.y);
+                        }
+                        if (pb.xmax - pb.xmin <= dot && pb.ymax - pb.ymin <= dot) {
+                            pts.emplace_back((pb.xmin + pb.xmax) / 2.0, (pb.ymin + pb.ymax) / 2.0);
+                            continue;
+                        }
+                    }
+                    chord_path(path, tol, pts);
+                }
             }
             if (!entry.ends.empty()) entry.ends.push_back(static_cast<std::uint32_t>(pts.size()));
-            entry.pts = std::vector<QPointF>(pts.begin(), pts.end());
+            // A new level of about as many points reuses the entry's array
+            // (zooming rebuilds every entry; 100 000 arrays freed and made
+            // anew cost the allocator more than the chords); an array made
+            // anew has room for a level a little finer.
+            if (entry.pts.capacity() < pts.size() || entry.pts.capacity() > 2 * pts.size() + 8) {
+                entry.pts = std::vector<QPointF>();
+                entry.pts.reserve(pts.size() + pts.size() / 4 + 2);
+            }
+            entry.pts.assign(pts.begin(), pts.end());
             entry.src = src;
             entry.level = level;
         }
         return entry;
     }
+
+    // Polylines and dots of one solid pen of the fast drawing, drawn with
+    // one call each: the toolkit sets its stroker up anew for every call,
+    // which costs about as much as the few short chords of a small entity.
+    // The polylines point into the arrays of the level-of-detail entries,
+    // which stay put during one draw (an entry is built at most once per
+    // draw, and moving an entry keeps its array).
+    struct Batch {
+        std::vector<std::pair<const QPointF*, int>> lines;
+        std::vector<QPointF> dots;
+        QPainterPath path;
+
+        void flush(QPainter& painter, const QPen& pen) {
+            if (lines.size() == 1) {
+                painter.drawPolyline(lines[0].first, lines[0].second);
+            } else if (lines.size() > 1) {
+                path.clear();
+                for (const auto& [p, n] : lines) {
+                    path.moveTo(p[0]);
+                    for (int i = 1; i < n; ++i) path.lineTo(p[i]);
+                }
+                painter.strokePath(path, pen);
+            }
+            if (!dots.empty()) painter.drawPoints(dots.data(), static_cast<int>(dots.size()));
+            lines.clear();
+            dots.clear();
+        }
+    };
+    Batch batch;
 
     // Draws `list`. With `filtered` the list is already culled by the
     // viewport and the device.
@@ -335,6 +359,7 @@ void Renderer::Impl::draw_list(QPainter& painter, Resolver& res, const QTransfor
     if (!fast && style.paper_tol > 0.0) paper.emplace(painter, xf, style.paper_tol);
 
     std::vector<QPointF>& pts = cache.pts;
+    QPen fast_pen;
     PenKey last_key;
     bool have_key = false;
     for (const Entity* e : list) {
@@ -360,10 +385,12 @@ void Renderer::Impl::draw_list(QPainter& painter, Resolver& res, const QTransfor
         if (fast && geometry) {
             const PenKey key{c.rgba(), pen_style, w_line, pen_style == Qt::CustomDashLine ? lt : nullptr};
             if (!have_key || !(last_key == key)) {
-                QPen pen = ov.pen_style ? QPen(c, w_line, *ov.pen_style, Qt::FlatCap, Qt::MiterJoin)
-                                        : pattern_pen(c, w_line, lt ? lt->pattern : std::vector<double>(), style.dash_px);
-                pen.setCosmetic(true);
-                painter.setPen(pen);
+                batch.flush(painter, fast_pen);
+                fast_pen = ov.pen_style
+                               ? QPen(c, w_line, *ov.pen_style, Qt::FlatCap, Qt::MiterJoin)
+                               : pattern_pen(c, w_line, lt ? lt->pattern : std::vector<double>(), style.dash_px);
+                fast_pen.setCosmetic(true);
+                painter.setPen(fast_pen);
                 last_key = key;
                 have_key = true;
             }
@@ -371,21 +398,33 @@ void Renderer::Impl::draw_list(QPainter& painter, Resolver& res, const QTransfor
                 painter.setWorldTransform(world);
                 in_world = true;
             }
+            // Dashes run on along a polyline; a batch would start them anew
+            // at every polyline's start, so patterned pens draw one by one.
+            const bool batched = pen_style == Qt::SolidLine;
             const LodEntry& entry = lod_of(*e, level, tol);
             std::uint32_t from = 0;
             const std::size_t parts = entry.ends.empty() ? (entry.pts.empty() ? 0 : 1) : entry.ends.size();
             for (std::size_t i = 0; i < parts; ++i) {
                 const std::uint32_t to =
                     entry.ends.empty() ? static_cast<std::uint32_t>(entry.pts.size()) : entry.ends[i];
-                if (to - from == 1)
-                    painter.drawPoint(entry.pts[from]);
-                else
-                    painter.drawPolyline(entry.pts.data() + from, static_cast<int>(to - from));
+                const QPointF* p = entry.pts.data() + from;
+                const int n = static_cast<int>(to - from);
+                if (!batched) {
+                    if (n == 1)
+                        painter.drawPoint(*p);
+                    else
+                        painter.drawPolyline(p, n);
+                } else if (n == 1 || (n == 2 && p[0] == p[1])) {
+                    batch.dots.push_back(*p);
+                } else {
+                    batch.lines.emplace_back(p, n);
+                }
                 from = to;
             }
             continue;
         }
         if (fast && in_world) {
+            batch.flush(painter, fast_pen);
             painter.setWorldTransform(base);
             in_world = false;
         }
@@ -442,7 +481,10 @@ void Renderer::Impl::draw_list(QPainter& painter, Resolver& res, const QTransfor
             painter.drawPolyline(pts.data(), static_cast<int>(pts.size()));
         }
     }
-    if (fast && in_world) painter.setWorldTransform(base);
+    if (fast && in_world) {
+        batch.flush(painter, fast_pen);
+        painter.setWorldTransform(base);
+    }
 }
 
 QColor Renderer::entity_color(const Entity& e, const Document* doc, const RenderStyle& style) const {

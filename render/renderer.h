@@ -77,6 +77,7 @@ struct RenderStyle {
 inline constexpr double LOD_TOL_PX = 0.35;   // simplification tolerance, device pixels
 inline constexpr int LOD_STEPS = 4;          // levels per doubling of the scale
 inline constexpr double FAST_THIN_PX = 1.5;  // fast drawing: thinner pens are drawn 1 px wide
+inline constexpr double LOD_DOT_PX = 1.5;    // fast drawing: what fits in a box this wide is drawn as one dot
 
 // The colour of a colour value: 7, 0, 256 and absent (and a value without a
 // palette colour) are white on a dark background and black on a light one;
@@ -104,6 +105,15 @@ double lod_tolerance(int level);
 // floor(y / t)) differs from the previous point's; the first and the last
 // point are always kept. Appends to `out`. The error stays below 1.5 t.
 void simplify_path(const Path& path, double t, std::vector<QPointF>& out);
+// The chords the fast drawing draws of one path at tolerance t: of the
+// path's points (of a path longer than 256 points, of those the grid above
+// keeps at t / 4) greedily the farthest reach from each kept one whose chord
+// keeps every point between within t, about the fewest chords the
+// tolerance allows; the first and the last point are always kept, paths of
+// at most 2 points stay. A curve thus gets as many chords as its size on
+// the device needs (a circle of 2 pixels' radius about 6). Appends to
+// `out`. The error stays below 1.5 t.
+void chord_path(const Path& path, double t, std::vector<QPointF>& out);
 
 // Overrides of one draw call.
 struct DrawOverrides {

@@ -1,0 +1,378 @@
+// The fast drawing's level of detail: chords within the tolerance, as many
+// as a curve's size in pixels needs, and pictures whose ink lies where the
+// full drawing's ink lies (tiny entities drawn as dots, tiny arcs, tiny
+// texts, whole drawings seen from far away and views zoomed in).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include <QImage>
+#include <QPainter>
+#include <QTransform>
+
+#include "core/document.h"
+#include "core/geom.h"
+#include "render/renderer.h"
+
+using namespace vm;
+
+namespace {
+
+const QColor BG(0x1E, 0x1E, 0x1E);
+
+Path kept_path(const std::vector<QPointF>& pts) {
+    Path p;
+    for (const QPointF& q : pts) p.push_back({q.x(), q.y()});
+    return p;
+}
+
+// A small deterministic generator.
+struct Lcg {
+    std::uint64_t s = 0x2545F4914F6CDD1Dull;
+    double next() {
+        s = s * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<double>(s >> 11) * (1.0 / 9007199254740992.0);
+    }
+    double in(double a, double b) { return a + (b - a) * next(); }
+    // Log-uniform between a and b: as many tiny sizes as large ones.
+    double size(double a, double b) { return a * std::pow(b / a, next()); }
+};
+
+// 20 x 12 cells of 10 mm, each holding one entity of a size from 0.02 mm to
+// 8 mm: circles, arcs, lines, polylines with arc segments, ellipses, texts
+// around the smallest height drawn, laser texts; the texts whose cap height
+// is too small for the device are drawn by neither drawing.
+std::vector<EntityPtr> fill(Document& doc, bool laser_texts) {
+    Lcg g;
+    std::vector<EntityPtr> out;
+    for (int n = 0; n < 240; ++n) {
+        const double x0 = (n % 20) * 10.0, y0 = (n / 20) * 10.0;
+        const Pt c{x0 + 5.0, y0 + 5.0};
+        const double s = g.size(0.02, 8.0);
+        EntityPtr e;
+        switch (n % 7) {
+            case 0: e = make<Circle>(c, s / 2.0); break;
+            case 1: {
+                const double a0 = g.in(0, 360);
+                e = make<Arc>(c, s / 2.0, a0, a0 + g.in(20, 340));
+                break;
+            }
+            case 2: {
+                const double a = g.in(0, 2 * std::numbers::pi);
+                e = make<Line>(c, Pt{c.x + s * std::cos(a), c.y + s * std::sin(a)});
+                break;
+            }
+            case 3: {
+                std::vector<Vertex> v;
+                for (int i = 0; i < 5; ++i)
+                    v.push_back({c.x + g.in(-s, s) / 2, c.y + g.in(-s, s) / 2, i % 2 ? g.in(-0.8, 0.8) : 0.0});
+                e = make<Polyline>(std::move(v), n % 2 == 0);
+                break;
+            }
+            case 4: {
+                auto el = make<Ellipse>();
+                el->center = c;
+                el->major = {s / 2.0, s / 5.0};
+                el->ratio = 0.4;
+                el->invalidate();
+                e = el;
+                break;
+            }
+            case 5: {
+                auto t = make<Text>();
+                t->text = "Ab";
+                t->pos = c;
+                t->height = s;
+                e = t;
+                break;
+            }
+            default: {
+                if (laser_texts) {
+                    auto t = make<LaserText>();
+                    t->text = "O8";
+                    t->pos = c;
+                    t->height = s;
+                    e = t;
+                } else {
+                    e = make<Circle>(c, s);
+                }
+                break;
+            }
+        }
+        doc.add(e);
+        out.push_back(e);
+    }
+    return out;
+}
+
+struct Shot {
+    QImage full;
+    QImage fast;
+};
+
+Shot shots(const Document& doc, const QTransform& xf, double pen_px) {
+    Shot s;
+    for (bool fast : {false, true}) {
+        QImage img(400, 300, QImage::Format_ARGB32_Premultiplied);
+        img.fill(BG);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        RenderStyle st;
+        st.fast = fast;
+        st.pen_px = pen_px;
+        Renderer r;
+        r.render_document(p, doc, xf, st);
+        p.end();
+        (fast ? s.fast : s.full) = img;
+    }
+    return s;
+}
+
+// How far a pixel is from the background: the largest channel difference.
+int strength(const QImage& img, int x, int y) {
+    const QRgb c = img.pixel(x, y);
+    return std::max({std::abs(qRed(c) - BG.red()), std::abs(qGreen(c) - BG.green()), std::abs(qBlue(c) - BG.blue())});
+}
+
+// Pixels of `a` that are clearly inked (more than a quarter of the way to
+// the pen's colour) with no ink at all in `b` within `reach` pixels, but
+// those within `reach` of one of the `specks`.
+int strays(const QImage& a, const QImage& b, int reach, const std::vector<QPointF>& specks = {}) {
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            if (strength(a, x, y) < 56) continue;
+            if (std::any_of(specks.begin(), specks.end(), [&](const QPointF& q) {
+                    return std::abs(q.x() - x) <= reach + 1 && std::abs(q.y() - y) <= reach + 1;
+                }))
+                continue;
+            bool found = false;
+            for (int dy = -reach; dy <= reach && !found; ++dy)
+                for (int dx = -reach; dx <= reach && !found; ++dx) {
+                    const int u = x + dx, v = y + dy;
+                    found = u >= 0 && v >= 0 && u < b.width() && v < b.height() && strength(b, u, v) > 0;
+                }
+            n += found ? 0 : 1;
+        }
+    return n;
+}
+
+// Whether a rectangle of the image (clipped) holds a clearly inked pixel.
+bool inked(const QImage& img, const QRectF& r) {
+    const int x0 = std::max(0, static_cast<int>(std::floor(r.left()))),
+              y0 = std::max(0, static_cast<int>(std::floor(r.top())));
+    const int x1 = std::min(img.width() - 1, static_cast<int>(std::ceil(r.right())));
+    const int y1 = std::min(img.height() - 1, static_cast<int>(std::ceil(r.bottom())));
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            if (strength(img, x, y) >= 56) return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(RendererLod, ChordsStayWithinTheToleranceAndAreAsFewAsTheSizeNeeds) {
+    // Circles of a radius in tolerances (t = 0.35 pixels: a radius of 2
+    // pixels is about 5.7 t) get about the chords a circle of that size
+    // needs, 2 pi / (2 acos(1 - t / r)), and at most two more than the
+    // path's points allow.
+    for (double r_in_t : {1.5, 5.7, 57.0, 570.0}) {
+        for (double t : {0.01, 0.35, 7.0}) {
+            const double r = r_in_t * t;
+            const Path circle = geom::arc_points(100.0 * t, -30.0 * t, r, 15.0, 375.0);
+            std::vector<QPointF> out;
+            chord_path(circle, t, out);
+            const double need = 2 * std::numbers::pi / (2 * std::acos(1 - 1 / r_in_t));
+            // Chords end at the path's own points (3 degrees apart).
+            const double steps = static_cast<double>(circle.size() - 1);
+            const double most = std::ceil(steps / std::max(1.0, std::floor(steps / need))) + 2;
+            EXPECT_LE(static_cast<double>(out.size() - 1), most) << r_in_t << " " << t;
+            EXPECT_GE(static_cast<double>(out.size() - 1), std::floor(need)) << r_in_t << " " << t;
+            EXPECT_EQ(out.front(), QPointF(circle.front().x, circle.front().y));
+            EXPECT_EQ(out.back(), QPointF(circle.back().x, circle.back().y));
+            const Path kept = kept_path(out);
+            for (const Pt& q : circle) EXPECT_LT(geom::path_dist(kept, q), 1.5 * t) << r_in_t << " " << t;
+            // The kept points are points of the path.
+            for (const Pt& q : kept) EXPECT_LT(geom::path_dist(circle, q), 1e-12 * (1 + r));
+            // Never more than the grid keeps.
+            std::vector<QPointF> grid;
+            simplify_path(circle, t, grid);
+            EXPECT_LE(out.size(), grid.size());
+        }
+    }
+
+    // A dense straight run is one chord; corners farther than t from the
+    // chords stay; two points stay as they are.
+    Path straight;
+    for (int i = 0; i <= 1000; ++i) straight.push_back({i * 0.01, 5.0 + i * 0.003});
+    std::vector<QPointF> out;
+    chord_path(straight, 0.1, out);
+    EXPECT_EQ(out.size(), 2u);
+    const Path zigzag{{0, 0}, {1, 0.5}, {2, 0}, {3, 0.5}, {4, 0}};
+    out.clear();
+    chord_path(zigzag, 0.2, out);
+    EXPECT_EQ(out.size(), 5u);
+    out.clear();
+    chord_path(zigzag, 0.6, out);
+    EXPECT_EQ(out.size(), 2u);
+    out.clear();
+    chord_path(Path{{1, 1}, {1, 1}}, 0.5, out);
+    EXPECT_EQ(out.size(), 2u);
+
+    // The chords depend on the path alone, not on the paths thinned before
+    // (the index-culled picture must equal the walked one).
+    Path wavy;
+    for (int i = 0; i <= 200; ++i) wavy.push_back({i * 0.05, std::sin(i * 0.05) * (i % 40 < 20 ? 1.0 : 0.1)});
+    std::vector<QPointF> first, again;
+    chord_path(wavy, 0.02, first);
+    chord_path(geom::arc_points(0.0, 0.0, 30.0, 0.0, 360.0), 0.02, out);
+    chord_path(wavy, 0.02, again);
+    EXPECT_EQ(first, again);
+}
+
+// Each drawing's clearly inked pixels have ink of the other within two
+// pixels, and every entity the full drawing shows shows in the fast one
+// (within two pixels of its box): on a drawing of entities from 0.02 mm to
+// 8 mm seen whole from far away (everything a dot), whole, and zoomed in,
+// with thin and wide pens.
+TEST(RendererLod, FastInkLiesWhereTheFullInkIs) {
+    Document doc;
+    const std::vector<EntityPtr> ents = fill(doc, true);
+    struct View {
+        double scale;
+        double ox;  // world x at the image's left edge
+        double oy;  // world y at the image's bottom edge
+    };
+    const std::vector<View> views{
+        {0.15, -20.0, -80.0},                      // the whole drawing in 30 x 18 pixels
+        {0.6, -20.0, -40.0},  {1.9, -5.0, -20.0},  // whole
+        {7.0, 40.0, 30.0},    {40.0, 92.0, 51.0},  // zoomed in
+    };
+    for (const View& v : views)
+        for (double pen : {1.0, 3.0}) {
+            const QTransform xf(v.scale, 0, 0, -v.scale, -v.ox * v.scale, 300.0 + v.oy * v.scale);
+            const Shot s = shots(doc, xf, pen);
+            const std::string what = std::to_string(v.scale) + " pen " + std::to_string(pen);
+            // Strokes shorter than about a 64th of a pixel leave no ink in
+            // the full drawing (the toolkit's stroker rounds their ends
+            // together); the fast drawing shows them as a dot.
+            std::vector<QPointF> specks;
+            for (const EntityPtr& e : ents) {
+                const Box b = e->bbox();
+                if (std::max(b.xmax - b.xmin, b.ymax - b.ymin) * v.scale < 1.0 / 32)
+                    specks.push_back(xf.map(QPointF((b.xmin + b.xmax) / 2, (b.ymin + b.ymax) / 2)));
+            }
+            EXPECT_EQ(strays(s.fast, s.full, 2, specks), 0) << what;
+            EXPECT_EQ(strays(s.full, s.fast, 2), 0) << what;
+            int shown = 0;
+            for (const EntityPtr& e : ents) {
+                if (e->kind() == Kind::Text) continue;  // drawn alike by both
+                const Box b = e->bbox();
+                const QRectF r =
+                    xf.mapRect(QRectF(b.xmin, b.ymin, b.xmax - b.xmin, b.ymax - b.ymin)).adjusted(-2, -2, 2, 2);
+                if (!inked(s.full, r)) continue;
+                ++shown;
+                EXPECT_TRUE(inked(s.fast, r)) << what << " entity " << e->id << " " << e->class_name();
+            }
+            EXPECT_GT(shown, 0) << what;
+        }
+}
+
+// A view far out where every entity is below a dot, on a dashed layer too:
+// each is still drawn (a dot), and the dots are where the entities are.
+TEST(RendererLod, EntitiesBelowADotAreDotsAtTheirPlace) {
+    Document doc;
+    doc.ensure_layer("UKRYTE", 3).linetype = "HIDDEN";
+    std::vector<EntityPtr> ents;
+    for (int i = 0; i < 12; ++i) {
+        const Pt c{10.0 + i * 30.0, 20.0 + (i % 3) * 40.0};
+        EntityPtr e =
+            i % 3 == 0 ? EntityPtr(make<Circle>(c, 1.2))
+            : i % 3 == 1
+                ? EntityPtr(make<Arc>(c, 1.4, 10.0, 250.0))
+                : EntityPtr(make<Polyline>(
+                      std::vector<Vertex>{{c.x, c.y, 0.5}, {c.x + 1.5, c.y, 0}, {c.x + 1.5, c.y + 1.5, 0}}, true));
+        if (i % 2) e->layer = "UKRYTE";
+        doc.add(e);
+        ents.push_back(e);
+    }
+    // 0.5 px per mm: every entity fits within 1.5 pixels.
+    const QTransform xf(0.5, 0, 0, -0.5, 100.25, 150.25);
+    QImage img(400, 300, QImage::Format_ARGB32_Premultiplied);
+    img.fill(BG);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    RenderStyle st;
+    st.fast = true;
+    Renderer r;
+    r.render_document(p, doc, xf, st);
+    p.end();
+    for (const EntityPtr& e : ents) {
+        const Box b = e->bbox();
+        const QPointF m = xf.map(QPointF((b.xmin + b.xmax) / 2, (b.ymin + b.ymax) / 2));
+        EXPECT_TRUE(inked(img, QRectF(m.x() - 1, m.y() - 1, 2, 2))) << e->id;
+    }
+    int ink = 0;
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 400; ++x) ink += strength(img, x, y) > 0 ? 1 : 0;
+    EXPECT_LE(ink, 12 * 9);  // a dot touches at most 3 x 3 pixels
+}
+
+// The fast drawing strokes the polylines and dots of one solid pen in one
+// call: the picture is the one of drawing them one by one, to the pixel
+// when antialiased (as the canvas draws), and dashed entities between them
+// keep their place.
+TEST(RendererLod, OnePenInOneCallDrawsWhatOneByOneDraws) {
+    Document doc;
+    doc.ensure_layer("UKRYTE", 3).linetype = "HIDDEN";
+    const std::vector<EntityPtr> ents = fill(doc, true);
+    for (std::size_t i = 0; i < ents.size(); ++i) {
+        if (i % 11 == 0) ents[i]->layer = "UKRYTE";
+        if (i % 13 == 0) ents[i]->color = 1;
+        ents[i]->invalidate();
+    }
+    for (bool antialias : {false, true})
+        for (double scale : {0.6, 1.9, 7.0}) {
+            const QTransform xf(scale, 0, 0, -scale, 10.0, 290.0);
+            RenderStyle st;
+            st.fast = true;
+            auto picture = [&](bool one_by_one) {
+                QImage img(400, 300, QImage::Format_ARGB32_Premultiplied);
+                img.fill(BG);
+                QPainter p(&img);
+                p.setRenderHint(QPainter::Antialiasing, antialias);
+                Renderer r;
+                if (one_by_one)
+                    for (const EntityPtr& e : ents) r.draw(p, &doc, std::span<const EntityPtr>(&e, 1), xf, st);
+                else
+                    r.draw(p, &doc, ents, xf, st);
+                return img;
+            };
+            const QImage a = picture(true), b = picture(false);
+            if (antialias) {
+                EXPECT_TRUE(a == b) << scale;
+                continue;
+            }
+            // Without antialiasing the stroker may start a line on the
+            // neighbouring pixel: a few pixels move by one.
+            int moved = 0;
+            for (int y = 1; y < 299; ++y)
+                for (int x = 1; x < 399; ++x) {
+                    if (a.pixel(x, y) == b.pixel(x, y)) continue;
+                    ++moved;
+                    bool near_a = false, near_b = false;
+                    for (int dy = -1; dy <= 1; ++dy)
+                        for (int dx = -1; dx <= 1; ++dx) {
+                            near_a = near_a || a.pixel(x + dx, y + dy) == b.pixel(x, y);
+                            near_b = near_b || b.pixel(x + dx, y + dy) == a.pixel(x, y);
+                        }
+                    EXPECT_TRUE(near_a && near_b) << scale << " at " << x << ", " << y;
+                }
+            EXPECT_LE(moved, 6) << scale;
+        }
+}
