@@ -734,10 +734,10 @@ public:
         }
         SvgElement& e = fresh_element();
         e.tag = tag;
-        const Color current = color_memo_[0].get(st.color, Color{}).value_or(Color{false, 1.0, {0, 0, 0}});
-        e.stroke = color_memo_[1].get(st.stroke, current).value_or(Color{});
+        const Color current = colors_.get(st.color, Color{}).value_or(Color{false, 1.0, {0, 0, 0}});
+        e.stroke = colors_.get(st.stroke, current).value_or(Color{});
         e.stroke.alpha *= std::clamp(st.stroke_opacity, 0.0, 1.0);
-        e.fill = color_memo_[2].get(st.fill, current).value_or(Color{});
+        e.fill = colors_.get(st.fill, current).value_or(Color{});
         e.fill.alpha *= std::clamp(st.fill_opacity, 0.0, 1.0);
         if (tag == "text" || tag == "tspan") {
             e.kind = SvgElement::Text;
@@ -805,25 +805,20 @@ private:
         e.text.font_family = std::move(family);
         return e;
     }
-    // The last colour read at each place (current colour, stroke, fill):
-    // neighbouring elements nearly always repeat it.
+    // Colours already read, by their text: a drawing repeats a few colours
+    // over and over. A text naming the current colour depends on it and is
+    // read each time; the table is emptied when a file brings very many.
     struct ColorMemo {
-        bool set = false;
-        std::string text;
-        Color current;
-        std::optional<Color> value;
-        const std::optional<Color>& get(const std::string& t, const Color& cur) {
-            if (!set || text != t || current.none != cur.none || current.alpha != cur.alpha ||
-                current.rgb != cur.rgb) {
-                set = true;
-                text = t;
-                current = cur;
-                value = parse_color(t, cur);
-            }
-            return value;
+        std::unordered_map<std::string, std::optional<Color>> known;
+        std::optional<Color> get(const std::string& t, const Color& cur) {
+            const std::string_view low = trim(t);
+            if (low.size() == 12 && ends_with_lower(low, "currentcolor")) return parse_color(t, cur);
+            if (const auto it = known.find(t); it != known.end()) return it->second;
+            if (known.size() >= 4096) known.clear();
+            return known.emplace(t, parse_color(t, cur)).first->second;
         }
     };
-    ColorMemo color_memo_[3];
+    ColorMemo colors_;
     std::vector<Rule> rules_;
     std::unordered_map<std::string_view, const SvgNode*> ids_;
     // The elements on the way from the root to the one walked: a `use`
