@@ -141,7 +141,8 @@ TEST(SvgColor, Forms) {
     for (const Case c : {Case{"#f00", "FF0000", 1}, Case{"#00Ff7f", "00FF7F", 1}, Case{"red", "FF0000", 1},
                          Case{" Navy ", "000080", 1}, Case{"rgb(0, 128, 255)", "0080FF", 1},
                          Case{"rgb(100%, 0%, 50%)", "FF0080", 1}, Case{"rgba(1,2,3,0.25)", "010203", 0.25},
-                         Case{"rgb(300,-5,0)", "FF0000", 1}, Case{"transparent", "000000", 0}, Case{"none", "", 1}}) {
+                         Case{"rgb(300,-5,0)", "FF0000", 1}, Case{"transparent", "000000", 0},
+                         Case{"none", "", 1}}) {
         const auto col = parse_color(c.s);
         ASSERT_TRUE(col) << c.s;
         EXPECT_EQ(col->none ? "" : col->hex(), c.hex) << c.s;
