@@ -1,11 +1,11 @@
 // One input through the toolkit-free half of the SVG reader, as the fuzzer
-// and the corpus regression test both run it. The XML itself is read by the
-// toolkit's stream reader and is not fuzzed here; everything after it is:
-// the input's lines (up to seven, split at '\n') become the texts of a small
-// element tree (path data, a transform, a style, a points list, a length, a
-// viewBox, a text), which goes through the style sheet, `use` expansion,
-// the parsers, the conversion and the drawing checks; each line is also fed
-// to every small parser on its own.
+// and the corpus regression test both run it. The XML itself is not read
+// here (the fast XML reader has its own target, fuzz_svg_xml); everything
+// after it is: the input's lines (up to seven, split at '\n') become the
+// texts of a small element tree (path data, a transform, a style, a points
+// list, a length, a viewBox, a text), which goes through the style sheet,
+// `use` expansion, the parsers, the conversion and the drawing checks; each
+// line is also fed to every small parser on its own.
 //
 // A ReaderError is an acceptable answer; any other exception, a crash, a
 // hang, undefined behaviour or a broken invariant (checked with `require`,

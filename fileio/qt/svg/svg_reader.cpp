@@ -4,10 +4,12 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "core/num.h"
 #include "fileio/readers/import_common.h"
+#include "fileio/readers/svg/svg_xml.h"
 
 namespace vm::svg {
 
@@ -46,7 +48,7 @@ std::string utf8(QStringView s) {
 
 }  // namespace
 
-SvgTree parse_xml(std::string_view bytes, const std::string& path) {
+SvgTree parse_xml_stream(std::string_view bytes, const std::string& path) {
     // The bytes go to the stream reader a piece at a time, as it asks for
     // more: given the whole file it decodes all of it into one buffer twice
     // the file's size, fresh memory that costs page faults; a piece's
@@ -119,6 +121,18 @@ SvgTree parse_xml(std::string_view bytes, const std::string& path) {
     if (!seen_root || root_name != "svg")
         throw readers::ReaderError("Plik " + shown(path) + " nie jest rysunkiem SVG (brak elementu „svg”).");
     return tree.finish();
+}
+
+SvgTree parse_xml(std::string_view bytes, const std::string& path) {
+    // Plain files (nearly all) are read in place by the fast reader; it
+    // declines everything else, and every fault, so that the stream reader
+    // reads those and has the last word on each error and its line.
+    if (std::optional<SvgTree> tree = read_plain_xml(bytes)) {
+        if (tree->root().name != "svg")
+            throw readers::ReaderError("Plik " + shown(path) + " nie jest rysunkiem SVG (brak elementu „svg”).");
+        return std::move(*tree);
+    }
+    return parse_xml_stream(bytes, path);
 }
 
 Imported import_svg_bytes(std::string_view bytes, const std::string& path) {

@@ -39,26 +39,38 @@ std::string error_kind(const std::exception& e) {
     return "exception";
 }
 
-// The square of dist_to_chord, without its square root.
-double dist2_to_chord(Pt p, Pt a, Pt b) {
-    const double dx = b.x - a.x, dy = b.y - a.y;
-    const double l2 = dx * dx + dy * dy;
-    if (l2 == 0) return (p.x - a.x) * (p.x - a.x) + (p.y - a.y) * (p.y - a.y);
-    const double t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / l2, 0.0, 1.0);
-    const double ex = p.x - (a.x + t * dx), ey = p.y - (a.y + t * dy);
-    return ex * ex + ey * ey;
-}
+// A chord and the squares of distances from it (dist_to_chord without its
+// square root); the chord's own terms are worked out once for the three
+// points each halving measures.
+struct Chord {
+    Pt a, b;
+    double dx, dy, l2;
+    Chord(Pt a_, Pt b_) : a(a_), b(b_), dx(b_.x - a_.x), dy(b_.y - a_.y), l2(dx * dx + dy * dy) {}
+    double dist2(Pt p) const {
+        if (l2 == 0) return (p.x - a.x) * (p.x - a.x) + (p.y - a.y) * (p.y - a.y);
+        const double t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / l2, 0.0, 1.0);
+        const double ex = p.x - (a.x + t * dx), ey = p.y - (a.y + t * dy);
+        return ex * ex + ey * ey;
+    }
+};
 
 // Whether an interval is halved: below kMinDepth always, at kMaxDepth never,
 // else when the midpoint or a quarter point lies farther than tol from the
 // chord. Squares decide unless they lie within rounding of tol² (or are not
-// numbers); the distances themselves decide those, as they always did.
-bool split(const Segment& s, double t0, double tm, double t1, Pt pm, Pt p0, Pt p1, int depth, double tol) {
+// numbers); the distances themselves decide those, as they always did. The
+// quarter points it works out go to `q0` and `q1`: they are the halves'
+// midpoints (the same parameters, so the same points).
+bool split(const Segment& s, double t0, double tm, double t1, Pt pm, Pt p0, Pt p1, int depth, double tol, Pt& q0,
+           Pt& q1, bool& quarters) {
+    quarters = false;
     if (depth >= kMaxDepth) return false;
     if (depth < kMinDepth) return true;
-    const Pt q0 = s.point_at((t0 + tm) / 2), q1 = s.point_at((tm + t1) / 2);
+    q0 = s.point_at((t0 + tm) / 2);
+    q1 = s.point_at((tm + t1) / 2);
+    quarters = true;
     const double t2 = tol * tol;
-    const double a = dist2_to_chord(pm, p0, p1), b = dist2_to_chord(q0, p0, p1), c = dist2_to_chord(q1, p0, p1);
+    const Chord ch(p0, p1);
+    const double a = ch.dist2(pm), b = ch.dist2(q0), c = ch.dist2(q1);
     const double d2 = std::max({a, b, c});
     if (std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(t2) && t2 > 1e-280) {
         if (d2 > t2 * (1 + 1e-9)) return true;
@@ -68,12 +80,17 @@ bool split(const Segment& s, double t0, double tm, double t1, Pt pm, Pt p0, Pt p
     return d > tol;
 }
 
-void halve(const Segment& s, double t0, double t1, Pt p0, Pt p1, int depth, double tol, std::vector<Pt>& out) {
+// The points of [t0, t1] after p0 into `out`; `pm` is the point at the
+// middle when the caller has it.
+void halve(const Segment& s, double t0, double t1, Pt p0, Pt p1, const Pt* pm_known, int depth, double tol,
+           std::vector<Pt>& out) {
     const double tm = (t0 + t1) / 2;
-    const Pt pm = s.point_at(tm);
-    if (split(s, t0, tm, t1, pm, p0, p1, depth, tol)) {
-        halve(s, t0, tm, p0, pm, depth + 1, tol, out);
-        halve(s, tm, t1, pm, p1, depth + 1, tol, out);
+    const Pt pm = pm_known ? *pm_known : s.point_at(tm);
+    Pt q0, q1;
+    bool quarters = false;
+    if (split(s, t0, tm, t1, pm, p0, p1, depth, tol, q0, q1, quarters)) {
+        halve(s, t0, tm, p0, pm, quarters ? &q0 : nullptr, depth + 1, tol, out);
+        halve(s, tm, t1, pm, p1, quarters ? &q1 : nullptr, depth + 1, tol, out);
     } else {
         out.push_back(p1);
     }
@@ -94,7 +111,7 @@ double extent(const Segment& s) {
 // flatten_bezier into a reused vector.
 void flatten_into(const Segment& s, double tol, std::vector<Pt>& out) {
     out.clear();
-    halve(s, 0.0, 1.0, s.point_at(0.0), s.point_at(1.0), 0, tol, out);
+    halve(s, 0.0, 1.0, s.point_at(0.0), s.point_at(1.0), nullptr, 0, tol, out);
     if (!out.empty()) out.back() = s.end;
 }
 

@@ -9,9 +9,10 @@
 //   auto [doc, rep] = vm::svg::import_svg_tree(root, "logo.svg");
 //   rep.summary();  // "SVG: wczytano 3 obiektów (okrąg×1, polilinia×1, tekst×1)"
 //
-// The XML itself is read by the toolkit (fileio/qt/svg/svg_reader.h), which
-// installs `import_svg` into the import dispatch; everything after the XML
-// tree is here, toolkit-free, with no state between calls.
+// The XML itself is read in fileio/qt/svg/svg_reader.h (by the fast reader
+// of svg_xml.h, or the toolkit's for the files it declines), which installs
+// `import_svg` into the import dispatch; everything after the XML tree is
+// here, toolkit-free, with no state between calls.
 #pragma once
 
 #include <functional>

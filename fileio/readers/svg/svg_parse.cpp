@@ -31,6 +31,24 @@ std::string lower(std::string_view s) {
     return out;
 }
 
+bool has_upper(std::string_view s) {
+    for (char c : s)
+        if (c >= 'A' && c <= 'Z') return true;
+    return false;
+}
+
+// Whether s, in lower case, ends with `tail` (written in lower case).
+bool ends_with_lower(std::string_view s, std::string_view tail) {
+    if (s.size() < tail.size()) return false;
+    s.remove_prefix(s.size() - tail.size());
+    for (std::size_t i = 0; i < tail.size(); ++i) {
+        char c = s[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != tail[i]) return false;
+    }
+    return true;
+}
+
 std::string_view trim(std::string_view s) {
     while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
     while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
@@ -496,12 +514,11 @@ std::optional<double> parse_length(std::string_view text, double font_size) {
                                       {"in", PX_PER_IN},    {"pt", PX_PER_IN / 72},  {"pc", PX_PER_IN / 6}};
     if (s.ends_with('%')) return std::nullopt;
     double k = 1.0;
-    const std::string low = lower(s);
     bool unit = false;
     for (const Unit& u : kUnits)
-        if (std::string_view(low).ends_with(u.name)) k = u.k, unit = true;
-    if (!unit && low.ends_with("em")) k = font_size, unit = true;
-    if (!unit && low.ends_with("ex")) k = font_size / 2, unit = true;
+        if (ends_with_lower(s, u.name)) k = u.k, unit = true;
+    if (!unit && ends_with_lower(s, "em")) k = font_size, unit = true;
+    if (!unit && ends_with_lower(s, "ex")) k = font_size / 2, unit = true;
     if (unit) s.remove_suffix(2);
     const auto v = num::parse_finite(s);
     if (!v) return std::nullopt;
@@ -664,7 +681,12 @@ public:
             else if (name == "font-family") st.family = v;
             else if (name == "display") display = lower(trim(v));
         };
-        for (const auto& [k, v] : n.attrs) apply(lower(k), v);
+        for (const auto& [k, v] : n.attrs) {
+            if (has_upper(k))
+                apply(lower(k), v);
+            else
+                apply(k, v);
+        }
         const std::string_view* cls = n.attr("class");
         const std::string_view* id = n.attr("id");
         for (const Rule& r : rules_) {
@@ -712,10 +734,10 @@ public:
         }
         SvgElement& e = fresh_element();
         e.tag = tag;
-        const Color current = parse_color(st.color).value_or(Color{false, 1.0, {0, 0, 0}});
-        e.stroke = parse_color(st.stroke, current).value_or(Color{});
+        const Color current = colors_.get(st.color, Color{}).value_or(Color{false, 1.0, {0, 0, 0}});
+        e.stroke = colors_.get(st.stroke, current).value_or(Color{});
         e.stroke.alpha *= std::clamp(st.stroke_opacity, 0.0, 1.0);
-        e.fill = parse_color(st.fill, current).value_or(Color{});
+        e.fill = colors_.get(st.fill, current).value_or(Color{});
         e.fill.alpha *= std::clamp(st.fill_opacity, 0.0, 1.0);
         if (tag == "text" || tag == "tspan") {
             e.kind = SvgElement::Text;
@@ -783,6 +805,20 @@ private:
         e.text.font_family = std::move(family);
         return e;
     }
+    // Colours already read, by their text: a drawing repeats a few colours
+    // over and over. A text naming the current colour depends on it and is
+    // read each time; the table is emptied when a file brings very many.
+    struct ColorMemo {
+        std::unordered_map<std::string, std::optional<Color>> known;
+        std::optional<Color> get(const std::string& t, const Color& cur) {
+            const std::string_view low = trim(t);
+            if (low.size() == 12 && ends_with_lower(low, "currentcolor")) return parse_color(t, cur);
+            if (const auto it = known.find(t); it != known.end()) return it->second;
+            if (known.size() >= 4096) known.clear();
+            return known.emplace(t, parse_color(t, cur)).first->second;
+        }
+    };
+    ColorMemo colors_;
     std::vector<Rule> rules_;
     std::unordered_map<std::string_view, const SvgNode*> ids_;
     // The elements on the way from the root to the one walked: a `use`

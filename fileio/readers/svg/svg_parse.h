@@ -1,6 +1,6 @@
 // The SVG document model the SVG reader (svg_import.h) converts: an XML tree
-// (made by the toolkit's XML reader in fileio/qt/svg/) turned into the flat
-// list of what an SVG file draws, at 96 pixels per inch, with every
+// (made by the XML readers of svg_xml.h and fileio/qt/svg/) turned into the
+// flat list of what an SVG file draws, at 96 pixels per inch, with every
 // transform applied (the root's viewBox mapping and `use` references
 // included), the style cascade resolved (presentation attributes, `style`
 // attributes and simple `<style>` rules of type, .class and #id selectors)

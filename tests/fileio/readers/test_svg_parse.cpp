@@ -3,9 +3,14 @@
 // style declarations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
+#include <string>
+#include <vector>
 
+#include "core/num.h"
 #include "fileio/readers/svg/svg_import.h"
 #include "fileio/readers/svg/svg_parse.h"
 
@@ -200,6 +205,78 @@ TEST(SvgImport, FlatteningKeepsWithinTolerance) {
     EXPECT_LT(flatten_bezier(c, 1.0).size(), flatten_bezier(c, 0.01).size());
     EXPECT_EQ(dist_to_chord({3, 4}, {0, 0}, {0, 0}), 5);
     EXPECT_EQ(dist_to_chord({5, 3}, {0, 0}, {10, 0}), 3);
+}
+
+// The halving written plainly: every point worked out where it is needed,
+// each distance from the chord on its own. The reader's flattening (which
+// hands points down and shares the chord's terms) must give exactly its
+// points, so that drawings read the same.
+void plain_halve(const Segment& s, double t0, double t1, vm::Pt p0, vm::Pt p1, int depth, double tol,
+                 std::vector<vm::Pt>& out) {
+    auto d2 = [](vm::Pt p, vm::Pt a, vm::Pt b) {
+        const double dx = b.x - a.x, dy = b.y - a.y;
+        const double l2 = dx * dx + dy * dy;
+        if (l2 == 0) return (p.x - a.x) * (p.x - a.x) + (p.y - a.y) * (p.y - a.y);
+        const double t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / l2, 0.0, 1.0);
+        const double ex = p.x - (a.x + t * dx), ey = p.y - (a.y + t * dy);
+        return ex * ex + ey * ey;
+    };
+    const double tm = (t0 + t1) / 2;
+    const vm::Pt pm = s.point_at(tm);
+    bool split = depth < 2;
+    if (depth >= 2 && depth < 18) {
+        const vm::Pt q0 = s.point_at((t0 + tm) / 2), q1 = s.point_at((tm + t1) / 2);
+        const double a = d2(pm, p0, p1), b = d2(q0, p0, p1), c = d2(q1, p0, p1), t2 = tol * tol;
+        const double m = std::max({a, b, c});
+        if (std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(t2) && t2 > 1e-280 &&
+            (m > t2 * (1 + 1e-9) || m < t2 * (1 - 1e-9)))
+            split = m > t2 * (1 + 1e-9);
+        else
+            split = std::max({dist_to_chord(pm, p0, p1), dist_to_chord(q0, p0, p1), dist_to_chord(q1, p0, p1)}) > tol;
+    }
+    if (split) {
+        plain_halve(s, t0, tm, p0, pm, depth + 1, tol, out);
+        plain_halve(s, tm, t1, pm, p1, depth + 1, tol, out);
+    } else {
+        out.push_back(p1);
+    }
+}
+
+TEST(SvgImport, FlatteningGivesThePlainHalvingsPointsExactly) {
+    std::uint32_t seed = 3;
+    auto rnd = [&seed](double lo, double hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * (seed >> 8) / double(1u << 24);
+    };
+    auto n = [](double v) { return vm::num::shortest(v); };
+    std::string d;
+    for (int i = 0; i < 40; ++i) {
+        d += "M" + n(rnd(-50, 50)) + " " + n(rnd(-50, 50));
+        d += " C" + n(rnd(-80, 80)) + " " + n(rnd(-80, 80)) + " " + n(rnd(-80, 80)) + " " + n(rnd(-80, 80)) + " " +
+             n(rnd(-80, 80)) + " " + n(rnd(-80, 80));
+        d += " Q" + n(rnd(-80, 80)) + " " + n(rnd(-80, 80)) + " " + n(rnd(-80, 80)) + " " + n(rnd(-80, 80));
+        d += " A" + n(rnd(1, 40)) + " " + n(rnd(1, 40)) + " " + n(rnd(0, 360)) + (i % 2 ? " 1 0 " : " 0 1 ") +
+             n(rnd(-50, 50)) + " " + n(rnd(-50, 50));
+    }
+    auto path = parse_path_data(d);
+    transform_path(path, Affine{0.8, 0.3, -0.2, 1.1, 5, 7});
+    int curves = 0;
+    for (const Segment& g : path) {
+        if (g.kind != Segment::Cubic && g.kind != Segment::Quad && g.kind != Segment::Arc) continue;
+        ++curves;
+        for (const double tol : {0.5, 0.01, 1e-4}) {
+            std::vector<vm::Pt> want;
+            plain_halve(g, 0.0, 1.0, g.point_at(0.0), g.point_at(1.0), 0, tol, want);
+            want.back() = g.end;
+            const std::vector<vm::Pt> got = flatten_bezier(g, tol);
+            ASSERT_EQ(got.size(), want.size());
+            for (std::size_t i = 0; i < got.size(); ++i) {
+                ASSERT_EQ(got[i].x, want[i].x) << i;  // the same bits, not merely close
+                ASSERT_EQ(got[i].y, want[i].y) << i;
+            }
+        }
+    }
+    EXPECT_EQ(curves, 120);
 }
 
 }  // namespace
