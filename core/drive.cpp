@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "core/dimension.h"
+#include "core/drive_edits.h"
 #include "core/geom.h"
 #include "core/num.h"
 
@@ -382,102 +383,6 @@ Box _comp_bbox(const Contours& c, std::uint32_t comp) {
     return box;
 }
 
-double area(const Box& b) { return (b.xmax - b.xmin) * (b.ymax - b.ymin); }
-
-// Box a lies inside box b: within b grown by 1e-9 and strictly smaller, so
-// two equal boxes are not inside each other.
-bool _inside(const Box& a, const Box& b) {
-    constexpr double g = 1e-9;
-    return a.xmin >= b.xmin - g && a.ymin >= b.ymin - g && a.xmax <= b.xmax + g && a.ymax <= b.ymax + g &&
-           area(a) < area(b);
-}
-
-// The point that decides whether a curve or point moves: centre or position.
-Pt anchor(const Entity& e) {
-    switch (e.kind()) {
-        case Kind::Circle: return static_cast<const Circle&>(e).center;
-        case Kind::Arc: return static_cast<const Arc&>(e).center;
-        case Kind::Ellipse: return static_cast<const Ellipse&>(e).center;
-        case Kind::PointEnt: return static_cast<const PointEnt&>(e).pos;
-        case Kind::Entity:
-        case Kind::Line:
-        case Kind::Polyline:
-        case Kind::Text:
-        case Kind::LaserText:
-        case Kind::Hatch:
-        case Kind::Dimension: return {};
-    }
-    return {};
-}
-
-template <class Side>
-void _stretch_entity(Entity& e, const Side& side, double dx, double dy) {
-    const Pt d{dx, dy};
-    switch (e.kind()) {
-        case Kind::Line: {
-            auto& l = static_cast<Line&>(e);
-            if (side(l.p1)) l.p1 = l.p1 + d;
-            if (side(l.p2)) l.p2 = l.p2 + d;
-            break;
-        }
-        case Kind::Polyline:
-            for (Vertex& v : static_cast<Polyline&>(e).vertices)
-                if (side(Pt{v.x, v.y})) {
-                    v.x += dx;
-                    v.y += dy;
-                }
-            break;
-        case Kind::Circle:
-        case Kind::Arc:
-        case Kind::Ellipse:
-        case Kind::PointEnt:
-            // Curves are never reshaped: they move whole or stay.
-            if (side(anchor(e))) e.translate(dx, dy);
-            break;
-        case Kind::Entity:
-        case Kind::Text:
-        case Kind::LaserText:
-        case Kind::Hatch:
-        case Kind::Dimension: break;
-    }
-    e.invalidate();
-}
-
-// Segment index of a polyline arc ref "a<i>".
-std::optional<std::size_t> arc_index(std::string_view ref) {
-    if (ref.size() < 2 || ref[0] != 'a') return std::nullopt;
-    std::size_t i = 0;
-    for (char ch : ref.substr(1)) {
-        if (ch < '0' || ch > '9') return std::nullopt;
-        if (i > 100000000) return std::nullopt;
-        i = i * 10 + static_cast<std::size_t>(ch - '0');
-    }
-    return i;
-}
-
-bool _set_arc_radius(Entity& e, std::string_view ref, double r) {
-    if ((e.kind() == Kind::Circle || e.kind() == Kind::Arc) && ref == "circle") {
-        if (e.kind() == Kind::Circle) static_cast<Circle&>(e).radius = r;
-        else static_cast<Arc&>(e).radius = r;
-        e.invalidate();
-        return true;
-    }
-    if (e.kind() != Kind::Polyline) return false;
-    auto& pl = static_cast<Polyline&>(e);
-    const auto i = arc_index(ref);
-    if (!i || *i >= pl.vertices.size() || *i >= pl.segment_count()) return false;
-    const double bulge = pl.vertices[*i].bulge;
-    if (std::fabs(bulge) <= geom::BULGE_STRAIGHT) return false;  // a straight segment has no radius
-    const Segment g = pl.segment(*i);
-    const double c = geom::dist(g.p1, g.p2);
-    if (c < 1e-12 || r < c / 2.0 - 1e-12) return false;
-    const double alpha = std::asin(std::min(1.0, c / (2.0 * r)));
-    const double theta = std::fabs(bulge) <= 1.0 ? 2.0 * alpha : 2 * std::numbers::pi - 2.0 * alpha;
-    pl.vertices[*i].bulge = std::copysign(std::tan(theta / 4.0), bulge);
-    pl.invalidate();
-    return true;
-}
-
 // One drive in progress: records every entity before its first change and
 // puts the document back exactly as it was, whatever the outcome.
 class Session {
@@ -559,7 +464,7 @@ std::optional<DriveResult> drive_radial(Document& doc, Dimension& dim, double va
         if (const auto i = c->index_of(e)) changed.push_back(static_cast<std::uint32_t>(*i));
     }
     s.touch(*e);
-    if (!_set_arc_radius(*e, b->ref, r)) return s.refuse(MSG_RADIUS_REFUSED);
+    if (!edits::set_arc_radius(*e, b->ref, r)) return s.refuse(MSG_RADIUS_REFUSED);
     if (c && c->torn(changed)) return s.refuse(MSG_TORN);
     return std::nullopt;
 }
@@ -620,7 +525,7 @@ std::optional<DriveResult> drive_linear(Document& doc, Dimension& dim, double va
             auto side = [&](Pt p) { return (dimstyle::dot(p, u) - tm) * sg > 1e-9; };
             for (std::uint32_t i : members) {
                 s.touch(*c.geo[i]);
-                _stretch_entity(*c.geo[i], side, delta * u.x, delta * u.y);
+                edits::stretch_entity(*c.geo[i], side, delta * u.x, delta * u.y);
             }
         }
     } else {
@@ -630,8 +535,8 @@ std::optional<DriveResult> drive_linear(Document& doc, Dimension& dim, double va
         if (!comp[1]) {
             moving = *comp[0];
             factor = -1.0;
-        } else if (comp[0] && _inside(_comp_bbox(c, *comp[0]), _comp_bbox(c, *comp[1])) &&
-                   !_inside(_comp_bbox(c, *comp[1]), _comp_bbox(c, *comp[0]))) {
+        } else if (comp[0] && edits::box_inside(_comp_bbox(c, *comp[0]), _comp_bbox(c, *comp[1])) &&
+                   !edits::box_inside(_comp_bbox(c, *comp[1]), _comp_bbox(c, *comp[0]))) {
             moving = *comp[0];
             fixed = comp[1];
             factor = -1.0;
@@ -659,7 +564,7 @@ std::optional<DriveResult> drive_linear(Document& doc, Dimension& dim, double va
             if (r >= decided.size()) decided.resize(r + 1, 0);
             if (decided[r]) continue;
             decided[r] = 1;
-            if (r != moving && (!fixed || r != *fixed) && _inside(_comp_bbox(c, r), mbox)) {
+            if (r != moving && (!fixed || r != *fixed) && edits::box_inside(_comp_bbox(c, r), mbox)) {
                 const auto m = c.members(r);
                 changed.insert(changed.end(), m.begin(), m.end());
             }
