@@ -8,40 +8,17 @@
 
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
 
 #include "bench_app.h"
+#include "bench_mixed.h"
 #include "core/document.h"
 #include "fileio/qt/pdf_export.h"
 
 namespace {
 
 vm::Document& drawing() {
-    static const std::unique_ptr<vm::Document> doc = [] {
-        auto d = std::make_unique<vm::Document>();
-        const char* layers[] = {"KONTUR", "OTWORY", "OSIE", "POMOCNICZA"};
-        for (int i = 0; i < 4; ++i) d->layers.put(vm::Layer{layers[i], i + 1, true, "Continuous"});
-        std::mt19937_64 rnd(320000);
-        std::uniform_real_distribution<double> pos(-5000, 5000), off(-200, 200), rad(1, 300), ang(0, 360);
-        for (int i = 0; i < 320000; ++i) {
-            const double x = pos(rnd), y = pos(rnd);
-            const int kind = i % 10;
-            vm::EntityPtr e;
-            if (kind < 4) {
-                e = vm::make<vm::Line>(vm::Pt{x, y}, vm::Pt{x + off(rnd), y + off(rnd)});
-            } else if (kind < 7) {
-                e = vm::make<vm::Arc>(vm::Pt{x, y}, rad(rnd), ang(rnd), ang(rnd));
-            } else {
-                std::vector<vm::Vertex> v;
-                for (int k = 0; k < 6; ++k) v.push_back({x + off(rnd), y + off(rnd), k % 3 == 1 ? 0.5 : 0.0});
-                e = vm::make<vm::Polyline>(std::move(v), i % 2 == 0);
-            }
-            e->layer = layers[i % 4];
-            d->add(e);
-        }
-        return d;
-    }();
+    static const std::unique_ptr<vm::Document> doc = vm::bench::mixed_drawing(1, 0.5);
     return *doc;
 }
 
