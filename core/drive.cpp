@@ -17,63 +17,7 @@
 namespace vm::drive {
 namespace {
 
-bool is_contour_kind(Kind k) {
-    switch (k) {
-        case Kind::Line:
-        case Kind::Arc:
-        case Kind::Polyline:
-        case Kind::Ellipse:
-        case Kind::Circle:
-        case Kind::PointEnt: return true;
-        case Kind::Entity:
-        case Kind::Text:
-        case Kind::LaserText:
-        case Kind::Hatch:
-        case Kind::Dimension: return false;
-    }
-    return false;
-}
-
-// The points at which an entity joins others: a line's ends, an arc's start
-// and end, an open polyline's first and last vertex, a partial ellipse's
-// ends. Circles, closed polylines, full ellipses and points have none.
-struct Ends {
-    Pt p[2];
-    std::size_t n = 0;
-};
-
-Ends _endpoints(const Entity& e) {
-    switch (e.kind()) {
-        case Kind::Line: {
-            const auto& l = static_cast<const Line&>(e);
-            return {{l.p1, l.p2}, 2};
-        }
-        case Kind::Arc: {
-            const auto& a = static_cast<const Arc&>(e);
-            return {{a.point_at_angle(a.start), a.point_at_angle(a.end)}, 2};
-        }
-        case Kind::Polyline: {
-            const auto& pl = static_cast<const Polyline&>(e);
-            if (pl.closed || pl.vertices.empty()) return {};
-            const Vertex& f = pl.vertices.front();
-            const Vertex& l = pl.vertices.back();
-            return {{{f.x, f.y}, {l.x, l.y}}, 2};
-        }
-        case Kind::Ellipse: {
-            const auto& el = static_cast<const Ellipse&>(e);
-            if (el.is_full()) return {};
-            return {{el.point_at(el.start), el.point_at(el.end)}, 2};
-        }
-        case Kind::Entity:
-        case Kind::PointEnt:
-        case Kind::Circle:
-        case Kind::Text:
-        case Kind::LaserText:
-        case Kind::Hatch:
-        case Kind::Dimension: return {};
-    }
-    return {};
-}
+using edits::Ends;
 
 // The end points of the contour entities, filed by grid cells 4 x TOL_JOIN
 // wide: a point's partners lie in the cells around its own. Cells are hashed
@@ -266,8 +210,8 @@ public:
         for (const EntityPtr& e : doc.entities) {
             const Kind k = e->kind();
             if (k == Kind::Dimension) dims.push_back(e.get());
-            if (!is_contour_kind(k)) continue;
-            cells_.add(_endpoints(*e));
+            if (!edits::is_contour_kind(k)) continue;
+            cells_.add(edits::endpoints(*e));
             geo.push_back(e.get());
         }
         cells_.finish();
@@ -327,7 +271,7 @@ public:
     bool torn(const std::vector<std::uint32_t>& changed) const {
         std::unordered_map<std::uint32_t, Ends> now;
         now.reserve(changed.size());
-        for (std::uint32_t i : changed) now.emplace(i, _endpoints(*geo[i]));
+        for (std::uint32_t i : changed) now.emplace(i, edits::endpoints(*geo[i]));
         const auto& ends = cells_.ends();
         auto current = [&](std::uint32_t k) {
             auto it = now.find(ends[k].ent);
@@ -459,7 +403,7 @@ std::optional<DriveResult> drive_radial(Document& doc, Dimension& dim, double va
     // The ends before the change, to see whether re-radiusing an arc would
     // pull its ends away from its neighbours.
     std::vector<std::uint32_t> changed;
-    if (_endpoints(*e).n != 0) {
+    if (edits::endpoints(*e).n != 0) {
         c.emplace(doc);
         if (const auto i = c->index_of(e)) changed.push_back(static_cast<std::uint32_t>(*i));
     }
@@ -487,19 +431,10 @@ std::optional<DriveResult> drive_linear(Document& doc, Dimension& dim, double va
     }
     if (!bind[0] && !bind[1]) return s.refuse(MSG_UNBOUND);
 
-    Pt u;
-    double ext = 0.0;
-    if (dim.kind == DimKind::Aligned) {
-        const Pt d = dim.p2 - dim.p1;
-        ext = geom::dist(dim.p1, dim.p2);
-        if (ext < 1e-12) return s.refuse(MSG_ZERO);
-        u = d * (1.0 / ext);
-    } else {
-        const double a = dim.angle * std::numbers::pi / 180.0;
-        u = {std::cos(a), std::sin(a)};
-        ext = dimstyle::dot(dim.p2 - dim.p1, u);
-        if (!(std::fabs(ext) >= 1e-12)) return s.refuse(MSG_ZERO);
-    }
+    const std::optional<edits::Extent> measured = edits::linear_extent(dim);
+    if (!measured) return s.refuse(MSG_ZERO);
+    const Pt u = measured->u;
+    const double ext = measured->ext;
     const double sg = ext > 0 ? 1.0 : -1.0;
     const double delta = sg * value - ext;
 
@@ -620,8 +555,8 @@ std::unordered_map<int, int> components(const Document& doc) {
     std::vector<const Entity*> geo;
     geo.reserve(doc.entities.size());
     for (const EntityMap::ConstRef e : doc.entities)
-        if (is_contour_kind(e->kind())) {
-            cells.add(_endpoints(*e));
+        if (edits::is_contour_kind(e->kind())) {
+            cells.add(edits::endpoints(*e));
             geo.push_back(e.get());
         }
     std::vector<std::size_t> parent(geo.size());

@@ -1,4 +1,5 @@
-// What a drive does to one entity: which point moves a curve, stretching
+// What a drive reads from and does to one entity: whether it belongs to a
+// contour and where it joins others, which point moves a curve, stretching
 // the ends on the moving side, giving an arc a new radius. Kept apart from
 // the grouping of contours so that every way of finding what moves (the
 // drive's own and the plain one its tests compare it with) changes entities
@@ -12,10 +13,71 @@
 #include <optional>
 #include <string_view>
 
+#include "core/dimension.h"
+#include "core/dimstyle.h"
 #include "core/entities.h"
 #include "core/geom.h"
 
 namespace vm::drive::edits {
+
+// The kinds a contour is made of.
+inline bool is_contour_kind(Kind k) {
+    switch (k) {
+        case Kind::Line:
+        case Kind::Arc:
+        case Kind::Polyline:
+        case Kind::Ellipse:
+        case Kind::Circle:
+        case Kind::PointEnt: return true;
+        case Kind::Entity:
+        case Kind::Text:
+        case Kind::LaserText:
+        case Kind::Hatch:
+        case Kind::Dimension: return false;
+    }
+    return false;
+}
+
+// The points at which an entity joins others: a line's ends, an arc's start
+// and end, an open polyline's first and last vertex, a partial ellipse's
+// ends. Circles, closed polylines, full ellipses and points have none.
+struct Ends {
+    Pt p[2];
+    std::size_t n = 0;
+};
+
+inline Ends endpoints(const Entity& e) {
+    switch (e.kind()) {
+        case Kind::Line: {
+            const auto& l = static_cast<const Line&>(e);
+            return {{l.p1, l.p2}, 2};
+        }
+        case Kind::Arc: {
+            const auto& a = static_cast<const Arc&>(e);
+            return {{a.point_at_angle(a.start), a.point_at_angle(a.end)}, 2};
+        }
+        case Kind::Polyline: {
+            const auto& pl = static_cast<const Polyline&>(e);
+            if (pl.closed || pl.vertices.empty()) return {};
+            const Vertex& f = pl.vertices.front();
+            const Vertex& l = pl.vertices.back();
+            return {{{f.x, f.y}, {l.x, l.y}}, 2};
+        }
+        case Kind::Ellipse: {
+            const auto& el = static_cast<const Ellipse&>(e);
+            if (el.is_full()) return {};
+            return {{el.point_at(el.start), el.point_at(el.end)}, 2};
+        }
+        case Kind::Entity:
+        case Kind::PointEnt:
+        case Kind::Circle:
+        case Kind::Text:
+        case Kind::LaserText:
+        case Kind::Hatch:
+        case Kind::Dimension: return {};
+    }
+    return {};
+}
 
 inline double box_area(const Box& b) { return (b.xmax - b.xmin) * (b.ymax - b.ymin); }
 
@@ -111,6 +173,27 @@ inline bool set_arc_radius(Entity& e, std::string_view ref, double r) {
     pl.vertices[*i].bulge = std::copysign(std::tan(theta / 4.0), bulge);
     pl.invalidate();
     return true;
+}
+
+// What a linear dimension measures: the unit direction and the signed
+// extent of p1 → p2 along it (along the points for an aligned one, at the
+// dimension's angle otherwise). Nothing when the extent vanishes.
+struct Extent {
+    Pt u;
+    double ext = 0.0;
+};
+
+inline std::optional<Extent> linear_extent(const Dimension& dim) {
+    if (dim.kind == DimKind::Aligned) {
+        const double ext = geom::dist(dim.p1, dim.p2);
+        if (ext < 1e-12) return std::nullopt;
+        return Extent{(dim.p2 - dim.p1) * (1.0 / ext), ext};
+    }
+    const double a = dim.angle * std::numbers::pi / 180.0;
+    const Pt u{std::cos(a), std::sin(a)};
+    const double ext = dimstyle::dot(dim.p2 - dim.p1, u);
+    if (!(std::fabs(ext) >= 1e-12)) return std::nullopt;
+    return Extent{u, ext};
 }
 
 }  // namespace vm::drive::edits

@@ -16,63 +16,9 @@ namespace vm::drive_reference {
 using namespace vm::drive;
 namespace {
 
-bool is_contour_entity(const Entity& e) {
-    switch (e.kind()) {
-        case Kind::Line:
-        case Kind::Arc:
-        case Kind::Polyline:
-        case Kind::Ellipse:
-        case Kind::Circle:
-        case Kind::PointEnt: return true;
-        case Kind::Entity:
-        case Kind::Text:
-        case Kind::LaserText:
-        case Kind::Hatch:
-        case Kind::Dimension: return false;
-    }
-    return false;
-}
+using edits::Ends;
 
-// The points at which an entity joins others: a line's ends, an arc's start
-// and end, an open polyline's first and last vertex, a partial ellipse's
-// ends. Circles, closed polylines, full ellipses and points have none.
-struct Ends {
-    Pt p[2];
-    std::size_t n = 0;
-};
-
-Ends _endpoints(const Entity& e) {
-    switch (e.kind()) {
-        case Kind::Line: {
-            const auto& l = static_cast<const Line&>(e);
-            return {{l.p1, l.p2}, 2};
-        }
-        case Kind::Arc: {
-            const auto& a = static_cast<const Arc&>(e);
-            return {{a.point_at_angle(a.start), a.point_at_angle(a.end)}, 2};
-        }
-        case Kind::Polyline: {
-            const auto& pl = static_cast<const Polyline&>(e);
-            if (pl.closed || pl.vertices.empty()) return {};
-            const Vertex& f = pl.vertices.front();
-            const Vertex& l = pl.vertices.back();
-            return {{{f.x, f.y}, {l.x, l.y}}, 2};
-        }
-        case Kind::Ellipse: {
-            const auto& el = static_cast<const Ellipse&>(e);
-            if (el.is_full()) return {};
-            return {{el.point_at(el.start), el.point_at(el.end)}, 2};
-        }
-        case Kind::Entity:
-        case Kind::PointEnt:
-        case Kind::Circle:
-        case Kind::Text:
-        case Kind::LaserText:
-        case Kind::Hatch:
-        case Kind::Dimension: return {};
-    }
-    return {};
-}
+bool is_contour_entity(const Entity& e) { return edits::is_contour_kind(e.kind()); }
 
 // The contours the plain way: every pair of end points compared, a
 // union-find over the pairs within TOL_JOIN. The grid of the program is
@@ -101,7 +47,7 @@ struct Contours {
     explicit Contours(Document& doc) {
         for (const EntityPtr& e : doc.entities) {
             if (!is_contour_entity(*e)) continue;
-            const Ends ends = _endpoints(*e);
+            const Ends ends = edits::endpoints(*e);
             const auto i = static_cast<std::uint32_t>(geo.size());
             for (std::uint32_t j = 0; j < ends.n; ++j)
                 if (std::isfinite(ends.p[j].x) && std::isfinite(ends.p[j].y)) grid.list.push_back({i, j, ends.p[j]});
@@ -223,7 +169,7 @@ public:
     bool torn(const Contours& c) const {
         std::unordered_map<std::size_t, Ends> now;
         for (std::size_t i = 0; i < c.geo.size(); ++i)
-            if (is_touched(*c.geo[i])) now.emplace(i, _endpoints(*c.geo[i]));
+            if (is_touched(*c.geo[i])) now.emplace(i, edits::endpoints(*c.geo[i]));
         auto current = [&](const BruteEnds::End& end) {
             auto it = now.find(end.ent);
             if (it == now.end() || end.idx >= it->second.n) return end.p;
@@ -265,7 +211,7 @@ std::optional<DriveResult> drive_radial(Document& doc, Dimension& dim, double va
     // The ends before the change, to see whether re-radiusing an arc would
     // pull its ends away from its neighbours.
     std::optional<Contours> c;
-    if (_endpoints(*e).n != 0) c.emplace(doc);
+    if (edits::endpoints(*e).n != 0) c.emplace(doc);
     s.touch(*e);
     if (!edits::set_arc_radius(*e, b->ref, r)) return s.refuse(MSG_RADIUS_REFUSED);
     if (c && s.torn(*c)) return s.refuse(MSG_TORN);
@@ -289,19 +235,10 @@ std::optional<DriveResult> drive_linear(Document& doc, Dimension& dim, double va
     }
     if (!bind[0] && !bind[1]) return s.refuse(MSG_UNBOUND);
 
-    Pt u;
-    double ext = 0.0;
-    if (dim.kind == DimKind::Aligned) {
-        const Pt d = dim.p2 - dim.p1;
-        ext = geom::dist(dim.p1, dim.p2);
-        if (ext < 1e-12) return s.refuse(MSG_ZERO);
-        u = d * (1.0 / ext);
-    } else {
-        const double a = dim.angle * std::numbers::pi / 180.0;
-        u = {std::cos(a), std::sin(a)};
-        ext = dimstyle::dot(dim.p2 - dim.p1, u);
-        if (!(std::fabs(ext) >= 1e-12)) return s.refuse(MSG_ZERO);
-    }
+    const std::optional<edits::Extent> measured = edits::linear_extent(dim);
+    if (!measured) return s.refuse(MSG_ZERO);
+    const Pt u = measured->u;
+    const double ext = measured->ext;
     const double sg = ext > 0 ? 1.0 : -1.0;
     const double delta = sg * value - ext;
 
