@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/geosx.h"
+#include "support/clip_json.h"
 #include "support/paths.h"
 #include "support/probe_json.h"
 
@@ -16,30 +17,12 @@ using nlohmann::json;
 
 namespace {
 
-json pt(double x, double y) { return {{"__t", {x, y}}}; }
-json line(double x1, double y1, double x2, double y2) {
-    return {{"cls", "Line"}, {"st", {{"p1", pt(x1, y1)}, {"p2", pt(x2, y2)}}}};
-}
-json circle(double x, double y, double r) { return {{"cls", "Circle"}, {"st", {{"center", pt(x, y)}, {"radius", r}}}}; }
-void rect(json& ents, double x0, double y0, double x1, double y1) {
-    for (const json& l : {line(x0, y0, x1, y0), line(x1, y0, x1, y1), line(x1, y1, x0, y1), line(x0, y1, x0, y0)})
-        ents.push_back(l);
-}
-json poly(std::vector<std::array<double, 3>> v, bool closed) {
-    json vs = json::array();
-    for (const auto& [x, y, b] : v) vs.push_back({x, y, b});
-    return {{"cls", "Polyline"}, {"st", {{"vertices", vs}, {"closed", closed}}}};
-}
+using namespace vm::test::clip;
+
 // An obround w wide along x and h high (h < w) as one closed polyline.
 json obround(double cx, double cy, double w, double h) {
     const double r = h / 2, dx = w / 2 - r;
     return poly({{cx - dx, cy - r, 0}, {cx + dx, cy - r, 1}, {cx + dx, cy + r, 0}, {cx - dx, cy + r, 1}}, true);
-}
-
-std::string write(const std::string& name, const json& ents) {
-    const std::string path = vm::test::binary_dir() + "/" + name;
-    std::ofstream(path) << json({{"format", "Vellomar-clip"}, {"version", 1}, {"base", {0, 0}}, {"ents", ents}}).dump();
-    return path;
 }
 
 json autodim(const std::string& file, const std::string& extra = "") {

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/clip_json.h"
 #include "support/paths.h"
 #include "support/probe_json.h"
 
@@ -15,15 +16,7 @@ using nlohmann::json;
 
 namespace {
 
-json pt(double x, double y) { return {{"__t", {x, y}}}; }
-json line(double x1, double y1, double x2, double y2) {
-    return {{"cls", "Line"}, {"st", {{"p1", pt(x1, y1)}, {"p2", pt(x2, y2)}}}};
-}
-json circle(double x, double y, double r) { return {{"cls", "Circle"}, {"st", {{"center", pt(x, y)}, {"radius", r}}}}; }
-void rect(json& ents, double x0, double y0, double x1, double y1) {
-    for (const json& l : {line(x0, y0, x1, y0), line(x1, y0, x1, y1), line(x1, y1, x0, y1), line(x0, y1, x0, y0)})
-        ents.push_back(l);
-}
+using namespace vm::test::clip;
 
 TEST(LayoutProbe, SecondLayoutKeepsTheEntityCountAndPagesComeFromLayerNames) {
     json ents = json::array();
@@ -33,8 +26,7 @@ TEST(LayoutProbe, SecondLayoutKeepsTheEntityCountAndPagesComeFromLayerNames) {
     }
     rect(ents, 0, 200, 300, 400);
     const std::string dir = vm::test::binary_dir() + "/";
-    std::ofstream(dir + "layout_asm.json")
-        << json({{"format", "Vellomar-clip"}, {"version", 1}, {"base", {0, 0}}, {"ents", ents}}).dump();
+    write("layout_asm.json", ents);
     const json first = vm::test::probe_json("edit layout " + dir + "layout_asm.json " + dir + "layout_1.dxf --no-fonts");
     const json second = vm::test::probe_json("edit layout " + dir + "layout_1.dxf " + dir + "layout_2.dxf --no-fonts");
     EXPECT_GT(first["entities"].get<int>(), 25);

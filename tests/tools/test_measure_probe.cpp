@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/clip_json.h"
 #include "support/paths.h"
 #include "support/probe_json.h"
 #include "support/process.h"
@@ -19,29 +20,10 @@ using nlohmann::json;
 
 namespace {
 
+using namespace vm::test::clip;
+
 constexpr double PI = std::numbers::pi;
 
-json pt(double x, double y) { return {{"__t", {x, y}}}; }
-json line(double x1, double y1, double x2, double y2) {
-    return {{"cls", "Line"}, {"st", {{"p1", pt(x1, y1)}, {"p2", pt(x2, y2)}}}};
-}
-json circle(double x, double y, double r) { return {{"cls", "Circle"}, {"st", {{"center", pt(x, y)}, {"radius", r}}}}; }
-json rect(json& ents, double x0, double y0, double x1, double y1) {
-    for (const json& l : {line(x0, y0, x1, y0), line(x1, y0, x1, y1), line(x1, y1, x0, y1), line(x0, y1, x0, y0)})
-        ents.push_back(l);
-    return ents;
-}
-json poly(std::vector<std::array<double, 3>> v, bool closed) {
-    json vs = json::array();
-    for (const auto& [x, y, b] : v) vs.push_back({x, y, b});
-    return {{"cls", "Polyline"}, {"st", {{"vertices", vs}, {"closed", closed}}}};
-}
-
-std::string write(const std::string& name, const json& ents) {
-    const std::string path = vm::test::binary_dir() + "/" + name;
-    std::ofstream(path) << json({{"format", "Vellomar-clip"}, {"version", 1}, {"base", {0, 0}}, {"ents", ents}}).dump();
-    return path;
-}
 
 json measure(const std::string& args) { return vm::test::probe_json("measure " + args + " --no-fonts"); }
 json parts(const std::string& args) { return vm::test::probe_json("parts " + args + " --no-fonts"); }
