@@ -189,6 +189,17 @@ Edit affine(const Ents& ents, Pt c, double kx, double ky) {
     Edit out;
     out.keep_refs = true;
     int n_ell = 0;
+    // Circles and arcs scaled unevenly become ellipses with the same attributes.
+    const auto replace_by_ellipse = [&](const Entity& e, const detail::EllipseParams& el) {
+        auto k = make<Ellipse>(el.center, el.major, el.ratio, el.start, el.end);
+        k->layer = e.layer;
+        k->color = e.color;
+        k->linetype = e.linetype;
+        k->invalidate();
+        out.removes.push_back(e.id);
+        out.adds.push_back(k);
+        ++n_ell;
+    };
     for (const Entity* e : ents) {
         switch (e->kind()) {
             case Kind::Line: {
@@ -209,28 +220,14 @@ Edit affine(const Ents& ents, Pt c, double kx, double ky) {
             case Kind::Circle: {
                 const auto& ci = static_cast<const Circle&>(*e);
                 detail::EllipseParams el = detail::ellipse_affine(map(ci.center), {ci.radius, 0}, 1.0, 0, TWO_PI, true, kx, ky);
-                auto k = make<Ellipse>(el.center, el.major, el.ratio, el.start, el.end);
-                k->layer = e->layer;
-                k->color = e->color;
-                k->linetype = e->linetype;
-                k->invalidate();
-                out.removes.push_back(e->id);
-                out.adds.push_back(k);
-                ++n_ell;
+                replace_by_ellipse(*e, el);
                 break;
             }
             case Kind::Arc: {
                 const auto& a = static_cast<const Arc&>(*e);
                 detail::EllipseParams el = detail::ellipse_affine(map(a.center), {a.radius, 0}, 1.0, a.start * PI / 180.0,
                                                     a.end * PI / 180.0, false, kx, ky);
-                auto k = make<Ellipse>(el.center, el.major, el.ratio, el.start, el.end);
-                k->layer = e->layer;
-                k->color = e->color;
-                k->linetype = e->linetype;
-                k->invalidate();
-                out.removes.push_back(e->id);
-                out.adds.push_back(k);
-                ++n_ell;
+                replace_by_ellipse(*e, el);
                 break;
             }
             case Kind::Ellipse: {
