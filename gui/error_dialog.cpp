@@ -1,4 +1,5 @@
 #include "gui/error_dialog.h"
+#include "gui/widgets/desktop.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -113,7 +114,7 @@ ErrorDialog::ErrorDialog(std::exception_ptr e, const throw_trace::Trace& trace, 
         copy_btn_->setText(qs("Skopiowano ✓"));
     });
     connect(log_btn_, &QPushButton::clicked, this, [this] {
-        if (!log_path_.isEmpty()) QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(log_path_).absolutePath()));
+        if (!log_path_.isEmpty()) desktop::open_url(QUrl::fromLocalFile(QFileInfo(log_path_).absolutePath()));
     });
     connect(primary_btn_, &QPushButton::clicked, this, &QDialog::accept);
 }

@@ -1,4 +1,6 @@
 #include "gui/mainwindow/main_window.h"
+#include "gui/widgets/boxes.h"
+#include "gui/widgets/desktop.h"
 
 #include <QAction>
 #include <QApplication>
@@ -327,9 +329,9 @@ bool MainWindow::confirm_discard() {
     // Saving joins this question with the save flow; until then the user
     // may discard or keep the drawing open.
     const QString title = tab_->title();
-    const auto answer = QMessageBox::question(this, "Niezapisane zmiany",
-                                              "Rysunek „" + title + "” ma niezapisane zmiany. Zapisać je jako DXF?",
-                                              QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Cancel);
+    const auto answer = boxes::question(this, "Niezapisane zmiany",
+                                        "Rysunek „" + title + "” ma niezapisane zmiany. Zapisać je jako DXF?",
+                                        QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Cancel);
     return answer == QMessageBox::Discard;
 }
 
@@ -408,8 +410,7 @@ std::unique_ptr<QMenu> MainWindow::doc_bar_menu(const QPoint& pos) {
     const QString path = qpath(*p);
     m->addSeparator();
     m->addAction("Kopiuj ścieżkę", this, [path] { QApplication::clipboard()->setText(path); });
-    m->addAction("Pokaż w folderze", this,
-                 [p] { QDesktopServices::openUrl(QUrl::fromLocalFile(qpath(p->parent_path()))); });
+    m->addAction("Pokaż w folderze", this, [p] { desktop::open_url(QUrl::fromLocalFile(qpath(p->parent_path()))); });
     return m;
 }
 

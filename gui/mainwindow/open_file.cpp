@@ -18,6 +18,7 @@
 #include "fileio/import_dispatch.h"
 #include "gui/canvas/canvas.h"
 #include "gui/mainwindow/main_window.h"
+#include "gui/widgets/boxes.h"
 
 namespace vm {
 
@@ -41,7 +42,7 @@ void MainWindow::open_file(const std::filesystem::path& path) {
     }
     // 3. DWG: advice, nothing opened.
     if (import_dispatch::is_dwg(path.string())) {
-        QMessageBox::information(this, "DWG", qstr(import_dispatch::DWG_MESSAGE));
+        boxes::information(this, "DWG", qstr(import_dispatch::DWG_MESSAGE));
         return;
     }
     // 4. Read; a failure changes no tab.
@@ -50,8 +51,8 @@ void MainWindow::open_file(const std::filesystem::path& path) {
         r = import_dispatch::import_any(path.string());
     } catch (const std::exception& e) {
         errlog::log_exception("Błąd odczytu");
-        QMessageBox::critical(this, "Błąd odczytu",
-                              "Nie udało się wczytać pliku:\n" + shown + "\n\n" + QString::fromUtf8(e.what()));
+        boxes::critical(this, "Błąd odczytu",
+                        "Nie udało się wczytać pliku:\n" + shown + "\n\n" + QString::fromUtf8(e.what()));
         return;
     }
     // 5. The target tab.

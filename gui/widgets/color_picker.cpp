@@ -1,4 +1,5 @@
 #include "gui/widgets/color_picker.h"
+#include "gui/widgets/boxes.h"
 
 #include <QColorDialog>
 #include <QInputDialog>
@@ -80,21 +81,18 @@ int aci_start(const colors::Color& current) {
 std::optional<std::int64_t> pick_rgb(QWidget* parent, const colors::Color& current, const QString& title) {
     const colors::Rgb start = rgb_start(current);
     if (rgb_hook()) return rgb_hook()(start);
-    const QColor c = QColorDialog::getColor(QColor(start.r, start.g, start.b), parent, title);
-    if (!c.isValid()) return std::nullopt;
-    return color_of_rgb({c.red(), c.green(), c.blue()});
+    const auto c = boxes::get_color(parent, QColor(start.r, start.g, start.b), title);
+    if (!c) return std::nullopt;
+    return color_of_rgb({c->red(), c->green(), c->blue()});
 }
 
 std::optional<int> pick_aci(QWidget* parent, const colors::Color& current, const QString& title) {
     const int start = aci_start(current);
     if (aci_hook()) return aci_hook()(start);
-    bool ok = false;
-    const int v = QInputDialog::getInt(parent, title,
-                                       "Numer koloru ACI (1–255):\n1 czerwony · 2 żółty · 3 zielony · 4 cyjan · "
-                                       "5 niebieski · 6 magenta · 7 biały/czarny · 8 szary",
-                                       start, 1, 255, 1, &ok);
-    if (!ok) return std::nullopt;
-    return v;
+    return boxes::get_int(parent, title,
+                          "Numer koloru ACI (1–255):\n1 czerwony · 2 żółty · 3 zielony · 4 cyjan · "
+                          "5 niebieski · 6 magenta · 7 biały/czarny · 8 szary",
+                          start, 1, 255, 1);
 }
 
 namespace testing {

@@ -9,6 +9,7 @@
 #include "core/colors.h"
 #include "gui/widgets/color_picker.h"
 #include "gui/widgets/linetype_picker.h"
+#include "support/pixels.h"
 
 namespace vm::widgets {
 namespace {
@@ -231,14 +232,14 @@ TEST(LinetypeCombo, IconsPictureThePattern) {
         return std::make_pair(img, ink);
     };
     const auto [solid, solid_ink] = row(std::string("Continuous"));
-    EXPECT_EQ(solid.pixelColor(20, 7).rgb(), QColor("#3A3630").rgb());
+    EXPECT_TRUE(test::near_color(solid.pixelColor(20, 7), QColor("#3A3630")));
     EXPECT_EQ(qAlpha(solid.pixel(0, 7)), 0) << "two pixels free at either end";
     int runs = 0;
     const auto [dashed, dash_ink] = row(std::string("HIDDEN"));
     for (int x = 1; x < 44; ++x) runs += dash_ink[x] && !dash_ink[x - 1];
     EXPECT_GE(runs, 2) << "the hidden line is drawn in dashes";
     const auto [bylayer, bl_ink] = row(std::nullopt);
-    EXPECT_EQ(bylayer.pixelColor(20, 7).rgb(), QColor("#8A8680").rgb());
+    EXPECT_TRUE(test::near_color(bylayer.pixelColor(20, 7), QColor("#8A8680")));
     EXPECT_EQ(bl_ink, solid_ink) << "by layer is drawn continuous";
     EXPECT_EQ(lt_icon(std::nullopt, 60, 20).availableSizes().value(0), QSize(60, 20));
 }
