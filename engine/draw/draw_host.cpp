@@ -5,14 +5,11 @@
 
 namespace vm::draw {
 
-std::string DrawHost::start(std::string kind, DrawOptions& opts, std::string layer) {
-    if (kind == "square" || kind == "rect") {
-        opts.rect_square = kind == "square";
-        kind = "rect";
-    }
+std::string DrawHost::start(DrawStart s, DrawOptions& opts, std::string layer) {
+    if (s.kind == DrawKind::Rect) opts.rect_square = s.square;
     own_steps_.clear();
     added_.clear();
-    tool_ = std::make_unique<DrawTool>(std::move(kind), opts, std::move(layer));
+    tool_ = std::make_unique<DrawTool>(s.kind, opts, std::move(layer));
     tool_->own_step_is_newest = [this] { return !own_steps_.empty() && undo_.newest_serial() == own_steps_.back(); };
     return tool_->prompt();
 }

@@ -13,7 +13,7 @@
 // between the tool refuses with "Nie ma czego cofnąć." and keeps its state,
 // and the host undoes nothing, so the user's other work is safe.
 //
-// Example: start("point"), click (1,2) -> "Punkt (1)" pushed; an unrelated
+// Example: start({Point}), click (1,2) -> "Punkt (1)" pushed; an unrelated
 //   step pushed; U -> nothing undone, prompt "Nie ma czego cofnąć.".
 #pragma once
 
@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "core/colors.h"
-#include "engine/draw/draw_tool.h"
 #include "engine/undo_stack.h"
+#include "engine/draw/draw_tool.h"
 
 namespace vm {
 class Document;
@@ -39,9 +39,9 @@ public:
     colors::Color cur_color = 7;
     std::optional<std::string> cur_linetype;
 
-    // Starts a tool; "square" and "rect" set the options' square flag and
-    // run the rect kind. Answers the first prompt.
-    std::string start(std::string kind, DrawOptions& opts, std::string layer = "0");
+    // Starts a tool; a rectangle sets the options' square flag from `s`.
+    // Answers the first prompt.
+    std::string start(DrawStart s, DrawOptions& opts, std::string layer = "0");
     DrawTool* tool() { return tool_.get(); }
     // Applies one result; answers the prompt line (empty when quiet and done).
     std::string apply(DrawResult res, bool quiet = false);

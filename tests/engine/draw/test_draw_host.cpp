@@ -3,6 +3,7 @@
 #include "core/document.h"
 #include "engine/commands/entity_cmds.h"
 #include "engine/draw/draw_host.h"
+#include "engine/undo_stack.h"
 
 using namespace vm;
 using namespace vm::draw;
@@ -20,7 +21,7 @@ struct Fixture {
 TEST(DrawHost, EachFigureIsOneNamedStepWithCurrentColour) {
     Fixture f;
     f.host.cur_color = 3;
-    f.host.start("donut", f.opts);
+    f.host.start(*draw_start("donut"), f.opts);
     const std::string shown = f.host.apply(f.host.tool()->click({1, 2}));
     EXPECT_EQ(shown, "Pierścień w 1; 2.  " + f.host.tool()->prompt());
     EXPECT_EQ(f.undo.undo_text(), "Pierścień (2)");
@@ -30,7 +31,7 @@ TEST(DrawHost, EachFigureIsOneNamedStepWithCurrentColour) {
 
 TEST(DrawHost, UndoLastTakesBackOnlyTheToolsOwnNewestStep) {
     Fixture f;
-    f.host.start("point", f.opts);
+    f.host.start(*draw_start("point"), f.opts);
     f.host.apply(f.host.tool()->click({1, 1}));
     f.host.apply(f.host.tool()->click({2, 2}));
     EXPECT_EQ(f.doc.entities.size(), 2u);
@@ -54,7 +55,7 @@ TEST(DrawHost, UndoLastTakesBackOnlyTheToolsOwnNewestStep) {
 TEST(DrawHost, UndoInBetweenIsNotRepeated) {
     Fixture f;
     f.other_step();
-    f.host.start("line", f.opts);
+    f.host.start(*draw_start("line"), f.opts);
     f.host.apply(f.host.tool()->click({0, 0}));
     f.host.apply(f.host.tool()->click({5, 0}));
     f.host.apply(f.host.tool()->click({5, 5}));
@@ -68,16 +69,16 @@ TEST(DrawHost, UndoInBetweenIsNotRepeated) {
 
 TEST(DrawHost, FinishSummaries) {
     Fixture f;
-    f.host.start("polyline", f.opts);
+    f.host.start(*draw_start("polyline"), f.opts);
     for (Pt p : {Pt{0, 0}, Pt{5, 0}, Pt{5, 5}}) f.host.apply(f.host.tool()->click(p));
     EXPECT_EQ(f.host.apply(f.host.tool()->finish()), "Dodano: Polilinia");
     EXPECT_EQ(f.undo.undo_text(), "Polilinia (1)");
     EXPECT_EQ(f.host.tool(), nullptr);
-    f.host.start("circle", f.opts);
+    f.host.start(*draw_start("circle"), f.opts);
     EXPECT_EQ(f.host.apply(f.host.tool()->finish()), "Zakończono.");
-    f.host.start("square", f.opts);
+    f.host.start(*draw_start("square"), f.opts);
     EXPECT_TRUE(f.opts.rect_square);
-    f.host.start("rect", f.opts);
+    f.host.start(*draw_start("rect"), f.opts);
     EXPECT_FALSE(f.opts.rect_square);
 }
 
