@@ -5,6 +5,20 @@
 
 namespace vm::draw {
 
+std::string current_layer(Document& doc) {
+    const std::string& name = doc.current_layer;
+    if (!name.empty() && name != "0" && doc.layers.contains(name)) return name;
+    if (!doc.layers.contains("0")) doc.ensure_layer("0", 7);
+    return "0";
+}
+
+bool set_draw_layer(Document& doc, const std::string& name, DrawTool* running) {
+    if (!doc.layers.contains(name)) return false;
+    doc.current_layer = name;
+    if (running) running->layer = name;
+    return true;
+}
+
 std::string DrawHost::start(DrawStart s, DrawOptions& opts, std::string layer) {
     if (s.kind == DrawKind::Rect) opts.rect_square = s.square;
     own_steps_.clear();

@@ -13,6 +13,9 @@
 // between the tool refuses with "Nie ma czego cofnąć." and keeps its state,
 // and the host undoes nothing, so the user's other work is safe.
 //
+// The host works on any undo stack through its UndoPort: the tests' and
+// the probe's plain stack, the canvas's QUndoStack.
+//
 // Example: start({Point}), click (1,2) -> "Punkt (1)" pushed; an unrelated
 //   step pushed; U -> nothing undone, prompt "Nie ma czego cofnąć.".
 #pragma once
@@ -23,7 +26,7 @@
 #include <vector>
 
 #include "core/colors.h"
-#include "engine/undo_stack.h"
+#include "engine/command.h"
 #include "engine/draw/draw_tool.h"
 
 namespace vm {
@@ -32,9 +35,19 @@ class Document;
 
 namespace vm::draw {
 
+// The layer for new objects: the document's current layer, where a missing
+// or empty name counts as "0"; a name the document has no layer of gives
+// "0", and layer "0" is made (colour 7) when it is missing. The document's
+// current layer itself is not changed.
+std::string current_layer(Document& doc);
+// The document's layer `name` becomes its current layer and the running
+// tool's (when there is one); a name it has no layer of changes nothing.
+// Answers whether it changed.
+bool set_draw_layer(Document& doc, const std::string& name, DrawTool* running);
+
 class DrawHost {
 public:
-    DrawHost(Document& doc, UndoStack& undo) : doc_(doc), undo_(undo) {}
+    DrawHost(Document& doc, UndoPort undo) : doc_(doc), undo_(std::move(undo)) {}
 
     colors::Color cur_color = 7;
     std::optional<std::string> cur_linetype;
@@ -50,7 +63,7 @@ public:
 
 private:
     Document& doc_;
-    UndoStack& undo_;
+    UndoPort undo_;
     std::unique_ptr<DrawTool> tool_;
     std::vector<std::uint64_t> own_steps_;
     std::vector<EntityPtr> added_;

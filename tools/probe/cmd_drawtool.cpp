@@ -44,7 +44,7 @@ int run(Args& a) {
     Document doc;
     UndoStack undo;
     draw::DrawOptions opts;
-    draw::DrawHost host(doc, undo);
+    draw::DrawHost host(doc, undo.port());
     Pt cur{0, 0};
     std::string prompt = host.start(first, opts, a.option("layer").value_or("0"));
     auto record = [&](int step, const Json& line) {

@@ -13,7 +13,7 @@ struct Fixture {
     Document doc;
     UndoStack undo;
     DrawOptions opts;
-    DrawHost host{doc, undo};
+    DrawHost host{doc, undo.port()};
     void other_step() { undo.push(std::make_unique<AddEntitiesCmd>(doc, std::vector<EntityPtr>{make<Line>(Pt{0, 0}, Pt{9, 9})}, "Inne")); }
 };
 }  // namespace
@@ -94,4 +94,35 @@ TEST(UndoStackSerial, NewestSerialIsNeverReused) {
     f.undo.undo();
     f.undo.redo();
     EXPECT_NE(f.undo.newest_serial(), 0u);
+}
+
+TEST(DrawLayer, NewObjectsGoToTheCurrentLayerOrLayerZero) {
+    Document doc;
+    doc.layers.clear();
+    doc.current_layer = "";
+    EXPECT_EQ(current_layer(doc), "0");  // an empty name counts as "0", made with colour 7
+    ASSERT_TRUE(doc.layers.find("0"));
+    EXPECT_EQ(doc.layers.find("0")->color, 7);
+    doc.ensure_layer("KONTUR", 3);
+    doc.current_layer = "KONTUR";
+    EXPECT_EQ(current_layer(doc), "KONTUR");
+    doc.layers.erase("KONTUR");  // the current layer deleted: new objects go to "0"
+    EXPECT_EQ(current_layer(doc), "0");
+    EXPECT_EQ(doc.current_layer, "KONTUR");  // the document's own field is not changed
+}
+
+TEST(DrawLayer, SetDrawLayerTakesOnlyALayerTheDrawingHasAndMovesTheRunningTool) {
+    Fixture f;
+    f.doc.ensure_layer("OTWORY", 1);
+    f.host.start(*draw_start("line"), f.opts, current_layer(f.doc));
+    EXPECT_FALSE(set_draw_layer(f.doc, "BRAK", f.host.tool()));
+    EXPECT_EQ(f.doc.current_layer, "0");
+    EXPECT_EQ(f.host.tool()->layer, "0");
+    EXPECT_TRUE(set_draw_layer(f.doc, "OTWORY", f.host.tool()));
+    EXPECT_EQ(f.doc.current_layer, "OTWORY");
+    f.host.apply(f.host.tool()->click({0, 0}));
+    f.host.apply(f.host.tool()->click({5, 0}));
+    ASSERT_EQ(f.host.added().size(), 1u);
+    EXPECT_EQ(f.host.added()[0]->layer, "OTWORY");  // the rest of the running command draws there
+    EXPECT_TRUE(set_draw_layer(f.doc, "0", nullptr));
 }
