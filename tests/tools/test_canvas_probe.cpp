@@ -224,7 +224,7 @@ TEST(CanvasProbe, DoubleClickOnATextAsksForItsEditorAndTheRightButtonForTheMenu)
                              R"({"cls":"Text","id":1,"st":{"pos":{"__t":[0.0,0.0]},"height":10.0,"text":"AB"}},)"
                              R"({"cls":"Line","id":2,"st":{"p1":{"__t":[0.0,-20.0]},"p2":{"__t":[100.0,-20.0]}}}]})";
     const auto r = drive(text, "dclick 3,3\nkey Esc\nmove 50,-20\nclick 50,-20 right\nrun draw:line\nclick 50,-20 right\n");
-    EXPECT_FALSE(r[2].contains("hover"));
+    EXPECT_EQ(r[2]["hover"], 1);  // the click brought the cursor over the text
     EXPECT_EQ(r[3]["hover"], 2);
     EXPECT_EQ(r[1]["signals"], json::array({json::array({"selection_changed"}), json::array({"edit_requested", 1})}));
     EXPECT_EQ(ids(r[1]), std::vector<int>{1});

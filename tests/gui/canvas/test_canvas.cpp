@@ -448,8 +448,14 @@ TEST(CanvasPaint, SharedPaintersDrawInTheirColours) {
     img.fill(Qt::black);
     QPainter p(&img);
     t.c->draw_snap_marker(p, "end", t.c->to_world({50, 50}));
-    canvas::Canvas::DynBox f{"Długość", "12,5", false, true};
-    t.c->draw_dyn_box(p, {140, 140}, f, true, "12", true);
+    tool::ValueBox f;
+    f.label = "Długość";
+    f.value = "12,5";
+    f.locked = true;
+    f.active = true;
+    f.text = "12";
+    f.fresh = true;
+    t.c->draw_dyn_box(p, {140, 140}, f);
     p.end();
     EXPECT_EQ(img.pixelColor(44, 50), QColor("#FFB000"));  // the square's left side, r = 6
     EXPECT_EQ(img.pixelColor(140, 121), QColor("#000000"));  // above the 34 px box

@@ -1,0 +1,103 @@
+#include "gui/canvas/preview_paint.h"
+
+#include <cmath>
+
+#include <QPainter>
+
+#include "core/app_config.h"
+#include "gui/canvas/canvas.h"
+
+namespace vm::canvas {
+
+namespace {
+
+QColor qc(std::string_view hex) { return QColor(QString::fromUtf8(hex.data(), static_cast<qsizetype>(hex.size()))); }
+
+QColor color_of(tool::Role r) {
+    switch (r) {
+        case tool::Role::Ghost: return qc(app_config::GHOST_COLOR);
+        case tool::Role::Snap: return qc(app_config::SNAP_COLOR);
+        case tool::Role::Select: return qc(app_config::SELECT_COLOR);
+        case tool::Role::Hover: return qc(app_config::HOVER_COLOR);
+        case tool::Role::Track: return qc(app_config::TRACK_COLOR);
+    }
+    return qc(app_config::GHOST_COLOR);
+}
+
+constexpr double DIM_OFF_PX = 28.0;   // the box's dimension line off the measured segment
+constexpr double EXT_FROM_PX = 4.0;   // extension lines from ...
+constexpr double EXT_TO_PX = 33.0;    // ... to this far off the segment
+constexpr double BESIDE_X_PX = 70.0;  // a box beside its point
+constexpr double BESIDE_Y_PX = 34.0;
+
+// Where a box stands; a measured field also gets its dotted dimension.
+QPointF place_box(Canvas& c, QPainter& p, const tool::ValueBox& b) {
+    if (b.a && b.b) {
+        const QPointF sa = c.to_screen(*b.a), sb = c.to_screen(*b.b);
+        double nx = b.side.x, ny = -b.side.y;  // the side vector on the screen (y down)
+        const double len = std::hypot(nx, ny);
+        if (len > 0) {
+            nx /= len;
+            ny /= len;
+        } else {
+            ny = -1.0;
+        }
+        const QPointF n(nx, ny);
+        p.setPen(QPen(qc(app_config::DYN_LINE_COLOR), 1.0, Qt::DotLine));
+        p.drawLine(sa + n * EXT_FROM_PX, sa + n * EXT_TO_PX);
+        p.drawLine(sb + n * EXT_FROM_PX, sb + n * EXT_TO_PX);
+        p.drawLine(sa + n * DIM_OFF_PX, sb + n * DIM_OFF_PX);
+        return (sa + sb) / 2 + n * DIM_OFF_PX;
+    }
+    const QPointF at = c.to_screen(b.at ? *b.at : c.ptr.mouse_world);
+    return b.before ? at + QPointF(-BESIDE_X_PX, -BESIDE_Y_PX) : at + QPointF(BESIDE_X_PX, BESIDE_Y_PX);
+}
+
+}  // namespace
+
+void paint_preview(Canvas& c, QPainter& p, const tool::Preview& pv) {
+    for (const tool::Mark& m : pv.marks) {
+        p.setPen(QPen(color_of(m.role), m.width_px));
+        const QPointF s = c.to_screen(m.at);
+        const double h = m.half_px;
+        if (m.diagonal) {
+            p.drawLine(s + QPointF(-h, -h), s + QPointF(h, h));
+            p.drawLine(s + QPointF(-h, h), s + QPointF(h, -h));
+        } else {
+            p.drawLine(s + QPointF(-h, 0), s + QPointF(h, 0));
+            p.drawLine(s + QPointF(0, -h), s + QPointF(0, h));
+        }
+    }
+    for (const tool::Ghosts& g : pv.ghosts) {
+        if (g.ents.empty()) continue;
+        DrawOverrides o;
+        o.color = color_of(g.role);
+        o.width_px = g.width_px;
+        QTransform xf = c.xf();
+        if (g.rot_deg != 0.0 || g.offset.x != 0.0 || g.offset.y != 0.0)
+            xf = QTransform().rotate(g.rot_deg) * QTransform::fromTranslate(g.offset.x, g.offset.y) * xf;
+        c.renderer.draw(p, &c.doc, std::span<const ConstEntityPtr>(g.ents), xf, c.render_style(), o);
+    }
+    for (const tool::Circle& k : pv.circles) {
+        p.setPen(QPen(color_of(k.role), k.width_px));
+        p.setBrush(Qt::NoBrush);
+        const double r = k.radius * c.scale;
+        p.drawEllipse(c.to_screen(k.center), r, r);
+    }
+    for (const tool::Rubber& r : pv.rubbers) c.draw_rubber(p, r.a, r.b, QString::fromStdString(r.label));
+    for (const tool::Note& n : pv.notes) {
+        p.setPen(qc(app_config::SNAP_COLOR));
+        p.drawText(c.to_screen(n.at) + QPointF(14, -10), QString::fromStdString(n.text));
+    }
+}
+
+void paint_boxes(Canvas& c, QPainter& p, const std::vector<tool::ValueBox>& boxes) {
+    for (const tool::ValueBox& b : boxes) {
+        p.save();
+        const QPointF centre = place_box(c, p, b);
+        c.draw_dyn_box(p, centre, b);
+        p.restore();
+    }
+}
+
+}  // namespace vm::canvas
