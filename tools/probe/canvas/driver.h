@@ -45,6 +45,7 @@ private:
     std::unique_ptr<canvas::Canvas> canvas_;
     Qt::MouseButtons held_;
     Json signals_ = Json::array();
+    Json prompts_ = Json::array();
     Json extra_;  // doc, png, where of the step being played
 };
 
