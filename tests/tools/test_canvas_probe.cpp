@@ -223,7 +223,9 @@ TEST(CanvasProbe, DoubleClickOnATextAsksForItsEditorAndTheRightButtonForTheMenu)
     const std::string text = R"({"format":"Vellomar-clip","version":1,"base":[0.0,0.0],"ents":[)"
                              R"({"cls":"Text","id":1,"st":{"pos":{"__t":[0.0,0.0]},"height":10.0,"text":"AB"}},)"
                              R"({"cls":"Line","id":2,"st":{"p1":{"__t":[0.0,-20.0]},"p2":{"__t":[100.0,-20.0]}}}]})";
-    const auto r = drive(text, "dclick 3,3\nkey Esc\nmove 50,-20\nclick 50,-20 right\nrun draw:line\nclick 50,-20 right\n");
+    const auto r = drive(text,
+                         "dclick 3,3\nkey Esc\nmove 50,-20\nclick 50,-20 right\nrun draw:line\nclick 50,-20 right\n"
+                         "click 50,-20 right\n");
     EXPECT_EQ(r[2]["hover"], 1);  // the click brought the cursor over the text
     EXPECT_EQ(r[3]["hover"], 2);
     EXPECT_EQ(r[1]["signals"], json::array({json::array({"selection_changed"}), json::array({"edit_requested", 1})}));
@@ -232,7 +234,12 @@ TEST(CanvasProbe, DoubleClickOnATextAsksForItsEditorAndTheRightButtonForTheMenu)
     EXPECT_EQ(ids(r[4]), std::vector<int>{2});
     EXPECT_EQ(r[4]["signals"],
               json::array({json::array({"selection_changed"}), json::array({"context_menu_requested"})}));
-    EXPECT_EQ(r[6]["signals"], json::array({json::array({"context_menu_requested"})}));  // idle again
+    EXPECT_EQ(r[6]["signals"], json::array());  // the right button only ends the running line tool
+    EXPECT_EQ(r[6]["tool"], nullptr);
+    // Idle again, the selection cleared by the line tool's start: the line is
+    // selected again, then the menu.
+    EXPECT_EQ(r[7]["signals"],
+              json::array({json::array({"selection_changed"}), json::array({"context_menu_requested"})}));
 }
 
 namespace {
