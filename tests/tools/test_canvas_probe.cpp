@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/canvas_drive.h"
 #include "support/paths.h"
 #include "support/process.h"
 
@@ -27,30 +28,11 @@ constexpr const char* THREE = R"({"format":"Vellomar-clip","version":1,"base":[0
                               R"({"cls":"Circle","id":2,"st":{"center":{"__t":[50.0,50.0]},"radius":20.0}},)"
                               R"({"cls":"Line","id":3,"st":{"p1":{"__t":[0.0,100.0]},"p2":{"__t":[100.0,100.0]}}}]})";
 
-fs::path scratch() {
-    const fs::path d = fs::path(vm::test::binary_dir()) / "test_canvas_probe";
-    fs::create_directories(d);
-    return d;
-}
+fs::path scratch() { return vm::test::canvas_scratch("test_canvas_probe"); }
 
 // The records of a run: step 0 (the opening) first.
 std::vector<json> drive(const std::string& drawing, const std::string& script, const std::string& opts = "") {
-    const fs::path dir = scratch();
-    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::string in = "none";
-    if (!drawing.empty()) {
-        in = (dir / (name + ".json")).string();
-        std::ofstream(in) << drawing;
-    }
-    const std::string sc = (dir / (name + ".txt")).string();
-    std::ofstream(sc) << script;
-    const vm::test::Ran r = vm::test::run(vm::test::probe() + " canvas " + in + " " + sc + " " + opts + " 2>&1");
-    EXPECT_EQ(r.code, 0) << r.out;
-    std::vector<json> out;
-    std::istringstream lines(r.out);
-    std::string line;
-    while (std::getline(lines, line)) out.push_back(json::parse(line));
-    return out;
+    return vm::test::canvas_drive("test_canvas_probe", drawing, script, opts);
 }
 
 std::vector<int> ids(const json& rec) { return rec["selection"].get<std::vector<int>>(); }
