@@ -32,7 +32,9 @@ void show_prompt(Canvas& c) {
     c.say(insert::prompt(s.ents.size(), s.name, s.rot, s.once));
 }
 
-void clear(InsertState& s) {
+void clear(Canvas& c) {
+    InsertState& s = insert_state(c);
+    forget_ghost_image(c);
     s.ents.clear();
     s.ids.clear();
     s.once = false;
@@ -72,7 +74,7 @@ void insert_at(Canvas& c, Pt p) {
         c.cmd.tool.reset();
         c.cmd.tool_stage = 0;
         c.cmd.base_pt.reset();
-        clear(s);
+        clear(c);
         std::vector<int> ids;
         for (const EntityPtr& e : placed->ents) ids.push_back(e->id);
         c.set_selection(ids);
@@ -134,8 +136,8 @@ void start_insert(Canvas& c, std::vector<EntityPtr> ents, std::string name, bool
                   std::vector<int> ids) {
     if (c.cmd.tool) c.cancel(true);
     if (ents.empty()) return;
+    clear(c);
     InsertState& s = insert_state(c);
-    clear(s);
     s.ents = std::move(ents);
     s.name = std::move(name);
     s.rot = 0.0;
@@ -175,7 +177,7 @@ void install_insert(Registry& r) {
         insert_input(c, "R");
         return true;
     });
-    r.on_reset([](Canvas& c) { clear(insert_state(c)); });
+    r.on_reset([](Canvas& c) { clear(c); });
     r.on_paint(PAINT_INSERT, paint);
     r.on_cursor("insert", [](Canvas&) {
         tool::CursorRule rule;
