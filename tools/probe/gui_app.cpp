@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QtGlobal>
@@ -45,6 +46,26 @@ void ensure_gui_app() {
     static char name[] = "vmprobe";
     static char* argv[] = {name, nullptr};
     static QGuiApplication app(argc, argv);
+}
+
+void ensure_widgets_app() {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    prepare_environment();
+    static int argc = 1;
+    static char name[] = "vmprobe";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    (void)app;
+}
+
+std::pair<int, int> size_option(const Args& a, std::pair<int, int> fallback) {
+    const auto s = a.option("size");
+    if (!s) return fallback;
+    const auto x = s->find('x');
+    const auto w = x == std::string::npos ? std::nullopt : num::parse_int(s->substr(0, x));
+    const auto h = x == std::string::npos ? std::nullopt : num::parse_int(s->substr(x + 1));
+    if (!w || !h || *w < 1 || *h < 1 || *w > 20000 || *h > 20000) throw UsageError("bad --size: " + *s);
+    return {static_cast<int>(*w), static_cast<int>(*h)};
 }
 
 }  // namespace vm::probe

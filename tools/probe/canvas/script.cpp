@@ -153,6 +153,8 @@ Step parse_line(const std::string& line) {
 
 }  // namespace
 
+Step parse_step(const std::string& line) { return parse_line(line); }
+
 std::vector<Step> parse(const std::string& text) {
     std::vector<Step> steps;
     std::istringstream in(text);
