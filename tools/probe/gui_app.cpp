@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 #include <QApplication>
@@ -32,6 +33,17 @@ void ensure_runtime_dir() {
     qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(dir));
 }
 
+// The offscreen platform says on every window that it cannot do what only a
+// desktop does (raise, grab the keyboard, size hints); the drivers' error
+// output keeps to what matters.
+QtMessageHandler previous_handler = nullptr;
+
+void quiet_handler(QtMsgType type, const QMessageLogContext& ctx, const QString& msg) {
+    if (type == QtWarningMsg && msg.startsWith("This plugin does not support")) return;
+    if (previous_handler) previous_handler(type, ctx, msg);
+    else std::fprintf(stderr, "%s\n", msg.toLocal8Bit().constData());
+}
+
 }  // namespace
 
 void prepare_environment() {
@@ -54,6 +66,7 @@ void ensure_widgets_app() {
     static int argc = 1;
     static char name[] = "vmprobe";
     static char* argv[] = {name, nullptr};
+    previous_handler = qInstallMessageHandler(quiet_handler);
     static QApplication* app = new QApplication(argc, argv);
     (void)app;
 }
