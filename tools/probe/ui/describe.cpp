@@ -99,24 +99,10 @@ void rows(QAbstractItemView* v, const QModelIndex& parent, int depth, Json& out)
 }
 
 QString form_label(QWidget* w) {
-    for (QWidget* p = w; p && p->parentWidget(); p = p->parentWidget()) {
-        auto* form = qobject_cast<QFormLayout*>(p->parentWidget()->layout());
-        if (!form) continue;
-        int row = -1;
-        QFormLayout::ItemRole role{};
-        form->getWidgetPosition(p, &row, &role);
-        if (row < 0) {
-            // The control may sit in a layout that is the row's field.
-            for (int r = 0; r < form->rowCount() && row < 0; ++r)
-                if (QLayoutItem* f = form->itemAt(r, QFormLayout::FieldRole); f && f->layout() && f->layout()->indexOf(p) >= 0)
-                    row = r, role = QFormLayout::FieldRole;
-        }
-        if (row >= 0 && role == QFormLayout::FieldRole)
-            if (QLayoutItem* l = form->itemAt(row, QFormLayout::LabelRole); l && l->widget())
-                return label_text(l->widget());
-        return {};
-    }
-    return {};
+    const auto fr = form_row(w);
+    if (!fr || fr->is_label) return {};
+    QLayoutItem* l = fr->form->itemAt(fr->row, QFormLayout::LabelRole);
+    return l && l->widget() ? label_text(l->widget()) : QString();
 }
 
 QString buddy_label(QWidget* w, QWidget* place) {
@@ -202,7 +188,7 @@ Json describe(QWidget* w, QWidget* place) {
             items.push_back(t);
         }
         j["items"] = items;
-        j["current"] = bar->currentIndex() >= 0 ? Json(bar->currentIndex() + 1) : Json(nullptr);
+        j["current"] = bar->currentIndex() >= 0 ? Json(s(plain_text(bar->tabText(bar->currentIndex()), false))) : Json(nullptr);
     }
     return j;
 }

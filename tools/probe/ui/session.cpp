@@ -59,7 +59,7 @@ Session::Session(unsigned driver) : driver_(driver), pump_(std::make_unique<QObj
         b["informative"] = s(shown.informative);
         b["details"] = s(shown.details);
         Json buttons = Json::array();
-        for (const QString& t : shown.buttons) buttons.push_back(s(t));
+        for (const QString& t : shown.buttons) buttons.push_back(s(plain_text(t, false)));
         b["buttons"] = buttons;
         boxes::Answer a;
         const bool answered = !answers_.empty();
@@ -72,7 +72,7 @@ Session::Session(unsigned driver) : driver_(driver), pump_(std::make_unique<QObj
                            : q.button == "ok" ? shown.informative : QString::fromStdString(q.button);
         }
         // A message box closed without an answer presses its escape button.
-        if (shown.kind == boxes::Kind::Message) b["answer"] = s(a ? *a : shown.escape_button);
+        if (shown.kind == boxes::Kind::Message) b["answer"] = s(a ? *a : plain_text(shown.escape_button, false));
         else b["answer"] = a ? Json(s(*a)) : Json(nullptr);
         b["escaped"] = !answered;
         boxes_.push_back(std::move(b));

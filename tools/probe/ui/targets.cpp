@@ -103,29 +103,12 @@ std::optional<QString> own_text(QWidget* w) {
 std::vector<QWidget*> after_label(QLabel* label, const std::vector<QWidget*>& all) {
     std::vector<QWidget*> out;
     if (label->buddy()) out.push_back(label->buddy());
-    QWidget* parent = label->parentWidget();
-    if (auto* form = parent ? qobject_cast<QFormLayout*>(parent->layout()) : nullptr) {
-        int row = -1;
-        QFormLayout::ItemRole role{};
-        form->getWidgetPosition(label, &row, &role);
-        if (row >= 0 && role == QFormLayout::LabelRole) {
-            if (QLayoutItem* f = form->itemAt(row, QFormLayout::FieldRole)) {
-                if (QWidget* fw = f->widget()) {
-                    if (!kind_of(fw).empty()) out.push_back(fw);
-                    for (QWidget* c : controls(fw)) out.push_back(c);
-                } else if (QLayout* fl = f->layout()) {
-                    for (QWidget* c : all) {
-                        QWidget* p = c;
-                        while (p && p != parent) {
-                            if (fl->indexOf(p) >= 0) break;
-                            p = p->parentWidget();
-                        }
-                        if (p && p != parent) out.push_back(c);
-                    }
-                }
-                return out;
-            }
-        }
+    if (const auto fr = form_row(label); fr && fr->is_label) {
+        for (QWidget* c : all)
+            if (c != label)
+                if (const auto other = form_row(c); other && other->form == fr->form && other->row == fr->row)
+                    out.push_back(c);
+        return out;
     }
     bool past = false;
     for (QWidget* c : all) {
@@ -133,6 +116,30 @@ std::vector<QWidget*> after_label(QLabel* label, const std::vector<QWidget*>& al
         else if (past && !qobject_cast<QLabel*>(c)) out.push_back(c);
     }
     return out;
+}
+
+bool holds(QLayout* l, QWidget* w) {
+    for (int i = 0; i < l->count(); ++i) {
+        QLayoutItem* it = l->itemAt(i);
+        if (it->widget() == w || (it->layout() && holds(it->layout(), w))) return true;
+    }
+    return false;
+}
+
+std::optional<FormRow> find_form(QLayout* l, QWidget* w) {
+    if (auto* form = qobject_cast<QFormLayout*>(l)) {
+        for (int r = 0; r < form->rowCount(); ++r)
+            for (const auto role : {QFormLayout::LabelRole, QFormLayout::FieldRole, QFormLayout::SpanningRole}) {
+                QLayoutItem* it = form->itemAt(r, role);
+                if (!it) continue;
+                if (it->widget() == w || (it->layout() && holds(it->layout(), w)))
+                    return FormRow{form, r, role == QFormLayout::LabelRole && it->widget() == w};
+            }
+    }
+    for (int i = 0; i < l->count(); ++i)
+        if (QLayout* sub = l->itemAt(i)->layout())
+            if (auto f = find_form(sub, w)) return f;
+    return std::nullopt;
 }
 
 using Matches = std::vector<Target>;
@@ -245,6 +252,16 @@ std::vector<QWidget*> controls(QWidget* root, bool hidden) {
     std::vector<QWidget*> out;
     if (root) collect(root, root, hidden, out);
     return out;
+}
+
+std::optional<FormRow> form_row(QWidget* w) {
+    // The control, or the widget of the form's field that holds it.
+    for (QWidget* p = w; p && p->parentWidget(); p = p->parentWidget()) {
+        if (QLayout* l = p->parentWidget()->layout())
+            if (auto f = find_form(l, p)) return f;
+        if (p->isWindow()) break;
+    }
+    return std::nullopt;
 }
 
 QString plain_text(const QString& s, bool rich) {

@@ -31,6 +31,7 @@
 #include "tools/probe/probe.h"
 
 class QAction;
+class QFormLayout;
 class QWidget;
 
 namespace vm::probe::ui {
@@ -68,6 +69,14 @@ std::optional<Target> resolve(QWidget* root, const QList<QAction*>& actions, con
 // The plain text of a label (rich text read as a user reads it), a button's
 // text without its "&" marks, a menu entry without its shortcut; trimmed.
 QString plain_text(const QString& s, bool rich);
+// The form layout whose row holds `w` (as label, field, or inside a field's
+// layout) and that row; none when `w` is in no form.
+struct FormRow {
+    QFormLayout* form = nullptr;
+    int row = -1;
+    bool is_label = false;
+};
+std::optional<FormRow> form_row(QWidget* w);
 QString label_text(const QWidget* w);
 
 }  // namespace vm::probe::ui
