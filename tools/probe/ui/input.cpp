@@ -235,6 +235,16 @@ bool choose(const Target& t, const std::string& entry) {
         return false;
     }
     if (qobject_cast<QAbstractItemView*>(t.widget)) return item(t, entry, How::Click);
+    // A place or container: the first control in it that has the entry.
+    for (QWidget* w : controls(t.widget)) {
+        const bool choosable = qobject_cast<QComboBox*>(w) || qobject_cast<QTabBar*>(w) ||
+                               qobject_cast<QAbstractItemView*>(w);
+        if (!choosable) continue;
+        Target inner = t;
+        inner.widget = w;
+        inner.index = -1;
+        if (choose(inner, entry)) return true;
+    }
     return false;
 }
 
