@@ -4,16 +4,23 @@
 // active tab's canvas), one JSON record per step.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <QImage>
 
 #include <nlohmann/json.hpp>
 
 #include "support/data_folder.h"
 #include "support/paths.h"
 #include "support/ui_probe.h"
+#include "support/xvfb.h"
 
 using nlohmann::json;
 
@@ -251,4 +258,52 @@ TEST(WindowProbe, ALineThatDoesNotParseIsAUsageErrorBeforeAnythingRuns) {
         EXPECT_TRUE(r.records.empty()) << c.script;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << c.script << "\n" << r.err;
     }
+}
+
+// The same driver on a real display (Xvfb, the xcb platform): the window is
+// shown on the screen while the script waits, with its canvas and tab row.
+TEST(WindowProbeOnADisplay, ShowsTheRealWindowWhileTheScriptRuns) {
+    if (const auto missing = vm::test::xvfb_missing()) {
+        if (missing->installable) FAIL() << "Xvfb or xdotool is missing: run scripts/install-deps.sh";
+        GTEST_SKIP() << "Xvfb or xdotool is missing and cannot be installed here";
+    }
+    vm::test::TempFolder tmp;
+    vm::test::VirtualDisplay screen;
+    std::string error;
+    ASSERT_TRUE(screen.start(tmp.path(), &error)) << error;
+    const fs::path runtime = tmp.path() / "runtime";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+    const fs::path script = tmp.path() / "script.txt";
+    std::ofstream(script) << "ui click tabs/+\nwait 15000\n";
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    vm::test::Process probe({vm::test::probe(), "window", drawing(), script.string(), "--size", "1000x700"},
+                            {"DISPLAY=" + screen.display(), "QT_QPA_PLATFORM=xcb", "XDG_RUNTIME_DIR=" + runtime.string(),
+                             std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0"},
+                            tmp.path() / "out.txt", tmp.path() / "err.txt");
+    // The canvas's dark background (#121212) over most of the window once it
+    // is painted.
+    QImage shot;
+    int dark = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < end && probe.running()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        const auto img = screen.screen();
+        if (!img || vm::test::read_text(tmp.path() / "out.txt").find("\"step\":1") == std::string::npos) continue;
+        dark = 0;
+        shot = QImage(img->width, img->height, QImage::Format_RGB32);
+        for (int y = 0; y < img->height; ++y)
+            for (int x = 0; x < img->width; ++x) {
+                const std::uint32_t p = img->at(x, y);
+                shot.setPixel(x, y, 0xFF000000u | p);
+                if (p == 0x121212) ++dark;
+            }
+        if (dark > 800 * 500) break;
+    }
+    const fs::path png = fs::path(vm::test::binary_dir()) / "test_output" / "window_probe_xvfb.png";
+    fs::create_directories(png.parent_path());
+    shot.save(QString::fromStdString(png.string()));
+    EXPECT_GT(dark, 800 * 500) << png << "\n" << vm::test::read_text(tmp.path() / "err.txt");
+    const std::string out = vm::test::read_text(tmp.path() / "out.txt");
+    EXPECT_NE(out.find(R"({"title":"Nowy 2","active":true})"), std::string::npos) << out;
 }
