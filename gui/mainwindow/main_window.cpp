@@ -215,8 +215,8 @@ void MainWindow::make_actions() {
     a_new = make("a_new", "Nowy rysunek", QKeySequence(Qt::CTRL | Qt::Key_N), [this] { new_file(); });
     a_close_tab = make("a_close_tab", "Zamknij rysunek", QKeySequence(Qt::CTRL | Qt::Key_W), [this] { close_tab(); });
     a_next_tab = make("a_next_tab", "Następny rysunek", QKeySequence(Qt::CTRL | Qt::Key_Tab), [this] { next_tab(1); });
-    a_prev_tab =
-        make("a_prev_tab", "Poprzedni rysunek", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), [this] { next_tab(-1); });
+    a_prev_tab = make("a_prev_tab", "Poprzedni rysunek", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+                      [this] { next_tab(-1); });
     a_quit = make("a_quit", "Zakończ", QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { close(); });
     a_history = make("a_history", "Historia poleceń", QKeySequence(Qt::Key_F2), [this] { toggle_history(); });
 }

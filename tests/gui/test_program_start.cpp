@@ -101,7 +101,8 @@ protected:
 
     const fs::path& dir() const { return tmp_.path(); }
 
-    std::unique_ptr<test::Process> start_program(const std::vector<std::string>& args, std::vector<std::string> env = {}) {
+    std::unique_ptr<test::Process> start_program(const std::vector<std::string>& args,
+                                                 std::vector<std::string> env = {}) {
         std::vector<std::string> argv{test::program()};
         argv.insert(argv.end(), args.begin(), args.end());
         const char* asan = std::getenv("ASAN_OPTIONS");

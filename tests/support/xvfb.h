@@ -145,9 +145,10 @@ struct XvfbMissing {
 inline std::optional<XvfbMissing> xvfb_missing() {
     if (on_path("Xvfb") && on_path("xdotool")) return std::nullopt;
     XvfbMissing m;
-    m.installable = read_text(std::filesystem::path(source_dir()) / "scripts" / "install-deps.sh").find("xvfb xdotool") !=
-                        std::string::npos &&
-                    on_path("apt-get").has_value();
+    m.installable =
+        read_text(std::filesystem::path(source_dir()) / "scripts" / "install-deps.sh").find("xvfb xdotool") !=
+            std::string::npos &&
+        on_path("apt-get").has_value();
     return m;
 }
 

@@ -75,33 +75,35 @@ TEST(DialogProbe, EveryStepKindActsAsAUserWould) {
     const fs::path png = fs::path(vm::test::binary_dir()) / "test_output" / "dialog_probe_controls.png";
     fs::create_directories(png.parent_path());
     const auto r = vm::test::ui_records("dialog", "controls none",
-                                        "ui click table[2,1]\n"                // 1
-                                        "ui item list drugi double\n"          // 2
-                                        "ui item list - right\n"               // 3
-                                        "ui click pomoc\n"                     // 4: a link
-                                        "answer yes\n"                         // 5
-                                        "ui click Zapytaj\n"                   // 6
-                                        "ui click Zapytaj\n"                   // 7: unanswered
-                                        "answer ok \"nowa nazwa\"\n"           // 8
-                                        "ui click Nazwa…\n"                    // 9
-                                        "answer cancel\n"                      // 10
-                                        "ui click Nazwa…\n"                    // 11
-                                        "answer ok #aabbcc\n"                  // 12
-                                        "ui click Kolor\n"                     // 13
-                                        "ui click Okno\n"                      // 14: a modal dialog
-                                        "ui set dialog/#inner_text wewnątrz\n" // 15: inside it
-                                        "ui click dialog/OK\n"                 // 16
-                                        "ui click Menu\n"                      // 17: a menu runs its loop
-                                        "ui choose menu Dwa\n"                 // 18
-                                        "ui focus #search\n"                   // 19
-                                        "type abc\n"                           // 20
-                                        "key Backspace\n"                      // 21
-                                        "dump list\n"                          // 22
-                                        "window 640 700\n"                     // 23
-                                        "idle\n"                               // 24
-                                        "wait 20\n"                            // 25
-                                        "png " + png.string() + "\n"           // 26
-                                        "ui click OK\n");                      // 27
+                                        "ui click table[2,1]\n"                 // 1
+                                        "ui item list drugi double\n"           // 2
+                                        "ui item list - right\n"                // 3
+                                        "ui click pomoc\n"                      // 4: a link
+                                        "answer yes\n"                          // 5
+                                        "ui click Zapytaj\n"                    // 6
+                                        "ui click Zapytaj\n"                    // 7: unanswered
+                                        "answer ok \"nowa nazwa\"\n"            // 8
+                                        "ui click Nazwa…\n"                     // 9
+                                        "answer cancel\n"                       // 10
+                                        "ui click Nazwa…\n"                     // 11
+                                        "answer ok #aabbcc\n"                   // 12
+                                        "ui click Kolor\n"                      // 13
+                                        "ui click Okno\n"                       // 14: a modal dialog
+                                        "ui set dialog/#inner_text wewnątrz\n"  // 15: inside it
+                                        "ui click dialog/OK\n"                  // 16
+                                        "ui click Menu\n"                       // 17: a menu runs its loop
+                                        "ui choose menu Dwa\n"                  // 18
+                                        "ui focus #search\n"                    // 19
+                                        "type abc\n"                            // 20
+                                        "key Backspace\n"                       // 21
+                                        "dump list\n"                           // 22
+                                        "window 640 700\n"                      // 23
+                                        "idle\n"                                // 24
+                                        "wait 20\n"                             // 25
+                                        "png " +
+                                            png.string() +
+                                            "\n"               // 26
+                                            "ui click OK\n");  // 27
     ASSERT_EQ(r.size(), 28u);
     EXPECT_EQ(r[0]["open"], true);
     EXPECT_EQ(r[0]["result"], nullptr);
@@ -134,14 +136,16 @@ TEST(DialogProbe, EveryStepKindActsAsAUserWould) {
     const json list = r[22]["dump"]["controls"][0];
     EXPECT_EQ(list["kind"], "list");
     // The hidden third row is left out; the tick, bold and tooltip are there.
-    EXPECT_EQ(list["items"], json::parse(R"([{"text":"pierwszy","tick":true},{"text":"drugi","bold":true,"tip":"drugi wiersz"}])"));
+    EXPECT_EQ(list["items"],
+              json::parse(R"([{"text":"pierwszy","tick":true},{"text":"drugi","bold":true,"tip":"drugi wiersz"}])"));
     EXPECT_EQ(list["current"], "drugi");
     EXPECT_EQ(r[26]["png"], png.string());
     EXPECT_TRUE(fs::exists(png));
     EXPECT_EQ(r[27]["open"], false);
     EXPECT_EQ(r[27]["result"], "accepted");
     EXPECT_EQ(r[27]["results"]["material"], "Stal");
-    const auto search = vm::test::ui_records("dialog", "controls none", "ui focus #search\ntype abc\nkey Backspace\nstate #search\n");
+    const auto search =
+        vm::test::ui_records("dialog", "controls none", "ui focus #search\ntype abc\nkey Backspace\nstate #search\n");
     EXPECT_EQ(search[4]["fields"][0]["text"], "ab");
     EXPECT_EQ(search[4]["fields"][0]["focus"], true);
 }

@@ -188,7 +188,8 @@ TEST(WindowProbe, TabRowSelectorsFollowTheirOrderAndAMenuStaysOpenForTheNextStep
     EXPECT_EQ(titles(r[9]), (std::vector<std::string>{"Nowy 1", "Nowy 4"}));
     std::vector<std::string> names;
     for (const json& a : r[10]["dump"]) names.push_back(a["name"]);
-    EXPECT_EQ(names, (std::vector<std::string>{"a_new", "a_close_tab", "a_next_tab", "a_prev_tab", "a_quit", "a_history"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"a_new", "a_close_tab", "a_next_tab", "a_prev_tab", "a_quit", "a_history"}));
     EXPECT_EQ(r[10]["dump"][1]["shortcut"], "Ctrl+W");
 }
 
@@ -201,7 +202,8 @@ TEST(WindowProbe, CanvasStepsActOnTheActiveTabAndTheWindowIsDrawnWhole) {
                                         "doc\n"
                                         "dump window\n"
                                         "wait 50\n"
-                                        "png " + png.string() + "\n",
+                                        "png " +
+                                            png.string() + "\n",
                                         "--size 1000x700");
     ASSERT_EQ(r.size(), 7u);
     EXPECT_EQ(r[3]["doc"]["entities"].size(), 2u);
@@ -277,10 +279,11 @@ TEST(WindowProbeOnADisplay, ShowsTheRealWindowWhileTheScriptRuns) {
     const fs::path script = tmp.path() / "script.txt";
     std::ofstream(script) << "ui click tabs/+\nwait 15000\n";
     const char* asan = std::getenv("ASAN_OPTIONS");
-    vm::test::Process probe({vm::test::probe(), "window", drawing(), script.string(), "--size", "1000x700"},
-                            {"DISPLAY=" + screen.display(), "QT_QPA_PLATFORM=xcb", "XDG_RUNTIME_DIR=" + runtime.string(),
-                             std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0"},
-                            tmp.path() / "out.txt", tmp.path() / "err.txt");
+    vm::test::Process probe(
+        {vm::test::probe(), "window", drawing(), script.string(), "--size", "1000x700"},
+        {"DISPLAY=" + screen.display(), "QT_QPA_PLATFORM=xcb", "XDG_RUNTIME_DIR=" + runtime.string(),
+         std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0"},
+        tmp.path() / "out.txt", tmp.path() / "err.txt");
     // The canvas's dark background (#121212) over most of the window once it
     // is painted.
     QImage shot;

@@ -48,14 +48,18 @@ std::string dialog_list() {
 
 std::vector<std::string> dialog_options() {
     std::vector<std::string> out;
-    for (const dialog::DialogDef& d : dialog::dialogs()) out.insert(out.end(), d.value_options.begin(), d.value_options.end());
+    for (const dialog::DialogDef& d : dialog::dialogs())
+        out.insert(out.end(), d.value_options.begin(), d.value_options.end());
     return out;
 }
 
 VM_PROBE_COMMAND(Command{"dialog",
                          "NAME IN|none SCRIPT|- [options]   (a dialog driven by a script; one JSON line per step); "
                          "NAME and its options:",
-                         run, {}, dialog_options, dialog_list});
+                         run,
+                         {},
+                         dialog_options,
+                         dialog_list});
 
 }  // namespace
 }  // namespace vm::probe

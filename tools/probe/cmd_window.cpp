@@ -128,8 +128,10 @@ int run(Args& a) {
         w.show();
         w.activateWindow();
         window::WindowSession session(w);
-        if (json_doc) put_into_first_tab(w, std::move(json_doc));
-        else if (in != "none") w.open_file(fs::path(in));
+        if (json_doc)
+            put_into_first_tab(w, std::move(json_doc));
+        else if (in != "none")
+            w.open_file(fs::path(in));
         QCoreApplication::processEvents();
         session.run(steps);
     }

@@ -40,8 +40,10 @@ QtMessageHandler previous_handler = nullptr;
 
 void quiet_handler(QtMsgType type, const QMessageLogContext& ctx, const QString& msg) {
     if (type == QtWarningMsg && msg.startsWith("This plugin does not support")) return;
-    if (previous_handler) previous_handler(type, ctx, msg);
-    else std::fprintf(stderr, "%s\n", msg.toLocal8Bit().constData());
+    if (previous_handler)
+        previous_handler(type, ctx, msg);
+    else
+        std::fprintf(stderr, "%s\n", msg.toLocal8Bit().constData());
 }
 
 }  // namespace

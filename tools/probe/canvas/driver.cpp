@@ -50,7 +50,8 @@ constexpr NamedKey KEYS[] = {
 
 }  // namespace
 
-CanvasDriver::CanvasDriver(std::unique_ptr<Document> doc, int width, int height, bool fit, std::optional<double> render_ms)
+CanvasDriver::CanvasDriver(std::unique_ptr<Document> doc, int width, int height, bool fit,
+                           std::optional<double> render_ms)
     : own_doc_(std::move(doc)), doc_(own_doc_.get()), clock_(std::make_shared<canvas::ManualClock>()) {
     clock_->render_cost_ms = render_ms;
     own_canvas_ = std::make_unique<canvas::Canvas>(*doc_, undo_, nullptr, clock_);
@@ -210,12 +211,16 @@ void CanvasDriver::act(const canvas_script::Step& st) {
         key(st.text, st.mods);
         break;
     case K::Wait:
-        if (host_.wait) host_.wait(st.number);
-        else clock_->advance(st.number);
+        if (host_.wait)
+            host_.wait(st.number);
+        else
+            clock_->advance(st.number);
         break;
     case K::Size:
-        if (host_.resize) host_.resize(st.w, st.h);
-        else c.resize(st.w, st.h);
+        if (host_.resize)
+            host_.resize(st.w, st.h);
+        else
+            c.resize(st.w, st.h);
         break;
     case K::Select:
         c.set_selection(st.ids);

@@ -114,8 +114,9 @@ std::unique_ptr<QDialog> make(DialogContext& c) {
     list->item(1)->setToolTip("drugi wiersz");
     list->item(2)->setHidden(true);
     list->setFixedHeight(90);
-    QObject::connect(list, &QListWidget::itemDoubleClicked, d.get(),
-                     [call](QListWidgetItem* it) { call(Json::array({"double", s(it->text())})); });
+    QObject::connect(list, &QListWidget::itemDoubleClicked, d.get(), [call](QListWidgetItem* it) {
+        call(Json::array({"double", s(it->text())}));
+    });
     list->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(list, &QWidget::customContextMenuRequested, d.get(), [call, list](const QPoint& p) {
         const QListWidgetItem* it = list->itemAt(p);
@@ -134,8 +135,9 @@ std::unique_ptr<QDialog> make(DialogContext& c) {
     table->setObjectName("table");
     for (int r = 0; r < 2; ++r)
         for (int k = 0; k < 2; ++k) table->setItem(r, k, new QTableWidgetItem(QString("%1%2").arg(r + 1).arg(k + 1)));
-    QObject::connect(table, &QTableWidget::cellClicked, d.get(),
-                     [call](int r, int k) { call(Json::array({"cell", r + 1, k + 1})); });
+    QObject::connect(table, &QTableWidget::cellClicked, d.get(), [call](int r, int k) {
+        call(Json::array({"cell", r + 1, k + 1}));
+    });
     v->addWidget(table);
 
     auto* acts = new QHBoxLayout;

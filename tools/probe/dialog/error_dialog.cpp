@@ -13,17 +13,21 @@ namespace vm::probe::dialog {
 
 namespace {
 
-VM_PROBE_DIALOG(DialogDef{
-    "error", "[--message T] [--more N]", {"message", "more"},
-    [](DialogContext& c) -> std::unique_ptr<QDialog> {
-        const std::string message = c.args.option("message").value_or("błąd próbny");
-        const double more = c.args.number_option("more", 0);
-        if (more < 0 || more > 1000000) throw UsageError("--more needs a count");
-        auto d = std::make_unique<ErrorDialog>(std::make_exception_ptr(std::runtime_error(message)), throw_trace::Trace{});
-        if (more > 0) d->add_more(static_cast<int>(more));
-        return d;
-    },
-    [](QDialog& d, const DialogContext&) -> Json { return Json{{"more", static_cast<ErrorDialog&>(d).more()}}; }});
+VM_PROBE_DIALOG(DialogDef{"error",
+                          "[--message T] [--more N]",
+                          {"message", "more"},
+                          [](DialogContext& c) -> std::unique_ptr<QDialog> {
+                              const std::string message = c.args.option("message").value_or("błąd próbny");
+                              const double more = c.args.number_option("more", 0);
+                              if (more < 0 || more > 1000000) throw UsageError("--more needs a count");
+                              auto d = std::make_unique<ErrorDialog>(
+                                  std::make_exception_ptr(std::runtime_error(message)), throw_trace::Trace{});
+                              if (more > 0) d->add_more(static_cast<int>(more));
+                              return d;
+                          },
+                          [](QDialog& d, const DialogContext&) -> Json {
+                              return Json{{"more", static_cast<ErrorDialog&>(d).more()}};
+                          }});
 
 }  // namespace
 

@@ -75,27 +75,36 @@ Json row_json(const QModelIndex& ix, int depth, bool tree) {
     return r;
 }
 
-void rows(QAbstractItemView* v, const QModelIndex& parent, int depth, Json& out) {
+void collect_rows(QAbstractItemView* v, const QModelIndex& parent, int depth, std::vector<ViewRow>& out) {
     QAbstractItemModel* m = v->model();
     if (!m) return;
     auto* tree = qobject_cast<QTreeView*>(v);
     auto* list = qobject_cast<QListView*>(v);
     auto* table = qobject_cast<QTableView*>(v);
     for (int r = 0; r < m->rowCount(parent); ++r) {
-        if (tree && tree->isRowHidden(r, parent)) continue;
-        if (list && list->isRowHidden(r)) continue;
-        if (table && table->isRowHidden(r)) continue;
+        if ((tree && tree->isRowHidden(r, parent)) || (list && list->isRowHidden(r)) || (table && table->isRowHidden(r)))
+            continue;
         const QModelIndex ix = m->index(r, list ? list->modelColumn() : 0, parent);
-        if (table) {
-            Json cells = Json::array();
-            for (int c = 0; c < m->columnCount(parent); ++c)
-                if (!table->isColumnHidden(c)) cells.push_back(s(m->index(r, c, parent).data().toString()));
-            out.push_back(Json{{"cells", cells}});
+        out.push_back({ix, depth});
+        if (tree && tree->isExpanded(ix)) collect_rows(v, ix, depth + 1, out);
+    }
+}
+
+// Rows of a view as `items`; a table's rows as their visible cells.
+Json rows(QAbstractItemView* v) {
+    Json out = Json::array();
+    auto* table = qobject_cast<QTableView*>(v);
+    for (const ViewRow& r : view_rows(v)) {
+        if (!table) {
+            out.push_back(row_json(r.index, r.depth, qobject_cast<QTreeView*>(v) != nullptr));
             continue;
         }
-        out.push_back(row_json(ix, depth, tree != nullptr));
-        if (tree && tree->isExpanded(ix)) rows(v, ix, depth + 1, out);
+        Json cells = Json::array();
+        for (int c = 0; c < v->model()->columnCount(r.index.parent()); ++c)
+            if (!table->isColumnHidden(c)) cells.push_back(s(r.index.siblingAtColumn(c).data().toString()));
+        out.push_back(Json{{"cells", cells}});
     }
+    return out;
 }
 
 QString form_label(QWidget* w) {
@@ -113,10 +122,17 @@ QString buddy_label(QWidget* w, QWidget* place) {
 
 }  // namespace
 
+std::vector<ViewRow> view_rows(QAbstractItemView* v) {
+    std::vector<ViewRow> out;
+    collect_rows(v, v->rootIndex(), 0, out);
+    return out;
+}
+
 std::string kind_of(const QWidget* w) {
     for (const KindRow& k : KINDS)
         if (w->inherits(k.class_name)) {
-            if (std::string(k.kind) == "button" && static_cast<const QAbstractButton*>(w)->isCheckable()) return "toggle";
+            if (std::string(k.kind) == "button" && static_cast<const QAbstractButton*>(w)->isCheckable())
+                return "toggle";
             return k.kind;
         }
     if (auto* g = qobject_cast<const QGroupBox*>(w); g && g->isCheckable()) return "check";
@@ -168,14 +184,10 @@ Json describe(QWidget* w, QWidget* place) {
     if (!ph.isEmpty()) j["placeholder"] = s(ph);
     j["geom"] = geom(w, place);
     if (auto* c = qobject_cast<QComboBox*>(w)) {
-        Json items = Json::array();
-        if (c->view()) rows(c->view(), c->rootModelIndex(), 0, items);
-        j["items"] = items;
+        j["items"] = c->view() ? rows(c->view()) : Json::array();
         j["current"] = c->currentIndex() >= 0 ? Json(s(c->currentText())) : Json(nullptr);
     } else if (auto* v = qobject_cast<QAbstractItemView*>(w)) {
-        Json items = Json::array();
-        rows(v, v->rootIndex(), 0, items);
-        j["items"] = items;
+        j["items"] = rows(v);
         const QModelIndex cur = v->currentIndex();
         j["current"] = cur.isValid() ? Json(s(cur.data().toString())) : Json(nullptr);
     } else if (auto* bar = qobject_cast<QTabBar*>(w)) {
@@ -188,7 +200,8 @@ Json describe(QWidget* w, QWidget* place) {
             items.push_back(t);
         }
         j["items"] = items;
-        j["current"] = bar->currentIndex() >= 0 ? Json(s(plain_text(bar->tabText(bar->currentIndex()), false))) : Json(nullptr);
+        j["current"] =
+            bar->currentIndex() >= 0 ? Json(s(plain_text(bar->tabText(bar->currentIndex()), false))) : Json(nullptr);
     }
     return j;
 }

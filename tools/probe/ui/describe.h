@@ -13,9 +13,13 @@
 #include <string>
 
 #include <QList>
+#include <QModelIndex>
+
+#include <vector>
 
 #include "tools/probe/probe.h"
 
+class QAbstractItemView;
 class QAction;
 class QWidget;
 
@@ -26,6 +30,14 @@ namespace vm::probe::ui {
 std::string kind_of(const QWidget* w);
 
 Json describe(QWidget* w, QWidget* place);
+
+// The rows a view shows, in display order: hidden rows left out, a tree's
+// rows below expanded ones with their depth.
+struct ViewRow {
+    QModelIndex index;
+    int depth = 0;
+};
+std::vector<ViewRow> view_rows(QAbstractItemView* v);
 // {"size": [w, h], "controls": [...]} of the visible controls.
 Json dump(QWidget* place);
 // Every named control and form-row control of the place.

@@ -11,17 +11,18 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QTableView>
-#include <QTreeView>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTabBar>
+#include <QTableView>
 #include <QTest>
 #include <QTextEdit>
+#include <QTreeView>
 #include <QWindow>
 
 #include "core/num.h"
+#include "tools/probe/ui/describe.h"
 
 namespace vm::probe::ui::input {
 
@@ -47,8 +48,10 @@ QWindow* handle(QWidget* w) { return w->window()->windowHandle(); }
 QPoint in_window(QWidget* w, QPoint p) { return w->mapTo(w->window(), p); }
 
 void mouse_click(QWidget* w, QPoint p, Qt::MouseButton b, Qt::KeyboardModifiers m) {
-    if (QWindow* win = handle(w)) QTest::mouseClick(win, b, m, in_window(w, p));
-    else QTest::mouseClick(w, b, m, p);
+    if (QWindow* win = handle(w))
+        QTest::mouseClick(win, b, m, in_window(w, p));
+    else
+        QTest::mouseClick(w, b, m, p);
 }
 
 std::optional<QString> first_link(const QLabel* l) {
@@ -68,31 +71,14 @@ std::optional<int> ordinal(const std::string& e) {
     return static_cast<int>(*v) - 1;
 }
 
-// The rows of a view in display order (tree rows that are shown).
-void view_rows(QAbstractItemView* v, const QModelIndex& parent, std::vector<QModelIndex>& out) {
-    QAbstractItemModel* m = v->model();
-    if (!m) return;
-    auto* tree = qobject_cast<QTreeView*>(v);
-    auto* list = qobject_cast<QListView*>(v);
-    auto* table = qobject_cast<QTableView*>(v);
-    for (int r = 0; r < m->rowCount(parent); ++r) {
-        if ((tree && tree->isRowHidden(r, parent)) || (list && list->isRowHidden(r)) || (table && table->isRowHidden(r)))
-            continue;
-        const QModelIndex ix = m->index(r, list ? list->modelColumn() : 0, parent);
-        out.push_back(ix);
-        if (tree && tree->isExpanded(ix)) view_rows(v, ix, out);
-    }
-}
-
 std::optional<QModelIndex> find_row(QAbstractItemView* v, const std::string& entry) {
-    std::vector<QModelIndex> rows;
-    view_rows(v, v->rootIndex(), rows);
+    const std::vector<ViewRow> rows = view_rows(v);
     if (const auto n = ordinal(entry)) {
-        if (*n < static_cast<int>(rows.size())) return rows[static_cast<std::size_t>(*n)];
+        if (*n < static_cast<int>(rows.size())) return rows[static_cast<std::size_t>(*n)].index;
         return std::nullopt;
     }
-    for (const QModelIndex& ix : rows)
-        if (same(ix.data().toString(), entry)) return ix;
+    for (const ViewRow& r : rows)
+        if (same(r.index.data().toString(), entry)) return r.index;
     return std::nullopt;
 }
 
@@ -121,14 +107,18 @@ void click(const Target& t, Qt::MouseButton b, Qt::KeyboardModifiers m) {
 
 void dclick(const Target& t) {
     const auto [w, p] = spot(t);
-    if (QWindow* win = handle(w)) QTest::mouseDClick(win, Qt::LeftButton, {}, in_window(w, p));
-    else QTest::mouseDClick(w, Qt::LeftButton, {}, p);
+    if (QWindow* win = handle(w))
+        QTest::mouseDClick(win, Qt::LeftButton, {}, in_window(w, p));
+    else
+        QTest::mouseDClick(w, Qt::LeftButton, {}, p);
 }
 
 void hover(const Target& t) {
     const auto [w, p] = spot(t);
-    if (QWindow* win = handle(w)) QTest::mouseMove(win, in_window(w, p));
-    else QTest::mouseMove(w, p);
+    if (QWindow* win = handle(w))
+        QTest::mouseMove(win, in_window(w, p));
+    else
+        QTest::mouseMove(w, p);
 }
 
 void leave(const Target& t) {
@@ -136,8 +126,10 @@ void leave(const Target& t) {
     QWidget* top = t.widget->window();
     const QRect r(t.widget->mapTo(top, QPoint(0, 0)), t.widget->size());
     const QPoint far = r.center().x() < top->width() / 2 ? QPoint(top->width() - 2, top->height() - 2) : QPoint(1, 1);
-    if (QWindow* win = handle(top)) QTest::mouseMove(win, far);
-    else QTest::mouseMove(top, far);
+    if (QWindow* win = handle(top))
+        QTest::mouseMove(win, far);
+    else
+        QTest::mouseMove(top, far);
 }
 
 void focus(const Target& t) {
@@ -163,9 +155,12 @@ void type(QWidget* w, const QString& text) {
     for (qsizetype i = 0; i < text.size(); ++i) {
         QString ch = text.mid(i, 1);
         if (text.at(i).isHighSurrogate() && i + 1 < text.size()) ch = text.mid(i++, 2);
-        if (ch == "\n") key(w, Qt::Key_Return, {});
-        else if (ch == " ") QTest::sendKeyEvent(QTest::Click, w, Qt::Key_Space, ch, {});
-        else key(w, 0, ch);
+        if (ch == "\n")
+            key(w, Qt::Key_Return, {});
+        else if (ch == " ")
+            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_Space, ch, {});
+        else
+            key(w, 0, ch);
     }
 }
 
@@ -175,17 +170,19 @@ void set(const Target& t, const QString& text) {
     if (auto* c = qobject_cast<QComboBox*>(w); c && c->lineEdit()) w = c->lineEdit();
     key(w, Qt::Key_A, {}, Qt::ControlModifier);
     type(w, text);
-    const bool one_line = qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractSpinBox*>(t.widget) ||
-                          qobject_cast<QComboBox*>(t.widget);
+    const bool one_line =
+        qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractSpinBox*>(t.widget) || qobject_cast<QComboBox*>(t.widget);
     if (!one_line) return;
     // The focus moves on as Tab would move it: the field commits.
     if (QWidget* next = t.widget->nextInFocusChain(); next && next != t.widget) {
         QWidget* n = next;
-        while (n != t.widget && (!(n->focusPolicy() & Qt::TabFocus) || !n->isVisible() || !n->isEnabled() ||
-                                 t.widget->isAncestorOf(n)))
+        while (n != t.widget &&
+               (!(n->focusPolicy() & Qt::TabFocus) || !n->isVisible() || !n->isEnabled() || t.widget->isAncestorOf(n)))
             n = n->nextInFocusChain();
-        if (n != t.widget) n->setFocus(Qt::TabFocusReason);
-        else t.widget->clearFocus();
+        if (n != t.widget)
+            n->setFocus(Qt::TabFocusReason);
+        else
+            t.widget->clearFocus();
     } else {
         t.widget->clearFocus();
     }
@@ -195,7 +192,8 @@ void set(const Target& t, const QString& text) {
 bool choose(const Target& t, const std::string& entry) {
     if (auto* c = qobject_cast<QComboBox*>(t.widget)) {
         int i = -1;
-        if (const auto n = ordinal(entry)) i = *n < c->count() ? *n : -1;
+        if (const auto n = ordinal(entry))
+            i = *n < c->count() ? *n : -1;
         else
             for (int k = 0; k < c->count() && i < 0; ++k)
                 if (same(c->itemText(k), entry)) i = k;
@@ -209,8 +207,8 @@ bool choose(const Target& t, const std::string& entry) {
     }
     if (auto* bar = qobject_cast<QTabBar*>(t.widget)) {
         for (int i = 0; i < bar->count(); ++i) {
-            const bool hit = ordinal(entry) ? *ordinal(entry) == i
-                                            : same(bar->tabText(i), entry) || same(bar->tabToolTip(i), entry);
+            const bool hit =
+                ordinal(entry) ? *ordinal(entry) == i : same(bar->tabText(i), entry) || same(bar->tabToolTip(i), entry);
             if (hit && bar->isTabVisible(i)) {
                 Target tab = t;
                 tab.index = i;
@@ -224,7 +222,8 @@ bool choose(const Target& t, const std::string& entry) {
         int k = 0;
         for (QAction* a : menu->actions()) {
             if (a->isSeparator() || !a->isVisible()) continue;
-            const bool hit = ordinal(entry) ? *ordinal(entry) == k : plain_text(a->text(), false) == QString::fromStdString(entry).trimmed();
+            const bool hit = ordinal(entry) ? *ordinal(entry) == k
+                                            : plain_text(a->text(), false) == QString::fromStdString(entry).trimmed();
             ++k;
             if (!hit) continue;
             Target e = t;
@@ -237,8 +236,8 @@ bool choose(const Target& t, const std::string& entry) {
     if (qobject_cast<QAbstractItemView*>(t.widget)) return item(t, entry, How::Click);
     // A place or container: the first control in it that has the entry.
     for (QWidget* w : controls(t.widget)) {
-        const bool choosable = qobject_cast<QComboBox*>(w) || qobject_cast<QTabBar*>(w) ||
-                               qobject_cast<QAbstractItemView*>(w);
+        const bool choosable =
+            qobject_cast<QComboBox*>(w) || qobject_cast<QTabBar*>(w) || qobject_cast<QAbstractItemView*>(w);
         if (!choosable) continue;
         Target inner = t;
         inner.widget = w;
@@ -250,8 +249,10 @@ bool choose(const Target& t, const std::string& entry) {
 
 void check(const Target& t, bool on) {
     bool now = false;
-    if (auto* b = qobject_cast<QAbstractButton*>(t.widget)) now = b->isChecked();
-    else if (auto* g = qobject_cast<QGroupBox*>(t.widget)) now = g->isChecked();
+    if (auto* b = qobject_cast<QAbstractButton*>(t.widget))
+        now = b->isChecked();
+    else if (auto* g = qobject_cast<QGroupBox*>(t.widget))
+        now = g->isChecked();
     if (now == on) return;
     if (auto* g = qobject_cast<QGroupBox*>(t.widget)) {
         // The group's box sits before its title.
@@ -278,16 +279,14 @@ bool item(const Target& t, const std::optional<std::string>& row, How how) {
     }
     QWidget* vp = v->viewport();
     switch (how) {
-    case How::Click:
-        mouse_click(vp, p, Qt::LeftButton, {});
-        break;
-    case How::Right:
-        mouse_click(vp, p, Qt::RightButton, {});
-        break;
-    case How::Double:
-        if (QWindow* win = handle(vp)) QTest::mouseDClick(win, Qt::LeftButton, {}, in_window(vp, p));
-        else QTest::mouseDClick(vp, Qt::LeftButton, {}, p);
-        break;
+        case How::Click: mouse_click(vp, p, Qt::LeftButton, {}); break;
+        case How::Right: mouse_click(vp, p, Qt::RightButton, {}); break;
+        case How::Double:
+            if (QWindow* win = handle(vp))
+                QTest::mouseDClick(win, Qt::LeftButton, {}, in_window(vp, p));
+            else
+                QTest::mouseDClick(vp, Qt::LeftButton, {}, p);
+            break;
     }
     return true;
 }

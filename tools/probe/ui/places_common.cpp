@@ -13,7 +13,8 @@ namespace {
 
 VM_UI_PLACE(Place{"dialog", BOTH, [](Session& s) -> QWidget* { return s.newest_dialog(); }});
 
-VM_UI_PLACE(Place{"menu", BOTH, [](Session&) -> QWidget* { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }});
+VM_UI_PLACE(Place{"menu", BOTH,
+                  [](Session&) -> QWidget* { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }});
 
 }  // namespace
 

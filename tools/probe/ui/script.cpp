@@ -33,9 +33,12 @@ std::pair<Word, std::string> take_word(std::string_view s) {
             }
             if (c == '\\' && i + 1 < s.size()) {
                 const char n = s[++i];
-                if (n == 'n') w.text.push_back('\n');
-                else if (n == '"' || n == '\\') w.text.push_back(n);
-                else throw UsageError(std::string("unknown escape \\") + n + " in quotes");
+                if (n == 'n')
+                    w.text.push_back('\n');
+                else if (n == '"' || n == '\\')
+                    w.text.push_back(n);
+                else
+                    throw UsageError(std::string("unknown escape \\") + n + " in quotes");
                 continue;
             }
             w.text.push_back(c);

@@ -66,14 +66,18 @@ Session::Session(unsigned driver) : driver_(driver), pump_(std::make_unique<QObj
         if (answered) {
             const QueuedAnswer q = answers_.front();
             answers_.pop_front();
-            if (shown.kind == boxes::Kind::Message) a = QString::fromStdString(q.button);
+            if (shown.kind == boxes::Kind::Message)
+                a = QString::fromStdString(q.button);
             else if (q.button != "cancel")
-                a = q.text ? QString::fromStdString(*q.text)
-                           : q.button == "ok" ? shown.informative : QString::fromStdString(q.button);
+                a = q.text             ? QString::fromStdString(*q.text)
+                    : q.button == "ok" ? shown.informative
+                                       : QString::fromStdString(q.button);
         }
         // A message box closed without an answer presses its escape button.
-        if (shown.kind == boxes::Kind::Message) b["answer"] = s(a ? *a : plain_text(shown.escape_button, false));
-        else b["answer"] = a ? Json(s(*a)) : Json(nullptr);
+        if (shown.kind == boxes::Kind::Message)
+            b["answer"] = s(a ? *a : plain_text(shown.escape_button, false));
+        else
+            b["answer"] = a ? Json(s(*a)) : Json(nullptr);
         b["escaped"] = !answered;
         boxes_.push_back(std::move(b));
         return a;
@@ -103,8 +107,10 @@ void Session::watch_clipboard() {
         if (t == last_clip_) return;
         last_clip_ = t;
         Json e = Json::array({"clipboard", "changed"});
-        if (t.size() <= CLIP_TEXT_MAX) e.push_back(s(t));
-        else e.push_back(Json{{"chars", t.size()}});
+        if (t.size() <= CLIP_TEXT_MAX)
+            e.push_back(s(t));
+        else
+            e.push_back(Json{{"chars", t.size()}});
         events_.push_back(std::move(e));
     });
 }
@@ -199,8 +205,9 @@ void Session::run(const std::vector<Step>& steps) {
 }
 
 void Session::after(int ms) {
-    QTimer::singleShot(ms, pump_.get(),
-                       [this] { QTimer::singleShot(0, pump_.get(), [this] { QTimer::singleShot(0, pump_.get(), [this] { next(); }); }); });
+    QTimer::singleShot(ms, pump_.get(), [this] {
+        QTimer::singleShot(0, pump_.get(), [this] { QTimer::singleShot(0, pump_.get(), [this] { next(); }); });
+    });
 }
 
 void Session::next() {
@@ -273,8 +280,10 @@ void Session::close_leftovers() {
         }
         QWidget* m = QApplication::activeModalWidget();
         if (!m || m == top()) break;
-        if (auto* d = qobject_cast<QDialog*>(m)) d->reject();
-        else m->close();
+        if (auto* d = qobject_cast<QDialog*>(m))
+            d->reject();
+        else
+            m->close();
     }
 }
 

@@ -19,34 +19,30 @@ std::unique_ptr<QSettings> program_settings() {
 Json variant_json(const QVariant& v) {
     if (!v.isValid() || v.isNull()) return nullptr;
     switch (v.typeId()) {
-    case QMetaType::Bool:
-        return v.toBool();
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return v.toLongLong();
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return v.toDouble();
-    case QMetaType::QStringList: {
-        Json a = Json::array();
-        for (const QString& s : v.toStringList()) a.push_back(s.toStdString());
-        return a;
-    }
-    case QMetaType::QVariantList: {
-        Json a = Json::array();
-        for (const QVariant& x : v.toList()) a.push_back(variant_json(x));
-        return a;
-    }
-    case QMetaType::QVariantMap: {
-        Json o = Json::object();
-        const QVariantMap m = v.toMap();
-        for (auto it = m.begin(); it != m.end(); ++it) o[it.key().toStdString()] = variant_json(it.value());
-        return o;
-    }
-    default:
-        return v.toString().toStdString();
+        case QMetaType::Bool: return v.toBool();
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong: return v.toLongLong();
+        case QMetaType::Double:
+        case QMetaType::Float: return v.toDouble();
+        case QMetaType::QStringList: {
+            Json a = Json::array();
+            for (const QString& s : v.toStringList()) a.push_back(s.toStdString());
+            return a;
+        }
+        case QMetaType::QVariantList: {
+            Json a = Json::array();
+            for (const QVariant& x : v.toList()) a.push_back(variant_json(x));
+            return a;
+        }
+        case QMetaType::QVariantMap: {
+            Json o = Json::object();
+            const QVariantMap m = v.toMap();
+            for (auto it = m.begin(); it != m.end(); ++it) o[it.key().toStdString()] = variant_json(it.value());
+            return o;
+        }
+        default: return v.toString().toStdString();
     }
 }
 

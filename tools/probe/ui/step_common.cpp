@@ -11,10 +11,10 @@
 //   clipboard          adds `clipboard`: the clipboard's text
 //   setting KEY        adds `setting`: {KEY: the stored value or null}
 #include <QAction>
-#include <QMenu>
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>
@@ -42,13 +42,12 @@ std::string target_word(Step& st, bool optional) {
     return st.words[0];
 }
 
-VM_UI_STEP(StepDef{
-    "wait", BOTH, "wait MS",
-    [](Step& st) {
-        word_count(st, 1, 1);
-        st.data = int_word(st.words[0], "milliseconds", 0, 600000);
-    },
-    [](Session&, const Step&) {}, [](const Step& st) { return std::any_cast<int>(st.data); }});
+VM_UI_STEP(StepDef{"wait", BOTH, "wait MS",
+                   [](Step& st) {
+                       word_count(st, 1, 1);
+                       st.data = int_word(st.words[0], "milliseconds", 0, 600000);
+                   },
+                   [](Session&, const Step&) {}, [](const Step& st) { return std::any_cast<int>(st.data); }});
 
 VM_UI_STEP(StepDef{"idle", BOTH, "idle", no_words, [](Session& s, const Step&) {
                        QElapsedTimer clock;
@@ -112,15 +111,16 @@ struct Size {
     int w = 0, h = 0;
 };
 
-VM_UI_STEP(StepDef{"window", BOTH, "window W H",
-                   [](Step& st) {
-                       word_count(st, 2, 2);
-                       st.data = Size{int_word(st.words[0], "width", 1, 20000), int_word(st.words[1], "height", 1, 20000)};
-                   },
-                   [](Session& s, const Step& st) {
-                       const auto& z = std::any_cast<const Size&>(st.data);
-                       s.top()->resize(z.w, z.h);
-                   }});
+VM_UI_STEP(StepDef{
+    "window", BOTH, "window W H",
+    [](Step& st) {
+        word_count(st, 2, 2);
+        st.data = Size{int_word(st.words[0], "width", 1, 20000), int_word(st.words[1], "height", 1, 20000)};
+    },
+    [](Session& s, const Step& st) {
+        const auto& z = std::any_cast<const Size&>(st.data);
+        s.top()->resize(z.w, z.h);
+    }});
 
 VM_UI_STEP(StepDef{"close", BOTH, "close", no_words, [](Session& s, const Step&) { s.top()->close(); }});
 

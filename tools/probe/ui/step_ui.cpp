@@ -51,49 +51,51 @@ void read(Step& st) {
     u.target = target.text;
     const std::vector<std::string> ws = words(rest);
     switch (a->arg) {
-    case Arg::None:
-        if (!ws.empty()) throw UsageError("ui " + u.action + " takes only a TARGET");
-        break;
-    case Arg::Button:
-        if (ws.size() > 1 || (ws.size() == 1 && ws[0] != "right")) throw UsageError("ui click takes only \"right\"");
-        u.right = ws.size() == 1;
-        break;
-    case Arg::Text:
-        u.text = text_arg(rest);
-        break;
-    case Arg::Entry:
-        u.text = text_arg(rest);
-        if (u.text.empty()) throw UsageError("ui choose needs an ENTRY");
-        break;
-    case Arg::Key: {
-        if (ws.empty()) throw UsageError("ui key needs a KEY");
-        const auto code = key_code(ws[0]);
-        if (!code) throw UsageError("unknown key: " + ws[0]);
-        u.text = ws[0];
-        u.code = *code;
-        for (std::size_t i = 1; i < ws.size(); ++i) {
-            const auto m = mods_word(ws[i]);
-            if (!m) throw UsageError("unknown modifier: " + ws[i]);
-            u.mods |= *m;
+        case Arg::None:
+            if (!ws.empty()) throw UsageError("ui " + u.action + " takes only a TARGET");
+            break;
+        case Arg::Button:
+            if (ws.size() > 1 || (ws.size() == 1 && ws[0] != "right"))
+                throw UsageError("ui click takes only \"right\"");
+            u.right = ws.size() == 1;
+            break;
+        case Arg::Text: u.text = text_arg(rest); break;
+        case Arg::Entry:
+            u.text = text_arg(rest);
+            if (u.text.empty()) throw UsageError("ui choose needs an ENTRY");
+            break;
+        case Arg::Key: {
+            if (ws.empty()) throw UsageError("ui key needs a KEY");
+            const auto code = key_code(ws[0]);
+            if (!code) throw UsageError("unknown key: " + ws[0]);
+            u.text = ws[0];
+            u.code = *code;
+            for (std::size_t i = 1; i < ws.size(); ++i) {
+                const auto m = mods_word(ws[i]);
+                if (!m) throw UsageError("unknown modifier: " + ws[i]);
+                u.mods |= *m;
+            }
+            break;
         }
-        break;
-    }
-    case Arg::OnOff:
-        if (ws.size() != 1 || (ws[0] != "on" && ws[0] != "off")) throw UsageError("ui check needs on or off");
-        u.on = ws[0] == "on";
-        break;
-    case Arg::Item: {
-        if (ws.empty() || ws.size() > 2) throw UsageError("ui item needs ROW|- [double|right]");
-        auto [row, more] = take_word(rest);
-        u.text = row.text;
-        u.dash = !row.quoted && row.text == "-";
-        if (ws.size() == 2) {
-            if (ws[1] == "double") u.how = input::How::Double;
-            else if (ws[1] == "right") u.how = input::How::Right;
-            else throw UsageError("ui item takes double or right after the row");
+        case Arg::OnOff:
+            if (ws.size() != 1 || (ws[0] != "on" && ws[0] != "off")) throw UsageError("ui check needs on or off");
+            u.on = ws[0] == "on";
+            break;
+        case Arg::Item: {
+            if (ws.empty() || ws.size() > 2) throw UsageError("ui item needs ROW|- [double|right]");
+            auto [row, more] = take_word(rest);
+            u.text = row.text;
+            u.dash = !row.quoted && row.text == "-";
+            if (ws.size() == 2) {
+                if (ws[1] == "double")
+                    u.how = input::How::Double;
+                else if (ws[1] == "right")
+                    u.how = input::How::Right;
+                else
+                    throw UsageError("ui item takes double or right after the row");
+            }
+            break;
         }
-        break;
-    }
     }
     st.data = u;
 }
@@ -102,21 +104,28 @@ void play(Session& s, const Step& st) {
     const auto& u = std::any_cast<const UiArgs&>(st.data);
     const Target t = s.target(u.target, st);
     const QString text = QString::fromStdString(u.text);
-    if (u.action == "click") input::click(t, u.right ? Qt::RightButton : Qt::LeftButton);
-    else if (u.action == "dclick") input::dclick(t);
-    else if (u.action == "hover") input::hover(t);
-    else if (u.action == "leave") input::leave(t);
-    else if (u.action == "focus") input::focus(t);
+    if (u.action == "click")
+        input::click(t, u.right ? Qt::RightButton : Qt::LeftButton);
+    else if (u.action == "dclick")
+        input::dclick(t);
+    else if (u.action == "hover")
+        input::hover(t);
+    else if (u.action == "leave")
+        input::leave(t);
+    else if (u.action == "focus")
+        input::focus(t);
     else if (u.action == "type") {
         input::focus(t);
         input::type(t.widget, text);
-    } else if (u.action == "set") input::set(t, text);
+    } else if (u.action == "set")
+        input::set(t, text);
     else if (u.action == "key") {
         input::focus(t);
         input::key(t.widget, u.code, text, u.mods);
     } else if (u.action == "choose") {
         if (!input::choose(t, u.text)) s.missing(st, "no entry \"" + u.text + "\" in " + u.target);
-    } else if (u.action == "check") input::check(t, u.on);
+    } else if (u.action == "check")
+        input::check(t, u.on);
     else if (u.action == "item") {
         if (!input::item(t, u.dash ? std::nullopt : std::optional<std::string>(u.text), u.how))
             s.missing(st, u.dash ? "no empty space in " + u.target : "no row \"" + u.text + "\" in " + u.target);

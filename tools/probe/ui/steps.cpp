@@ -24,13 +24,16 @@ struct NamedKey {
 };
 // The canvas driver's key names first, then the ones only controls need.
 constexpr NamedKey KEYS[] = {
-    {"Esc", Qt::Key_Escape},   {"Enter", Qt::Key_Return},    {"Space", Qt::Key_Space},   {"Home", Qt::Key_Home},
-    {"Delete", Qt::Key_Delete}, {"Up", Qt::Key_Up},           {"Down", Qt::Key_Down},     {"Left", Qt::Key_Left},
-    {"Right", Qt::Key_Right},  {"Tab", Qt::Key_Tab},         {"Backtab", Qt::Key_Backtab}, {"Backspace", Qt::Key_Backspace},
-    {"F1", Qt::Key_F1},        {"F2", Qt::Key_F2},           {"F3", Qt::Key_F3},         {"F4", Qt::Key_F4},
-    {"F5", Qt::Key_F5},        {"F6", Qt::Key_F6},           {"F7", Qt::Key_F7},         {"F8", Qt::Key_F8},
-    {"F9", Qt::Key_F9},        {"F10", Qt::Key_F10},         {"F11", Qt::Key_F11},       {"F12", Qt::Key_F12},
-    {"End", Qt::Key_End},      {"PgUp", Qt::Key_PageUp},     {"PgDown", Qt::Key_PageDown}, {"Insert", Qt::Key_Insert},
+    {"Esc", Qt::Key_Escape},    {"Enter", Qt::Key_Return},    {"Space", Qt::Key_Space},
+    {"Home", Qt::Key_Home},     {"Delete", Qt::Key_Delete},   {"Up", Qt::Key_Up},
+    {"Down", Qt::Key_Down},     {"Left", Qt::Key_Left},       {"Right", Qt::Key_Right},
+    {"Tab", Qt::Key_Tab},       {"Backtab", Qt::Key_Backtab}, {"Backspace", Qt::Key_Backspace},
+    {"F1", Qt::Key_F1},         {"F2", Qt::Key_F2},           {"F3", Qt::Key_F3},
+    {"F4", Qt::Key_F4},         {"F5", Qt::Key_F5},           {"F6", Qt::Key_F6},
+    {"F7", Qt::Key_F7},         {"F8", Qt::Key_F8},           {"F9", Qt::Key_F9},
+    {"F10", Qt::Key_F10},       {"F11", Qt::Key_F11},         {"F12", Qt::Key_F12},
+    {"End", Qt::Key_End},       {"PgUp", Qt::Key_PageUp},     {"PgDown", Qt::Key_PageDown},
+    {"Insert", Qt::Key_Insert},
 };
 
 }  // namespace

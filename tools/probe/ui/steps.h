@@ -58,7 +58,7 @@ const std::vector<StepDef>& steps();
 std::vector<Step> parse(const std::string& script, unsigned driver);
 
 // Helpers for readers.
-void no_words(const Step& st);                          // the step takes nothing
+void no_words(const Step& st);  // the step takes nothing
 void word_count(const Step& st, std::size_t lo, std::size_t hi);
 int int_word(const std::string& w, const char* what, int lo, int hi);
 

@@ -112,8 +112,10 @@ std::vector<QWidget*> after_label(QLabel* label, const std::vector<QWidget*>& al
     }
     bool past = false;
     for (QWidget* c : all) {
-        if (c == label) past = true;
-        else if (past && !qobject_cast<QLabel*>(c)) out.push_back(c);
+        if (c == label)
+            past = true;
+        else if (past && !qobject_cast<QLabel*>(c))
+            out.push_back(c);
     }
     return out;
 }
@@ -186,9 +188,12 @@ Matches by_text(QWidget* root, const QList<QAction*>& actions, const QString& se
     // Placeholder.
     for (QWidget* w : all) {
         QString ph;
-        if (auto* e = qobject_cast<QLineEdit*>(w)) ph = e->placeholderText();
-        else if (auto* te = qobject_cast<QTextEdit*>(w)) ph = te->placeholderText();
-        else if (auto* pe = qobject_cast<QPlainTextEdit*>(w)) ph = pe->placeholderText();
+        if (auto* e = qobject_cast<QLineEdit*>(w))
+            ph = e->placeholderText();
+        else if (auto* te = qobject_cast<QTextEdit*>(w))
+            ph = te->placeholderText();
+        else if (auto* pe = qobject_cast<QPlainTextEdit*>(w))
+            ph = pe->placeholderText();
         if (!ph.isEmpty() && norm(ph) == sel) m.push_back(of(w));
     }
     if (!m.empty()) return m;
@@ -225,7 +230,8 @@ std::optional<Suffix> bracket_suffix(const std::string& s) {
     std::size_t from = 0;
     while (true) {
         const auto comma = inner.find(',', from);
-        const auto v = num::parse_int(inner.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+        const auto v =
+            num::parse_int(inner.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
         if (!v || *v < 1 || *v > 1000000) return std::nullopt;
         out.nums.push_back(static_cast<int>(*v));
         if (comma == std::string::npos) break;
@@ -280,7 +286,8 @@ QString plain_text(const QString& s, bool rich) {
 QString label_text(const QWidget* w) {
     const auto* l = qobject_cast<const QLabel*>(w);
     if (!l) return {};
-    const bool rich = l->textFormat() == Qt::RichText || (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text()));
+    const bool rich =
+        l->textFormat() == Qt::RichText || (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text()));
     return plain_text(l->text(), rich);
 }
 
@@ -328,8 +335,8 @@ std::optional<Target> resolve(QWidget* root, const QList<QAction*>& actions, con
                     t.action = a;
                     m.push_back(t);
                 }
-    } else if (const auto hash = selector.rfind('#'); hash != std::string::npos && hash > 0 &&
-                                                      num::parse_int(selector.substr(hash + 1)).has_value()) {
+    } else if (const auto hash = selector.rfind('#');
+               hash != std::string::npos && hash > 0 && num::parse_int(selector.substr(hash + 1)).has_value()) {
         const int n = static_cast<int>(*num::parse_int(selector.substr(hash + 1)));
         const QString label = no_colon(QString::fromStdString(selector.substr(0, hash)));
         for (QWidget* w : all)

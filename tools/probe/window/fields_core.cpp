@@ -24,9 +24,8 @@ std::string s(const QString& q) { return q.toStdString(); }
 // The window places, tried for the focused control (the innermost wins).
 constexpr const char* FOCUS_PLACES[] = {"window", "tabs", "cmd", "prompt", "status", "dialog", "menu"};
 
-VM_WINDOW_FIELD(Field{"prompt", 10, [](WindowSession& w) -> std::optional<Json> {
-                          return s(w.window().prompt_line().text());
-                      }});
+VM_WINDOW_FIELD(Field{"prompt", 10,
+                      [](WindowSession& w) -> std::optional<Json> { return s(w.window().prompt_line().text()); }});
 
 VM_WINDOW_FIELD(Field{"status", 20, [](WindowSession& w) -> std::optional<Json> {
                           auto* bar = w.window().findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly);
@@ -78,7 +77,8 @@ VM_WINDOW_FIELD(Field{"focus", 80, [](WindowSession& w) -> std::optional<Json> {
                           }
                           Json j = Json::object();
                           j["place"] = place.empty() ? Json(nullptr) : Json(place);
-                          j["name"] = s(f->objectName().isEmpty() ? QString(f->metaObject()->className()) : f->objectName());
+                          j["name"] =
+                              s(f->objectName().isEmpty() ? QString(f->metaObject()->className()) : f->objectName());
                           j["kind"] = ui::kind_of(f);
                           return j;
                       }});

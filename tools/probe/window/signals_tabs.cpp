@@ -8,10 +8,12 @@ namespace {
 
 VM_WINDOW_SIGNALS(Signals{"tabs", [](MainWindow& w, const Emit& send) {
                               DocTabBar* bar = &w.doc_bar();
-                              QObject::connect(bar, &QTabBar::currentChanged, bar,
-                                               [send](int i) { send(Json::array({"currentChanged", i})); });
-                              QObject::connect(bar, &QTabBar::tabCloseRequested, bar,
-                                               [send](int i) { send(Json::array({"tabCloseRequested", i})); });
+                              QObject::connect(bar, &QTabBar::currentChanged, bar, [send](int i) {
+                                  send(Json::array({"currentChanged", i}));
+                              });
+                              QObject::connect(bar, &QTabBar::tabCloseRequested, bar, [send](int i) {
+                                  send(Json::array({"tabCloseRequested", i}));
+                              });
                           }});
 
 }  // namespace
