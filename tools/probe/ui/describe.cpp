@@ -82,7 +82,8 @@ void collect_rows(QAbstractItemView* v, const QModelIndex& parent, int depth, st
     auto* list = qobject_cast<QListView*>(v);
     auto* table = qobject_cast<QTableView*>(v);
     for (int r = 0; r < m->rowCount(parent); ++r) {
-        if ((tree && tree->isRowHidden(r, parent)) || (list && list->isRowHidden(r)) || (table && table->isRowHidden(r)))
+        if ((tree && tree->isRowHidden(r, parent)) || (list && list->isRowHidden(r)) ||
+            (table && table->isRowHidden(r)))
             continue;
         const QModelIndex ix = m->index(r, list ? list->modelColumn() : 0, parent);
         out.push_back({ix, depth});
