@@ -1,5 +1,7 @@
 #include "tools/probe/ui/session.h"
 
+#include <csignal>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
@@ -19,6 +21,12 @@ namespace vm::probe::ui {
 namespace {
 
 std::string s(const QString& q) { return q.toStdString(); }
+
+// Set by SIGTERM, SIGINT and SIGHUP: the run ends as after a failed step, so
+// what the driver made (the window driver's temporary folder) goes with it.
+volatile std::sig_atomic_t stop_requested = 0;
+extern "C" void request_stop(int) { stop_requested = 1; }
+constexpr int STOP_POLL_MS = 50;
 
 constexpr const char* BOX_KINDS[] = {"message", "text", "number", "item", "color"};
 
@@ -198,6 +206,14 @@ void Session::run(const std::vector<Step>& steps) {
     steps_ = &steps;
     print_json(record(0, nullptr));
     std::fflush(stdout);
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP}) std::signal(sig, request_stop);
+    auto* stop = new QTimer(pump_.get());
+    QObject::connect(stop, &QTimer::timeout, pump_.get(), [this] {
+        if (!stop_requested || finished_) return;
+        failure_ = std::make_exception_ptr(UserError("Przerwano na żądanie (sygnał)."));
+        finish();
+    });
+    stop->start(STOP_POLL_MS);
     QTimer::singleShot(0, pump_.get(), [this] { next(); });
     loop_.exec();
     close_leftovers();
