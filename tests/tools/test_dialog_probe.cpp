@@ -144,10 +144,26 @@ TEST(DialogProbe, EveryStepKindActsAsAUserWould) {
     EXPECT_EQ(r[27]["open"], false);
     EXPECT_EQ(r[27]["result"], "accepted");
     EXPECT_EQ(r[27]["results"]["material"], "Stal");
-    const auto search =
-        vm::test::ui_records("dialog", "controls none", "ui focus #search\ntype abc\nkey Backspace\nstate #search\n");
-    EXPECT_EQ(search[4]["fields"][0]["text"], "ab");
-    EXPECT_EQ(search[4]["fields"][0]["focus"], true);
+    const auto more = vm::test::ui_records("dialog", "controls none",
+                                           "ui focus #search\n"
+                                           "type abc\n"
+                                           "key Backspace\n"
+                                           "state #search\n"
+                                           "ui hover #zone\n"
+                                           "ui leave #zone\n"
+                                           "ui dclick #zone\n"
+                                           "ui type #name \"x y\"\n"
+                                           "ui type #name z\n"
+                                           "ui key #name Home\n"
+                                           "ui type #name >\n"
+                                           "state #name\n");
+    EXPECT_EQ(more[4]["fields"][0]["text"], "ab");
+    EXPECT_EQ(more[4]["fields"][0]["focus"], true);
+    EXPECT_EQ(more[5]["calls"], json::parse(R"([["enter"]])"));
+    EXPECT_EQ(more[6]["calls"], json::parse(R"([["leave"]])"));
+    EXPECT_NE(more[7]["calls"].dump().find("dclick"), std::string::npos) << more[7]["calls"];
+    // Typing goes on at the cursor; Home moves it.
+    EXPECT_EQ(more[12]["fields"][0]["text"], ">x yz");
 }
 
 TEST(DialogProbe, TheErrorDialogCopiesHandsOverTheLogAndReopens) {

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QEvent>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFont>
@@ -24,6 +25,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <functional>
+
 #include "gui/widgets/boxes.h"
 #include "gui/widgets/desktop.h"
 #include "tools/probe/dialog/registry.h"
@@ -33,6 +36,24 @@ namespace vm::probe::dialog {
 namespace {
 
 std::string s(const QString& q) { return q.toStdString(); }
+
+// Tells the calls when the pointer enters or leaves a widget and when it is
+// double-clicked.
+class PointerWatch : public QObject {
+public:
+    PointerWatch(QObject* parent, std::function<void(Json)> call) : QObject(parent), call_(std::move(call)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Enter) call_(Json::array({"enter"}));
+        if (e->type() == QEvent::Leave) call_(Json::array({"leave"}));
+        if (e->type() == QEvent::MouseButtonDblClick) call_(Json::array({"dclick"}));
+        return false;
+    }
+
+private:
+    std::function<void(Json)> call_;
+};
 
 std::unique_ptr<QDialog> make(DialogContext& c) {
     auto d = std::make_unique<QDialog>();
@@ -101,6 +122,10 @@ std::unique_ptr<QDialog> make(DialogContext& c) {
     auto* link = new QLabel("<a href=\"https://example.org/pomoc\">pomoc</a>");
     QObject::connect(link, &QLabel::linkActivated, d.get(), [](const QString& url) { desktop::open_url(QUrl(url)); });
     opts->addWidget(link);
+    auto* zone = new QLabel("strefa");
+    zone->setObjectName("zone");
+    zone->installEventFilter(new PointerWatch(zone, call));
+    opts->addWidget(zone);
     v->addLayout(opts);
 
     auto* list = new QListWidget;

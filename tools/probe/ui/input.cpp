@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -113,12 +114,16 @@ void dclick(const Target& t) {
         QTest::mouseDClick(w, Qt::LeftButton, {}, p);
 }
 
+// The pointer itself moves (the platform then sends the enter, leave and
+// move events a user's pointer causes, window enter included).
+void pointer_to(QWidget* w, QPoint p) {
+    QCursor::setPos(w->mapToGlobal(p));
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
 void hover(const Target& t) {
     const auto [w, p] = spot(t);
-    if (QWindow* win = handle(w))
-        QTest::mouseMove(win, in_window(w, p));
-    else
-        QTest::mouseMove(w, p);
+    pointer_to(w, p);
 }
 
 void leave(const Target& t) {
@@ -126,10 +131,7 @@ void leave(const Target& t) {
     QWidget* top = t.widget->window();
     const QRect r(t.widget->mapTo(top, QPoint(0, 0)), t.widget->size());
     const QPoint far = r.center().x() < top->width() / 2 ? QPoint(top->width() - 2, top->height() - 2) : QPoint(1, 1);
-    if (QWindow* win = handle(top))
-        QTest::mouseMove(win, far);
-    else
-        QTest::mouseMove(top, far);
+    pointer_to(top, far);
 }
 
 void focus(const Target& t) {
