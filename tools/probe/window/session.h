@@ -29,6 +29,7 @@ public:
 
 private:
     MainWindow& win_;
+    std::unique_ptr<QObject> context_;  // of the recorded signals' connections
     std::unique_ptr<CanvasDriver> canvas_;
 };
 
@@ -43,11 +44,13 @@ struct Field {
 bool register_field(Field f);
 
 // A place's recorded signals: `connect` wires them once the window is
-// built, each sent as [place, signal, args...] (a list of entities as its count).
+// built, with `context` as the connections' context object (it goes with the
+// session), each sent as [signal, args...] (a list of entities as its count);
+// the record shows it as [place, signal, args...].
 using Emit = std::function<void(Json)>;
 struct Signals {
     std::string place;
-    std::function<void(MainWindow&, const Emit&)> connect;
+    std::function<void(MainWindow&, QObject* context, const Emit&)> connect;
 };
 bool register_signals(Signals s);
 

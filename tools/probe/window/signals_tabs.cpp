@@ -6,12 +6,12 @@ namespace vm::probe::window {
 
 namespace {
 
-VM_WINDOW_SIGNALS(Signals{"tabs", [](MainWindow& w, const Emit& send) {
+VM_WINDOW_SIGNALS(Signals{"tabs", [](MainWindow& w, QObject* context, const Emit& send) {
                               DocTabBar* bar = &w.doc_bar();
-                              QObject::connect(bar, &QTabBar::currentChanged, bar, [send](int i) {
+                              QObject::connect(bar, &QTabBar::currentChanged, context, [send](int i) {
                                   send(Json::array({"currentChanged", i}));
                               });
-                              QObject::connect(bar, &QTabBar::tabCloseRequested, bar, [send](int i) {
+                              QObject::connect(bar, &QTabBar::tabCloseRequested, context, [send](int i) {
                                   send(Json::array({"tabCloseRequested", i}));
                               });
                           }});
