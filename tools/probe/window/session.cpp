@@ -38,8 +38,7 @@ bool register_signals(Signals s) {
 
 MainWindow& window_of(ui::Session& s) { return static_cast<WindowSession&>(s).window(); }
 
-WindowSession::WindowSession(MainWindow& w)
-    : ui::Session(ui::WINDOW), win_(w), context_(std::make_unique<QObject>()) {
+WindowSession::WindowSession(MainWindow& w) : ui::Session(ui::WINDOW), win_(w), context_(std::make_unique<QObject>()) {
     for (const Signals& r : recorders()) {
         const std::string place = r.place;
         r.connect(win_, context_.get(), [this, place](Json e) {
