@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -118,7 +119,12 @@ void dclick(const Target& t) {
 // move events a user's pointer causes, window enter included).
 void pointer_to(QWidget* w, QPoint p) {
     QCursor::setPos(w->mapToGlobal(p));
-    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    // A display server answers the warp with its events a moment later.
+    const int ms = QGuiApplication::platformName() == "offscreen" ? 0 : 50;
+    QElapsedTimer clock;
+    clock.start();
+    do QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    while (clock.elapsed() < ms);
 }
 
 void hover(const Target& t) {
