@@ -244,6 +244,14 @@ TEST(CanvasDraw, SquareThenRectangleAndTheFirstPointRoutes) {
     EXPECT_EQ(r[9]["tool"], "draw:circle");
 }
 
+TEST(CanvasDraw, AnEmptyEnterRepeatsTheSquareAsASquare) {
+    // The square command remembers its own alias: repeated, it is a square again.
+    const auto r = drive("", "run draw:square\nkey Esc\ncmd\nkey Esc\nrun draw:rect\nkey Esc\ncmd\n");
+    EXPECT_EQ(r[3]["tool"], "draw:rect");
+    EXPECT_EQ(r[3]["prompt"].get<std::string>().rfind("KWADRAT (narożniki)", 0), 0u);
+    EXPECT_EQ(r[7]["prompt"].get<std::string>().rfind("PROSTOKĄT (narożniki)", 0), 0u);
+}
+
 TEST(CanvasDraw, NewObjectsGoToTheLayerForNewObjects) {
     const std::string drawing =
         R"({"format":"Vellomar-clip","version":1,"base":[0,0],"layers":{"0":{"color":7,"linetype":"CONTINUOUS"},)"
