@@ -10,38 +10,22 @@
 #include <QPainter>
 #include <QUndoStack>
 
+#include "core/dimension.h"
 #include "core/document.h"
 #include "core/entities.h"
-#include "core/dimension.h"
 #include "core/hatch.h"
 #include "engine/commands/entity_cmds.h"
 #include "gui/canvas/canvas.h"
 #include "gui/canvas/registry.h"
+#include "support/canvas_tab.h"
 
 using namespace vm;
 using vm::canvas::Canvas;
 
 namespace {
 
-struct Tab {
-    Document doc;
-    QUndoStack undo;
-    std::shared_ptr<canvas::ManualClock> clock = std::make_shared<canvas::ManualClock>();
-    std::unique_ptr<Canvas> c;
-    explicit Tab(bool shown = true, int w = 800, int h = 600) {
-        c = std::make_unique<Canvas>(doc, undo, nullptr, clock);
-        c->resize(w, h);
-        if (shown) {
-            c->show();
-            clock->advance(0);
-        }
-    }
-    ~Tab() { c.reset(); }
-    int add(EntityPtr e) {
-        const int id = doc.add(e);
-        doc.notify();
-        return id;
-    }
+struct Tab : test::CanvasTab {
+    using CanvasTab::CanvasTab;
     // One frame painted now.
     void frame() {
         QCoreApplication::processEvents();  // the window is exposed once its show is processed

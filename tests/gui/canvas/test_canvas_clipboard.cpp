@@ -20,6 +20,7 @@
 #include "core/entities.h"
 #include "gui/canvas/canvas.h"
 #include "gui/canvas/clipboard.h"
+#include "support/canvas_tab.h"
 #include "support/paths.h"
 #include "support/pixels.h"
 
@@ -28,25 +29,11 @@ using vm::canvas::Canvas;
 
 namespace {
 
-struct Tab {
-    Document doc;
-    QUndoStack undo;
-    std::shared_ptr<canvas::ManualClock> clock = std::make_shared<canvas::ManualClock>();
-    std::unique_ptr<Canvas> c;
-    Tab() {
-        c = std::make_unique<Canvas>(doc, undo, nullptr, clock);
-        c->resize(400, 300);
-        c->show();
-        clock->advance(0);
+struct Tab : test::CanvasTab {
+    Tab() : CanvasTab(true, 400, 300) {
         c->scale = 1.0;
         c->ox = 0;
         c->oy = 0;
-    }
-    ~Tab() { c.reset(); }
-    void move(Pt w) {
-        const QPointF at = c->to_screen(w);
-        QMouseEvent e(QEvent::MouseMove, at, c->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(c.get(), &e);
     }
 };
 

@@ -12,45 +12,25 @@
 #include "core/dimension.h"
 #include "core/document.h"
 #include "core/entities.h"
+#include "engine/tool.h"
 #include "gui/canvas/canvas.h"
 #include "gui/canvas/grips.h"
 #include "gui/canvas/snapping.h"
-#include "engine/tool.h"
+#include "support/canvas_tab.h"
 
 using namespace vm;
 using vm::canvas::Canvas;
 
 namespace {
 
-struct Tab {
-    Document doc;
-    QUndoStack undo;
-    std::shared_ptr<canvas::ManualClock> clock = std::make_shared<canvas::ManualClock>();
-    std::unique_ptr<Canvas> c;
+struct Tab : test::CanvasTab {
     std::vector<std::string> prompts;
     Tab() {
-        c = std::make_unique<Canvas>(doc, undo, nullptr, clock);
-        c->resize(800, 600);
-        c->show();
-        clock->advance(0);
         c->scale = 1.0;
         c->ox = 0;
         c->oy = 0;
         QObject::connect(c.get(), &Canvas::prompt, [this](const QString& s) { prompts.push_back(s.toStdString()); });
     }
-    ~Tab() { c.reset(); }
-    int add(EntityPtr e) {
-        const int id = doc.add(e);
-        doc.notify();
-        return id;
-    }
-    QPointF px(Pt w) const { return c->to_screen(w); }
-    void mouse(QEvent::Type type, QPointF at, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers m = {}) {
-        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease || type == QEvent::MouseMove ? Qt::NoButton : b;
-        QMouseEvent e(type, at, c->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : b, held, m);
-        QCoreApplication::sendEvent(c.get(), &e);
-    }
-    void move(Pt w) { mouse(QEvent::MouseMove, px(w)); }
     void click(Pt w, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers m = {}) {
         mouse(QEvent::MouseButtonPress, px(w), b, m);
         mouse(QEvent::MouseButtonRelease, px(w), b, m);
