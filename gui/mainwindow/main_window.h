@@ -55,6 +55,10 @@ namespace canvas {
 class Canvas;
 }
 
+namespace optbar {
+class ToolOptionsBar;
+}
+
 class CommandLine;
 class HistoryWindow;
 
@@ -108,6 +112,8 @@ public:
     const std::vector<std::pair<QString, QString>>& command_log() const { return cmd_log; }
     QToolButton& new_tab_button() const { return *btn_new_tab_; }
     QStackedWidget& canvas_stack() const { return *canvas_stack_; }
+    // The tool options bar under the tab row.
+    optbar::ToolOptionsBar& optbar() const { return *optbar_; }
     QSettings& settings() const { return *settings_; }
 
     // An empty tab, made active. Ctrl+N, the "+" button and the tab-bar menu.
@@ -216,6 +222,7 @@ private:
 
     DocTabBar* doc_bar_ = nullptr;
     QToolButton* btn_new_tab_ = nullptr;
+    optbar::ToolOptionsBar* optbar_ = nullptr;
     QStackedWidget* canvas_stack_ = nullptr;
     QLabel* lbl_prompt_ = nullptr;
     CommandLine* cmd_ = nullptr;
