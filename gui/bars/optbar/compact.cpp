@@ -89,6 +89,8 @@ void ToolOptionsBar::update_compact(bool force) {
 }
 
 void ToolOptionsBar::apply_look() {
+    // Every show or hide would lay the bar out again: once, at the end.
+    flow_->setEnabled(false);
     for (int i = 0; i < flow_->count(); ++i) {
         QWidget* w = flow_->itemAt(i)->widget();
         if (!w) continue;
@@ -104,6 +106,7 @@ void ToolOptionsBar::apply_look() {
         if (w->objectName() == "tname" || w->objectName() == "hint") continue;
         compact_ ? shorten(w) : restore(w);
     }
+    flow_->setEnabled(true);
     flow_->invalidate();
 }
 

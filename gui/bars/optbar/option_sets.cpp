@@ -92,13 +92,13 @@ void SetContext::add(QWidget* w, int stretch) { bar_.flow_->addWidget(w, stretch
 void SetContext::spacing(int n) { bar_.flow_->addSpacing(n); }
 
 QLabel* SetContext::label(const QString& text) {
-    auto* l = new QLabel(text);
+    auto* l = new QLabel(text, &bar_);
     add(l);
     return l;
 }
 
 QPushButton* SetContext::option_button(const QString& text, const QString& tip, const QString& cmd, bool toggle) {
-    auto* b = new QPushButton(text);
+    auto* b = new QPushButton(text, &bar_);
     // Typing keeps going to the drawing.
     b->setFocusPolicy(Qt::NoFocus);
     b->setCheckable(toggle);
@@ -109,7 +109,7 @@ QPushButton* SetContext::option_button(const QString& text, const QString& tip, 
 }
 
 QPushButton* SetContext::push_button(const QString& text, const QString& tip) {
-    auto* b = new QPushButton(text);
+    auto* b = new QPushButton(text, &bar_);
     if (!tip.isEmpty()) b->setToolTip(tip);
     b->setAutoDefault(false);
     add(b);
@@ -124,7 +124,7 @@ QButtonGroup* SetContext::exclusive(const std::vector<QAbstractButton*>& buttons
 }
 
 QLineEdit* SetContext::field(int width, const QString& tip, const QString& placeholder) {
-    auto* f = new QLineEdit;
+    auto* f = new QLineEdit(&bar_);
     f->setFixedWidth(width);
     if (!tip.isEmpty()) f->setToolTip(tip);
     if (!placeholder.isEmpty()) f->setPlaceholderText(placeholder);
@@ -160,7 +160,7 @@ QLineEdit* SetContext::value_option_field(const QString& key, const QString& tex
 }
 
 QSpinBox* SetContext::spin(const QString& key, int lo, int hi, int width, const QString& prefix_cmd) {
-    auto* s = new QSpinBox;
+    auto* s = new QSpinBox(&bar_);
     s->setRange(lo, hi);
     s->setFixedWidth(width);
     s->setProperty("key", key);
@@ -176,7 +176,7 @@ void SetContext::attributes(bool layer) {
     if (layer && bar_.layers_provider) {
         const auto [names, current] = bar_.layers_provider();
         label("Warstwa:");
-        auto* list = new QComboBox;
+        auto* list = new QComboBox(&bar_);
         list->addItems(names);
         list->setCurrentIndex(int(names.indexOf(current)));
         list->setToolTip("Warstwa, na którą trafią nowe obiekty");
@@ -190,7 +190,7 @@ void SetContext::attributes(bool layer) {
     }
     if (!bar_.color_provider) return;
     label("Kolor:");
-    auto* color = new widgets::ColorCombo;
+    auto* color = new widgets::ColorCombo(&bar_);
     color->set_aci(bar_.color_provider());
     color->setToolTip("Kolor nowych obiektów (DuWarstwy = kolor warstwy)");
     color->setFocusPolicy(Qt::NoFocus);
@@ -200,7 +200,7 @@ void SetContext::attributes(bool layer) {
                      [this](colors::Color v) { emit bar_.color_changed(v); });
     if (bar_.linetype_provider) {
         label("Linia:");
-        auto* lt = new widgets::LinetypeCombo;
+        auto* lt = new widgets::LinetypeCombo(&bar_);
         lt->set_lt(bar_.linetype_provider());
         lt->setToolTip("Typ linii nowych obiektów: ciągła, ukryta (przerywana), osiowa");
         lt->setFocusPolicy(Qt::NoFocus);

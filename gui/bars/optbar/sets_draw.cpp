@@ -69,7 +69,7 @@ void rect_common(SetContext& c, bool size) {
     mark(square, "wide");
     c.bind_toggle(square, "rect_square");
 
-    auto* list = new QComboBox;
+    auto* list = new QComboBox(&c.bar());
     list->setObjectName("rect_choice");
     for (const widgets::RectChoice& r : widgets::RECT_CHOICES) list->addItem(qs(r.label));
     list->setToolTip("Sposób rysowania: narożniki [N] · od środka [S] · 3 punkty [3P] · kwadrat [KW]");

@@ -186,7 +186,7 @@ void build_tangent(SetContext& c) {
 
 void build_hatch(SetContext& c) {
     c.label("Wzór:");
-    auto* list = new QComboBox;
+    auto* list = new QComboBox(&c.bar());
     for (const hatch::PatternChoice& p : hatch::PATTERNS) {
         QString text = qs(p.label);
         if (p.name != hatch::SOLID) text += "  (" + qs(p.name) + ")";

@@ -1,6 +1,8 @@
 #include "gui/bars/optbar/tool_options_bar.h"
 
 #include <QAbstractButton>
+#include <QHash>
+#include <QPixmap>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +30,15 @@ constexpr std::string_view QSS =
     "#optbar QPushButton { padding: 3px 10px; font-weight: normal; }\n"
     "#optbar QPushButton:checked { font-weight: bold; }\n"
     "#optbar QLineEdit { padding: 2px 5px; }\n";
+
+// The header's 20 × 20 picture, drawn once per icon and screen scale.
+QPixmap header_icon(std::string_view name, qreal dpr) {
+    static QHash<QPair<QString, qreal>, QPixmap> made;
+    const QPair<QString, qreal> key{qs(name), dpr};
+    auto it = made.constFind(key);
+    if (it != made.constEnd()) return *it;
+    return made.insert(key, icons::icon(name).pixmap(QSize(20, 20), dpr)).value();
+}
 
 void set_checked(QAbstractButton* b, bool on) {
     if (!b || b->isChecked() == on) return;
@@ -68,9 +79,12 @@ void ToolOptionsBar::clear() {
     ++generation_;
     while (QLayoutItem* it = flow_->takeAt(0)) {
         if (QWidget* w = it->widget()) {
+            // Out of the layout and out of sight at once, deleted later: the
+            // control may be the one whose signal led here. Not reparented:
+            // leaving the bar's style sheet restyles every control (lists
+            // even make their popups) and would double the rebuild's cost.
             w->hide();
-            w->setParent(nullptr);
-            // Later: the control may be the one whose signal led here.
+            w->setObjectName({});
             w->deleteLater();
             dying_.emplace_back(w);
         }
@@ -97,10 +111,10 @@ void ToolOptionsBar::set_tool(const QString& key, std::optional<double> dim_dir,
 
     const ToolInfo* info = find_tool_info(key);
     QString hint = info ? qs(info->hint) : QString();
-    auto* icon = new QLabel;
-    icon->setPixmap(icons::icon(info ? info->icon : "select").pixmap(20, 20));
+    auto* icon = new QLabel(this);
+    icon->setPixmap(header_icon(info ? info->icon : "select", devicePixelRatioF()));
     ctx_->add(icon);
-    auto* title = new QLabel(info ? qs(info->title) : key);
+    auto* title = new QLabel(info ? qs(info->title) : key, this);
     title->setObjectName("tname");
     title->setToolTip(hint);
     ctx_->add(title);
@@ -112,13 +126,26 @@ void ToolOptionsBar::set_tool(const QString& key, std::optional<double> dim_dir,
         if (!set_->set->hint.empty()) hint = qs(set_->set->hint);
     }
 
-    auto* h = new QLabel(hint);
+    auto* h = new QLabel(hint, this);
     h->setObjectName("hint");
     h->setToolTip(hint);
     h->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     ctx_->add(h, 1);
+    show_controls();
 
     sync(dim_dir, draw);
+}
+
+// Shown together at once: the toolkit would show each new control on the
+// next turn, and every one of those shows lays the whole bar out again.
+void ToolOptionsBar::show_controls() {
+    flow_->setEnabled(false);
+    for (int i = 0; i < flow_->count(); ++i) {
+        QWidget* w = flow_->itemAt(i)->widget();
+        if (w && !w->testAttribute(Qt::WA_WState_ExplicitShowHide)) w->show();
+    }
+    flow_->setEnabled(true);
+    flow_->invalidate();
 }
 
 void ToolOptionsBar::sync(std::optional<double> dim_dir, const OptState& draw) {
@@ -127,6 +154,15 @@ void ToolOptionsBar::sync(std::optional<double> dim_dir, const OptState& draw) {
     sync_bindings();
     sync_option_fields();
     if (set_->set && set_->set->sync) set_->set->sync(*ctx_);
+    // A control the toolkit has not shown yet tells the layout nothing of
+    // its new text: the layout measures it again.
+    for (int i = 0; i < flow_->count(); ++i) {
+        QWidget* w = flow_->itemAt(i)->widget();
+        if (w && w->isHidden() && !w->testAttribute(Qt::WA_WState_ExplicitShowHide)) {
+            flow_->invalidate();
+            break;
+        }
+    }
     if (!compact_) full_width_ = flow_->one_row_width(false);
     // Forced while compact: texts just set (the array's "Długość X") are
     // shortened again.

@@ -140,6 +140,7 @@ private:
 
     // Takes every control out; they are hidden at once and deleted later.
     void clear();
+    void show_controls();
     void sync_bindings();
     void sync_option_fields();
 

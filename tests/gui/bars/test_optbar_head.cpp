@@ -80,12 +80,15 @@ TEST(OptionsBar, SameKeyOnlySynchronisesAndKeepsAHalfTypedField) {
     EXPECT_TRUE(value->hasFocus());
     EXPECT_TRUE(f.take().empty());
 
-    // Another key rebuilds: the old controls are hidden and detached at once.
+    // Another key rebuilds: the old controls are hidden and out of the
+    // layout at once, deleted on the next turn.
     QPointer<QLineEdit> old = value;
     f.bar->set_tool("fillet");
     ASSERT_FALSE(old.isNull());
     EXPECT_TRUE(old->isHidden());
-    EXPECT_EQ(old->parent(), nullptr);
+    const auto now = f.widgets();
+    EXPECT_EQ(std::count(now.begin(), now.end(), old.data()), 0);
+    EXPECT_TRUE(BarFixture::shown(f.after("Promień R:"))) << "the new ones are shown at once";
     EXPECT_TRUE(f.take().empty()) << "losing the focus to a rebuild sends nothing";
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(old.isNull());
