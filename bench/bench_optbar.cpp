@@ -39,14 +39,15 @@ Fixture& fixture() {
     return *f;
 }
 
-const optbar::OptState RECT{{"rect_mode", "corner"}, {"rect_square", false}, {"rect_r", 0},
-                            {"rect_ch", 0},          {"rect_angle", 0},      {"sides", 6},
-                            {"inscribed", true},     {"arc", false}};
-const optbar::OptState ARRAY{{"arr_mode", "rect"}, {"arr_cols", 4}, {"arr_rows", 2},     {"arr_dx", 50},
-                             {"arr_dy", 40},       {"arr_angle", 0}, {"arr_gap", false}, {"arr_fit", false},
+const optbar::OptState RECT{{"rect_mode", "corner"}, {"rect_square", false}, {"rect_r", 0},       {"rect_ch", 0},
+                            {"rect_angle", 0},       {"sides", 6},           {"inscribed", true}, {"arc", false}};
+const optbar::OptState ARRAY{{"arr_mode", "rect"}, {"arr_cols", 4},
+                             {"arr_rows", 2},      {"arr_dx", 50},
+                             {"arr_dy", 40},       {"arr_angle", 0},
+                             {"arr_gap", false},   {"arr_fit", false},
                              {"arr_ready", true},  {"arr_sum", "8 szt. · co 50 w X · co 40 w Y"}};
 
-// The set built, its controls shown on the next turn of the event loop;
+// The set built and shown, the window painted on the next turn of the loop;
 // going back to no tool and the deletion of the old controls are not timed.
 void rebuild(benchmark::State& state, const QString& key, const optbar::OptState& s) {
     Fixture& f = fixture();

@@ -2,10 +2,10 @@
 
 #include <QAbstractButton>
 #include <QHash>
-#include <QPixmap>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QSignalBlocker>
 #include <QSpinBox>
 
