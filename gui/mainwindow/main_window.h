@@ -5,7 +5,7 @@
 // (`doc()`, `undo()`, `canvas()`).
 //
 // Built in a fixed order (the constructor lists it step by step). The parts
-// that later components add (tool options bar, selection bar, command line,
+// that later components add (selection bar, command line,
 // menus and tool bars, side panel, status bar, autosave) have their place
 // marked in that order and in the layout; until they exist the window is the
 // tab row, the drawing and the prompt line.
