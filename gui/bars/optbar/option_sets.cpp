@@ -2,11 +2,13 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -53,6 +55,22 @@ const std::array<OptionSet, 2> PREFIXED{{
 
 bool nothing_value(const QVariant& v) { return !v.isValid() || v.isNull(); }
 
+// A button of the bar: a toggle's text turns bold while it is pressed in,
+// so it asks for the room of its bold text and never clips it.
+class OptionButton : public QPushButton {
+public:
+    OptionButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {}
+    QSize sizeHint() const override {
+        QSize s = QPushButton::sizeHint();
+        if (!isCheckable()) return s;
+        QFont bold = font();
+        bold.setBold(true);
+        const int extra = QFontMetrics(bold).horizontalAdvance(text()) - fontMetrics().horizontalAdvance(text());
+        s.rwidth() += std::max(0, extra);
+        return s;
+    }
+};
+
 }  // namespace
 
 const OptionSet* find_set(const QString& key) {
@@ -98,7 +116,7 @@ QLabel* SetContext::label(const QString& text) {
 }
 
 QPushButton* SetContext::option_button(const QString& text, const QString& tip, const QString& cmd, bool toggle) {
-    auto* b = new QPushButton(text, &bar_);
+    auto* b = new OptionButton(text, &bar_);
     // Typing keeps going to the drawing.
     b->setFocusPolicy(Qt::NoFocus);
     b->setCheckable(toggle);
@@ -109,7 +127,7 @@ QPushButton* SetContext::option_button(const QString& text, const QString& tip, 
 }
 
 QPushButton* SetContext::push_button(const QString& text, const QString& tip) {
-    auto* b = new QPushButton(text, &bar_);
+    auto* b = new OptionButton(text, &bar_);
     if (!tip.isEmpty()) b->setToolTip(tip);
     b->setAutoDefault(false);
     add(b);

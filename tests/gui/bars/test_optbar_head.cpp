@@ -177,5 +177,19 @@ TEST(OptionsBar, AttributeListsSendTheUsersChoices) {
     EXPECT_TRUE(f.take().empty()) << "showing a value sends nothing";
 }
 
+// A toggle's text is bold while it is pressed in: its width has room for it.
+TEST(OptionsBar, PressedTogglesHaveRoomForTheirBoldText) {
+    BarFixture f;
+    f.tool("array", {{"arr_mode", "rect"}, {"arr_gap", true}});
+    QApplication::processEvents();
+    for (const char* t : {"Prostokątny", "Prześwit"}) {
+        QPushButton* b = f.button(t);
+        ASSERT_TRUE(b->isChecked()) << t;
+        QFont bold = b->font();
+        bold.setBold(true);
+        EXPECT_GE(b->width(), QFontMetrics(bold).horizontalAdvance(b->text()) + 20) << t << ": text and padding";
+    }
+}
+
 }  // namespace
 }  // namespace vm::optbar
