@@ -32,12 +32,13 @@ constexpr std::string_view QSS =
     "#optbar QLineEdit { padding: 2px 5px; }\n";
 
 // The header's 20 × 20 picture, drawn once per icon and screen scale.
+// Never destroyed: at exit pixmaps would outlive the application.
 QPixmap header_icon(std::string_view name, qreal dpr) {
-    static QHash<QPair<QString, qreal>, QPixmap> made;
+    static auto* made = new QHash<QPair<QString, qreal>, QPixmap>();
     const QPair<QString, qreal> key{qs(name), dpr};
-    auto it = made.constFind(key);
-    if (it != made.constEnd()) return *it;
-    return made.insert(key, icons::icon(name).pixmap(QSize(20, 20), dpr)).value();
+    auto it = made->constFind(key);
+    if (it != made->constEnd()) return *it;
+    return made->insert(key, icons::icon(name).pixmap(QSize(20, 20), dpr)).value();
 }
 
 void set_checked(QAbstractButton* b, bool on) {
