@@ -16,6 +16,7 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -204,5 +205,30 @@ struct BarFixture {
         QApplication::processEvents();
     }
 };
+
+inline void type_enter(BarFixture& f, QLineEdit* e, const QString& t) {
+    f.set(e, t);
+    f.enter(e);
+}
+
+// One row of a sending table: a fresh bar shows `key` with `state`, the
+// user acts, and exactly the expected signals go out.
+struct Case {
+    std::string name;
+    QString key;
+    OptState state;
+    std::function<void(BarFixture&)> act;
+    Log expect;
+};
+
+inline void run(const std::vector<Case>& cases, int width = 1400) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BarFixture f(width);
+        f.tool(c.key, c.state);
+        c.act(f);
+        EXPECT_EQ(f.take(), c.expect);
+    }
+}
 
 }  // namespace vm::optbar::testing

@@ -5,36 +5,15 @@
 
 #include <QSpinBox>
 
-#include <functional>
-
 namespace vm::optbar {
 namespace {
 
 using testing::BarFixture;
 using testing::Log;
 
-struct Case {
-    std::string name;
-    QString key;
-    OptState state;
-    std::function<void(BarFixture&)> act;
-    Log expect;
-};
-
-void type_enter(BarFixture& f, QLineEdit* e, const QString& t) {
-    f.set(e, t);
-    f.enter(e);
-}
-
-void run(const std::vector<Case>& cases, int width = 1400) {
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        BarFixture f(width);
-        f.tool(c.key, c.state);
-        c.act(f);
-        EXPECT_EQ(f.take(), c.expect);
-    }
-}
+using testing::Case;
+using testing::run;
+using testing::type_enter;
 
 TEST(OptionsBarDrawSets, SendingRules) {
     run({

@@ -5,26 +5,14 @@
 
 #include <QWheelEvent>
 
-#include <functional>
-
 namespace vm::optbar {
 namespace {
 
 using testing::BarFixture;
 using testing::Log;
 
-struct Case {
-    std::string name;
-    QString key;
-    OptState state;
-    std::function<void(BarFixture&)> act;
-    Log expect;
-};
-
-void type_enter(BarFixture& f, QLineEdit* e, const QString& t) {
-    f.set(e, t);
-    f.enter(e);
-}
+using testing::Case;
+using testing::type_enter;
 
 TEST(OptionsBarEditSets, SendingRules) {
     const std::vector<Case> cases{
@@ -132,13 +120,7 @@ TEST(OptionsBarEditSets, SendingRules) {
         {"aligned dimension: the offset only", "dim:aligned", {},
          [](BarFixture& f) { type_enter(f, f.after("Odsunięcie [mm]:"), "7,5"); }, {"command 7,5"}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        BarFixture f;
-        f.tool(c.key, c.state);
-        c.act(f);
-        EXPECT_EQ(f.take(), c.expect);
-    }
+    testing::run(cases);
 }
 
 TEST(OptionsBarEditSets, VectorAndValueFieldsAsBuilt) {
