@@ -7,7 +7,7 @@
 // crosses, ghost figure, rubber line and value boxes are plain values), and
 // a new tool writes no painting code of its own.
 //
-// Paint order of one preview: marks, ghosts, circles, rubber lines, notes;
+// Paint order of one preview: marks, ghosts, lines, circles, rubber lines, notes;
 // the value boxes are painted later in the frame, over the snap marker.
 //
 // Example (the line tool with one point, the cursor at (30, 40)):
@@ -27,8 +27,11 @@
 namespace vm::tool {
 
 // The colours of the canvas's constants (app_config): GHOST_COLOR,
-// SNAP_COLOR, SELECT_COLOR, HOVER_COLOR, TRACK_COLOR.
-enum class Role { Ghost, Snap, Select, Hover, Track };
+// SNAP_COLOR, SELECT_COLOR, HOVER_COLOR, TRACK_COLOR, CHECK_COLOR.
+enum class Role { Ghost, Snap, Select, Hover, Track, Check };
+
+// The pen of a ghost or a line.
+enum class Pen { Solid, Dash, DashDot };
 
 // Entities drawn by the renderer in one colour. Each is drawn turned
 // counter-clockwise by `rot_deg` about the origin, then moved by `offset`
@@ -39,6 +42,15 @@ struct Ghosts {
     double width_px = 1.5;
     Pt offset{0.0, 0.0};
     double rot_deg = 0.0;
+    Pen pen = Pen::Solid;  // every linetype replaced by this pen
+};
+
+// A straight line between two world points.
+struct Line {
+    Pt a, b;
+    Role role = Role::Snap;
+    double width_px = 1.0;
+    Pen pen = Pen::Solid;
 };
 
 // A cross at a point: upright (+) or diagonal (×), `half_px` each way.
@@ -50,12 +62,14 @@ struct Mark {
     double width_px = 1.5;
 };
 
-// A circle of a world radius.
+// A circle of a world radius, or of `radius_px` pixels when that is set
+// (a point marker that keeps its size at every zoom).
 struct Circle {
     Pt center;
     double radius = 0.0;
     Role role = Role::Ghost;
     double width_px = 2.0;
+    double radius_px = 0.0;
 };
 
 // The dashed 1 px rubber line in the snap colour; a non-empty label stands
@@ -92,12 +106,13 @@ struct ValueBox {
 struct Preview {
     std::vector<Mark> marks;
     std::vector<Ghosts> ghosts;
+    std::vector<Line> lines;
     std::vector<Circle> circles;
     std::vector<Rubber> rubbers;
     std::vector<Note> notes;
     std::vector<ValueBox> boxes;
     bool empty() const {
-        return marks.empty() && ghosts.empty() && circles.empty() && rubbers.empty() && notes.empty() && boxes.empty();
+        return marks.empty() && ghosts.empty() && lines.empty() && circles.empty() && rubbers.empty() && notes.empty() && boxes.empty();
     }
 };
 

@@ -28,7 +28,16 @@
 // - `preview` is data (engine/preview.h), painted by the canvas after every
 //   event; it reads the cursor from the Context.
 // - A prompt with `defer_prompt` is shown on the next turn of the event
-//   loop (after whatever the window shows for the same event).
+//   loop (after whatever the window shows for the same event); `later`
+//   lines follow it there, in order (a pushed edit's message, then a
+//   prompt asked again).
+// - A press and its release reach `press` and `release`; a tool that does
+//   not tell them apart acts on the press (`press` calls `click`).
+// - `steps` pushes several undo steps as one macro whose count is known
+//   only while they are made (a fence trim: each trim on the drawing as the
+//   ones before left it); `run` starts another command as a typed alias
+//   would.
+// - `options` is the option state the options bar shows for the tool.
 //
 // Example (a tool that adds a point where the user clicks):
 //   Answer click(const Context&, Pt p, Mods) override {
@@ -40,23 +49,28 @@
 //   }
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
+#include "core/colors.h"
 #include "core/entities.h"
 #include "core/types.h"
+#include "engine/command.h"
 #include "engine/preview.h"
 #include "engine/snap/hit.h"
 
 namespace vm {
 
-class Command;
 class Document;
+class SpatialIndex;
 
 namespace tool {
 
@@ -83,6 +97,20 @@ struct Context {
     std::optional<snap::SnapHit> hit;  // the snap hit, when there is one
     bool dyn = true;                   // dynamic input (value fields at the cursor) on
     bool polar = false;                // a polar ray shows for this cursor
+    // The entity the hover highlights (by the tool's cursor rule), as the
+    // last move left it.
+    std::optional<int> hover;
+    // The canvas's index of the drawing (picks and cutters near a point);
+    // null: a walk over the drawing.
+    const SpatialIndex* index = nullptr;
+    // Changes with every change of the drawing: what a tool derives from
+    // the drawing (a preview's result) is keyed on it.
+    std::uint64_t doc_gen = 0;
+    // The attributes of new objects: the current layer ("0" when it has no
+    // other), the colour and linetype for new objects (none = by layer).
+    std::string layer = "0";
+    colors::Color color = 7;
+    std::optional<std::string> linetype;
 };
 
 // Which entities a hover highlights; empty: none.
@@ -92,6 +120,19 @@ EntityFilter any_entity();
 // Edges only: no dimensions, texts, laser texts, points or hatches (the
 // commands that pick one object).
 EntityFilter edges_only();
+
+// The entity a click at p picks: the visible one nearest p within tol that
+// the filter takes (any, without one), a tie going to the later entity (it
+// is drawn on top); a hatch competes at no less than 0.6 tol. Through the
+// index when one is given, else a walk over the drawing.
+std::optional<int> pick_entity(const Document& doc, const SpatialIndex* index, Pt p, double tol,
+                               const EntityFilter& filter = {});
+// The canvas's pick of the cursor's context: within PICK_TOL_PX pixels.
+std::optional<int> pick(const Context& cx, Pt p, const EntityFilter& filter = {});
+
+// An option's value for the options bar; monostate is "nothing".
+using OptionValue = std::variant<std::monostate, bool, int, double, std::string>;
+using OptionState = std::map<std::string, OptionValue, std::less<>>;
 
 // What the cursor does while a tool runs (asked before every move).
 struct CursorRule {
@@ -115,6 +156,26 @@ struct Answer {
     std::optional<std::vector<int>> select;  // the selection afterwards (after the edit)
     bool done = false;
     bool defer_prompt = false;  // the prompt on the next turn of the event loop
+    // Lines on the next turn of the event loop, in order, after the prompt.
+    std::vector<std::string> later;
+    // Several undo steps as one: `make` is called once with the tab's
+    // document and a push; the host opens the undo macro `text` before the
+    // first pushed step and closes it after the last, also when `make`
+    // throws (nothing pushed: no macro). A non-empty answer of `make` is
+    // the prompt.
+    struct Steps {
+        std::string text;
+        std::function<std::string(Document&, const PushCommand& push)> make;
+    };
+    std::optional<Steps> steps;
+    // A command to start once the answer is applied, as a typed alias starts
+    // it: the repeat text becomes `typed`, then the command id runs (the
+    // running tool ends first, silently).
+    struct Run {
+        std::string id;
+        std::string typed;
+    };
+    std::optional<Run> run;
 
     static Answer ignored() {
         Answer a;
@@ -131,6 +192,9 @@ public:
     // The first prompt; a tool that cannot start answers done with its refusal.
     virtual Answer start(const Context& cx) = 0;
     virtual Answer click(const Context&, Pt, Mods) { return Answer::ignored(); }
+    // The left button pressed and released (the tool cursor point of each).
+    virtual Answer press(const Context& cx, Pt p, Mods m) { return click(cx, p, m); }
+    virtual Answer release(const Context&, Pt, Mods) { return Answer::ignored(); }
     // The cursor moved: the preview follows (the answer usually only repaints).
     virtual Answer move(const Context&, Pt) { return Answer::ignored(); }
     // Typed text; empty text is an empty Enter.
@@ -147,6 +211,8 @@ public:
     virtual Preview preview(const Context&) const { return {}; }
     virtual CursorRule cursor_rule(const Context&) const { return {}; }
     virtual std::optional<Pt> base_point() const { return std::nullopt; }
+    // The option state the options bar shows while the tool runs.
+    virtual OptionState options() const { return {}; }
 };
 
 }  // namespace tool

@@ -5,11 +5,15 @@
 
 namespace vm::draw {
 
-std::string current_layer(Document& doc) {
+std::string current_layer_name(const Document& doc) {
     const std::string& name = doc.current_layer;
-    if (!name.empty() && name != "0" && doc.layers.contains(name)) return name;
-    if (!doc.layers.contains("0")) doc.ensure_layer("0", 7);
-    return "0";
+    return !name.empty() && name != "0" && doc.layers.contains(name) ? name : "0";
+}
+
+std::string current_layer(Document& doc) {
+    std::string name = current_layer_name(doc);
+    if (name == "0" && !doc.layers.contains("0")) doc.ensure_layer("0", 7);
+    return name;
 }
 
 bool set_draw_layer(Document& doc, const std::string& name, DrawTool* running) {

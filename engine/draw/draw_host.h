@@ -40,6 +40,8 @@ namespace vm::draw {
 // "0", and layer "0" is made (colour 7) when it is missing. The document's
 // current layer itself is not changed.
 std::string current_layer(Document& doc);
+// The same name without making layer "0" (the read-only question).
+std::string current_layer_name(const Document& doc);
 // The document's layer `name` becomes its current layer and the running
 // tool's (when there is one); a name it has no layer of changes nothing.
 // Answers whether it changed.

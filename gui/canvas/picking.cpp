@@ -19,8 +19,6 @@ namespace vm::canvas {
 
 namespace {
 
-constexpr double HATCH_PICK_SHARE = 0.6;  // a hatch competes at no less than this share of the tolerance
-
 bool edge_candidate(const Entity& e) {
     switch (e.kind()) {
     case Kind::Text:
@@ -49,24 +47,7 @@ bool in_box(Pt p, const Box& b) { return p.x >= b.xmin && p.x <= b.xmax && p.y >
 double Canvas::pick_tol() const { return app_config::PICK_TOL_PX / scale; }
 
 std::optional<int> Canvas::pick(QPointF s, const std::function<bool(const Entity&)>& filt) const {
-    const Pt w = to_world(s);
-    const double tol = pick_tol();
-    std::vector<const Entity*> hits;
-    index.query_ordered(SpatialIndex::around(w, tol), hits);
-    std::optional<int> found;
-    double best = tol;
-    for (const Entity* e : hits) {
-        if (!doc.is_visible(*e)) continue;
-        if (filt && !filt(*e)) continue;
-        double d = e->distance(w.x, w.y);
-        if (e->kind() == Kind::Hatch) d = std::max(d, HATCH_PICK_SHARE * tol);
-        // Ties go to the later entity: it is drawn on top.
-        if (d <= best) {
-            best = d;
-            found = e->id;
-        }
-    }
-    return found;
+    return tool::pick_entity(doc, &index, to_world(s), pick_tol(), filt);
 }
 
 std::vector<const Entity*> Canvas::near(Pt p, double tol) const {

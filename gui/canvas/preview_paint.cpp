@@ -22,6 +22,7 @@ QColor color_of(tool::Role r) {
         case tool::Role::Select: return qc(app_config::SELECT_COLOR);
         case tool::Role::Hover: return qc(app_config::HOVER_COLOR);
         case tool::Role::Track: return qc(app_config::TRACK_COLOR);
+        case tool::Role::Check: return qc(app_config::CHECK_COLOR);
     }
     return qc(app_config::GHOST_COLOR);
 }
@@ -31,12 +32,22 @@ QColor color_of(tool::Role r) {
 // thousands of entities then follows the mouse at the cost of one blit.
 constexpr std::size_t GHOST_IMAGE_MIN = 1000;
 
+Qt::PenStyle style_of(tool::Pen pen) {
+    switch (pen) {
+        case tool::Pen::Solid: return Qt::SolidLine;
+        case tool::Pen::Dash: return Qt::DashLine;
+        case tool::Pen::DashDot: return Qt::DashDotLine;
+    }
+    return Qt::SolidLine;
+}
+
 struct GhostImage {
     const void* data = nullptr;  // the entity list drawn (its storage and first entity)
     const void* first = nullptr;
     std::size_t count = 0;
     double scale = 0, rot = 0, width = 0, dpr = 0;
     tool::Role role = tool::Role::Ghost;
+    tool::Pen pen = tool::Pen::Solid;
     bool antialias = true;
     QImage image;
     QPointF origin;  // where the local origin lies in the image (device-independent pixels)
@@ -49,7 +60,7 @@ bool draw_as_image(Canvas& c, QPainter& p, const tool::Ghosts& g, const DrawOver
     const double dpr = c.devicePixelRatioF();
     const bool same = gi.data == g.ents.data() && gi.first == g.ents.front().get() && gi.count == g.ents.size() &&
                       gi.scale == c.scale && gi.rot == g.rot_deg && gi.width == g.width_px && gi.dpr == dpr &&
-                      gi.role == g.role && gi.antialias == c.look.antialias && !gi.image.isNull();
+                      gi.role == g.role && gi.pen == g.pen && gi.antialias == c.look.antialias && !gi.image.isNull();
     if (!same) {
         const QTransform turn = QTransform().rotate(g.rot_deg);
         std::optional<Box> box;
@@ -82,6 +93,7 @@ bool draw_as_image(Canvas& c, QPainter& p, const tool::Ghosts& g, const DrawOver
                         g.width_px,
                         dpr,
                         g.role,
+                        g.pen,
                         c.look.antialias,
                         std::move(img),
                         QPointF(-box->xmin * c.scale + pad, box->ymax * c.scale + pad)};
@@ -139,16 +151,21 @@ void paint_preview(Canvas& c, QPainter& p, const tool::Preview& pv) {
         DrawOverrides o;
         o.color = color_of(g.role);
         o.width_px = g.width_px;
+        if (g.pen != tool::Pen::Solid) o.pen_style = style_of(g.pen);
         if (g.ents.size() >= GHOST_IMAGE_MIN && draw_as_image(c, p, g, o)) continue;
         QTransform xf = c.xf();
         if (g.rot_deg != 0.0 || g.offset.x != 0.0 || g.offset.y != 0.0)
             xf = QTransform().rotate(g.rot_deg) * QTransform::fromTranslate(g.offset.x, g.offset.y) * xf;
         c.renderer.draw(p, &c.doc, std::span<const ConstEntityPtr>(g.ents), xf, c.render_style(), o);
     }
+    for (const tool::Line& l : pv.lines) {
+        p.setPen(QPen(color_of(l.role), l.width_px, style_of(l.pen)));
+        p.drawLine(c.to_screen(l.a), c.to_screen(l.b));
+    }
     for (const tool::Circle& k : pv.circles) {
         p.setPen(QPen(color_of(k.role), k.width_px));
         p.setBrush(Qt::NoBrush);
-        const double r = k.radius * c.scale;
+        const double r = k.radius_px > 0 ? k.radius_px : k.radius * c.scale;
         p.drawEllipse(c.to_screen(k.center), r, r);
     }
     for (const tool::Rubber& r : pv.rubbers) c.draw_rubber(p, r.a, r.b, QString::fromStdString(r.label));

@@ -8,8 +8,10 @@
 //     r.on_run("offset", [](Canvas& c, std::string_view) {
 //     c.start_tool(std::make_unique<OffsetTool>(c.part<ModOpts>())); });
 #include <QPainter>
+#include <QUndoStack>
 
 #include "engine/command.h"
+#include "engine/draw/draw_host.h"
 #include "engine/qt/undo_adapter.h"
 #include "gui/canvas/canvas.h"
 #include "gui/canvas/preview_paint.h"
@@ -30,6 +32,12 @@ tool::Context Canvas::tool_context() const {
         cx.polar = s->polar_info.has_value();
     }
     cx.dyn = aids.dyn;
+    cx.hover = ptr.hover_id;
+    cx.index = &index;
+    cx.doc_gen = scene.gen;
+    cx.layer = draw::current_layer_name(doc);
+    cx.color = look.cur_color;
+    cx.linetype = look.cur_linetype;
     return cx;
 }
 
@@ -44,6 +52,27 @@ void Canvas::start_tool(std::unique_ptr<tool::Tool> t) {
 void Canvas::apply_answer(tool::Answer a) {
     if (a.edit) {
         if (std::unique_ptr<Command> c = a.edit(doc)) qt_undo::push(undo, std::move(c));
+    }
+    if (a.steps) {
+        // One undo macro, opened by the first step and closed whatever
+        // happens after it.
+        struct Macro {
+            QUndoStack& stack;
+            bool open = false;
+            ~Macro() {
+                if (open) stack.endMacro();
+            }
+        } macro{undo};
+        const std::string text = a.steps->text;
+        const PushCommand push = [&](std::unique_ptr<Command> c) {
+            if (!c) return;
+            if (!macro.open) {
+                undo.beginMacro(QString::fromStdString(text));
+                macro.open = true;
+            }
+            qt_undo::push(undo, std::move(c));
+        };
+        if (std::string said = a.steps->make(doc, push); !said.empty()) a.prompt = std::move(said);
     }
     if (a.select) set_selection(*a.select);
     if (a.done) {
@@ -60,7 +89,12 @@ void Canvas::apply_answer(tool::Answer a) {
         else
             say(*a.prompt);
     }
+    for (const std::string& line : a.later) say_later(line);
     update();
+    if (a.run) {
+        cmd.last_cmd = a.run->typed;
+        run(a.run->id);
+    }
 }
 
 namespace {
@@ -115,7 +149,11 @@ void install_tool_host(Registry& r) {
     });
     r.on_press(POINTER_TOOL, [](Canvas& c, const PointerEvent& e) {
         if (!c.cmd.engine_tool || e.button != Qt::LeftButton) return false;
-        return forward(c, c.cmd.engine_tool->click(c.tool_context(), tool_cursor_point(c), mods_of(e.mods)));
+        return forward(c, c.cmd.engine_tool->press(c.tool_context(), tool_cursor_point(c), mods_of(e.mods)));
+    });
+    r.on_release(POINTER_TOOL, [](Canvas& c, const PointerEvent& e) {
+        if (!c.cmd.engine_tool || e.button != Qt::LeftButton) return false;
+        return forward(c, c.cmd.engine_tool->release(c.tool_context(), tool_cursor_point(c), mods_of(e.mods)));
     });
     r.on_move(POINTER_TOOL, [](Canvas& c, const PointerEvent& e) {
         if (!c.cmd.engine_tool) return;

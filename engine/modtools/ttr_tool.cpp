@@ -1,0 +1,43 @@
+#include "engine/modtools/ttr_tool.h"
+
+#include "core/document.h"
+#include "engine/cadtools/circle_ttr.h"
+
+namespace vm::modtools {
+
+std::string TtrTool::prompt() const {
+    const std::string r = "OKRĄG STYCZNY R" + fmt3(opts_.ttr_r);
+    if (stage_ == Stage::Second) return r + ": kliknij drugi obiekt";
+    return r + ": kliknij pierwszy obiekt (linia, łuk, okrąg) blisko miejsca styku  ·  liczba — promień, D20 — średnica";
+}
+
+tool::Answer TtrTool::picked(const tool::Context& cx, int hit, Pt raw) {
+    if (stage_ == Stage::Pick) {
+        stage_ = Stage::Second;
+        first_ = Pick{hit, raw};
+        return ask();
+    }
+    const Pick f = *first_;
+    stage_ = Stage::Pick;
+    first_.reset();
+    return then_ask(push(cadtools::circle_ttr(cx.doc, f.id, f.p, hit, raw, opts_.ttr_r), "Okrąg styczny"));
+}
+
+void TtrTool::after_error() {
+    stage_ = Stage::Pick;
+    first_.reset();
+}
+
+tool::Answer TtrTool::number(const tool::Context&, double v) {
+    opts_.ttr_r = v;
+    return ask();
+}
+
+tool::Preview TtrTool::preview(const tool::Context& cx) const {
+    tool::Preview pv;
+    if (first_)
+        if (const ConstEntityPtr e = cx.doc.entities.get_ptr(first_->id)) pv.ghosts.push_back({{e}, tool::Role::Select, 2.5});
+    return pv;
+}
+
+}  // namespace vm::modtools
