@@ -345,6 +345,74 @@ TEST(CanvasModify, TheRightButtonEndsAModifyCommand) {
     EXPECT_FALSE(r[3].contains("mod"));
 }
 
+// The remaining edge cases of the click tools in one canvas: fillet 0 and a
+// failed second pick, measure from the nearer end, break at the first point
+// on Enter, the overhang 0 shared by both axis tools, a centre line started
+// on a circle, a tangent started on a line (the foot of the click), and,
+// with ortho on, a next start point that the previous one does not hold.
+TEST(CanvasModify, EdgeCasesOfTheClickTools) {
+    const auto r = drive(drawing({line(1, 50, 500, 150, 500), line(2, 50, 480, 50, 580), line(3, 50, 520, 150, 520),
+                                  line(4, 200, 500, 400, 500), circle(5, 500, 500, 20), line(6, 200, 300, 400, 300),
+                                  circle(7, 300, 150, 20)}),
+                         "cmd ZA\n"            // 1
+                         "cmd 0\n"             // 2
+                         "click 100,500\n"     // 3
+                         "click 100,520\n"     // 4
+                         "click 100,500\n"     // 5
+                         "key Esc\n"           // 6
+                         "cmd ME\n"            // 7
+                         "cmd 60\n"            // 8
+                         "click 390,500\n"     // 9
+                         "key Esc\n"           // 10
+                         "cmd BR\n"            // 11
+                         "click 250,500\n"     // 12
+                         "cmd\n"               // 13
+                         "key Esc\n"           // 14
+                         "cmd OO\n"            // 15
+                         "cmd 0\n"             // 16
+                         "cmd OSL\n"           // 17
+                         "click 520,500\n"     // 18
+                         "key Esc\n"           // 19
+                         "key F8\n"            // 20
+                         "cmd STY\n"           // 21
+                         "click 250,302\n"     // 22
+                         "click 280,150\n"     // 23
+                         "click 600,420\n"     // 24
+                         "click 320,150\n"     // 25
+                         "doc\n");             // 26
+    EXPECT_EQ(r[2]["prompt"], "ZAOKRĄGLIJ R=0: kliknij pierwszą linię / krawędź  ·  liczba — promień  ·  P — cała polilinia  "
+                              "[Esc — koniec]");
+    EXPECT_EQ(r[4]["prompt"], "Linie są równoległe.  ·  Kliknij jeszcze raz albo Esc — koniec");
+    EXPECT_EQ(r[4]["mod"]["stage"], "pick");
+    EXPECT_EQ(r[5]["mod"]["stage"], "second");
+    EXPECT_EQ(r[8]["prompt"], "ODMIERZ co 60 mm: kliknij obiekt przy końcu, od którego liczyć  ·  liczba — inny odstęp  "
+                              "[Esc — koniec]");
+    EXPECT_EQ(r[9]["undo"], undo(1, 1, "Odmierz"));
+    EXPECT_EQ(r[12]["mod"]["stage"], "second");
+    EXPECT_EQ(r[13]["undo"], undo(2, 2, "Przerwij"));
+    EXPECT_EQ(r[13]["tool"], "break");
+    EXPECT_EQ(r[16]["mod"]["state"]["mod_val"], "0");
+    EXPECT_EQ(r[17]["prompt"], "OŚ MIĘDZY LINIAMI: kliknij pierwszą linię (wysięg 0 mm)  ·  liczba — inny wysięg  [Esc — koniec]");
+    EXPECT_EQ(r[18]["prompt"], "Wskaż dwie linie (albo proste boki polilinii) — np. dwa boki pręta.  ·  Kliknij jeszcze raz "
+                               "albo Esc — koniec");
+    EXPECT_EQ(r[18]["mod"]["stage"], "pick");
+    EXPECT_EQ(r[20]["prompt"], "ORTO: WŁ");
+    EXPECT_EQ(r[22]["mod"]["stage"], "from_pt");
+    EXPECT_EQ(r[23]["undo"], undo(3, 3, "Styczna"));
+    EXPECT_EQ(r[25]["undo"], undo(4, 4, "Styczna"));
+    std::vector<double> xs;  // measure's points
+    std::vector<json> starts;  // the start points of the new lines
+    for (const json& e : r[26]["doc"]["entities"]) {
+        if (e["cls"] == "PointEnt") xs.push_back(e["st"]["pos"]["__t"][0]);
+        if (e["cls"] == "Line" && e["id"].get<int>() > 7) starts.push_back(e["st"]["p1"]["__t"]);
+    }
+    EXPECT_EQ(xs, (std::vector<double>{340, 280, 220}));
+    // The two pieces of line 4 broken at x 250; the tangents from the foot on
+    // line 6 and from the unconstrained second start point.
+    EXPECT_EQ(starts, (std::vector<json>{json::array({200.0, 500.0}), json::array({250.0, 500.0}),
+                                         json::array({250.0, 300.0}), json::array({600.0, 420.0})}));
+}
+
 // The trim hover: the piece that would vanish red and dashed under the
 // kept pieces in the hover colour.
 TEST(CanvasModify, TrimHoverPreviewPicture) {
