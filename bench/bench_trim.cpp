@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench_drawing.h"
+#include "bench_trim_drawing.h"
 #include "core/document.h"
 #include "core/spatial_index.h"
 #include "engine/modify/trim.h"
@@ -25,72 +26,7 @@ namespace {
 
 using namespace vm;
 
-constexpr int TCOLS = 160;
-constexpr int TROWS = 125;
-constexpr double TCELL = 10.0;
-
-std::unique_ptr<Document> trim_drawing() {
-    auto doc = std::make_unique<Document>();
-    bench::Lcg g;
-    for (int n = 0; n < TCOLS * TROWS; ++n) {
-        const double x0 = (n % TCOLS) * TCELL, y0 = (n / TCOLS) * TCELL;
-        const Pt c{x0 + TCELL / 2, y0 + TCELL / 2};
-        EntityPtr e;
-        if (n % 40 == 7) {
-            e = make<Ellipse>(c, Pt{g.in(4, 8), g.in(-2, 2)}, g.in(0.3, 0.9));
-        } else {
-            switch (n % 4) {
-                case 0:
-                    e = make<Line>(Pt{x0 + g.in(0, 4), y0 + g.in(-5, 15)}, Pt{x0 + g.in(12, 30), y0 + g.in(-5, 15)});
-                    break;
-                case 1: {
-                    const double a0 = g.in(0, 360);
-                    e = make<Arc>(c, g.in(3, 9), a0, a0 + g.in(30, 300));
-                    break;
-                }
-                case 2:
-                    e = make<Circle>(c, g.in(2, 8));
-                    break;
-                default: {
-                    std::vector<Vertex> v;
-                    const int k = 4 + static_cast<int>(g.in(0, 5));
-                    for (int i = 0; i < k; ++i)
-                        v.push_back({x0 + g.in(-5, 15), y0 + g.in(-5, 15), g.next() < 0.3 ? g.in(-0.6, 0.6) : 0.0});
-                    e = make<Polyline>(std::move(v), g.next() < 0.5);
-                    break;
-                }
-            }
-        }
-        doc->add(e);
-    }
-    return doc;
-}
-
-Document& the_trim_drawing() {
-    static const std::unique_ptr<Document> doc = trim_drawing();
-    return *doc;
-}
-
-// Cursor positions on the objects, visited in a spread order: a point of
-// each entity's outline (the middle of a chord near the middle of its path),
-// nudged 0.1 mm off it as a hand would be.
-const std::vector<Pt>& move_points() {
-    static const std::vector<Pt> pts = [] {
-        const Document& doc = the_trim_drawing();
-        std::vector<Pt> on;
-        for (const EntityMap::ConstRef e : doc.entities) {
-            const Path& p = e->paths()->front();
-            const std::size_t k = p.size() / 2;
-            on.push_back({(p[k - 1].x + p[k].x) / 2 + 0.1, (p[k - 1].y + p[k].y) / 2});
-        }
-        std::vector<Pt> spread(on.size());
-        for (std::size_t i = 0; i < on.size(); ++i) spread[i] = on[i * 7919 % on.size()];
-        return spread;
-    }();
-    return pts;
-}
-
-Pt move_point(std::size_t i) { return move_points()[i % move_points().size()]; }
+Pt move_point(std::size_t i) { return bench::trim_move_points()[i % bench::trim_move_points().size()]; }
 
 // The object under the cursor: the nearest one whose box meets the pick box.
 std::optional<int> under_cursor(const Document& doc, const SpatialIndex* index, Pt p,
@@ -116,7 +52,7 @@ std::optional<int> under_cursor(const Document& doc, const SpatialIndex* index, 
 }
 
 void BM_trim_hover(benchmark::State& state, bool with_index) {
-    Document& doc = the_trim_drawing();
+    Document& doc = bench::the_trim_drawing();
     std::unique_ptr<SpatialIndex> index = with_index ? std::make_unique<SpatialIndex>(doc) : nullptr;
     std::vector<const Entity*> hits;
     std::size_t i = 0, trimmed = 0, refused = 0, empty = 0;
@@ -145,7 +81,7 @@ BENCHMARK_CAPTURE(BM_trim_hover, walk, false)->Unit(benchmark::kMillisecond);
 
 // The worst object of the drawing to hover: an ellipse among its neighbours.
 void BM_trim_hover_ellipse(benchmark::State& state) {
-    Document& doc = the_trim_drawing();
+    Document& doc = bench::the_trim_drawing();
     SpatialIndex index(doc);
     const Entity* el = nullptr;
     for (const EntityPtr& e : doc.entities)

@@ -102,6 +102,36 @@ bool draw_as_image(Canvas& c, QPainter& p, const tool::Ghosts& g, const DrawOver
     return true;
 }
 
+// A circle of a fixed pixel size (a point marker) drawn once into an image
+// and stamped at every point: thousands of antialiased rings stroked one by
+// one cost a frame hundreds of milliseconds.
+struct RingSprite {
+    tool::Role role = tool::Role::Ghost;
+    double radius = 0, width = 0, dpr = 0;
+    QImage image;
+};
+
+const QImage& ring_sprite(Canvas& c, const tool::Circle& k) {
+    RingSprite& rs = c.part<RingSprite>();
+    const double dpr = c.devicePixelRatioF();
+    if (rs.image.isNull() || rs.role != k.role || rs.radius != k.radius_px || rs.width != k.width_px || rs.dpr != dpr) {
+        const double half = k.radius_px + k.width_px / 2 + 1;
+        const int side = static_cast<int>(std::ceil(2 * half * dpr));
+        QImage img(side, side, QImage::Format_ARGB32_Premultiplied);
+        img.setDevicePixelRatio(dpr);
+        img.fill(Qt::transparent);
+        QPainter ip(&img);
+        ip.setRenderHint(QPainter::Antialiasing, true);
+        ip.setPen(QPen(color_of(k.role), k.width_px));
+        ip.setBrush(Qt::NoBrush);
+        const double mid = side / dpr / 2;
+        ip.drawEllipse(QPointF(mid, mid), k.radius_px, k.radius_px);
+        ip.end();
+        rs = RingSprite{k.role, k.radius_px, k.width_px, dpr, std::move(img)};
+    }
+    return rs.image;
+}
+
 constexpr double DIM_OFF_PX = 28.0;   // the box's dimension line off the measured segment
 constexpr double EXT_FROM_PX = 4.0;   // extension lines from ...
 constexpr double EXT_TO_PX = 33.0;    // ... to this far off the segment
@@ -163,9 +193,15 @@ void paint_preview(Canvas& c, QPainter& p, const tool::Preview& pv) {
         p.drawLine(c.to_screen(l.a), c.to_screen(l.b));
     }
     for (const tool::Circle& k : pv.circles) {
+        if (k.radius_px > 0) {
+            const QImage& ring = ring_sprite(c, k);
+            const double mid = ring.width() / ring.devicePixelRatio() / 2;
+            p.drawImage(c.to_screen(k.center) - QPointF(mid, mid), ring);
+            continue;
+        }
         p.setPen(QPen(color_of(k.role), k.width_px));
         p.setBrush(Qt::NoBrush);
-        const double r = k.radius_px > 0 ? k.radius_px : k.radius * c.scale;
+        const double r = k.radius * c.scale;
         p.drawEllipse(c.to_screen(k.center), r, r);
     }
     for (const tool::Rubber& r : pv.rubbers) c.draw_rubber(p, r.a, r.b, QString::fromStdString(r.label));
