@@ -1,12 +1,13 @@
-// The host of engine tools (engine/tool.h): the canvas forwards pointer and
-// key events in world millimetres and typed text to the running tool, pushes
-// its finished edit as one undo step, shows its prompt (now or on the next
-// turn of the event loop) and paints its preview through the one preview
-// painter (preview_paint.h). A family whose tool is an engine tool starts it
-// from its starter:
+// The host of engine tools (engine/tool.h): the canvas forwards presses,
+// releases, moves and keys in world millimetres and typed text to the
+// running tool, pushes its finished edit as one undo step (or its steps as
+// one undo macro), shows its prompt now or on the next turn of the event
+// loop with the lines that follow it there, starts the command it names,
+// and paints its preview through the one preview painter (preview_paint.h).
+// A family whose tool is an engine tool starts it from its starter:
 //
-//     r.on_run("offset", [](Canvas& c, std::string_view) {
-//     c.start_tool(std::make_unique<OffsetTool>(c.part<ModOpts>())); });
+//     r.on_run("trim", [](Canvas& c, std::string_view) {
+//         c.start_tool(std::make_unique<modtools::TrimTool>(mod_opts(c))); });
 #include <QPainter>
 #include <QUndoStack>
 
