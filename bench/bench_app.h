@@ -3,9 +3,12 @@
 // application, since the canvas benchmark shows a widget.
 #pragma once
 
+#include <chrono>
+
 #include <QApplication>
 #include <QtGlobal>
 
+#include "gui/canvas/clock.h"
 #include "render/fonts.h"
 
 namespace vm::bench {
@@ -20,5 +23,14 @@ inline void ensure_app() {
     (void)app;
     fonts::install();  // as the program does at start-up
 }
+
+// The canvas benchmarks' clock: timers by hand, real time for the render
+// times the canvas measures.
+class RealClock : public canvas::ManualClock {
+public:
+    double now_ms() const override {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    }
+};
 
 }  // namespace vm::bench

@@ -10,7 +10,6 @@
 //     build/bench/vmbench --benchmark_filter=BM_canvas
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <memory>
 
 #include <QCoreApplication>
@@ -28,18 +27,11 @@ namespace {
 
 using namespace vm;
 
-// Manual timers, real render times.
-class BenchClock : public canvas::ManualClock {
-public:
-    double now_ms() const override {
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-    }
-};
 
 struct Fixture {
     std::unique_ptr<Document> doc = bench::grid_drawing(false);
     QUndoStack undo;
-    std::shared_ptr<BenchClock> clock = std::make_shared<BenchClock>();
+    std::shared_ptr<bench::RealClock> clock = std::make_shared<bench::RealClock>();
     std::unique_ptr<canvas::Canvas> c;
     Fixture() {
         c = std::make_unique<canvas::Canvas>(*doc, undo, nullptr, clock);

@@ -17,7 +17,6 @@
 //     build/bench/vmbench --benchmark_filter=BM_canvas_mod
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -36,17 +35,11 @@ namespace {
 
 using namespace vm;
 
-class BenchClock : public canvas::ManualClock {
-public:
-    double now_ms() const override {
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-    }
-};
 
 struct ModFixture {
     std::unique_ptr<Document> doc;
     QUndoStack undo;
-    std::shared_ptr<BenchClock> clock = std::make_shared<BenchClock>();
+    std::shared_ptr<bench::RealClock> clock = std::make_shared<bench::RealClock>();
     std::unique_ptr<canvas::Canvas> c;
     explicit ModFixture(std::unique_ptr<Document> d) : doc(std::move(d)) {
         bench::ensure_app();

@@ -29,7 +29,7 @@ tool::Answer CentermarkTool::picked(const tool::Context& cx, int hit, Pt raw) {
     return push(cadtools::centermark(cx.doc, {hit}, opts_.cm_ext, raw), "Oś otworu", std::nullopt, ensure_axis_layer);
 }
 
-tool::Answer CentermarkTool::number(const tool::Context&, double v) {
+tool::Answer AxisTool::number(const tool::Context&, double v) {
     opts_.cm_ext = v;
     return ask();
 }
@@ -43,33 +43,18 @@ std::string CenterlineTool::prompt() const {
 tool::Answer CenterlineTool::picked(const tool::Context& cx, int hit, Pt raw) {
     if (stage_ == Stage::Pick) {
         cadtools::line_seg_at(cx.doc.entities.get(hit), raw);  // a first pick without a straight edge is refused
-        stage_ = Stage::Second;
-        first_ = Pick{hit, raw};
-        return ask();
+        return first_pick(hit, raw);
     }
-    const Pick f = *first_;
-    stage_ = Stage::Pick;
-    first_.reset();
+    const Pick f = second_pick();
     return push(cadtools::centerline(cx.doc, f.id, f.p, hit, raw, opts_.cm_ext), "Oś między liniami", std::nullopt,
                 ensure_axis_layer);
 }
 
-void CenterlineTool::after_error() {
-    stage_ = Stage::Pick;
-    first_.reset();
-}
-
-tool::Answer CenterlineTool::number(const tool::Context&, double v) {
-    opts_.cm_ext = v;
-    return ask();
-}
-
 tool::Preview CenterlineTool::preview(const tool::Context& cx) const {
     tool::Preview pv;
-    if (!first_) return pv;
-    const ConstEntityPtr e1 = cx.doc.entities.get_ptr(first_->id);
-    if (!e1) return pv;
-    pv.ghosts.push_back({{e1}, tool::Role::Select, 2.5});
+    show_first(pv, cx);
+    if (pv.ghosts.empty()) return pv;
+    const ConstEntityPtr& e1 = pv.ghosts.front().ents.front();
     const Entity* e2 = entity(cx, cx.hover);
     if (!e2) return pv;
     try {

@@ -18,36 +18,37 @@
 
 namespace vm::modtools {
 
-class CentermarkTool : public CadTool {
+// What both axis tools share: the overhang typed (zero allowed) and shown.
+class AxisTool : public CadTool {
 public:
-    explicit CentermarkTool(ModOpts& o) : CadTool("centermark", o) {}
+    using CadTool::CadTool;
 
 protected:
-    std::string prompt() const override;
-    tool::Answer begin(const tool::Context& cx, const std::vector<int>& pre) override;
-    tool::Answer picked(const tool::Context& cx, int hit, Pt raw) override;
     bool zero_ok() const override { return true; }
     std::string_view example() const override { return "3"; }
     tool::Answer number(const tool::Context& cx, double v) override;
     void add_options(tool::OptionState& s) const override { s["mod_val"] = fmt3(opts_.cm_ext); }
 };
 
-class CenterlineTool : public CadTool {
+class CentermarkTool : public AxisTool {
 public:
-    explicit CenterlineTool(ModOpts& o) : CadTool("centerline", o) {}
+    explicit CentermarkTool(ModOpts& o) : AxisTool("centermark", o) {}
+
+protected:
+    std::string prompt() const override;
+    tool::Answer begin(const tool::Context& cx, const std::vector<int>& pre) override;
+    tool::Answer picked(const tool::Context& cx, int hit, Pt raw) override;
+};
+
+class CenterlineTool : public AxisTool {
+public:
+    explicit CenterlineTool(ModOpts& o) : AxisTool("centerline", o) {}
     tool::Preview preview(const tool::Context& cx) const override;
 
 protected:
     std::string prompt() const override;
     tool::Answer picked(const tool::Context& cx, int hit, Pt raw) override;
-    void after_error() override;
-    bool zero_ok() const override { return true; }
-    std::string_view example() const override { return "3"; }
-    tool::Answer number(const tool::Context& cx, double v) override;
-    void add_options(tool::OptionState& s) const override { s["mod_val"] = fmt3(opts_.cm_ext); }
-
-private:
-    std::optional<Pick> first_;
+    void after_error() override { drop_first(); }
 };
 
 }  // namespace vm::modtools

@@ -60,29 +60,17 @@ tool::Answer CornerTool::picked(const tool::Context& cx, int hit, Pt raw) {
     const double a = fillet ? opts_.fillet : opts_.chamfer.first;
     const std::optional<double> b = fillet ? std::nullopt : std::optional(opts_.chamfer.second);
     if (whole_) return corner_push(modify::corner_whole(cx.doc, hit, mode_, a, b));
-    if (stage_ == Stage::Pick) {
-        stage_ = Stage::Second;
-        first_ = Pick{hit, raw};
-        return ask();
-    }
-    const Pick f = *first_;
-    stage_ = Stage::Pick;
-    first_.reset();
+    if (stage_ == Stage::Pick) return first_pick(hit, raw);
+    const Pick f = second_pick();
     // The same object may come twice: two edges of one polyline.
     return corner_push(modify::corner(cx.doc, f.id, f.p, hit, raw, mode_, a, b));
-}
-
-void CornerTool::after_error() {
-    stage_ = Stage::Pick;
-    first_.reset();
 }
 
 tool::Answer CornerTool::input(const tool::Context&, const std::string& t0, const std::string& up) {
     if (t0.empty()) return ended();
     if (std::find(WHOLE_WORDS.begin(), WHOLE_WORDS.end(), up) != WHOLE_WORDS.end()) {
         whole_ = !whole_;
-        stage_ = Stage::Pick;
-        first_.reset();
+        drop_first();
         return ask();
     }
     if (mode_ == modify::CornerMode::Fillet) {
@@ -104,8 +92,7 @@ void CornerTool::add_options(tool::OptionState& s) const {
 
 tool::Preview CornerTool::preview(const tool::Context& cx) const {
     tool::Preview pv;
-    if (first_)
-        if (const ConstEntityPtr e = cx.doc.entities.get_ptr(first_->id)) pv.ghosts.push_back({{e}, tool::Role::Select, 2.5});
+    show_first(pv, cx);
     return pv;
 }
 

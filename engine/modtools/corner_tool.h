@@ -32,13 +32,12 @@ protected:
     tool::Answer picked(const tool::Context& cx, int hit, Pt raw) override;
     tool::Answer input(const tool::Context& cx, const std::string& t0, const std::string& up) override;
     void add_options(tool::OptionState& s) const override;
-    void after_error() override;
+    void after_error() override { drop_first(); }
 
 private:
     tool::Answer corner_push(Edit ed) const;
     modify::CornerMode mode_;
     bool whole_ = false;  // off at every start
-    std::optional<Pick> first_;
 };
 
 }  // namespace vm::modtools

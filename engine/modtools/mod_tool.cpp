@@ -95,6 +95,28 @@ tool::Answer ModTool::finished() {
     return a;
 }
 
+tool::Answer ModTool::first_pick(int hit, Pt raw) {
+    stage_ = Stage::Second;
+    first_ = Pick{hit, raw};
+    return ask();
+}
+
+Pick ModTool::second_pick() {
+    const Pick f = *first_;
+    drop_first();
+    return f;
+}
+
+void ModTool::drop_first() {
+    stage_ = Stage::Pick;
+    first_.reset();
+}
+
+void ModTool::show_first(tool::Preview& pv, const tool::Context& cx) const {
+    if (!first_) return;
+    if (const ConstEntityPtr e = cx.doc.entities.get_ptr(first_->id)) pv.ghosts.push_back({{e}, tool::Role::Select, 2.5});
+}
+
 tool::Answer ModTool::ended() {
     tool::Answer a = say(std::string(ENDED_MSG));
     a.done = true;

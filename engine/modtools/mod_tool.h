@@ -120,6 +120,15 @@ protected:
     tool::Answer push(Edit ed, std::string text, std::optional<EditCmd::Remaps> remap = std::nullopt,
                       std::function<void(Document&)> prepare = {}) const;
     static tool::Answer finished();
+    // Tools of two picks (fillet, chamfer, centre line, tangent circle):
+    // `first_pick` keeps the first and asks for the second (stage
+    // "second"); `second_pick` hands the first over with the stage back at
+    // "pick"; `drop_first` is their stage rule after an error;
+    // `show_first` draws the first object in the selection colour, 2.5 px.
+    tool::Answer first_pick(int hit, Pt raw);
+    Pick second_pick();
+    void drop_first();
+    void show_first(tool::Preview& pv, const tool::Context& cx) const;
     // The empty Enter that ends a command ("Zakończono.").
     static tool::Answer ended();
     // A typed alias of the command table starts that command.
@@ -127,6 +136,7 @@ protected:
 
     ModOpts& opts_;
     Stage stage_ = Stage::Pick;
+    std::optional<Pick> first_;
 
 private:
     std::string id_;

@@ -12,20 +12,9 @@ std::string TtrTool::prompt() const {
 }
 
 tool::Answer TtrTool::picked(const tool::Context& cx, int hit, Pt raw) {
-    if (stage_ == Stage::Pick) {
-        stage_ = Stage::Second;
-        first_ = Pick{hit, raw};
-        return ask();
-    }
-    const Pick f = *first_;
-    stage_ = Stage::Pick;
-    first_.reset();
+    if (stage_ == Stage::Pick) return first_pick(hit, raw);
+    const Pick f = second_pick();
     return then_ask(push(cadtools::circle_ttr(cx.doc, f.id, f.p, hit, raw, opts_.ttr_r), "Okrąg styczny"));
-}
-
-void TtrTool::after_error() {
-    stage_ = Stage::Pick;
-    first_.reset();
 }
 
 tool::Answer TtrTool::number(const tool::Context&, double v) {
@@ -35,8 +24,7 @@ tool::Answer TtrTool::number(const tool::Context&, double v) {
 
 tool::Preview TtrTool::preview(const tool::Context& cx) const {
     tool::Preview pv;
-    if (first_)
-        if (const ConstEntityPtr e = cx.doc.entities.get_ptr(first_->id)) pv.ghosts.push_back({{e}, tool::Role::Select, 2.5});
+    show_first(pv, cx);
     return pv;
 }
 

@@ -19,14 +19,11 @@ public:
 protected:
     std::string prompt() const override;
     tool::Answer picked(const tool::Context& cx, int hit, Pt raw) override;
-    void after_error() override;
+    void after_error() override { drop_first(); }
     bool takes_diameter() const override { return true; }
     std::string_view example() const override { return "10 (D20 — średnica)"; }
     tool::Answer number(const tool::Context& cx, double v) override;
     void add_options(tool::OptionState& s) const override { s["mod_val"] = fmt3(opts_.ttr_r); }
-
-private:
-    std::optional<Pick> first_;
 };
 
 }  // namespace vm::modtools
