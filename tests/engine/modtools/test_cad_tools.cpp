@@ -11,22 +11,17 @@
 #include "engine/modtools/make_tool.h"
 #include "engine/modtools/points_tool.h"
 #include "engine/modtools/ttr_tool.h"
-#include "support/tool_run.h"
+#include "mod_support.h"
 
 using namespace vm;
 using namespace vm::modtools;
 using vm::test::line;
 using vm::test::ToolRun;
+using vm::test::mod;
+using vm::test::rectangle;
+using vm::test::count_kind;
 
 namespace {
-
-const ModTool& mod(const ToolRun& r) { return static_cast<const ModTool&>(*r.tool); }
-
-std::size_t count_kind(const Document& d, Kind k) {
-    std::size_t n = 0;
-    for (const auto& e : d.entities) n += e->kind() == k;
-    return n;
-}
 
 constexpr const char* DIVIDE_VALUE = "PODZIEL (punkty): liczba części (Enter = 4)  ·  T — punkty / tnij  [Esc — koniec]";
 
@@ -148,7 +143,9 @@ TEST(PointsTool, DivideTypedCounts) {
         EXPECT_EQ(r.last(), k.shown) << k.typed;
         EXPECT_EQ(o.div_n, k.div_n) << k.typed;
         EXPECT_EQ(r.stack.count(), 0u) << k.typed;
-        if (k.value_stage) EXPECT_EQ(mod(r).stage(), Stage::Value) << k.typed;
+        if (k.value_stage) {
+            EXPECT_EQ(mod(r).stage(), Stage::Value) << k.typed;
+        }
     }
 }
 
@@ -318,7 +315,9 @@ TEST(TtrTool, RadiusAndDiameter) {
         ModOpts o;
         r.start(make_tool("circle_ttr", o));
         r.text(k.typed);
-        if (!k.shown.empty()) EXPECT_EQ(r.last(), k.shown) << k.typed;
+        if (!k.shown.empty()) {
+            EXPECT_EQ(r.last(), k.shown) << k.typed;
+        }
         EXPECT_EQ(o.ttr_r, k.r) << k.typed;
     }
 }

@@ -10,20 +10,17 @@
 #include "engine/hatching/hatching.h"
 #include "engine/modtools/hatch_tool.h"
 #include "engine/modtools/tangent_tool.h"
-#include "support/tool_run.h"
+#include "mod_support.h"
 
 using namespace vm;
 using namespace vm::modtools;
 using vm::test::line;
 using vm::test::ToolRun;
+using vm::test::mod;
+using vm::test::rectangle;
+using vm::test::count_kind;
 
 namespace {
-
-const ModTool& mod(const ToolRun& r) { return static_cast<const ModTool&>(*r.tool); }
-
-EntityPtr rectangle() {
-    return make<Polyline>(std::vector<Vertex>{{0, 0, 0}, {100, 0, 0}, {100, 50, 0}, {0, 50, 0}}, true);
-}
 
 const Hatch* first_hatch(const Document& d) {
     for (const auto& e : d.entities)
@@ -205,8 +202,12 @@ TEST(TangentTool, WhatAClickMeans) {
         const Pt raw = k.obj == other ? Pt{35, 0} : on_circle;
         const TanWhat w = tan_classify(doc, raw, k.hit ? k.hit->p : raw, k.hit, k.obj, k.from_pt);
         EXPECT_EQ(w.kind, k.kind) << k.name;
-        if (k.kind == K::Point) EXPECT_EQ(w.p, k.hit->p) << k.name;
-        if (k.kind == K::Circle || k.kind == K::Line) EXPECT_EQ(w.p, raw) << k.name;
+        if (k.kind == K::Point) {
+            EXPECT_EQ(w.p, k.hit->p) << k.name;
+        }
+        if (k.kind == K::Circle || k.kind == K::Line) {
+            EXPECT_EQ(w.p, raw) << k.name;
+        }
     }
 }
 

@@ -7,11 +7,14 @@
 
 #include "engine/modtools/make_tool.h"
 #include "engine/modtools/mod_tool.h"
-#include "support/tool_run.h"
+#include "mod_support.h"
 
 using namespace vm;
 using namespace vm::modtools;
 using vm::test::ToolRun;
+using vm::test::mod;
+using vm::test::rectangle;
+using vm::test::count_kind;
 
 namespace {
 
@@ -20,8 +23,6 @@ std::unique_ptr<ModTool> tool_of(std::string_view id, ModOpts& o) {
     EXPECT_TRUE(t) << id;
     return t;
 }
-
-const ModTool& mod(const ToolRun& r) { return static_cast<const ModTool&>(*r.tool); }
 
 }  // namespace
 
@@ -175,7 +176,9 @@ TEST(ModHost, OptionStateWithTheValueOfEachTool) {
             EXPECT_TRUE(s.contains(k)) << id << " " << k;
         EXPECT_TRUE(std::get<bool>(s.at("tan_ext"))) << id;
         EXPECT_EQ(s.contains("mod_val"), val.has_value()) << id;
-        if (val) EXPECT_EQ(std::get<std::string>(s.at("mod_val")), *val) << id;
+        if (val) {
+            EXPECT_EQ(std::get<std::string>(s.at("mod_val")), *val) << id;
+        }
         EXPECT_EQ(s.contains("hatch_pat"), id == "hatch") << id;
     }
     o.chamfer = {4, 4};

@@ -4,22 +4,15 @@
 
 #include "engine/modtools/corner_tool.h"
 #include "engine/modtools/offset_tool.h"
-#include "support/tool_run.h"
+#include "mod_support.h"
 
 using namespace vm;
 using namespace vm::modtools;
 using vm::test::line;
 using vm::test::ToolRun;
-
-namespace {
-
-const ModTool& mod(const ToolRun& r) { return static_cast<const ModTool&>(*r.tool); }
-
-EntityPtr rectangle() {
-    return make<Polyline>(std::vector<Vertex>{{0, 0, 0}, {100, 0, 0}, {100, 50, 0}, {0, 50, 0}}, true);
-}
-
-}  // namespace
+using vm::test::mod;
+using vm::test::rectangle;
+using vm::test::count_kind;
 
 TEST(OffsetTool, TypedDistances) {
     struct Case {

@@ -4,12 +4,15 @@
 
 #include "core/modify/seg.h"
 #include "engine/modtools/trim_tools.h"
-#include "support/tool_run.h"
+#include "mod_support.h"
 
 using namespace vm;
 using namespace vm::modtools;
 using vm::test::line;
 using vm::test::ToolRun;
+using vm::test::mod;
+using vm::test::rectangle;
+using vm::test::count_kind;
 
 namespace {
 
