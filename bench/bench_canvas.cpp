@@ -27,7 +27,6 @@ namespace {
 
 using namespace vm;
 
-
 struct Fixture {
     std::unique_ptr<Document> doc = bench::grid_drawing(false);
     QUndoStack undo;

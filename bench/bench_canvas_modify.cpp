@@ -35,7 +35,6 @@ namespace {
 
 using namespace vm;
 
-
 struct ModFixture {
     std::unique_ptr<Document> doc;
     QUndoStack undo;
@@ -74,8 +73,8 @@ const modtools::TrimTool* trim_tool(ModFixture& f) {
 }
 
 void counters(benchmark::State& state, ModFixture& f, std::uint64_t renders0, std::size_t trims0 = 0) {
-    state.counters["renders"] = benchmark::Counter(static_cast<double>(f.c->scene_renders() - renders0),
-                                                   benchmark::Counter::kAvgIterations);
+    state.counters["renders"] =
+        benchmark::Counter(static_cast<double>(f.c->scene_renders() - renders0), benchmark::Counter::kAvgIterations);
     if (const auto* t = trim_tool(f))
         state.counters["trims"] =
             benchmark::Counter(static_cast<double>(t->preview_runs() - trims0), benchmark::Counter::kAvgIterations);

@@ -37,9 +37,7 @@ inline std::unique_ptr<Document> trim_drawing() {
                     e = make<Arc>(c, g.in(3, 9), a0, a0 + g.in(30, 300));
                     break;
                 }
-                case 2:
-                    e = make<Circle>(c, g.in(2, 8));
-                    break;
+                case 2: e = make<Circle>(c, g.in(2, 8)); break;
                 default: {
                     std::vector<Vertex> v;
                     const int k = 4 + static_cast<int>(g.in(0, 5));

@@ -112,7 +112,8 @@ struct Preview {
     std::vector<Note> notes;
     std::vector<ValueBox> boxes;
     bool empty() const {
-        return marks.empty() && ghosts.empty() && lines.empty() && circles.empty() && rubbers.empty() && notes.empty() && boxes.empty();
+        return marks.empty() && ghosts.empty() && lines.empty() && circles.empty() && rubbers.empty() &&
+               notes.empty() && boxes.empty();
     }
 };
 

@@ -25,8 +25,7 @@ std::optional<std::pair<double, double>> parse_chamfer(const std::string& t0) {
         if (c != ' ' && c != '\t') t += c;
     for (std::string_view sep : {";", "×", "X"}) replace_all(t, sep, "x");
     std::vector<std::string> parts = value_text::split(t, 'x', true);
-    if (parts.size() == 1 && std::count(parts[0].begin(), parts[0].end(), ',') == 1 &&
-        !value_text::parse_num(parts[0]))
+    if (parts.size() == 1 && std::count(parts[0].begin(), parts[0].end(), ',') == 1 && !value_text::parse_num(parts[0]))
         parts = value_text::split(parts[0], ',', true);
     if (parts.empty() || parts.size() > 2) return std::nullopt;
     std::vector<double> v;

@@ -15,9 +15,7 @@ namespace {
 constexpr std::array<std::string_view, 5> SOLID_WORDS{"PELNE", "PEŁNE", "WYPELNIJ", "WYPEŁNIJ", "S0"};
 constexpr std::array<std::string_view, 3> AUTO_WORDS{"SA", "SAUTO", "AUTO"};
 
-bool one_of(std::string_view up, const auto& words) {
-    return std::find(words.begin(), words.end(), up) != words.end();
-}
+bool one_of(std::string_view up, const auto& words) { return std::find(words.begin(), words.end(), up) != words.end(); }
 
 // The number after a one-letter prefix ("S2", "K-30"), or none.
 std::optional<double> after(const std::string& up, char letter) {
@@ -37,8 +35,8 @@ modify::Attrs HatchTool::attrs(const tool::Context& cx) {
 std::string HatchTool::prompt() const {
     std::string what = hatch::pattern_label(opts_.hatch_pat);
     if (!hatch::is_solid_name(opts_.hatch_pat))
-        what += ", skala " + (opts_.hatch_scale ? dimstyle::fmt_value(*opts_.hatch_scale, 4) : std::string("auto")) + ", kąt " +
-                dimstyle::fmt_value(opts_.hatch_angle, 2) + "°";
+        what += ", skala " + (opts_.hatch_scale ? dimstyle::fmt_value(*opts_.hatch_scale, 4) : std::string("auto")) +
+                ", kąt " + dimstyle::fmt_value(opts_.hatch_angle, 2) + "°";
     return "KRESKOWANIE (" + what +
            "): LPM w środku obszaru — otwory i wyspy zostają puste  ·  wzór: SOLID, ANSI31, NET…  ·  S2 — skala (SA — "
            "auto), K45 — kąt  ·  albo zaznacz kontury przed KR";
@@ -48,7 +46,8 @@ tool::Answer HatchTool::hatch_push(const tool::Context&, Edit ed) const {
     const bool solid = !ed.adds.empty() && static_cast<const Hatch&>(*ed.adds.front()).is_solid();
     const std::string layer = ed.adds.empty() ? std::string() : ed.adds.front()->layer;
     std::function<void(Document&)> prepare;
-    if (layer == hatching::HATCH_LAYER) prepare = [](Document& d) { d.ensure_layer(std::string(hatching::HATCH_LAYER), 8); };
+    if (layer == hatching::HATCH_LAYER)
+        prepare = [](Document& d) { d.ensure_layer(std::string(hatching::HATCH_LAYER), 8); };
     return push(std::move(ed), solid ? "Wypełnienie" : "Kreskowanie", std::nullopt, std::move(prepare));
 }
 

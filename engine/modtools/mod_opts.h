@@ -34,23 +34,23 @@ inline constexpr std::array<KeyRow<ArrayMode>, 3> ARRAY_MODES{{
 constexpr const auto& key_table(ArrayMode) { return ARRAY_MODES; }
 
 struct ModOpts {
-    double offset = 10.0;                  // offset distance, mm (> 0)
-    double fillet = 5.0;                   // fillet radius, mm (>= 0)
+    double offset = 10.0;                         // offset distance, mm (> 0)
+    double fillet = 5.0;                          // fillet radius, mm (>= 0)
     std::pair<double, double> chamfer{5.0, 5.0};  // chamfer distances a, b, mm (>= 0)
-    int div_n = 4;                         // divide: parts (2 to 10000)
-    bool div_split = false;                // divide: cut into pieces instead of points
-    double meas_step = 50.0;               // measure: step, mm (> 0)
-    double cm_ext = 3.0;                   // centre mark and centre line overhang, mm (>= 0)
-    double ttr_r = 10.0;                   // tangent circle radius, mm (> 0)
-    bool brk_point = false;                // break at one point instead of between two
-    bool tan_par = false;                  // tangent to a line: parallel (else perpendicular)
-    bool tan_ext = false;                  // a tangent point beyond an arc's end lengthens the arc
-    bool tan_trim = false;                 // two circles become one belt outline
-    std::string hatch_pat = "ANSI31";      // a code of hatch::PATTERNS or a library name
-    std::optional<double> hatch_scale;     // none: automatic
-    double hatch_angle = 0.0;              // degrees, 0 to below 360
+    int div_n = 4;                                // divide: parts (2 to 10000)
+    bool div_split = false;                       // divide: cut into pieces instead of points
+    double meas_step = 50.0;                      // measure: step, mm (> 0)
+    double cm_ext = 3.0;                          // centre mark and centre line overhang, mm (>= 0)
+    double ttr_r = 10.0;                          // tangent circle radius, mm (> 0)
+    bool brk_point = false;                       // break at one point instead of between two
+    bool tan_par = false;                         // tangent to a line: parallel (else perpendicular)
+    bool tan_ext = false;                         // a tangent point beyond an arc's end lengthens the arc
+    bool tan_trim = false;                        // two circles become one belt outline
+    std::string hatch_pat = "ANSI31";             // a code of hatch::PATTERNS or a library name
+    std::optional<double> hatch_scale;            // none: automatic
+    double hatch_angle = 0.0;                     // degrees, 0 to below 360
     // The array (its tool reads and writes these).
-    std::pair<int, int> grid{3, 2};        // columns, rows
+    std::pair<int, int> grid{3, 2};  // columns, rows
     int polar_n = 6;
     double polar_total = 360.0;
     ArrayMode arr_mode = ArrayMode::Rect;  // Rect or Polar

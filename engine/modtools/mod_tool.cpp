@@ -114,7 +114,8 @@ void ModTool::drop_first() {
 
 void ModTool::show_first(tool::Preview& pv, const tool::Context& cx) const {
     if (!first_) return;
-    if (const ConstEntityPtr e = cx.doc.entities.get_ptr(first_->id)) pv.ghosts.push_back({{e}, tool::Role::Select, 2.5});
+    if (const ConstEntityPtr e = cx.doc.entities.get_ptr(first_->id))
+        pv.ghosts.push_back({{e}, tool::Role::Select, 2.5});
 }
 
 tool::Answer ModTool::ended() {
@@ -133,8 +134,6 @@ std::optional<tool::Answer> ModTool::alias(const std::string& t0) {
 
 void ensure_axis_layer(Document& d) { d.ensure_layer(AXIS_LAYER, 7); }
 
-const Entity* entity(const tool::Context& cx, std::optional<int> id) {
-    return id ? cx.doc.entities.get(*id) : nullptr;
-}
+const Entity* entity(const tool::Context& cx, std::optional<int> id) { return id ? cx.doc.entities.get(*id) : nullptr; }
 
 }  // namespace vm::modtools

@@ -46,7 +46,8 @@ tool::Preview OffsetTool::preview(const tool::Context& cx) const {
     const ConstEntityPtr e = cx.doc.entities.get_ptr(eid_);
     if (!e) return pv;
     pv.ghosts.push_back({{e}, tool::Role::Select, 2.0});
-    if (!ghost_ || ghost_->id != eid_ || ghost_->at != cx.raw || ghost_->d != opts_.offset || ghost_->gen != cx.doc_gen) {
+    if (!ghost_ || ghost_->id != eid_ || ghost_->at != cx.raw || ghost_->d != opts_.offset ||
+        ghost_->gen != cx.doc_gen) {
         Ghost g{eid_, cx.raw, opts_.offset, cx.doc_gen, nullptr};
         try {
             g.ent = modify::offset_entity(*e, opts_.offset, cx.raw);

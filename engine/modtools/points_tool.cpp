@@ -22,7 +22,8 @@ std::string PointsTool::prompt() const {
     if (kind_ == PointsKind::Divide) {
         const std::string how = opts_.div_split ? "tnij na kawałki" : "punkty";
         const std::string n = num::int_text(opts_.div_n);
-        if (stage_ == Stage::Value) return "PODZIEL (" + how + "): liczba części (Enter = " + n + ")  ·  T — punkty / tnij";
+        if (stage_ == Stage::Value)
+            return "PODZIEL (" + how + "): liczba części (Enter = " + n + ")  ·  T — punkty / tnij";
         return "PODZIEL na " + n + " (" + how +
                "): kliknij obiekt  ·  liczba — inna liczba części  ·  T — punkty / tnij na kawałki";
     }

@@ -57,18 +57,18 @@ std::string TangentTool::prompt() const {
             if (opts_.tan_trim)
                 return "STYCZNA (pas): kliknij drugi okrąg — oba okręgi zamienią się w jeden zamknięty kształt  ·  "
                        "Enter — zacznij od nowa";
-            return "STYCZNA: teraz kliknij drugi okrąg (linia dotknie obu, strona wg miejsc kliknięć), linię (styczna " +
+            return "STYCZNA: teraz kliknij drugi okrąg (linia dotknie obu, strona wg miejsc kliknięć), linię "
+                   "(styczna " +
                    kind + " do niej) albo punkt, do którego ma iść linia  ·  Enter — zacznij od nowa";
         case Stage::Pick:
         case Stage::Side:
         case Stage::Second:
-        case Stage::Value:
-            break;
+        case Stage::Value: break;
     }
     return "STYCZNA (linia dotykająca okręgu): kliknij punkt, z którego ma wyjść linia, albo od razu okrąg  ·  P / R — "
            "linia do linii " +
-           kind + "  ·  W — wydłuż łuk: " + yes_no(opts_.tan_ext) + "  ·  T — pas z dwóch okręgów: " +
-           yes_no(opts_.tan_trim);
+           kind + "  ·  W — wydłuż łuk: " + yes_no(opts_.tan_ext) +
+           "  ·  T — pas z dwóch okręgów: " + yes_no(opts_.tan_trim);
 }
 
 tool::Answer TangentTool::first(const TanWhat& w, Pt snapped) {
@@ -157,7 +157,8 @@ tool::Preview TangentTool::preview(const tool::Context& cx) const {
     tool::Preview pv;
     if (stage_ == Stage::Pick) return pv;
     if (stage_ == Stage::FromCirc) {
-        if (const ConstEntityPtr e = cx.doc.entities.get_ptr(cv_->eid)) pv.ghosts.push_back({{e}, tool::Role::Select, 2.5});
+        if (const ConstEntityPtr e = cx.doc.entities.get_ptr(cv_->eid))
+            pv.ghosts.push_back({{e}, tool::Role::Select, 2.5});
     } else {
         pv.marks.push_back({*p_, 4.0, true, tool::Role::Snap, 1.5});
     }

@@ -28,8 +28,8 @@
 namespace vm::modtools {
 
 // The snap kinds that make a click a point rather than a curve.
-inline constexpr std::array<std::string_view, 10> TAN_POINT_SNAPS{"end", "mid",  "cen",  "int",    "node",
-                                                                  "ins", "per",  "polar", "polint", "track"};
+inline constexpr std::array<std::string_view, 10> TAN_POINT_SNAPS{"end", "mid", "cen",   "int",    "node",
+                                                                  "ins", "per", "polar", "polint", "track"};
 inline constexpr std::string_view TAN_ERROR = "  ·  Kliknij jeszcze raz · Enter — zacznij od nowa · Esc — koniec";
 inline constexpr std::string_view TAN_CIRCLE_MSG =
     "Kliknij na linię okręgu albo łuku — po tej stronie, po której ma go dotknąć linia.";

@@ -50,25 +50,25 @@ tool::Answer TrimTool::fence(const tool::Context& cx, Pt a, Pt b) {
     cache_.reset();
     tool::Answer ans;
     const SpatialIndex* index = cx.index;  // follows every step as it is applied
-    ans.steps = tool::Answer::Steps{
-        "Utnij płotem", [a, b, index](Document& d, const PushCommand& push) {
-            int n = 0;
-            for (const Pt p : modify::fence_points(d, a, b, index)) {
-                const std::optional<int> id = modify::entity_at(d, p, 1e-6, index);
-                if (!id) continue;
-                Edit ed;
-                try {
-                    ed = modify::trim(d, *id, p, index);
-                } catch (const EditError&) {
-                    continue;  // a crossing that cannot be trimmed is skipped silently
-                }
-                push(std::make_unique<EditCmd>(d, std::move(ed), "Utnij"));
-                ++n;
-            }
-            const std::string said = n ? "UTNIJ PŁOTEM: ucięto fragmentów: " + num::int_text(n)
-                                       : "UTNIJ PŁOTEM: linia nie przecina żadnego obiektu";
-            return said + std::string(NEXT);
-        }};
+    ans.steps = tool::Answer::Steps{"Utnij płotem", [a, b, index](Document& d, const PushCommand& push) {
+                                        int n = 0;
+                                        for (const Pt p : modify::fence_points(d, a, b, index)) {
+                                            const std::optional<int> id = modify::entity_at(d, p, 1e-6, index);
+                                            if (!id) continue;
+                                            Edit ed;
+                                            try {
+                                                ed = modify::trim(d, *id, p, index);
+                                            } catch (const EditError&) {
+                                                continue;  // a crossing that cannot be trimmed is skipped silently
+                                            }
+                                            push(std::make_unique<EditCmd>(d, std::move(ed), "Utnij"));
+                                            ++n;
+                                        }
+                                        const std::string said =
+                                            n ? "UTNIJ PŁOTEM: ucięto fragmentów: " + num::int_text(n)
+                                              : "UTNIJ PŁOTEM: linia nie przecina żadnego obiektu";
+                                        return said + std::string(NEXT);
+                                    }};
     return ans;
 }
 
@@ -115,7 +115,9 @@ tool::Preview TrimTool::preview(const tool::Context& cx) const {
     return pv;
 }
 
-std::string ExtendTool::prompt() const { return "WYDŁUŻ: kliknij przy końcu linii / łuku — dojdzie do najbliższego obiektu"; }
+std::string ExtendTool::prompt() const {
+    return "WYDŁUŻ: kliknij przy końcu linii / łuku — dojdzie do najbliższego obiektu";
+}
 
 tool::Answer ExtendTool::picked(const tool::Context& cx, int hit, Pt raw) {
     return push(modify::extend(cx.doc, hit, raw), "Wydłuż");

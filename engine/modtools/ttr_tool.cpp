@@ -8,7 +8,8 @@ namespace vm::modtools {
 std::string TtrTool::prompt() const {
     const std::string r = "OKRĄG STYCZNY R" + fmt3(opts_.ttr_r);
     if (stage_ == Stage::Second) return r + ": kliknij drugi obiekt";
-    return r + ": kliknij pierwszy obiekt (linia, łuk, okrąg) blisko miejsca styku  ·  liczba — promień, D20 — średnica";
+    return r +
+           ": kliknij pierwszy obiekt (linia, łuk, okrąg) blisko miejsca styku  ·  liczba — promień, D20 — średnica";
 }
 
 tool::Answer TtrTool::picked(const tool::Context& cx, int hit, Pt raw) {

@@ -38,7 +38,8 @@ QVariant option_variant(const tool::OptionValue& v) {
 
 QVariantMap mod_state(const Canvas& c) {
     const modtools::ModTool* t = running_mod(c);
-    const tool::OptionState s = t ? t->options() : modtools::base_state(const_cast<Canvas&>(c).part<modtools::ModOpts>());
+    const tool::OptionState s =
+        t ? t->options() : modtools::base_state(const_cast<Canvas&>(c).part<modtools::ModOpts>());
     QVariantMap m;
     for (const auto& [k, v] : s) m.insert(QString::fromStdString(k), option_variant(v));
     return m;

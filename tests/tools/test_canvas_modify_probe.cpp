@@ -31,18 +31,20 @@ namespace fs = std::filesystem;
 std::string pt(double x, double y) { return "{\"__t\":[" + std::to_string(x) + "," + std::to_string(y) + "]}"; }
 
 std::string line(int id, double x1, double y1, double x2, double y2) {
-    return R"({"cls":"Line","id":)" + std::to_string(id) + R"(,"st":{"p1":)" + pt(x1, y1) + R"(,"p2":)" + pt(x2, y2) + "}}";
+    return R"({"cls":"Line","id":)" + std::to_string(id) + R"(,"st":{"p1":)" + pt(x1, y1) + R"(,"p2":)" + pt(x2, y2) +
+           "}}";
 }
 
 std::string circle(int id, double x, double y, double r) {
-    return R"({"cls":"Circle","id":)" + std::to_string(id) + R"(,"st":{"center":)" + pt(x, y) +
-           R"(,"radius":)" + std::to_string(r) + "}}";
+    return R"({"cls":"Circle","id":)" + std::to_string(id) + R"(,"st":{"center":)" + pt(x, y) + R"(,"radius":)" +
+           std::to_string(r) + "}}";
 }
 
 std::string rect(int id, double x0, double y0, double x1, double y1) {
     return R"({"cls":"Polyline","id":)" + std::to_string(id) + R"(,"st":{"vertices":[[)" + std::to_string(x0) + "," +
            std::to_string(y0) + ",0],[" + std::to_string(x1) + "," + std::to_string(y0) + ",0],[" + std::to_string(x1) +
-           "," + std::to_string(y1) + ",0],[" + std::to_string(x0) + "," + std::to_string(y1) + R"(,0]],"closed":true}})";
+           "," + std::to_string(y1) + ",0],[" + std::to_string(x0) + "," + std::to_string(y1) +
+           R"(,0]],"closed":true}})";
 }
 
 std::string drawing(const std::vector<std::string>& ents) {
@@ -125,8 +127,9 @@ TEST(CanvasModify, ADragOfSixPixelsIsATrimClick) {
                          "release px:109,477\n"
                          "doc\n");
     EXPECT_EQ(r[4]["undo"], undo(1, 1, "Utnij"));
-    EXPECT_EQ(r[4]["prompt"], "Usunięto cały obiekt — nie przecina się z innymi liniami (standard CAD; Ctrl+Z cofa)  ·  "
-                              "dalej albo Esc");
+    EXPECT_EQ(r[4]["prompt"],
+              "Usunięto cały obiekt — nie przecina się z innymi liniami (standard CAD; Ctrl+Z cofa)  ·  "
+              "dalej albo Esc");
     EXPECT_EQ(r[7]["prompt"], "UTNIJ PŁOTEM: linia nie przecina żadnego obiektu  ·  dalej albo Esc");
     EXPECT_EQ(r[7]["undo"], undo(1, 1, "Utnij"));
     EXPECT_EQ(r[8]["doc"]["entities"].size(), 2u);
@@ -166,8 +169,9 @@ TEST(CanvasModify, OffsetDistancesAndTheDeferredPrompt) {
     EXPECT_EQ(r[4]["hover"], 1);
     EXPECT_EQ(r[5]["mod"]["stage"], "side");
     EXPECT_FALSE(r[6].contains("hover"));  // no hover while the side is asked
-    EXPECT_EQ(r[7]["prompts"], json::array({"Odsunięto o 2,5  ·  dalej albo Esc",
-                                            "ODSUŃ o 2,5 mm: kliknij obiekt  ·  liczba — inna odległość  [Esc — koniec]"}));
+    EXPECT_EQ(r[7]["prompts"],
+              json::array({"Odsunięto o 2,5  ·  dalej albo Esc",
+                           "ODSUŃ o 2,5 mm: kliknij obiekt  ·  liczba — inna odległość  [Esc — koniec]"}));
     EXPECT_EQ(r[7]["undo"], undo(1, 1, "Odsuń"));
     EXPECT_EQ(r[7]["mod"]["stage"], "pick");
     EXPECT_EQ(r[8]["doc"]["entities"].size(), 4u);
@@ -183,8 +187,9 @@ TEST(CanvasModify, ChamferNumbersAndTheWholeRectangleFillet) {
                          "cmd P\n"
                          "click 150,100\n"
                          "doc\n");
-    EXPECT_EQ(r[2]["prompt"], "FAZUJ 5×3: kliknij pierwszą linię / krawędź  ·  liczba — faza (a;b — różne)  ·  P — cała "
-                              "polilinia  [Esc — koniec]");
+    EXPECT_EQ(r[2]["prompt"],
+              "FAZUJ 5×3: kliknij pierwszą linię / krawędź  ·  liczba — faza (a;b — różne)  ·  P — cała "
+              "polilinia  [Esc — koniec]");
     EXPECT_EQ(r[2]["mod"]["state"]["mod_val"], "5;3");
     EXPECT_EQ(r[3]["mod"]["state"]["mod_val"], "5,5");
     EXPECT_EQ(r[6]["mod"]["state"]["whole"], true);
@@ -228,13 +233,15 @@ TEST(CanvasModify, TangentCircleRadiusAndBreakSwitch) {
                          "cmd L\n"
                          "key Esc\n"
                          "cmd\n");
-    EXPECT_EQ(r[2]["prompt"], "OKRĄG STYCZNY R10: kliknij pierwszy obiekt (linia, łuk, okrąg) blisko miejsca styku  ·  "
-                              "liczba — promień, D20 — średnica  [Esc — koniec]");
+    EXPECT_EQ(r[2]["prompt"],
+              "OKRĄG STYCZNY R10: kliknij pierwszy obiekt (linia, łuk, okrąg) blisko miejsca styku  ·  "
+              "liczba — promień, D20 — średnica  [Esc — koniec]");
     EXPECT_EQ(r[3]["prompt"], "Podaj liczbę, np. 10 (D20 — średnica).");
     EXPECT_EQ(r[3]["mod"]["state"]["mod_val"], "10");
     EXPECT_EQ(r[4]["tool"], "break");  // an alias typed into the tangent circle starts that command
-    EXPECT_EQ(r[5]["prompt"], "PRZERWIJ (w punkcie (dzieli na dwa)): kliknij obiekt w miejscu przerwy  ·  P — dwa punkty  "
-                              "[Esc — koniec]");
+    EXPECT_EQ(r[5]["prompt"],
+              "PRZERWIJ (w punkcie (dzieli na dwa)): kliknij obiekt w miejscu przerwy  ·  P — dwa punkty  "
+              "[Esc — koniec]");
     EXPECT_EQ(r[5]["mod"]["state"]["brk_point"], true);
     EXPECT_EQ(r[6]["tool"], "draw:line");
     EXPECT_EQ(r[8]["tool"], "draw:line");  // the repeat is the alias as typed
@@ -255,21 +262,22 @@ TEST(CanvasModify, BreakSnapsOnlyItsSecondPoint) {
     EXPECT_FALSE(r[4].contains("hover"));
     EXPECT_EQ(r[5]["undo"], undo(1, 1, "Przerwij"));
     EXPECT_EQ(r[5]["mod"]["stage"], "pick");
-    bool cut_at_150 = false;
+    // Line 1 lost its stretch between the click and the snapped end point.
+    std::vector<json> pieces;
     for (const json& e : r[6]["doc"]["entities"])
-        if (e["cls"] == "Line" && e["st"]["p2"]["__t"][0] == 50.0 && e["st"]["p1"]["__t"][0] == 0.0) cut_at_150 = true;
-    EXPECT_EQ(count_cls(r[6], "Line"), 3u);
-    (void)cut_at_150;
+        if (e["id"].get<int>() > 2) pieces.push_back(json::array({e["st"]["p1"]["__t"], e["st"]["p2"]["__t"]}));
+    EXPECT_EQ(pieces, (std::vector<json>{json::array({json::array({0.0, 100.0}), json::array({50.0, 100.0})}),
+                                         json::array({json::array({150.0, 100.0}), json::array({300.0, 100.0})})}));
 }
 
 // Four holes selected before the command: four crosses in one step on the
 // axis layer, and the command is over.
 TEST(CanvasModify, CentermarkOnFourSelectedHoles) {
-    const auto r = drive(drawing({circle(1, 50, 50, 5), circle(2, 100, 50, 5), circle(3, 50, 100, 5),
-                                  circle(4, 100, 100, 5)}),
-                         "select 1 2 3 4\n"
-                         "cmd OO\n"
-                         "doc\n");
+    const auto r =
+        drive(drawing({circle(1, 50, 50, 5), circle(2, 100, 50, 5), circle(3, 50, 100, 5), circle(4, 100, 100, 5)}),
+              "select 1 2 3 4\n"
+              "cmd OO\n"
+              "doc\n");
     EXPECT_EQ(r[2]["tool"], nullptr);
     EXPECT_EQ(r[2]["undo"], undo(1, 1, "Oś otworu"));
     ASSERT_EQ(r[2]["prompts"].size(), 2u);
@@ -322,8 +330,9 @@ TEST(CanvasModify, TangentLines) {
     EXPECT_EQ(r[6]["mod"]["state"]["tan_trim"], true);
     EXPECT_EQ(r[7]["mod"]["stage"], "from_circ");
     EXPECT_EQ(r[8]["undo"], undo(2, 2, "Styczna — pas"));
-    EXPECT_EQ(r[10]["prompt"], "Kliknij na linię okręgu albo łuku — po tej stronie, po której ma go dotknąć linia.  ·  "
-                               "Kliknij jeszcze raz · Enter — zacznij od nowa · Esc — koniec");
+    EXPECT_EQ(r[10]["prompt"],
+              "Kliknij na linię okręgu albo łuku — po tej stronie, po której ma go dotknąć linia.  ·  "
+              "Kliknij jeszcze raz · Enter — zacznij od nowa · Esc — koniec");
     const json& ents = r[11]["doc"]["entities"];
     bool tangent = false;
     for (const json& e : ents)
@@ -354,53 +363,57 @@ TEST(CanvasModify, EdgeCasesOfTheClickTools) {
     const auto r = drive(drawing({line(1, 50, 500, 150, 500), line(2, 50, 480, 50, 580), line(3, 50, 520, 150, 520),
                                   line(4, 200, 500, 400, 500), circle(5, 500, 500, 20), line(6, 200, 300, 400, 300),
                                   circle(7, 300, 150, 20)}),
-                         "cmd ZA\n"            // 1
-                         "cmd 0\n"             // 2
-                         "click 100,500\n"     // 3
-                         "click 100,520\n"     // 4
-                         "click 100,500\n"     // 5
-                         "key Esc\n"           // 6
-                         "cmd ME\n"            // 7
-                         "cmd 60\n"            // 8
-                         "click 390,500\n"     // 9
-                         "key Esc\n"           // 10
-                         "cmd BR\n"            // 11
-                         "click 250,500\n"     // 12
-                         "cmd\n"               // 13
-                         "key Esc\n"           // 14
-                         "cmd OO\n"            // 15
-                         "cmd 0\n"             // 16
-                         "cmd OSL\n"           // 17
-                         "click 520,500\n"     // 18
-                         "key Esc\n"           // 19
-                         "key F8\n"            // 20
-                         "cmd STY\n"           // 21
-                         "click 250,302\n"     // 22
-                         "click 280,150\n"     // 23
-                         "click 600,420\n"     // 24
-                         "click 320,150\n"     // 25
-                         "doc\n");             // 26
-    EXPECT_EQ(r[2]["prompt"], "ZAOKRĄGLIJ R=0: kliknij pierwszą linię / krawędź  ·  liczba — promień  ·  P — cała polilinia  "
-                              "[Esc — koniec]");
+                         "cmd ZA\n"         // 1
+                         "cmd 0\n"          // 2
+                         "click 100,500\n"  // 3
+                         "click 100,520\n"  // 4
+                         "click 100,500\n"  // 5
+                         "key Esc\n"        // 6
+                         "cmd ME\n"         // 7
+                         "cmd 60\n"         // 8
+                         "click 390,500\n"  // 9
+                         "key Esc\n"        // 10
+                         "cmd BR\n"         // 11
+                         "click 250,500\n"  // 12
+                         "cmd\n"            // 13
+                         "key Esc\n"        // 14
+                         "cmd OO\n"         // 15
+                         "cmd 0\n"          // 16
+                         "cmd OSL\n"        // 17
+                         "click 520,500\n"  // 18
+                         "key Esc\n"        // 19
+                         "key F8\n"         // 20
+                         "cmd STY\n"        // 21
+                         "click 250,302\n"  // 22
+                         "click 280,150\n"  // 23
+                         "click 600,420\n"  // 24
+                         "click 320,150\n"  // 25
+                         "doc\n");          // 26
+    EXPECT_EQ(r[2]["prompt"],
+              "ZAOKRĄGLIJ R=0: kliknij pierwszą linię / krawędź  ·  liczba — promień  ·  P — cała polilinia  "
+              "[Esc — koniec]");
     EXPECT_EQ(r[4]["prompt"], "Linie są równoległe.  ·  Kliknij jeszcze raz albo Esc — koniec");
     EXPECT_EQ(r[4]["mod"]["stage"], "pick");
     EXPECT_EQ(r[5]["mod"]["stage"], "second");
-    EXPECT_EQ(r[8]["prompt"], "ODMIERZ co 60 mm: kliknij obiekt przy końcu, od którego liczyć  ·  liczba — inny odstęp  "
-                              "[Esc — koniec]");
+    EXPECT_EQ(r[8]["prompt"],
+              "ODMIERZ co 60 mm: kliknij obiekt przy końcu, od którego liczyć  ·  liczba — inny odstęp  "
+              "[Esc — koniec]");
     EXPECT_EQ(r[9]["undo"], undo(1, 1, "Odmierz"));
     EXPECT_EQ(r[12]["mod"]["stage"], "second");
     EXPECT_EQ(r[13]["undo"], undo(2, 2, "Przerwij"));
     EXPECT_EQ(r[13]["tool"], "break");
     EXPECT_EQ(r[16]["mod"]["state"]["mod_val"], "0");
-    EXPECT_EQ(r[17]["prompt"], "OŚ MIĘDZY LINIAMI: kliknij pierwszą linię (wysięg 0 mm)  ·  liczba — inny wysięg  [Esc — koniec]");
-    EXPECT_EQ(r[18]["prompt"], "Wskaż dwie linie (albo proste boki polilinii) — np. dwa boki pręta.  ·  Kliknij jeszcze raz "
-                               "albo Esc — koniec");
+    EXPECT_EQ(r[17]["prompt"],
+              "OŚ MIĘDZY LINIAMI: kliknij pierwszą linię (wysięg 0 mm)  ·  liczba — inny wysięg  [Esc — koniec]");
+    EXPECT_EQ(r[18]["prompt"],
+              "Wskaż dwie linie (albo proste boki polilinii) — np. dwa boki pręta.  ·  Kliknij jeszcze raz "
+              "albo Esc — koniec");
     EXPECT_EQ(r[18]["mod"]["stage"], "pick");
     EXPECT_EQ(r[20]["prompt"], "ORTO: WŁ");
     EXPECT_EQ(r[22]["mod"]["stage"], "from_pt");
     EXPECT_EQ(r[23]["undo"], undo(3, 3, "Styczna"));
     EXPECT_EQ(r[25]["undo"], undo(4, 4, "Styczna"));
-    std::vector<double> xs;  // measure's points
+    std::vector<double> xs;    // measure's points
     std::vector<json> starts;  // the start points of the new lines
     for (const json& e : r[26]["doc"]["entities"]) {
         if (e["cls"] == "PointEnt") xs.push_back(e["st"]["pos"]["__t"][0]);
@@ -417,8 +430,9 @@ TEST(CanvasModify, EdgeCasesOfTheClickTools) {
 // kept pieces in the hover colour.
 TEST(CanvasModify, TrimHoverPreviewPicture) {
     const std::string png = output("trim_hover_preview.png").string();
-    const auto r = drive(drawing({line(1, 50, 300, 750, 300), line(2, 300, 200, 300, 400), line(3, 500, 200, 500, 400)}),
-                         "cmd UT\nmove 400,300\npng " + png + "\n");
+    const auto r =
+        drive(drawing({line(1, 50, 300, 750, 300), line(2, 300, 200, 300, 400), line(3, 500, 200, 500, 400)}),
+              "cmd UT\nmove 400,300\npng " + png + "\n");
     EXPECT_EQ(r[2]["hover"], 1);
     QImage img(QString::fromStdString(png));
     ASSERT_FALSE(img.isNull());

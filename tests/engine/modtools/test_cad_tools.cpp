@@ -15,15 +15,16 @@
 
 using namespace vm;
 using namespace vm::modtools;
+using vm::test::count_kind;
 using vm::test::line;
-using vm::test::ToolRun;
 using vm::test::mod;
 using vm::test::rectangle;
-using vm::test::count_kind;
+using vm::test::ToolRun;
 
 namespace {
 
-constexpr const char* DIVIDE_VALUE = "PODZIEL (punkty): liczba części (Enter = 4)  ·  T — punkty / tnij  [Esc — koniec]";
+constexpr const char* DIVIDE_VALUE =
+    "PODZIEL (punkty): liczba części (Enter = 4)  ·  T — punkty / tnij  [Esc — koniec]";
 
 }  // namespace
 
@@ -32,12 +33,14 @@ TEST(BreakTool, TwoPointsThenOnePoint) {
     ModOpts o;
     r.doc.add(line({0, 0}, {100, 0}));
     r.start(std::make_unique<BreakTool>(o));
-    EXPECT_EQ(r.last(), "PRZERWIJ (dwa punkty — fragment między nimi znika): kliknij obiekt w miejscu przerwy  ·  P — w "
-                        "punkcie  [Esc — koniec]");
+    EXPECT_EQ(r.last(),
+              "PRZERWIJ (dwa punkty — fragment między nimi znika): kliknij obiekt w miejscu przerwy  ·  P — w "
+              "punkcie  [Esc — koniec]");
     r.click({20, 0});
     EXPECT_EQ(mod(r).stage(), Stage::Second);
-    EXPECT_EQ(r.last(), "PRZERWIJ: wskaż drugi punkt na obiekcie (przyciąganie działa)  ·  Enter — przerwij w 1. punkcie  "
-                        "[Esc — koniec]");
+    EXPECT_EQ(r.last(),
+              "PRZERWIJ: wskaż drugi punkt na obiekcie (przyciąganie działa)  ·  Enter — przerwij w 1. punkcie  "
+              "[Esc — koniec]");
     // The second point takes the snapped cursor point.
     r.move({55, 3}, snap::SnapHit{"mid", {50, 0}, std::nullopt, std::nullopt});
     const tool::Preview pv = r.preview();
@@ -53,8 +56,9 @@ TEST(BreakTool, TwoPointsThenOnePoint) {
     // P: one click splits in two; P again switches back.
     r.text("P");
     EXPECT_TRUE(o.brk_point);
-    EXPECT_EQ(r.last(), "PRZERWIJ (w punkcie (dzieli na dwa)): kliknij obiekt w miejscu przerwy  ·  P — dwa punkty  [Esc — "
-                        "koniec]");
+    EXPECT_EQ(r.last(),
+              "PRZERWIJ (w punkcie (dzieli na dwa)): kliknij obiekt w miejscu przerwy  ·  P — dwa punkty  [Esc — "
+              "koniec]");
     r.click({80, 0});
     EXPECT_EQ(r.doc.entities.size(), 3u);
     r.text("@");
@@ -113,7 +117,8 @@ TEST(PointsTool, DivideTypedCounts) {
         int div_n;
     };
     const std::string pick6 =
-        "PODZIEL na 6 (punkty): kliknij obiekt  ·  liczba — inna liczba części  ·  T — punkty / tnij na kawałki  [Esc — koniec]";
+        "PODZIEL na 6 (punkty): kliknij obiekt  ·  liczba — inna liczba części  ·  T — punkty / tnij na kawałki  [Esc "
+        "— koniec]";
     const std::vector<Case> cases = {
         {"6", false, pick6, 6},
         {"6,0", false, pick6, 6},
@@ -172,7 +177,9 @@ TEST(PointsTool, MeasureCountsFromTheEndNearerTheClick) {
     r.doc.add(line({0, 0}, {100, 0}));
     r.start(make_tool("measure", o));
     r.text("30");
-    EXPECT_EQ(r.last(), "ODMIERZ co 30 mm: kliknij obiekt przy końcu, od którego liczyć  ·  liczba — inny odstęp  [Esc — koniec]");
+    EXPECT_EQ(
+        r.last(),
+        "ODMIERZ co 30 mm: kliknij obiekt przy końcu, od którego liczyć  ·  liczba — inny odstęp  [Esc — koniec]");
     r.move({95, 0}, std::nullopt, 1);
     const tool::Preview pv = r.preview();
     ASSERT_EQ(pv.circles.size(), 3u);
@@ -237,8 +244,9 @@ TEST(AxisTools, CentermarkOnASelectionWithoutHolesFallsBackToClicks) {
     r.start(make_tool("centermark", o));
     EXPECT_FALSE(r.done);
     EXPECT_EQ(r.shown.size(), 1u);
-    EXPECT_EQ(r.last(), "OŚ OTWORU: kliknij okrąg / łuk (osie wystają 3 mm)  ·  liczba — inny wysięg  ·  zaznacz otwory "
-                        "przed OO — osie na wszystkich naraz  [Esc — koniec]");
+    EXPECT_EQ(r.last(),
+              "OŚ OTWORU: kliknij okrąg / łuk (osie wystają 3 mm)  ·  liczba — inny wysięg  ·  zaznacz otwory "
+              "przed OO — osie na wszystkich naraz  [Esc — koniec]");
     EXPECT_TRUE(r.selection.empty());
 }
 
@@ -254,7 +262,8 @@ TEST(AxisTools, ZeroOverhangIsSharedByBothAxisTools) {
     EXPECT_EQ(r.last(), "Podaj liczbę, np. 3.");
     ToolRun cl;
     cl.start(make_tool("centerline", o));
-    EXPECT_EQ(cl.last(), "OŚ MIĘDZY LINIAMI: kliknij pierwszą linię (wysięg 0 mm)  ·  liczba — inny wysięg  [Esc — koniec]");
+    EXPECT_EQ(cl.last(),
+              "OŚ MIĘDZY LINIAMI: kliknij pierwszą linię (wysięg 0 mm)  ·  liczba — inny wysięg  [Esc — koniec]");
 }
 
 TEST(AxisTools, CenterlineFirstPickOnACircleIsRefused) {
@@ -274,8 +283,9 @@ TEST(AxisTools, CenterlineBetweenTwoLinesWithItsPreview) {
     const int second = r.doc.add(line({0, 20}, {100, 20}));
     r.start(make_tool("centerline", o));
     r.click({50, 0});
-    EXPECT_EQ(r.last(), "OŚ MIĘDZY LINIAMI: kliknij drugą linię (nierównoległe — dwusieczna kąta, po stronie wskazań)  "
-                        "[Esc — koniec]");
+    EXPECT_EQ(r.last(),
+              "OŚ MIĘDZY LINIAMI: kliknij drugą linię (nierównoległe — dwusieczna kąta, po stronie wskazań)  "
+              "[Esc — koniec]");
     r.move({50, 20}, std::nullopt, second);
     tool::Preview pv = r.preview();
     ASSERT_EQ(pv.lines.size(), 1u);
@@ -298,8 +308,9 @@ TEST(TtrTool, RadiusAndDiameter) {
     };
     const std::string ten = "Podaj liczbę, np. 10 (D20 — średnica).";
     const std::vector<Case> cases = {
-        {"D20", "OKRĄG STYCZNY R10: kliknij pierwszy obiekt (linia, łuk, okrąg) blisko miejsca styku  ·  liczba — "
-                "promień, D20 — średnica  [Esc — koniec]",
+        {"D20",
+         "OKRĄG STYCZNY R10: kliknij pierwszy obiekt (linia, łuk, okrąg) blisko miejsca styku  ·  liczba — "
+         "promień, D20 — średnica  [Esc — koniec]",
          10},
         {"Ø7", "", 3.5},
         {"d 9", "", 4.5},

@@ -14,11 +14,11 @@
 
 using namespace vm;
 using namespace vm::modtools;
+using vm::test::count_kind;
 using vm::test::line;
-using vm::test::ToolRun;
 using vm::test::mod;
 using vm::test::rectangle;
-using vm::test::count_kind;
+using vm::test::ToolRun;
 
 namespace {
 
@@ -232,8 +232,9 @@ TEST(TangentTool, FromASnappedPointToACircle) {
     r.click({30.2, 0.1}, hit_of("end", {30, 0}, l));
     EXPECT_EQ(mod(r).stage(), Stage::FromPt);
     EXPECT_EQ(r.tool->base_point(), (Pt{30, 0}));
-    EXPECT_EQ(r.last(), "STYCZNA: teraz kliknij okrąg albo łuk — po tej stronie, po której linia ma go dotknąć  ·  "
-                        "Enter — zacznij od nowa  [Esc — koniec]");
+    EXPECT_EQ(r.last(),
+              "STYCZNA: teraz kliknij okrąg albo łuk — po tej stronie, po której linia ma go dotknąć  ·  "
+              "Enter — zacznij od nowa  [Esc — koniec]");
     const double a = 70 * std::numbers::pi / 180;
     r.move({10 * std::cos(a), 10 * std::sin(a)}, std::nullopt, 1);
     const tool::Preview pv = r.preview();
@@ -266,8 +267,9 @@ TEST(TangentTool, TwoCirclesWithTheBeltOptionBecomeOneOutline) {
     EXPECT_TRUE(r.last().ends_with("T — pas z dwóch okręgów: TAK  [Esc — koniec]")) << r.last();
     r.click({0, 10});
     EXPECT_EQ(mod(r).stage(), Stage::FromCirc);
-    EXPECT_EQ(r.last(), "STYCZNA (pas): kliknij drugi okrąg — oba okręgi zamienią się w jeden zamknięty kształt  ·  "
-                        "Enter — zacznij od nowa  [Esc — koniec]");
+    EXPECT_EQ(r.last(),
+              "STYCZNA (pas): kliknij drugi okrąg — oba okręgi zamienią się w jeden zamknięty kształt  ·  "
+              "Enter — zacznij od nowa  [Esc — koniec]");
     r.click({50, 10});
     EXPECT_EQ(r.stack.undo_text(), "Styczna — pas");
     ASSERT_EQ(r.doc.entities.size(), 1u);
@@ -282,8 +284,9 @@ TEST(TangentTool, EmptySpaceInFromPtIsRefused) {
     r.click({50, 50});  // nothing there: the cursor is the start point
     EXPECT_EQ(r.tool->base_point(), (Pt{50, 50}));
     r.click({80, 80});
-    EXPECT_EQ(r.last(), "Kliknij na linię okręgu albo łuku — po tej stronie, po której ma go dotknąć linia.  ·  Kliknij "
-                        "jeszcze raz · Enter — zacznij od nowa · Esc — koniec");
+    EXPECT_EQ(r.last(),
+              "Kliknij na linię okręgu albo łuku — po tej stronie, po której ma go dotknąć linia.  ·  Kliknij "
+              "jeszcze raz · Enter — zacznij od nowa · Esc — koniec");
     EXPECT_EQ(mod(r).stage(), Stage::FromPt);
     r.text("");
     EXPECT_EQ(mod(r).stage(), Stage::Pick);
@@ -297,7 +300,8 @@ TEST(TangentTool, TypedText) {
         bool par, ext, trim;
         std::string last;  // "" = the prompt
     };
-    const std::string other = "STYCZNA: klikaj myszą albo wpisz współrzędne x;y  ·  P, R, W, T — opcje  ·  Esc — koniec";
+    const std::string other =
+        "STYCZNA: klikaj myszą albo wpisz współrzędne x;y  ·  P, R, W, T — opcje  ·  Esc — koniec";
     const std::vector<Case> cases = {
         {{"R"}, true, false, false, ""},
         {{"równoległa", "prostopadła"}, false, false, false, ""},
@@ -321,9 +325,10 @@ TEST(TangentTool, TypedText) {
     ToolRun r;
     ModOpts o;
     r.start(std::make_unique<TangentTool>(o));
-    EXPECT_EQ(r.last(), "STYCZNA (linia dotykająca okręgu): kliknij punkt, z którego ma wyjść linia, albo od razu okrąg  ·  "
-                        "P / R — linia do linii prostopadła  ·  W — wydłuż łuk: NIE  ·  T — pas z dwóch okręgów: NIE  "
-                        "[Esc — koniec]");
+    EXPECT_EQ(r.last(),
+              "STYCZNA (linia dotykająca okręgu): kliknij punkt, z którego ma wyjść linia, albo od razu okrąg  ·  "
+              "P / R — linia do linii prostopadła  ·  W — wydłuż łuk: NIE  ·  T — pas z dwóch okręgów: NIE  "
+              "[Esc — koniec]");
 }
 
 // From a circle, a typed point commits the tangent to that point.

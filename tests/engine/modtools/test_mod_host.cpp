@@ -11,10 +11,10 @@
 
 using namespace vm;
 using namespace vm::modtools;
-using vm::test::ToolRun;
+using vm::test::count_kind;
 using vm::test::mod;
 using vm::test::rectangle;
-using vm::test::count_kind;
+using vm::test::ToolRun;
 
 namespace {
 
@@ -28,8 +28,8 @@ std::unique_ptr<ModTool> tool_of(std::string_view id, ModOpts& o) {
 
 TEST(ModHost, EveryModifyCommandButTheArrayHasATool) {
     ModOpts o;
-    const std::vector<std::string_view> ids{"trim",   "extend",     "offset",     "fillet",     "chamfer",
-                                            "break",  "divide",     "measure",    "centermark", "centerline",
+    const std::vector<std::string_view> ids{"trim",       "extend",  "offset",  "fillet",     "chamfer",
+                                            "break",      "divide",  "measure", "centermark", "centerline",
                                             "circle_ttr", "tangent", "hatch"};
     EXPECT_EQ(mod_makers().size(), ids.size());
     for (std::string_view id : ids) {
@@ -164,8 +164,8 @@ TEST(ModHost, OptionStateWithTheValueOfEachTool) {
     o.fillet = 1.23456;
     o.tan_ext = true;
     const std::vector<std::pair<std::string_view, std::optional<std::string>>> cases = {
-        {"offset", "2,5"},     {"fillet", "1,235"},      {"chamfer", "5;3"},   {"divide", "7"},
-        {"measure", "12,5"},   {"centermark", "0"},      {"centerline", "0"},  {"circle_ttr", "0,667"},
+        {"offset", "2,5"},      {"fillet", "1,235"},      {"chamfer", "5;3"},      {"divide", "7"},
+        {"measure", "12,5"},    {"centermark", "0"},      {"centerline", "0"},     {"circle_ttr", "0,667"},
         {"trim", std::nullopt}, {"extend", std::nullopt}, {"break", std::nullopt}, {"tangent", std::nullopt},
         {"hatch", std::nullopt}};
     for (const auto& [id, val] : cases) {
@@ -191,7 +191,8 @@ TEST(ModHost, OptionStateWithTheValueOfEachTool) {
 // the tangent line and hatch starts that command with the typed text.
 TEST(ModHost, ATypedAliasStartsItsCommand) {
     ModOpts o;
-    for (std::string_view id : {"break", "divide", "measure", "centermark", "centerline", "circle_ttr", "tangent", "hatch"}) {
+    for (std::string_view id :
+         {"break", "divide", "measure", "centermark", "centerline", "circle_ttr", "tangent", "hatch"}) {
         ToolRun r;
         r.start(tool_of(id, o));
         r.text("l");

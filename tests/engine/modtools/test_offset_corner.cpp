@@ -8,11 +8,11 @@
 
 using namespace vm;
 using namespace vm::modtools;
+using vm::test::count_kind;
 using vm::test::line;
-using vm::test::ToolRun;
 using vm::test::mod;
 using vm::test::rectangle;
-using vm::test::count_kind;
+using vm::test::ToolRun;
 
 TEST(OffsetTool, TypedDistances) {
     struct Case {
@@ -92,11 +92,11 @@ TEST(OffsetTool, AnErrorKeepsWaitingForTheSide) {
 TEST(ChamferNumbers, Forms) {
     using P = std::optional<std::pair<double, double>>;
     const std::vector<std::pair<std::string, P>> cases = {
-        {"5", P{{5, 5}}},        {"5;3", P{{5, 3}}},      {"5x3", P{{5, 3}}},     {"5X3", P{{5, 3}}},
-        {"5×3", P{{5, 3}}},      {"5 ; 3", P{{5, 3}}},    {"5,5", P{{5.5, 5.5}}}, {"5.5,3", P{{5.5, 3}}},
-        {"2,5;1,5", P{{2.5, 1.5}}}, {"0", P{{0, 0}}},     {"5;;3", P{{5, 3}}},    {"5;3;1", std::nullopt},
-        {"-1", std::nullopt},    {"5;-3", std::nullopt},  {"", std::nullopt},     {"a", std::nullopt},
-        {"5,5,5", std::nullopt}, {"x", std::nullopt},
+        {"5", P{{5, 5}}},           {"5;3", P{{5, 3}}},     {"5x3", P{{5, 3}}},     {"5X3", P{{5, 3}}},
+        {"5×3", P{{5, 3}}},         {"5 ; 3", P{{5, 3}}},   {"5,5", P{{5.5, 5.5}}}, {"5.5,3", P{{5.5, 3}}},
+        {"2,5;1,5", P{{2.5, 1.5}}}, {"0", P{{0, 0}}},       {"5;;3", P{{5, 3}}},    {"5;3;1", std::nullopt},
+        {"-1", std::nullopt},       {"5;-3", std::nullopt}, {"", std::nullopt},     {"a", std::nullopt},
+        {"5,5,5", std::nullopt},    {"x", std::nullopt},
     };
     for (const auto& [t, want] : cases) EXPECT_EQ(parse_chamfer(t), want) << t;
 }
@@ -109,14 +109,23 @@ TEST(CornerTool, TypedText) {
     };
     using M = modify::CornerMode;
     const std::vector<Case> cases = {
-        {M::Fillet, "0", "ZAOKRĄGLIJ R=0: kliknij pierwszą linię / krawędź  ·  liczba — promień  ·  P — cała polilinia  [Esc — koniec]"},
-        {M::Fillet, "R2,5", "ZAOKRĄGLIJ R=2,5: kliknij pierwszą linię / krawędź  ·  liczba — promień  ·  P — cała polilinia  [Esc — koniec]"},
+        {M::Fillet, "0",
+         "ZAOKRĄGLIJ R=0: kliknij pierwszą linię / krawędź  ·  liczba — promień  ·  P — cała polilinia  [Esc — "
+         "koniec]"},
+        {M::Fillet, "R2,5",
+         "ZAOKRĄGLIJ R=2,5: kliknij pierwszą linię / krawędź  ·  liczba — promień  ·  P — cała polilinia  [Esc — "
+         "koniec]"},
         {M::Fillet, "-1", "Podaj liczbę w mm, np. 5."},
         {M::Fillet, "5;3", "Podaj liczbę w mm, np. 5."},
         {M::Fillet, "p", "ZAOKRĄGLIJ R=5: kliknij polilinię — wszystkie narożniki  ·  P — wyłącz  [Esc — koniec]"},
-        {M::Fillet, "Wszystkie", "ZAOKRĄGLIJ R=5: kliknij polilinię — wszystkie narożniki  ·  P — wyłącz  [Esc — koniec]"},
-        {M::Chamfer, "5;3", "FAZUJ 5×3: kliknij pierwszą linię / krawędź  ·  liczba — faza (a;b — różne)  ·  P — cała polilinia  [Esc — koniec]"},
-        {M::Chamfer, "5,5", "FAZUJ 5,5×5,5: kliknij pierwszą linię / krawędź  ·  liczba — faza (a;b — różne)  ·  P — cała polilinia  [Esc — koniec]"},
+        {M::Fillet, "Wszystkie",
+         "ZAOKRĄGLIJ R=5: kliknij polilinię — wszystkie narożniki  ·  P — wyłącz  [Esc — koniec]"},
+        {M::Chamfer, "5;3",
+         "FAZUJ 5×3: kliknij pierwszą linię / krawędź  ·  liczba — faza (a;b — różne)  ·  P — cała polilinia  [Esc — "
+         "koniec]"},
+        {M::Chamfer, "5,5",
+         "FAZUJ 5,5×5,5: kliknij pierwszą linię / krawędź  ·  liczba — faza (a;b — różne)  ·  P — cała polilinia  [Esc "
+         "— koniec]"},
         {M::Chamfer, "5;3;1", "Podaj fazę, np. 5 albo dwie: 5;3."},
         {M::Chamfer, "PL", "FAZUJ 5×5: kliknij polilinię — wszystkie narożniki  ·  P — wyłącz  [Esc — koniec]"},
     };
@@ -195,5 +204,7 @@ TEST(CornerTool, WholeSwitchDropsTheFirstPick) {
     EXPECT_EQ(mod(r).stage(), Stage::Pick);
     EXPECT_TRUE(r.preview().ghosts.empty());
     r.text("P");
-    EXPECT_EQ(r.last(), "ZAOKRĄGLIJ R=5: kliknij pierwszą linię / krawędź  ·  liczba — promień  ·  P — cała polilinia  [Esc — koniec]");
+    EXPECT_EQ(
+        r.last(),
+        "ZAOKRĄGLIJ R=5: kliknij pierwszą linię / krawędź  ·  liczba — promień  ·  P — cała polilinia  [Esc — koniec]");
 }

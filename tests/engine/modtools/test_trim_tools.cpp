@@ -8,11 +8,11 @@
 
 using namespace vm;
 using namespace vm::modtools;
+using vm::test::count_kind;
 using vm::test::line;
-using vm::test::ToolRun;
 using vm::test::mod;
 using vm::test::rectangle;
-using vm::test::count_kind;
+using vm::test::ToolRun;
 
 namespace {
 
@@ -105,7 +105,7 @@ TEST(TrimTool, HoverPreviewIsCachedUntilTheCursorOrTheDrawingChanges) {
     EXPECT_EQ(pv.ghosts[1].width_px, 2.5);
     EXPECT_EQ(pv.ghosts[1].ents.size(), 1u);  // the piece right of the crossing
     EXPECT_EQ(d.trim().preview_runs(), 1u);
-    for (int i = 0; i < 3; ++i) d.preview();  // repaints at rest
+    for (int i = 0; i < 3; ++i) d.preview();    // repaints at rest
     d.move({120.00001, 0}, std::nullopt, d.h);  // the same to 4 decimals
     d.preview();
     EXPECT_EQ(d.trim().preview_runs(), 1u);
@@ -155,6 +155,7 @@ TEST(ExtendTool, TheNearerEndGrowsToTheNextObject) {
     EXPECT_EQ(r.last(), "Wydłużono o 12,50  ·  dalej albo Esc");
     EXPECT_DOUBLE_EQ(static_cast<const Line*>(r.doc.entities.get(l))->p2.x, 22.5);
     r.click({9, 0.01});  // nothing beyond any more
-    EXPECT_EQ(r.last(), "Nie ma do czego wydłużyć: przedłużona linia nie trafia w żaden inny obiekt.  ·  Kliknij jeszcze "
-                        "raz albo Esc — koniec");
+    EXPECT_EQ(r.last(),
+              "Nie ma do czego wydłużyć: przedłużona linia nie trafia w żaden inny obiekt.  ·  Kliknij jeszcze "
+              "raz albo Esc — koniec");
 }
