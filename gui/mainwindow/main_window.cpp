@@ -31,6 +31,7 @@
 #include "gui/crash.h"
 #include "gui/i18n.h"
 #include "gui/theme.h"
+#include "gui/thumbs/thumb_loader.h"
 
 namespace vm {
 
@@ -99,9 +100,10 @@ MainWindow::MainWindow(std::optional<std::filesystem::path> path, QWidget* paren
     //    uncaught error.
     errlog::set_context([this] { return error_context(); });
     crash::set_on_error([this] { recover_after_error(); });
-    // 4.-5. Empty command log; recent files; the thumbnail loader joins with
-    //    the file browser; the undo group; no tab yet.
+    // 4.-5. Empty command log; recent files; the thumbnail loader; the undo
+    //    group; no tab yet.
     recent_ = std::make_unique<recent::RecentFiles>();
+    thumbs_ = new thumbs::ThumbLoader(this);
     undo_group_ = new QUndoGroup(this);
     // 6.-7. Current colour and linetype, view settings and the command scheme
     //    are read with the drafting controls.

@@ -51,6 +51,10 @@ namespace recent {
 class RecentFiles;
 }
 
+namespace thumbs {
+class ThumbLoader;
+}
+
 namespace canvas {
 class Canvas;
 }
@@ -109,6 +113,8 @@ public:
     QToolButton& new_tab_button() const { return *btn_new_tab_; }
     QStackedWidget& canvas_stack() const { return *canvas_stack_; }
     QSettings& settings() const { return *settings_; }
+    // The one thumbnail loader the window hands to the file browsers it opens.
+    thumbs::ThumbLoader& thumb_loader() const { return *thumbs_; }
 
     // An empty tab, made active. Ctrl+N, the "+" button and the tab-bar menu.
     DocTab* new_file();
@@ -209,6 +215,7 @@ private:
     QSettings* update_settings_ = nullptr;             // the update checker's own store
     std::vector<std::pair<QString, QString>> cmd_log;  // (kind, text)
     std::unique_ptr<recent::RecentFiles> recent_;
+    thumbs::ThumbLoader* thumbs_ = nullptr;
     QUndoGroup* undo_group_ = nullptr;
     std::vector<DocTab*> doc_tabs_;
     DocTab* tab_ = nullptr;
