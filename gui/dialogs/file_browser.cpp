@@ -156,6 +156,7 @@ void FileBrowserDialog::build_nav_row(QVBoxLayout* outer) {
     refresh_ = nav_button("refresh", "Odśwież (F5)");
     new_folder_ = new QPushButton(icons::icon("folder_new"), "Nowy folder");
     new_folder_->setToolTip("Utwórz nowy folder w bieżącym folderze (Ctrl+Shift+N)");
+    new_folder_->setObjectName("new_folder");
     new_folder_->setAutoDefault(false);
     search_ = new QLineEdit;
     search_->setObjectName("search");

@@ -111,6 +111,9 @@ void FileBrowserDialog::load_entries() {
             entry.mtime = seconds_of(t);
             entries_.push_back(std::move(entry));
         }
+        // The folder's own order is arbitrary: ties of the other orders keep the names' order.
+        std::stable_sort(entries_.begin(), entries_.end(),
+                         [](const auto& a, const auto& b) { return a.name.toLower() < b.name.toLower(); });
     } else {
         const std::vector<std::string> paths = source_ == BrowserSource::Recent ? recent_->recent() : recent_->pinned();
         for (const std::string& p : paths) {
