@@ -125,14 +125,14 @@ struct BrowserEntry {
 // What the caller gives; every field has its default.
 struct BrowserArgs {
     BrowserMode mode = BrowserMode::Open;
-    std::optional<QString> title;  // else by mode
-    std::optional<QString> start;  // a start file or folder
+    std::optional<QString> title = std::nullopt;  // else by mode
+    std::optional<QString> start = std::nullopt;  // a start file or folder
     QStringList exts{".dxf"};
     QString filter_name = "Rysunki DXF";
     recent::RecentFiles* recent = nullptr;  // else a list of its own
     thumbs::ThumbLoader* loader = nullptr;  // else a loader of its own
-    std::optional<QString> library_dir;
-    std::optional<QString> ok_text;  // else by mode
+    std::optional<QString> library_dir = std::nullopt;
+    std::optional<QString> ok_text = std::nullopt;  // else by mode
 };
 
 // The constants of a class of browser, read while the base is built: the
@@ -283,9 +283,9 @@ private:
     QStringList exts_;
     QString filter_name_;
     std::unique_ptr<recent::RecentFiles> own_recent_;
-    recent::RecentFiles* recent_;
+    recent::RecentFiles* recent_ = nullptr;
     std::unique_ptr<thumbs::ThumbLoader> own_loader_;
-    thumbs::ThumbLoader* loader_;
+    thumbs::ThumbLoader* loader_ = nullptr;
     std::optional<QString> library_dir_;
     std::unique_ptr<QSettings> settings_;
 

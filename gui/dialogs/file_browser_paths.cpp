@@ -42,8 +42,9 @@ bool has_bad_char(const QString& name) {
     return false;
 }
 
-// Windows: trailing separators go; an empty path or a bare drive has no
-// parent; the parent of C:\a is C:\ (a bare drive gets its backslash back);
+// Windows: trailing separators go; an empty path, a bare drive or a network
+// share (\\server\share) has no parent; the parent of C:\a is C:\ (a bare
+// drive gets its backslash back);
 // nothing when the parent is empty or is the path itself (letter case and
 // trailing separators aside). Elsewhere: trailing slashes go, / has no
 // parent, the parent of /a is /, a name without a folder has none.
@@ -53,6 +54,16 @@ std::optional<QString> parent_dir(const QString& path, PathRules rules) {
     if (rules == PathRules::Windows && bare_drive(p)) return std::nullopt;
     qsizetype at = p.size() - 1;
     while (at >= 0 && !separator(p[at], rules)) --at;
+    // A network path's root is \\server\share: it has no parent, and what
+    // lies directly in it has the root.
+    if (rules == PathRules::Windows && p.size() >= 2 && separator(p[0], rules) && separator(p[1], rules)) {
+        qsizetype server = 2;
+        while (server < p.size() && !separator(p[server], rules)) ++server;
+        qsizetype share = server + 1;
+        while (share < p.size() && !separator(p[share], rules)) ++share;
+        if (share >= p.size()) return std::nullopt;
+        if (at <= share) return p.left(share) + '\\';
+    }
     QString parent;
     if (at < 0) {
         if (rules == PathRules::Windows && p.size() > 2 && p[1] == ':') parent = p.left(2) + '\\';

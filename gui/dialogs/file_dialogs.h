@@ -28,31 +28,31 @@ class ThumbLoader;
 namespace vm::dialogs {
 
 struct OpenFileArgs {
-    std::optional<QString> start;
+    std::optional<QString> start = std::nullopt;
     QString title = "Otwórz rysunek";
     QStringList exts{".dxf"};
     QString filter_name = "Rysunki DXF";
     recent::RecentFiles* recent = nullptr;
     thumbs::ThumbLoader* loader = nullptr;
-    std::optional<QString> library_dir;
+    std::optional<QString> library_dir = std::nullopt;
 };
 std::optional<QString> open_file_dialog(QWidget* parent, const OpenFileArgs& args = {});
 
 struct SaveFileArgs {
-    std::optional<QString> start;
+    std::optional<QString> start = std::nullopt;
     QString title = "Zapisz";
     QString ext = ".dxf";
     QString filter_name = "Pliki";
     recent::RecentFiles* recent = nullptr;
     thumbs::ThumbLoader* loader = nullptr;
-    std::optional<QString> library_dir;
-    std::optional<QString> ok_text;
+    std::optional<QString> library_dir = std::nullopt;
+    std::optional<QString> ok_text = std::nullopt;
 };
 std::optional<QString> save_file_dialog(QWidget* parent, const SaveFileArgs& args = {});
 
 // No extensions, no filter, no library place, a thumbnail loader of its own.
 struct FolderArgs {
-    std::optional<QString> start;
+    std::optional<QString> start = std::nullopt;
     QString title = "Wybierz folder";
     recent::RecentFiles* recent = nullptr;
 };
