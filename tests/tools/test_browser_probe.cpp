@@ -195,13 +195,25 @@ TEST(BrowserProbe, ListsWhatTheModeAcceptsAndNeverHiddenNames) {
         EXPECT_EQ(tiles["items"][0]["tip"], t.p("gone.dxf") + "\n(plik nie istnieje — usunięty lub przeniesiony)");
         EXPECT_EQ(tiles["items"][1]["tip"], t.p("a.dxf"));
     }
-    // Folder mode: the name field shows the folder; OK chooses it.
-    const auto f = t.run("ui item tiles sub double\nstate\nui click \"Wybierz ten folder\"\n",
-                         "--mode folder --start " + t.w.string());
+    // Folder mode: the name field shows the folder; OK chooses it. A file
+    // of the recent list shows its folder.
+    const auto f = t.run(
+        "ui item places Ostatnie\nui click \"Lista ze szczegółami\"\n"
+        "ui item list a.dxf double\nstate\nui click \"Wybierz ten folder\"\n",
+        "--mode folder --start " + t.p("sub/deep"));
+    ASSERT_EQ(f.size(), 6u);
     EXPECT_EQ(f[0]["title"], "Wybierz folder");
-    EXPECT_EQ(field(f[2], "name", "name_field")["text"], t.p("sub"));
-    EXPECT_EQ(f[3]["result"], "accepted");
-    EXPECT_EQ(f[3]["results"]["selected_path"], t.p("sub"));
+    EXPECT_EQ(f[0]["results"]["cur_dir"], t.p("sub/deep"));
+    EXPECT_EQ(f[3]["results"]["source"], "dir");
+    EXPECT_EQ(f[3]["results"]["cur_dir"], t.w.string());
+    EXPECT_EQ(field(f[4], "name", "name_field")["text"], t.w.string());
+    EXPECT_EQ(f[5]["result"], "accepted");
+    EXPECT_EQ(f[5]["results"]["selected_path"], t.w.string());
+    // (The list view stays chosen: the settings keep it.)
+    const auto g = t.run("ui item list sub double\nstate\nui click \"Wybierz ten folder\"\n",
+                         "--mode folder --start " + t.w.string());
+    EXPECT_EQ(field(g[2], "name", "name_field")["text"], t.p("sub"));
+    EXPECT_EQ(g[3]["results"]["selected_path"], t.p("sub"));
     // The recent list keeps its own order sorted by name; a search sorts it.
     const auto s = t.run("ui item places Ostatnie\nui set search d\nui key search Backspace\n",
                          "--mode open --start " + t.w.string());
@@ -218,7 +230,10 @@ TEST(BrowserProbe, SortsByNameDateAndSizeWithFoldersFirstInBothViews) {
         "ui click \"Lista ze szczegółami\"\n"
         "ui choose sort Nazwa\n"
         "ui set search D\n"
-        "state list\n",
+        "state list\n"
+        "ui focus list\n"
+        "key F +ctrl\n"
+        "state search\n",
         "--mode open --start " + t.w.string());
     EXPECT_EQ(names(r[1]), (std::vector<std::string>{"sub", "Zeta", "B.DXF", "c.dxf", "a.dxf"}));
     EXPECT_EQ(names(r[2]), (std::vector<std::string>{"sub", "Zeta", "B.DXF", "c.dxf", "a.dxf"}));
@@ -229,6 +244,7 @@ TEST(BrowserProbe, SortsByNameDateAndSizeWithFoldersFirstInBothViews) {
     const json& list = field(r[6], "name", "list");
     ASSERT_EQ(list["items"].size(), 3u);
     EXPECT_EQ(list["items"][0]["text"], "a.dxf");
+    EXPECT_EQ(field(r[9], "name", "search")["focus"], true);  // Ctrl+F
 }
 
 TEST(BrowserProbe, SaveChecksTheNameTheFolderAndAnOverwrite) {
@@ -440,6 +456,17 @@ TEST(BrowserProbe, AMissingRecentFileIsOfferedForRemoval) {
     EXPECT_EQ(r[9]["result"], "accepted");
     EXPECT_EQ(r[9]["results"]["selected_path"], t.p("a.dxf"));
     EXPECT_EQ(vm::test::read_all(t.data / "ostatnie_pliki.json").find("gone.dxf"), std::string::npos);
+
+    // A typed name: relative to the folder shown, Enter is OK.
+    const auto typed = t.run("ui set name_field brak.dxf\nui key name_field Enter\nui set name_field sub\n"
+                             "ui key name_field Enter\nui set name_field ../c.dxf\nui key name_field Enter\n",
+                             "--mode open --start " + t.w.string());
+    ASSERT_EQ(typed.size(), 7u);
+    EXPECT_EQ(box_text(typed[2]), "Nie ma takiego pliku:\n" + t.p("brak.dxf"));
+    EXPECT_EQ(typed[2]["result"], nullptr);
+    EXPECT_EQ(typed[4]["results"]["cur_dir"], t.p("sub"));
+    EXPECT_EQ(typed[6]["result"], "accepted");
+    EXPECT_EQ(typed[6]["results"]["selected_path"], t.p("c.dxf"));
 }
 
 // The browser on a real display (Xvfb, the xcb platform) over a folder of

@@ -8,11 +8,13 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSettings>
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -21,6 +23,7 @@
 #include "gui/dialogs/file_browser.h"
 #include "gui/dialogs/file_dialogs.h"
 #include "gui/qtdiag.h"
+#include "gui/thumbs/thumb_loader.h"
 #include "support/data_folder.h"
 #include "support/files.h"
 
@@ -197,6 +200,46 @@ TEST_F(Browser, TheListsHeaderKeepsFoldersAboveFilesInBothDirections) {
     list->sortByColumn(2, Qt::AscendingOrder);
     EXPECT_EQ(order()[2], "a.dxf");
     EXPECT_EQ(order()[3], "zz.dxf");
+}
+
+// What only the widgets show: missing files in grey in the tile and every
+// column, icons painted once per kind, the loader's memory forgotten on F5.
+TEST_F(Browser, MissingFilesAreGreyIconsArePaintedOnceAndRefreshForgetsTheMemory) {
+    test::write_file(data.path() / "ostatnie_pliki.json",
+                     "{\"files\":[{\"path\":\"" + (w / "gone.dxf").string() + "\",\"time\":5,\"pinned\":false},"
+                     "{\"path\":\"" + (w / "a.dxf").string() + "\",\"time\":4,\"pinned\":false}]}");
+    thumbs::ThumbLoader loader;
+    FileBrowserDialog d(nullptr, {.start = qs(w), .loader = &loader});
+    d.show_list(BrowserSource::Recent);
+    auto* tiles = d.findChild<QListWidget*>("tiles");
+    auto* list = d.findChild<QTreeWidget*>("list");
+    ASSERT_EQ(tiles->count(), 2);
+    const QColor grey("#A09B94");
+    EXPECT_EQ(tiles->item(0)->foreground().color(), grey);
+    EXPECT_NE(tiles->item(1)->foreground().color(), grey);
+    for (int c = 0; c < 5; ++c) EXPECT_EQ(list->topLevelItem(0)->foreground(c).color(), grey) << c;
+    EXPECT_EQ(list->topLevelItem(0)->text(1), fmt_time(5));  // a missing file's last use
+
+    // The painted icons: an orange band on a file, a grey one on a missing
+    // file, the folder's front; one picture per kind.
+    const QImage file = FileBrowserDialog::paint_icon("file:dxf").pixmap(TILE_PX).toImage();
+    const QImage gone = FileBrowserDialog::paint_icon("missing:dxf").pixmap(TILE_PX).toImage();
+    const QImage folder = FileBrowserDialog::paint_icon("folder").pixmap(TILE_PX).toImage();
+    const auto near = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3 && std::abs(a.blue() - b.blue()) <= 3;
+    };
+    EXPECT_TRUE(near(file.pixelColor(24, 72), QColor("#C8410A")));  // the band, left of the text
+    EXPECT_TRUE(near(gone.pixelColor(24, 72), QColor("#BDB7AE")));
+    EXPECT_TRUE(near(file.pixelColor(64, 30), Qt::white));  // the sheet
+    EXPECT_TRUE(near(folder.pixelColor(64, 80), QColor("#E8834F")));
+    EXPECT_EQ(folder.pixelColor(2, 2).alpha(), 0);
+    const BrowserEntry a{qs(w / "a.dxf"), "a.dxf"}, b{qs(w / "b.DXF"), "b.DXF"};
+    EXPECT_EQ(d.entry_icon(a).cacheKey(), d.entry_icon(b).cacheKey());
+
+    // F5 forgets what the loader remembers.
+    loader.mem().put("/nie/ma.dxf", {std::string("klucz"), {QImage(), thumbs::Info{}}});
+    d.refresh();
+    EXPECT_FALSE(loader.mem().contains("/nie/ma.dxf"));
 }
 
 }  // namespace
