@@ -45,7 +45,8 @@ struct Place {
         root = ::mkdtemp(pattern.data());
         fs::create_directories(root / "cfg");
         ::setenv("XDG_CONFIG_HOME", (root / "cfg").c_str(), 1);
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString((root / "cfg").string()));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QString::fromStdString((root / "cfg").string()));
         data(0);
     }
     ~Place() {
@@ -68,7 +69,8 @@ struct Place {
             std::ifstream in(fs::path(VM_SOURCE_DIR) / "examples" / "plate.dxf", std::ios::binary);
             bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         }
-        for (int i = 0; i < n; ++i) std::ofstream(dir / ("plyta_" + std::to_string(i) + ".dxf"), std::ios::binary) << bytes;
+        for (int i = 0; i < n; ++i)
+            std::ofstream(dir / ("plyta_" + std::to_string(i) + ".dxf"), std::ios::binary) << bytes;
         return dir;
     }
 };

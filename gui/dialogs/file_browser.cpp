@@ -103,7 +103,10 @@ FileBrowserDialog::FileBrowserDialog(QWidget* parent, BrowserArgs args)
     : FileBrowserDialog(parent, std::move(args), BrowserTraits{}) {}
 
 FileBrowserDialog::FileBrowserDialog(QWidget* parent, BrowserArgs args, BrowserTraits traits)
-    : QDialog(parent), mode_(args.mode), traits_(std::move(traits)), filter_name_(args.filter_name),
+    : QDialog(parent),
+      mode_(args.mode),
+      traits_(std::move(traits)),
+      filter_name_(args.filter_name),
       library_dir_(args.library_dir) {
     for (const QString& e : args.exts) exts_.push_back(e.toLower());
     if (mode_ == BrowserMode::Folder) exts_.clear();
@@ -123,8 +126,9 @@ FileBrowserDialog::FileBrowserDialog(QWidget* parent, BrowserArgs args, BrowserT
     settings_ = std::make_unique<QSettings>(qs(app_config::BRAND), qs(app_config::SETTINGS_APP));
     setWindowTitle(args.title ? *args.title : qs(label_of(mode_)));
     setStyleSheet(qs(STYLE));
-    connect(loader_, &thumbs::ThumbLoader::ready, this,
-            [this](const QString& path, const QImage& image, const thumbs::Info& info) { on_thumb(path, image, info); });
+    connect(
+        loader_, &thumbs::ThumbLoader::ready, this,
+        [this](const QString& path, const QImage& image, const thumbs::Info& info) { on_thumb(path, image, info); });
     build_window();
     ok_->setText(args.ok_text ? *args.ok_text : ok_text_of(mode_));
     restore_settings();

@@ -103,7 +103,7 @@ constexpr const auto& key_table(BrowserSort) { return BROWSER_SORTS; }
 inline constexpr int TILE_PX = 128;     // edge of a tile's icon
 inline constexpr int PREVIEW_PX = 300;  // height of the preview (save mode: 3/5 of it)
 inline constexpr int PREVIEW_SAVE_PX = PREVIEW_PX * 3 / 5;
-inline constexpr int MAX_THUMBS = 400;  // thumbnails requested per filling of the views
+inline constexpr int MAX_THUMBS = 400;     // thumbnails requested per filling of the views
 inline constexpr int MAX_RECENT_DIRS = 8;  // recent folders shown; twice as many stored
 inline constexpr int STORED_RECENT_DIRS = 2 * MAX_RECENT_DIRS;
 inline constexpr int MAX_HISTORY = 50;
@@ -117,8 +117,8 @@ struct BrowserEntry {
     QString path;
     QString name;
     bool folder = false;
-    double mtime = 0;     // seconds since the epoch (a missing file: its last use)
-    long long size = 0;   // 0 for folders and missing files
+    double mtime = 0;      // seconds since the epoch (a missing file: its last use)
+    long long size = 0;    // 0 for folders and missing files
     bool missing = false;  // a listed recent or pinned file that no longer exists
 };
 

@@ -224,7 +224,8 @@ void FileBrowserDialog::new_folder() {
 std::optional<QString> FileBrowserDialog::create_folder(const QString& name) {
     const QString n = strip_trailing_dots(name.trimmed());
     if (n.isEmpty() || n == "." || n == ".." || has_bad_char(n)) {
-        boxes::warning(this, qs(NEW_FOLDER), "Nazwa folderu nie może być pusta ani zawierać znaków  " + bad_chars_text());
+        boxes::warning(this, qs(NEW_FOLDER),
+                       "Nazwa folderu nie może być pusta ani zawierać znaków  " + bad_chars_text());
         return std::nullopt;
     }
     if (!cur_dir_) return std::nullopt;

@@ -154,7 +154,8 @@ std::vector<BrowserEntry> FileBrowserDialog::sorted() const {
     if (!(source_ == BrowserSource::Recent && by == BrowserSort::Name && q.isEmpty())) {
         switch (by) {
             case BrowserSort::Date:
-                std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.mtime > b.mtime; });
+                std::stable_sort(out.begin(), out.end(),
+                                 [](const auto& a, const auto& b) { return a.mtime > b.mtime; });
                 break;
             case BrowserSort::Size:
                 std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.size > b.size; });

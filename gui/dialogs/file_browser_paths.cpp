@@ -77,8 +77,7 @@ std::optional<QString> parent_dir(const QString& path, PathRules rules) {
             parent = head;
     }
     if (parent.isEmpty()) return std::nullopt;
-    if (rules == PathRules::Windows &&
-        strip_trailing(parent, rules).compare(p, Qt::CaseInsensitive) == 0)
+    if (rules == PathRules::Windows && strip_trailing(parent, rules).compare(p, Qt::CaseInsensitive) == 0)
         return std::nullopt;
     if (rules == PathRules::Posix && strip_trailing(parent, rules) == p) return std::nullopt;
     return parent;
@@ -104,9 +103,7 @@ QString absolute_path(const QString& path) {
     return QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(p).absoluteFilePath()));
 }
 
-QString normalised_path(const QString& path) {
-    return qs(recent::path_key(absolute_path(path).toStdString()));
-}
+QString normalised_path(const QString& path) { return qs(recent::path_key(absolute_path(path).toStdString())); }
 
 QString last_component(const QString& path) {
     const QString p = strip_trailing(path, NATIVE_RULES);

@@ -21,9 +21,7 @@ struct Bytes {
     bool has(qint64 at, qint64 n) const { return at >= 0 && n >= 0 && at + n <= b.size(); }
     std::uint32_t u8(qint64 at) const { return std::uint8_t(b[at]); }
     std::uint32_t u16(qint64 at) const { return little ? u8(at) | u8(at + 1) << 8 : u8(at) << 8 | u8(at + 1); }
-    std::uint32_t u32(qint64 at) const {
-        return little ? u16(at) | u16(at + 2) << 16 : u16(at) << 16 | u16(at + 2);
-    }
+    std::uint32_t u32(qint64 at) const { return little ? u16(at) | u16(at + 2) << 16 : u16(at) << 16 | u16(at + 2); }
 };
 
 std::optional<double> png(const Bytes& h) {

@@ -123,8 +123,7 @@ Result image_result(const QString& path) {
     i.layers = 0;
     i.w = w;
     i.h = w * pix.height() / std::max(pix.width(), 1);
-    std::string summary =
-        "Obraz " + num::int_text(pix.width()) + "×" + num::int_text(pix.height()) + " px";
+    std::string summary = "Obraz " + num::int_text(pix.width()) + "×" + num::int_text(pix.height()) + " px";
     if (dpi) summary += ", " + num::fixed(*dpi, 0) + " dpi";
     i.summary = summary + " — otwiera się jako podkład";
     if (img.format() != QImage::Format_ARGB32 && img.format() != QImage::Format_ARGB32_Premultiplied)

@@ -30,7 +30,7 @@
 
 namespace vm::thumbs {
 
-inline constexpr int THUMB_PX = 480;  // longer side of a picture
+inline constexpr int THUMB_PX = 480;    // longer side of a picture
 inline constexpr int MAX_FILE_MB = 40;  // decimal megabytes; larger files are not read
 inline constexpr std::uint64_t MAX_FILE_BYTES = std::uint64_t(MAX_FILE_MB) * 1000 * 1000;
 inline constexpr std::string_view CACHE_VER = "t2";  // the last part of every key

@@ -110,24 +110,30 @@ std::string box_text(const json& rec) { return rec["boxes"].empty() ? "" : std::
 TEST(BrowserProbe, NavigatesThroughFoldersPlacesHistoryAndThePathField) {
     Tree t;
     const auto r = t.run(
-        "ui item tiles sub double\n"                       // 1
-        "ui item tiles deep double\n"                      // 2
-        "key Up +alt\n"                                    // 3: up, the folder left selected
-        "state tiles\n"                                    // 4
-        "key Left +alt\n"                                  // 5: back to deep
-        "key Left +alt\n"                                  // 6
-        "key Left +alt\n"                                  // 7
-        "key Left +alt\n"                                  // 8: nothing left
-        "ui item places \"Folder domowy\"\n"               // 9
-        "ui item places Ostatnie\n"                        // 10
-        "ui key tiles Backspace\n"                         // 11: from a list, up is the folder
-        "ui set path_field " + t.root.string() + "/nie\n"  // 12
-        "ui key path_field Enter\n"                        // 13
-        "ui set path_field \"  \\\"" + t.p("sub") + "\\\"  \"\n"
-        "ui key path_field Enter\n"                        // 15: blanks and quotes trimmed
-        "key Left +alt\n"                                  // 16
-        "ui set path_field " + t.p("c.dxf") + "\n"
-        "ui key path_field Enter\n",                       // 18: a file is opened
+        "ui item tiles sub double\n"          // 1
+        "ui item tiles deep double\n"         // 2
+        "key Up +alt\n"                       // 3: up, the folder left selected
+        "state tiles\n"                       // 4
+        "key Left +alt\n"                     // 5: back to deep
+        "key Left +alt\n"                     // 6
+        "key Left +alt\n"                     // 7
+        "key Left +alt\n"                     // 8: nothing left
+        "ui item places \"Folder domowy\"\n"  // 9
+        "ui item places Ostatnie\n"           // 10
+        "ui key tiles Backspace\n"            // 11: from a list, up is the folder
+        "ui set path_field " +
+            t.root.string() +
+            "/nie\n"                     // 12
+            "ui key path_field Enter\n"  // 13
+            "ui set path_field \"  \\\"" +
+            t.p("sub") +
+            "\\\"  \"\n"
+            "ui key path_field Enter\n"  // 15: blanks and quotes trimmed
+            "key Left +alt\n"            // 16
+            "ui set path_field " +
+            t.p("c.dxf") +
+            "\n"
+            "ui key path_field Enter\n",  // 18: a file is opened
         "--mode open --start " + t.w.string());
     ASSERT_EQ(r.size(), 19u);
     EXPECT_EQ(r[0]["title"], "Otwórz");
@@ -172,7 +178,9 @@ TEST(BrowserProbe, ListsWhatTheModeAcceptsAndNeverHiddenNames) {
         std::vector<std::string> recent;
     };
     const Case cases[] = {
-        {"--mode open", {"sub", "Zeta", "a.dxf", "B.DXF", "c.dxf"}, "Rysunki DXF (*.dxf)   ·   plików: 3, folderów: 2",
+        {"--mode open",
+         {"sub", "Zeta", "a.dxf", "B.DXF", "c.dxf"},
+         "Rysunki DXF (*.dxf)   ·   plików: 3, folderów: 2",
          {"gone.dxf", "a.dxf"}},
         {"--mode open --exts .DXF,.txt --filter-name Pliki",
          {"sub", "Zeta", "a.dxf", "B.DXF", "c.dxf", "notes.txt"},
@@ -251,31 +259,37 @@ TEST(BrowserProbe, SaveChecksTheNameTheFolderAndAnOverwrite) {
     Tree t;
     const std::string start = "--mode save --exts .dxf --start " + t.p("plan.DXF");
     const auto r = t.run(
-        "state\n"                                               // 1: the start name without its extension
+        "state\n"  // 1: the start name without its extension
         "ui set name_field \"   \"\n"
-        "ui click Zapisz\n"                                     // 3
+        "ui click Zapisz\n"  // 3
         "ui set name_field a:b\n"
-        "ui click Zapisz\n"                                     // 5
-        "ui set name_field " + t.root.string() + "/nowy/x\n"
-        "ui click Zapisz\n"                                     // 7
-        "ui set name_field a\n"
-        "answer no\n"
-        "ui click Zapisz\n"                                     // 10: declined
-        "ui set name_field czesc.DXF\n"
-        "ui click Zapisz\n"                                     // 12
-        "reopen\n"
-        "ui set name_field czesc.txt\n"
-        "ui click Zapisz\n"                                     // 15
-        "reopen\n"
-        "ui set name_field \"" + t.p("x:y") + "\"\n"
-        "ui click Zapisz\n"                                     // 18: absolute: taken as typed
-        "reopen\n"
-        "ui set path_field " + t.p("sub") + "\n"                // typed, no Enter
-        "ui set name_field p\n"
-        "ui click Zapisz\n"                                     // 22
-        "reopen\n"
-        "answer yes\n"
-        "ui item tiles a.dxf double\n",                         // 25: a file's name, then OK
+        "ui click Zapisz\n"  // 5
+        "ui set name_field " +
+            t.root.string() +
+            "/nowy/x\n"
+            "ui click Zapisz\n"  // 7
+            "ui set name_field a\n"
+            "answer no\n"
+            "ui click Zapisz\n"  // 10: declined
+            "ui set name_field czesc.DXF\n"
+            "ui click Zapisz\n"  // 12
+            "reopen\n"
+            "ui set name_field czesc.txt\n"
+            "ui click Zapisz\n"  // 15
+            "reopen\n"
+            "ui set name_field \"" +
+            t.p("x:y") +
+            "\"\n"
+            "ui click Zapisz\n"  // 18: absolute: taken as typed
+            "reopen\n"
+            "ui set path_field " +
+            t.p("sub") +
+            "\n"  // typed, no Enter
+            "ui set name_field p\n"
+            "ui click Zapisz\n"  // 22
+            "reopen\n"
+            "answer yes\n"
+            "ui item tiles a.dxf double\n",  // 25: a file's name, then OK
         start);
     ASSERT_EQ(r.size(), 26u);
     EXPECT_EQ(r[0]["title"], "Zapisz");
@@ -314,20 +328,20 @@ TEST(BrowserProbe, NewFoldersAreNamedCheckedAndCreated) {
     Tree t;
     const auto r = t.run(
         "answer ok\n"
-        "ui click \"Nowy folder\"\n"              // 2: the suggested name
+        "ui click \"Nowy folder\"\n"  // 2: the suggested name
         "answer ok\n"
-        "key F7\n"                                // 4: the next free one
+        "key F7\n"  // 4: the next free one
         "answer ok \" a.. \"\n"
-        "key N +ctrl +shift\n"                     // 6: trimmed to a
+        "key N +ctrl +shift\n"  // 6: trimmed to a
         "state tiles\n"
         "answer ok ...\n"
-        "ui click \"Nowy folder\"\n"              // 9: refused
+        "ui click \"Nowy folder\"\n"  // 9: refused
         "answer ok sub\n"
-        "ui click \"Nowy folder\"\n"              // 11: exists
+        "ui click \"Nowy folder\"\n"  // 11: exists
         "answer cancel\n"
-        "ui click \"Nowy folder\"\n"              // 13
+        "ui click \"Nowy folder\"\n"  // 13
         "ui item places Ostatnie\n"
-        "state\n",                                // 15: only while a folder is shown
+        "state\n",  // 15: only while a folder is shown
         "--mode open --start " + t.w.string());
     ASSERT_EQ(r.size(), 16u);
     EXPECT_EQ(r[2]["boxes"][0]["kind"], "text");
@@ -339,7 +353,7 @@ TEST(BrowserProbe, NewFoldersAreNamedCheckedAndCreated) {
     EXPECT_TRUE(fs::is_directory(t.w / "Nowy folder (2)"));
     EXPECT_TRUE(fs::is_directory(t.w / "a"));
     EXPECT_EQ(names(r[6]), (std::vector<std::string>{"a", "Nowy folder", "Nowy folder (2)", "sub", "Zeta", "a.dxf",
-                                                    "B.DXF", "c.dxf"}));
+                                                     "B.DXF", "c.dxf"}));
     EXPECT_EQ(field(r[7], "name", "tiles")["current"], "a");
     EXPECT_EQ(r[9]["boxes"].size(), 2u);
     EXPECT_EQ(r[9]["boxes"][1]["title"], "Nowy folder");
@@ -408,8 +422,8 @@ TEST(BrowserProbe, PlacesFollowTheHomeFolderTheLibraryAndTheRecentFolders) {
     Tree t;
     fs::create_directories(t.home / "Pulpit");  // both: the English name wins
     t.set_recent({{t.p("c.dxf"), 2000}, {t.p("sub/x.dxf"), 1000}, {t.p("a.dxf"), 500}});
-    const auto r = t.run("ui item places Dokumenty\n",
-                         "--mode open --library " + t.p("Zeta") + " --start " + t.p("sub/deep"));
+    const auto r =
+        t.run("ui item places Dokumenty\n", "--mode open --library " + t.p("Zeta") + " --start " + t.p("sub/deep"));
     json expected = json::array();
     const auto row = [&](const std::string& text, const json& kind, const std::string& folder, bool hi) {
         expected.push_back({{"text", text}, {"kind", kind}, {"folder", folder}, {"highlighted", hi}});
@@ -458,9 +472,10 @@ TEST(BrowserProbe, AMissingRecentFileIsOfferedForRemoval) {
     EXPECT_EQ(vm::test::read_all(t.data / "ostatnie_pliki.json").find("gone.dxf"), std::string::npos);
 
     // A typed name: relative to the folder shown, Enter is OK.
-    const auto typed = t.run("ui set name_field brak.dxf\nui key name_field Enter\nui set name_field sub\n"
-                             "ui key name_field Enter\nui set name_field ../c.dxf\nui key name_field Enter\n",
-                             "--mode open --start " + t.w.string());
+    const auto typed = t.run(
+        "ui set name_field brak.dxf\nui key name_field Enter\nui set name_field sub\n"
+        "ui key name_field Enter\nui set name_field ../c.dxf\nui key name_field Enter\n",
+        "--mode open --start " + t.w.string());
     ASSERT_EQ(typed.size(), 7u);
     EXPECT_EQ(box_text(typed[2]), "Nie ma takiego pliku:\n" + t.p("brak.dxf"));
     EXPECT_EQ(typed[2]["result"], nullptr);
@@ -489,13 +504,12 @@ TEST(BrowserProbeOnADisplay, ShowsAFolderOfDrawings) {
     const fs::path script = t.root / "script.txt";
     std::ofstream(script) << "ui item tiles wspornik.dxf\nwait 15000\n";
     const char* asan = std::getenv("ASAN_OPTIONS");
-    vm::test::Process probe({vm::test::probe(), "dialog", "browser", "none", script.string(), "--mode", "open",
-                             "--start", t.w.string()},
-                            {"DISPLAY=" + screen.display(), "QT_QPA_PLATFORM=xcb", "XDG_RUNTIME_DIR=" + runtime.string(),
-                             "HOME=" + t.home.string(), "XDG_CONFIG_HOME=" + t.cfg.string(),
-                             "OSTRV_DATA=" + t.data.string(), std::string("ASAN_OPTIONS=") + (asan ? asan : "") +
-                                                                  ":detect_leaks=0"},
-                            t.root / "out.txt", t.root / "err.txt");
+    vm::test::Process probe(
+        {vm::test::probe(), "dialog", "browser", "none", script.string(), "--mode", "open", "--start", t.w.string()},
+        {"DISPLAY=" + screen.display(), "QT_QPA_PLATFORM=xcb", "XDG_RUNTIME_DIR=" + runtime.string(),
+         "HOME=" + t.home.string(), "XDG_CONFIG_HOME=" + t.cfg.string(), "OSTRV_DATA=" + t.data.string(),
+         std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0"},
+        t.root / "out.txt", t.root / "err.txt");
     // The tiles' white background and the places' band, once painted.
     QImage shot;
     int white = 0, band = 0, accent = 0;

@@ -74,7 +74,7 @@ TEST(BrowserPaths, ParentFoldersFollowTheWindowsAndTheOtherRules) {
 
 TEST(BrowserPaths, SizesTimesAndRefusedCharacters) {
     const std::pair<long long, const char*> sizes[] = {
-        {0, "0 B"},         {1023, "1023 B"},        {1024, "1 KB"},           {1536, "2 KB"},
+        {0, "0 B"},           {1023, "1023 B"},    {1024, "1 KB"},      {1536, "2 KB"},
         {1048575, "1024 KB"}, {1048576, "1,0 MB"}, {1572864, "1,5 MB"}, {40000001, "38,1 MB"},
     };
     for (const auto& [n, text] : sizes) EXPECT_EQ(fmt_size(n), QString::fromUtf8(text)) << n;
@@ -84,7 +84,8 @@ TEST(BrowserPaths, SizesTimesAndRefusedCharacters) {
     EXPECT_EQ(fmt_time(1e300), "");
     EXPECT_EQ(fmt_time(std::numeric_limits<double>::quiet_NaN()), "");
     EXPECT_EQ(bad_chars_text(), "< > : \" / \\ | ? *");
-    for (const char* bad : {"a<b", "a>b", "a:b", "a\"b", "a/b", "a\\b", "a|b", "a?b", "a*b"}) EXPECT_TRUE(has_bad_char(bad));
+    for (const char* bad : {"a<b", "a>b", "a:b", "a\"b", "a/b", "a\\b", "a|b", "a?b", "a*b"})
+        EXPECT_TRUE(has_bad_char(bad));
     EXPECT_FALSE(has_bad_char("część (2).dxf"));
     EXPECT_EQ(trim_typed("  \"\"/a b\"  "), "/a b");
     EXPECT_EQ(last_component("/a/b//"), "b");
@@ -122,7 +123,7 @@ protected:
             answer(*d);
         });
         auto result = call();
-        EXPECT_TRUE(spied);  // the diagnostics run while the loop runs...
+        EXPECT_TRUE(spied);               // the diagnostics run while the loop runs...
         EXPECT_FALSE(qtdiag::running());  // ...and only then
         return result;
     }
@@ -155,8 +156,8 @@ TEST_F(Browser, TheThreeFunctionsReturnTheChoiceOrNothing) {
                                   d.findChild<QPushButton*>("btn_primary")->click();
                               });
     EXPECT_EQ(folder, qs(w / "sub"));
-    const auto none = modal([&] { return open_file_dialog(nullptr, {.start = qs(w)}); },
-                            [](FileBrowserDialog& d) { d.reject(); });
+    const auto none =
+        modal([&] { return open_file_dialog(nullptr, {.start = qs(w)}); }, [](FileBrowserDialog& d) { d.reject(); });
     EXPECT_FALSE(none);
     // The folder of the last choice is remembered, newest first.
     QSettings s("Halvern", "Ostranvelde");
@@ -205,9 +206,11 @@ TEST_F(Browser, TheListsHeaderKeepsFoldersAboveFilesInBothDirections) {
 // What only the widgets show: missing files in grey in the tile and every
 // column, icons painted once per kind, the loader's memory forgotten on F5.
 TEST_F(Browser, MissingFilesAreGreyIconsArePaintedOnceAndRefreshForgetsTheMemory) {
-    test::write_file(data.path() / "ostatnie_pliki.json",
-                     "{\"files\":[{\"path\":\"" + (w / "gone.dxf").string() + "\",\"time\":5,\"pinned\":false},"
-                     "{\"path\":\"" + (w / "a.dxf").string() + "\",\"time\":4,\"pinned\":false}]}");
+    test::write_file(data.path() / "ostatnie_pliki.json", "{\"files\":[{\"path\":\"" + (w / "gone.dxf").string() +
+                                                              "\",\"time\":5,\"pinned\":false},"
+                                                              "{\"path\":\"" +
+                                                              (w / "a.dxf").string() +
+                                                              "\",\"time\":4,\"pinned\":false}]}");
     thumbs::ThumbLoader loader;
     FileBrowserDialog d(nullptr, {.start = qs(w), .loader = &loader});
     d.show_list(BrowserSource::Recent);
@@ -226,7 +229,8 @@ TEST_F(Browser, MissingFilesAreGreyIconsArePaintedOnceAndRefreshForgetsTheMemory
     const QImage gone = FileBrowserDialog::paint_icon("missing:dxf").pixmap(TILE_PX).toImage();
     const QImage folder = FileBrowserDialog::paint_icon("folder").pixmap(TILE_PX).toImage();
     const auto near = [](QColor a, QColor b) {
-        return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3 && std::abs(a.blue() - b.blue()) <= 3;
+        return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3 &&
+               std::abs(a.blue() - b.blue()) <= 3;
     };
     EXPECT_TRUE(near(file.pixelColor(24, 72), QColor("#C8410A")));  // the band, left of the text
     EXPECT_TRUE(near(gone.pixelColor(24, 72), QColor("#BDB7AE")));

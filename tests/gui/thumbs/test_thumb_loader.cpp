@@ -70,7 +70,9 @@ struct Recorded {
     std::vector<Answer> answers;
     explicit Recorded(int threads = DEFAULT_THREADS) : loader(std::make_unique<ThumbLoader>(nullptr, threads)) {
         QObject::connect(loader.get(), &ThumbLoader::ready, loader.get(),
-                         [this](const QString& p, const QImage& i, const Info& info) { answers.push_back({p, i, info}); });
+                         [this](const QString& p, const QImage& i, const Info& info) {
+                             answers.push_back({p, i, info});
+                         });
     }
     // Requests and waits for the path's answer.
     Answer get(const fs::path& p) {
@@ -122,9 +124,10 @@ void write_huge_tiff(const fs::path& p) {
     const quint32 tags_at = 8, n = 10;
     const quint32 offsets_at = tags_at + 2 + n * 12 + 4, counts_at = offsets_at + STRIPS * 4,
                   data_at = counts_at + STRIPS * 4;
-    const Tag tags[n] = {{256, 4, 1, W},         {257, 4, 1, W},          {258, 3, 1, 8},    {259, 3, 1, 8},
-                         {262, 3, 1, 1},         {273, 4, STRIPS, offsets_at}, {277, 3, 1, 1}, {278, 4, 1, ROWS},
-                         {279, 4, STRIPS, counts_at}, {284, 3, 1, 1}};
+    const Tag tags[n] = {{256, 4, 1, W}, {257, 4, 1, W},    {258, 3, 1, 8},
+                         {259, 3, 1, 8}, {262, 3, 1, 1},    {273, 4, STRIPS, offsets_at},
+                         {277, 3, 1, 1}, {278, 4, 1, ROWS}, {279, 4, STRIPS, counts_at},
+                         {284, 3, 1, 1}};
     u32(tags_at);
     u16(n);
     for (const Tag& t : tags) {
@@ -176,7 +179,8 @@ TEST_F(Thumbs, ADrawingGetsItsFactsAndAPictureUnderTheKeyOfPathTimeAndSize) {
     const Answer a = r.get(plate);
     const auto imported = import_dispatch::import_any(plate.string());
     const Json rec = Json::parse(record(plate));
-    EXPECT_EQ(keys_of(rec), (std::vector<std::string>{"ok", "version", "units", "objects", "layers", "w", "h", "summary"}));
+    EXPECT_EQ(keys_of(rec),
+              (std::vector<std::string>{"ok", "version", "units", "objects", "layers", "w", "h", "summary"}));
     EXPECT_EQ(rec["ok"], true);
     EXPECT_EQ(rec["version"], "R2000");
     EXPECT_EQ(rec["units"], 4);
@@ -209,7 +213,8 @@ TEST_F(Thumbs, ADrawingGetsItsFactsAndAPictureUnderTheKeyOfPathTimeAndSize) {
     // Python's hashlib computes it from the file's own stat.
     const test::Ran py = test::run(
         "/usr/bin/python3 -c \"import hashlib,os,sys; p=sys.argv[1]; s=os.stat(p); "
-        "print(hashlib.sha1(('%s|%d|%d|t2' % (os.path.abspath(p), s.st_mtime_ns, s.st_size)).encode()).hexdigest())\" '" +
+        "print(hashlib.sha1(('%s|%d|%d|t2' % (os.path.abspath(p), s.st_mtime_ns, s.st_size)).encode()).hexdigest())\" "
+        "'" +
         plate.string() + "'");
     ASSERT_EQ(py.code, 0);
     EXPECT_EQ(*cache_key(qs(plate)) + "\n", py.out);
@@ -344,8 +349,8 @@ TEST_F(Thumbs, ImagesAreMeasuredByTheResolutionTheirFileStates) {
         }
         const Answer a = r.get(p);
         const Json rec = Json::parse(record(p));
-        EXPECT_EQ(keys_of(rec), (std::vector<std::string>{"ok", "version", "units", "objects", "layers", "w", "h",
-                                                          "summary"}))
+        EXPECT_EQ(keys_of(rec),
+                  (std::vector<std::string>{"ok", "version", "units", "objects", "layers", "w", "h", "summary"}))
             << c.name;
         EXPECT_EQ(rec["ok"], true) << c.name;
         EXPECT_EQ(rec["version"], c.version) << c.name;
@@ -463,8 +468,8 @@ TEST_F(Thumbs, ARecordWithoutItsPictureIsBuiltAgainAndAFailureIsAnsweredFromDisk
     EXPECT_TRUE(has_png(plate));
 
     // Broken records count as absent.
-    for (const std::string& text : {std::string(""), std::string("{"), std::string("[1]"), std::string(R"({"ok":"tak"})"),
-                                   std::string(R"({"ok":false,"w":"szeroki"})")}) {
+    for (const std::string& text : {std::string(""), std::string("{"), std::string("[1]"),
+                                    std::string(R"({"ok":"tak"})"), std::string(R"({"ok":false,"w":"szeroki"})")}) {
         test::write_file(cache() / (*cache_key(qs(plate)) + ".json"), text);
         EXPECT_FALSE(load_cached(qs(plate))) << text;
     }
