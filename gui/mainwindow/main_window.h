@@ -37,6 +37,7 @@
 #include "gui/mainwindow/doc_tab.h"
 
 class QAction;
+class QDockWidget;
 class QLabel;
 class QMenu;
 class QSettings;
@@ -57,6 +58,12 @@ class Canvas;
 
 class CommandLine;
 class HistoryWindow;
+
+namespace panels {
+class SidePanel;
+class PartsPanel;
+class CalcPanel;
+}  // namespace panels
 
 // The file name of the user manual.
 inline constexpr std::string_view MANUAL_NAME = "Vellomar_instrukcja.pdf";
@@ -109,6 +116,12 @@ public:
     QToolButton& new_tab_button() const { return *btn_new_tab_; }
     QStackedWidget& canvas_stack() const { return *canvas_stack_; }
     QSettings& settings() const { return *settings_; }
+
+    // The side panel in its dock and its pages (side_panel_glue.cpp).
+    panels::SidePanel& side_panel() const { return *side_; }
+    QDockWidget& panel_dock() const { return *dock_; }
+    panels::PartsPanel& parts_panel() const { return *parts_panel_; }
+    panels::CalcPanel& calc_panel() const { return *calc_; }
 
     // An empty tab, made active. Ctrl+N, the "+" button and the tab-bar menu.
     DocTab* new_file();
@@ -204,6 +217,12 @@ private:
     bool is_active(const canvas::Canvas* c) const;
     void connect_signals();
     void run_app_command(const QString& name);
+    // The side panel (side_panel_glue.cpp): built in its place of the
+    // build order, fed by every tab, handed over on each activation.
+    void setup_side_panel();
+    void wire_tab_panels(DocTab* t);
+    void panels_leave(DocTab* t);
+    void panels_take(DocTab* t);
 
     QSettings* settings_ = nullptr;
     QSettings* update_settings_ = nullptr;             // the update checker's own store
@@ -221,6 +240,10 @@ private:
     CommandLine* cmd_ = nullptr;
     HistoryWindow* history_win_ = nullptr;
     std::optional<std::pair<QString, std::set<int>>> sel_note_;
+    panels::SidePanel* side_ = nullptr;
+    QDockWidget* dock_ = nullptr;
+    panels::PartsPanel* parts_panel_ = nullptr;
+    panels::CalcPanel* calc_ = nullptr;
 };
 
 // The user manual: the program's folder, its docs folder, then in a source
