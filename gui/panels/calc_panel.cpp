@@ -414,6 +414,11 @@ void CalcPanel::update_mass() {
     }
     const double kg = calc::mass_kg(*area, *t, *rho);
     const int n = sp_n_->value();
+    // Inputs too large for a number give no mass rather than "inf kg".
+    if (!std::isfinite(kg * n)) {
+        lbl_mass_->setText(qstr(MASS_MISSING));
+        return;
+    }
     QString text = qfmt(kg, 3) + " kg / szt.";
     if (n > 1) text += "\nrazem " + QString::fromStdString(num::int_text(n)) + " szt.: " + qfmt(kg * n, 2) + " kg";
     lbl_mass_->setText(text);

@@ -315,6 +315,13 @@ TEST(CalcPanel, MassOfSteelAndPieces) {
     type_into(t.c.thickness_field(), "-1");
     EXPECT_EQ(t.c.mass_label()->text(), qstr(MASS_MISSING));
     EXPECT_TRUE(t.mass_sent.empty());
+    // Each input a valid number, their product too large for one.
+    t.c.thickness_field()->setText("(9^64)^4");
+    t.mass_sent.clear();
+    t.c.area_field()->setText("(9^64)^4");
+    EXPECT_EQ(t.c.mass_label()->text(), qstr(MASS_MISSING));
+    EXPECT_TRUE(t.mass_sent.empty());
+    type_into(t.c.area_field(), "1000*500");
     type_into(t.c.thickness_field(), "4");
     EXPECT_EQ(t.c.mass_label()->text(), "15,7 kg / szt.\nrazem 3 szt.: 47,1 kg");
 }
