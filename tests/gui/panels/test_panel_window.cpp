@@ -27,6 +27,7 @@
 #include "gui/panels/calc_panel.h"
 #include "gui/panels/parts_panel.h"
 #include "gui/panels/side_panel.h"
+#include "support/analysis_fixtures.h"
 #include "support/data_folder.h"
 #include "support/paths.h"
 #include "support/qt_print.h"
@@ -62,14 +63,6 @@ protected:
     std::unique_ptr<MainWindow> w;
 };
 
-std::shared_ptr<analysis::PartGroup> group(int number, const char* name, int qty) {
-    auto g = std::make_shared<analysis::PartGroup>();
-    g->number = number;
-    g->name = name;
-    for (int i = 0; i < qty; ++i) g->parts.push_back(std::make_shared<analysis::Part>());
-    return g;
-}
-
 TEST_F(PanelWindowTest, TheDockOnTheRightWithThePagesInTheirOrder) {
     QDockWidget& dock = w->panel_dock();
     EXPECT_EQ(dock.windowTitle(), "Panel");
@@ -101,7 +94,7 @@ TEST_F(PanelWindowTest, PartsPageFollowsTheActiveTab) {
     EXPECT_EQ(w->parts_panel().info(), "Kliknij „Wykryj detale”.");
     DocTab* first = w->tab();
     // The first tab's groups, as recognition leaves them.
-    first->doc().part_groups = {group(1, "A", 2), group(2, "B", 1), group(3, "C", 4)};
+    first->doc().part_groups = {test::part_group(1, "A", 2), test::part_group(2, "B", 1), test::part_group(3, "C", 4)};
     DocTab* second = w->new_file();
     EXPECT_EQ(w->parts_panel().info(), "Kliknij „Wykryj detale”.") << "a new tab's own line";
     EXPECT_EQ(w->parts_panel().list()->topLevelItemCount(), 0);

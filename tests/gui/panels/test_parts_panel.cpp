@@ -17,20 +17,11 @@
 #include "gui/panels/parts_panel.h"
 #include "gui/theme.h"
 #include "gui/widgets/icons.h"
+#include "support/analysis_fixtures.h"
 #include "support/qt_print.h"
 
 namespace vm::panels {
 namespace {
-
-using analysis::PartGroup;
-
-std::shared_ptr<PartGroup> group(int number, const std::string& name, int qty) {
-    auto g = std::make_shared<PartGroup>();
-    g->number = number;
-    g->name = name;
-    for (int i = 0; i < qty; ++i) g->parts.push_back(std::make_shared<analysis::Part>());
-    return g;
-}
 
 // The page with every signal written down as it comes.
 struct Page {
@@ -110,7 +101,9 @@ TEST(PartsPanel, ButtonsTextsTipsIconsAndSignals) {
 TEST(PartsPanel, GroupsRowsAndCounts) {
     Page t;
     Document doc;
-    t.p.set_groups({group(1, "Blacha 100×50", 2), group(2, "Kątownik", 1), group(5, "Podkładka", 4)}, doc);
+    t.p.set_groups({test::part_group(1, "Blacha 100×50", 2), test::part_group(2, "Kątownik", 1),
+                    test::part_group(5, "Podkładka", 4)},
+                   doc);
     EXPECT_EQ(t.p.info(), "Pozycji: 3, sztuk razem: 7");
     QTreeWidget* l = t.p.list();
     ASSERT_EQ(l->topLevelItemCount(), 3);
@@ -130,7 +123,7 @@ TEST(PartsPanel, GroupsRowsAndCounts) {
 TEST(PartsPanel, ClicksAndDoubleClicksCarryThePositionNumber) {
     Page t;
     Document doc;
-    t.p.set_groups({group(3, "A", 1), group(7, "B", 2)}, doc);
+    t.p.set_groups({test::part_group(3, "A", 1), test::part_group(7, "B", 2)}, doc);
     QWidget* vp = t.p.list()->viewport();
     QTest::mouseClick(vp, Qt::LeftButton, {}, t.row_point(1));
     EXPECT_EQ(t.got, std::vector<std::string>{"group_clicked 7"});
@@ -148,7 +141,7 @@ TEST(PartsPanel, ClicksAndDoubleClicksCarryThePositionNumber) {
 TEST(PartsPanel, SelectNumberIsQuietAndIgnoresUnlistedNumbers) {
     Page t;
     Document doc;
-    t.p.set_groups({group(1, "A", 1), group(4, "B", 1), group(4, "B2", 1)}, doc);
+    t.p.set_groups({test::part_group(1, "A", 1), test::part_group(4, "B", 1), test::part_group(4, "B2", 1)}, doc);
     t.p.select_number(4);
     EXPECT_EQ(t.p.current_number(), 4);
     EXPECT_EQ(t.p.list()->currentItem(), t.p.list()->topLevelItem(1)) << "the first row of that number";
