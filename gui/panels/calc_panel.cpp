@@ -215,6 +215,13 @@ QWidget* CalcPanel::build_mass(QWidget* parent) {
     sp_n_->setValue(1);
     form->addRow("Sztuk:", sp_n_);
 
+    // Each stored input carries its key of the mass settings, by which
+    // tests and outside checks find it.
+    ed_t_->setProperty("key", "t");
+    cb_mat_->setProperty("key", "mat");
+    ed_rho_->setProperty("key", "rho");
+    sp_n_->setProperty("key", "n");
+
     lbl_mass_ = new QLabel("—", group);
     lbl_mass_->setStyleSheet("font-size: 13px; font-weight: bold;");
     lbl_mass_->setTextInteractionFlags(Qt::TextSelectableByMouse);
