@@ -208,11 +208,19 @@ TEST(WindowProbe, CanvasStepsActOnTheActiveTabAndTheWindowIsDrawnWhole) {
     ASSERT_EQ(r.size(), 7u);
     EXPECT_EQ(r[3]["doc"]["entities"].size(), 2u);
     const json& controls = r[4]["dump"]["controls"];
+    // The tab row, the canvas and the command bar after the side panel's
+    // controls (the dock comes first in layout order).
     std::vector<std::string> kinds;
-    for (const json& c : controls) kinds.push_back(c["kind"]);
-    EXPECT_EQ(kinds, (std::vector<std::string>{"tab", "button", "canvas", "label", "edit"}));
-    EXPECT_EQ(controls[2]["geom"][2], 800);
-    EXPECT_EQ(controls[2]["geom"][3], 500);
+    json canvas;
+    for (const json& c : controls) {
+        kinds.push_back(c["kind"]);
+        if (c["kind"] == "canvas") canvas = c;
+    }
+    ASSERT_GE(kinds.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(kinds.end() - 5, kinds.end()),
+              (std::vector<std::string>{"tab", "button", "canvas", "label", "edit"}));
+    EXPECT_EQ(canvas["geom"][2], 800);
+    EXPECT_EQ(canvas["geom"][3], 500);
     // The circle's centre is inside the canvas.
     const double x = r[2]["where"]["screen"][0], y = r[2]["where"]["screen"][1];
     EXPECT_GT(x, 0);
@@ -284,8 +292,8 @@ TEST(WindowProbeOnADisplay, ShowsTheRealWindowWhileTheScriptRuns) {
         {"DISPLAY=" + screen.display(), "QT_QPA_PLATFORM=xcb", "XDG_RUNTIME_DIR=" + runtime.string(),
          std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0"},
         tmp.path() / "out.txt", tmp.path() / "err.txt");
-    // The canvas's dark background (#121212) over most of the window once it
-    // is painted.
+    // The canvas's dark background (#121212) over most of the drawing area
+    // (the window less its side panel) once it is painted.
     QImage shot;
     int dark = 0;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -301,12 +309,12 @@ TEST(WindowProbeOnADisplay, ShowsTheRealWindowWhileTheScriptRuns) {
                 shot.setPixel(x, y, 0xFF000000u | p);
                 if (p == 0x121212) ++dark;
             }
-        if (dark > 800 * 500) break;
+        if (dark > 300000) break;
     }
     const fs::path png = fs::path(vm::test::binary_dir()) / "test_output" / "window_probe_xvfb.png";
     fs::create_directories(png.parent_path());
     shot.save(QString::fromStdString(png.string()));
-    EXPECT_GT(dark, 800 * 500) << png << "\n" << vm::test::read_text(tmp.path() / "err.txt");
+    EXPECT_GT(dark, 300000) << png << "\n" << vm::test::read_text(tmp.path() / "err.txt");
     const std::string out = vm::test::read_text(tmp.path() / "out.txt");
     EXPECT_NE(out.find(R"({"title":"Nowy 2","active":true})"), std::string::npos) << out;
 }
