@@ -177,6 +177,7 @@ void SidePanel::refresh() {
         const QString t = title(*k);
         tabs_->setTabText(i, i == tabs_->currentIndex() ? t : QString());
         tabs_->setTabToolTip(i, k == temp_ ? t + qstr(TEMP_NOTE) : t);
+        tabs_->tabBar()->setTabData(i, *k);  // the page's key, by which tests and drivers find it
     }
     if (key) emit key_changed(*key);
 }

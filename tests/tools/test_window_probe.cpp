@@ -72,7 +72,7 @@ TEST(WindowProbe, TheOpeningRecordHasEveryFixedKeyInOrder) {
     const auto ordered = nlohmann::ordered_json::parse(run.lines[0]);
     for (auto it = ordered.begin(); it != ordered.end(); ++it) keys.push_back(it.key());
     EXPECT_EQ(keys, (std::vector<std::string>{"step", "line", "prompt", "status", "tool", "selection", "undo", "tabs",
-                                              "focus", "signals"}));
+                                              "panel", "focus", "signals"}));
     EXPECT_EQ(r[0]["line"], nullptr);
     EXPECT_EQ(r[0]["status"], nullptr);
     EXPECT_EQ(r[0]["undo"], json::parse(R"({"count":0,"index":0,"clean":true,"text":null})"));
@@ -234,10 +234,15 @@ TEST(WindowProbe, CanvasStepsActOnTheActiveTabAndTheWindowIsDrawnWhole) {
 
 TEST(WindowProbe, AMissingPlaceOrSelectorEndsTheRunNamingItsLine) {
     // Earlier steps are recorded; the run stops at the line with exit 2.
-    const auto place = vm::test::ui_probe("window", "none", "cmd a\n\n# uwaga\nui click panel/Kalkulator\ncmd b\n");
+    const auto place = vm::test::ui_probe("window", "none", "cmd a\n\n# uwaga\nui click nieznane/Kalkulator\ncmd b\n");
     EXPECT_EQ(place.code, 2);
     EXPECT_EQ(place.records.size(), 2u);
-    EXPECT_NE(place.err.find("script line 4: no place \"panel\""), std::string::npos) << place.err;
+    EXPECT_NE(place.err.find("script line 4: no place \"nieznane\""), std::string::npos) << place.err;
+    // A place the window has only in another mode (the unpinned panel's overlay).
+    const auto absent = vm::test::ui_probe("window", "none", "ui click overlay/Kalkulator\n");
+    EXPECT_EQ(absent.code, 2);
+    EXPECT_NE(absent.err.find("script line 1: the place \"overlay\" is not there now"), std::string::npos)
+        << absent.err;
     const auto sel = vm::test::ui_probe("window", "none", "ui click tabs/Zamknij\n");
     EXPECT_EQ(sel.code, 2);
     EXPECT_NE(sel.err.find("script line 1: nothing matches \"Zamknij\" in tabs"), std::string::npos) << sel.err;
