@@ -65,6 +65,12 @@ SidePanel::SidePanel(QWidget* parent) : QWidget(parent) {
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int) { refresh(); });
 }
 
+SidePanel::~SidePanel() {
+    // The tab widget goes after this panel's own fields and may change its
+    // current tab as its pages go; no refresh may read those fields then.
+    tabs_->disconnect(this);
+}
+
 void SidePanel::add_page(const QString& key, QWidget* widget, const QString& icon, const QString& title) {
     if (pages_.count(key)) return;
     widget->setParent(this);

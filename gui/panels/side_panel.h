@@ -60,6 +60,7 @@ class SidePanel : public QWidget {
     Q_OBJECT
 public:
     explicit SidePanel(QWidget* parent = nullptr);
+    ~SidePanel() override;
 
     // Registers a page and appends its key to `order` and `visible`; its tab
     // comes with the next `configure`. The panel takes the widget.
