@@ -216,9 +216,12 @@ TEST(WindowProbe, CanvasStepsActOnTheActiveTabAndTheWindowIsDrawnWhole) {
         kinds.push_back(c["kind"]);
         if (c["kind"] == "canvas") canvas = c;
     }
-    ASSERT_GE(kinds.size(), 5u);
-    EXPECT_EQ(std::vector<std::string>(kinds.end() - 5, kinds.end()),
-              (std::vector<std::string>{"tab", "button", "canvas", "label", "edit"}));
+    // The tab row, the options bar (icon, title, hint), the canvas, the
+    // prompt line and the command line.
+    const std::vector<std::string> window_kinds{"tab", "button", "label", "label", "label", "canvas", "label", "edit"};
+    ASSERT_GE(kinds.size(), window_kinds.size());
+    EXPECT_EQ(std::vector<std::string>(kinds.end() - static_cast<std::ptrdiff_t>(window_kinds.size()), kinds.end()),
+              window_kinds);
     EXPECT_EQ(canvas["geom"][2], 800);
     EXPECT_EQ(canvas["geom"][3], 500);
     // The circle's centre is inside the canvas.
