@@ -13,12 +13,16 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
+
+#include <algorithm>
 
 namespace vm::test {
 
@@ -33,8 +37,15 @@ inline void focus(QWidget* w) {
     QApplication::processEvents();
 }
 
+// A click at `at`, by default the widget's middle; a check box or radio
+// button is clicked on its box, which a wide layout may keep far from the
+// middle.
 inline void click(QWidget* w, QPoint at = {}) {
-    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, at.isNull() ? w->rect().center() : at);
+    if (at.isNull()) {
+        at = w->rect().center();
+        if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) at.setX(std::min(8, w->width() / 2));
+    }
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, at);
     QApplication::processEvents();
 }
 
@@ -77,6 +88,11 @@ inline ::testing::AssertionResult choose(QComboBox* c, const QString& text) {
 
 // Clicks the one link of a label fitted to its text.
 inline void click_link(QLabel* link) { click(link); }
+
+// Clicks the row of a list or item view.
+inline void click_row(QAbstractItemView* view, int row) {
+    click(view->viewport(), view->visualRect(view->model()->index(row, 0)).center());
+}
 
 inline void wheel(QWidget* w, int delta) {
     const QPointF at(w->width() / 2.0, w->height() / 2.0);
