@@ -217,6 +217,7 @@ QToolButton* make_button(std::function<QString()> get_family, std::function<void
     button->setText(qs(BUTTON_TEXT));
     button->setToolTip(qs(BUTTON_TIP));
     button->setPopupMode(QToolButton::InstantPopup);
+    button->setStyleSheet("QToolButton::menu-indicator { image: none; }");  // the text carries its ▾
     auto* menu = new QMenu(button);
     button->setMenu(menu);
     QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, get_family, on_pick] {

@@ -191,7 +191,7 @@ void TextPreview::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), stencil ? SHEET : QColor(Qt::white));
     p.setPen(QPen(FRAME, 1));
     p.setBrush(Qt::NoBrush);
-    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    p.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));  // on the pixels, not between them
 
     if (!ent_ || blank(ent_->text)) {
         p.setPen(HINT);
@@ -283,7 +283,9 @@ TextDialog::~TextDialog() = default;
 QString TextDialog::prefix() const { return laser_ ? "ltext/" : "text/"; }
 
 void TextDialog::build(const QStringList& families) {
+    // The laser form is the tallest part; compact rows keep it within 440 px.
     auto* left = new QVBoxLayout;
+    left->setSpacing(4);
     auto* head = new QHBoxLayout;
     auto* head_label = new QLabel("<b>Treść</b>  <span style='color:#8A8680'>(Enter — nowa linia)</span>", this);
     head->addWidget(head_label);
@@ -304,6 +306,7 @@ void TextDialog::build(const QStringList& families) {
 
     auto* form = new QFormLayout;
     form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    form->setVerticalSpacing(4);
 
     font_ = new QComboBox(this);
     font_->setObjectName("font");
@@ -388,6 +391,7 @@ void TextDialog::build(const QStringList& families) {
         group->setObjectName("laser_group");
         auto* g = new QFormLayout(group);
         g->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        g->setVerticalSpacing(4);
         mode_ = new QComboBox(group);
         mode_->setObjectName("mode");
         for (const auto& r : LASER_MODES) mode_->addItem(qs(r.label), qs(r.key));

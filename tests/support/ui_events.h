@@ -49,10 +49,24 @@ inline void click(QWidget* w, QPoint at = {}) {
     QApplication::processEvents();
 }
 
-// Types into the focused widget.
+// Types into the widget; a line feed is the Enter key, and a character
+// without a key of its own (Polish letters, arrows) comes as its text, as
+// an input method gives it.
+inline void keys(QWidget* w, const QString& text) {
+    for (const QChar ch : text) {
+        if (ch == '\n') {
+            QTest::keyClick(w, Qt::Key_Return);
+        } else if (ch.unicode() < 0x7F) {
+            QTest::keyClick(w, char(ch.unicode()));
+        } else {
+            QTest::sendKeyEvent(QTest::Press, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        }
+    }
+}
 inline void type(QWidget* w, const QString& text) {
     focus(w);
-    QTest::keyClicks(w, text);
+    keys(w, text);
 }
 
 inline void key(QWidget* w, Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
