@@ -1,7 +1,6 @@
 #include "gui/dialogs/leader_dialog.h"
 
 #include <QButtonGroup>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
@@ -12,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "core/keys.h"
+#include "gui/widgets/dialog_buttons.h"
 
 namespace vm::dialogs {
 
@@ -76,12 +76,7 @@ LeaderDialog::LeaderDialog(QWidget* parent, const QString& text, std::string_vie
     marks->addStretch(1);
     v->addLayout(marks);
 
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton("OK", QDialogButtonBox::AcceptRole)->setObjectName("ok");
-    buttons->addButton("Anuluj", QDialogButtonBox::RejectRole)->setObjectName("cancel");
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    v->addWidget(buttons);
+    v->addWidget(widgets::ok_cancel(this).box);
 
     // Ctrl+Enter accepts from anywhere, the editor included (Enter alone
     // starts a new line there).

@@ -1,7 +1,6 @@
 #include "gui/dialogs/text_dialog.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -26,6 +25,7 @@
 #include "core/num.h"
 #include "gui/dialogs/symbol_picker.h"
 #include "gui/theme.h"
+#include "gui/widgets/dialog_buttons.h"
 #include "gui/widgets/toolbox_tables.h"
 #include "gui/widgets/wheel_filter.h"
 #include "render/fonts.h"
@@ -428,16 +428,11 @@ void TextDialog::build(const QStringList& families) {
     info_->setTextFormat(Qt::RichText);
     info_->setWordWrap(true);
     right->addWidget(info_);
-    auto* buttons = new QDialogButtonBox(this);
-    ok_ = new QPushButton(edited_ ? "Zapisz" : "Wstaw", this);
+    const widgets::OkCancel buttons = widgets::ok_cancel(this, edited_ ? "Zapisz" : "Wstaw");
+    ok_ = buttons.ok;
     ok_->setObjectName(qs(theme::PRIMARY_BUTTON));
     ok_->setDefault(true);
-    buttons->addButton(ok_, QDialogButtonBox::AcceptRole);
-    auto* cancel = buttons->addButton("Anuluj", QDialogButtonBox::RejectRole);
-    cancel->setObjectName("cancel");
-    connect(buttons, &QDialogButtonBox::accepted, this, &TextDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &TextDialog::reject);
-    right->addWidget(buttons);
+    right->addWidget(buttons.box);
 
     auto* main = new QHBoxLayout(this);
     main->addLayout(left, 0);

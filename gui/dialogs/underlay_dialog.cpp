@@ -1,7 +1,6 @@
 #include "gui/dialogs/underlay_dialog.h"
 
 #include <QCheckBox>
-#include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -15,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "gui/widgets/dialog_buttons.h"
 #include "gui/widgets/wheel_filter.h"
 
 namespace vm::dialogs {
@@ -129,12 +129,7 @@ UnderlayDialog::UnderlayDialog(const std::vector<Underlay>& underlays, QWidget* 
     remove_->setStyleSheet("color:#B03A1A;");
     v->addWidget(remove_);
 
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton("OK", QDialogButtonBox::AcceptRole)->setObjectName("ok");
-    buttons->addButton("Anuluj", QDialogButtonBox::RejectRole)->setObjectName("cancel");
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    v->addWidget(buttons);
+    v->addWidget(widgets::ok_cancel(this).box);
 
     auto* wheel = new widgets::WheelFilter(this);
     wheel->install_on(list_);

@@ -12,6 +12,7 @@
 #include "core/app_config.h"
 #include "gui/widgets/boxes.h"
 #include "gui/widgets/color_picker.h"
+#include "gui/widgets/dialog_buttons.h"
 
 namespace vm::dialogs {
 
@@ -99,15 +100,11 @@ ViewSettingsDialog::ViewSettingsDialog(QWidget* parent, const ViewConfig& curren
     info->setStyleSheet("color:#5A5650; font-size:10px;");
     v->addWidget(info);
 
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton("OK", QDialogButtonBox::AcceptRole)->setObjectName("ok");
-    buttons->addButton("Anuluj", QDialogButtonBox::RejectRole)->setObjectName("cancel");
-    QPushButton* reset_button = buttons->addButton("Domyślne", QDialogButtonBox::ResetRole);
+    const widgets::OkCancel buttons = widgets::ok_cancel(this);
+    QPushButton* reset_button = buttons.box->addButton("Domyślne", QDialogButtonBox::ResetRole);
     reset_button->setObjectName("defaults");
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &ViewSettingsDialog::reject);
     connect(reset_button, &QPushButton::clicked, this, [this] { reset(); });
-    v->addWidget(buttons);
+    v->addWidget(buttons.box);
 
     show_config(working_);
 
