@@ -1,7 +1,7 @@
-// The leader dialog driven with real keys and clicks: the initial text
-// selected and replaced by typing, the quick links inserting at the cursor,
-// the end marks (an unknown key choosing the arrow), Ctrl+Enter accepting
-// from anywhere, and the text returned without surrounding line feeds.
+// The leader dialog's widgets with real keys and clicks: texts, sizes, the
+// initial text selected, the quick links' texts and tooltips, the end marks
+// with their tooltips. A user's steps and what the dialog returns are
+// driven through `vmprobe dialog leader` (tests/tools/).
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -64,7 +64,7 @@ TEST(LeaderDialog, LayoutTextsAndTheInitialTextSelected) {
     EXPECT_EQ(d.text(), "nowy");
 }
 
-TEST(LeaderDialog, QuickLinksShowTheirTextAndInsertTheWholeEntry) {
+TEST(LeaderDialog, QuickLinksShowTheirTextWithoutTheBlank) {
     LeaderDialog d(nullptr, "");
     d.show();
     ASSERT_EQ(LeaderDialog::QUICK.size(), 10u);
@@ -73,34 +73,8 @@ TEST(LeaderDialog, QuickLinksShowTheirTextAndInsertTheWholeEntry) {
         QLabel* l = quick_link(d, shown[i]);
         ASSERT_TRUE(l) << shown[i].toStdString();
         EXPECT_EQ(l->toolTip(), "Wstaw „" + shown[i] + "”");
-        EXPECT_FALSE(l->text().contains("underline")) << "links without underline";
+        EXPECT_TRUE(l->text().contains("text-decoration:none")) << "links without underline";
     }
-    struct Case {
-        QStringList clicks;
-        QString typed;
-        QString want;
-    };
-    const Case cases[] = {
-        {{"gwint M"}, "10", "gwint M10"},
-        {{"2×"}, "", "2× "},
-        {{"2×", "gr."}, "3", "2× gr. 3"},
-        {{"Ø"}, "12", "Ø12"},
-    };
-    for (const Case& c : cases) {
-        LeaderDialog d2(nullptr, "");
-        d2.show();
-        for (const QString& t : c.clicks) test::click_link(quick_link(d2, t));
-        EXPECT_TRUE(d2.editor().hasFocus()) << "the editor takes the focus back";
-        if (!c.typed.isEmpty()) QTest::keyClicks(&d2.editor(), c.typed);
-        EXPECT_EQ(d2.text(), c.want);
-    }
-    // At the cursor, not at the end.
-    LeaderDialog mid(nullptr, "otwory");
-    mid.show();
-    test::focus(&mid.editor());
-    test::key(&mid.editor(), Qt::Key_Home);
-    test::click_link(quick_link(mid, "2×"));
-    EXPECT_EQ(mid.text(), "2× otwory");
 }
 
 TEST(LeaderDialog, EndMarksWithTooltipsAndTheArrowForAnUnknownKey) {
@@ -139,55 +113,15 @@ TEST(LeaderDialog, EndMarksWithTooltipsAndTheArrowForAnUnknownKey) {
     EXPECT_FALSE(radio(d, "kropka")->isChecked()) << "the marks are exclusive";
 }
 
-TEST(LeaderDialog, TextLosesOnlySurroundingLineFeeds) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"\n\nA\n\n", "A"}, {"\n A \n", " A "}, {"a\nb", "a\nb"}, {"", ""}, {"\n\n", ""}, {"  ", "  "},
-    };
-    for (auto [in, want] : cases) {
-        LeaderDialog d(nullptr, QString::fromUtf8(in));
-        EXPECT_EQ(d.text(), QString::fromUtf8(want)) << in;
-    }
-}
-
-TEST(LeaderDialog, CtrlEnterAcceptsFromAnywhereAndEnterStartsALine) {
-    struct Case {
-        Qt::Key key;
-        Qt::KeyboardModifiers mods;
-        bool on_radio;
-    };
-    const Case cases[] = {
-        {Qt::Key_Return, Qt::ControlModifier, false},
-        {Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier, false},
-        {Qt::Key_Return, Qt::ControlModifier, true},
-    };
-    for (const Case& c : cases) {
-        LeaderDialog d(nullptr, "M8");
-        d.show();
-        QWidget* target = c.on_radio ? static_cast<QWidget*>(radio(d, "kropka")) : &d.editor();
-        test::focus(target);
-        test::key(target, c.key, c.mods);
-        EXPECT_EQ(d.result(), QDialog::Accepted);
-        EXPECT_FALSE(d.isVisible());
-    }
-    LeaderDialog d(nullptr, "");
+// What a script cannot press: Enter of the keypad with Ctrl (the other keys
+// and the steps a user takes are in tests/tools/test_leader_dialog_probe.cpp).
+TEST(LeaderDialog, CtrlEnterOfTheKeypadAccepts) {
+    LeaderDialog d(nullptr, "M8");
     d.show();
-    test::type(&d.editor(), "a");
-    test::key(&d.editor(), Qt::Key_Return);
-    QTest::keyClicks(&d.editor(), "b");
-    EXPECT_TRUE(d.isVisible()) << "Enter alone stays in the editor";
-    EXPECT_EQ(d.text(), "a\nb");
-}
-
-TEST(LeaderDialog, OkAcceptsAnEmptyTextAndCancelRejects) {
-    LeaderDialog d(nullptr, "");
-    d.show();
-    test::click(button(d, "OK"));
+    test::focus(&d.editor());
+    test::key(&d.editor(), Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
     EXPECT_EQ(d.result(), QDialog::Accepted);
-    EXPECT_EQ(d.text(), "");
-    LeaderDialog c(nullptr, "tekst");
-    c.show();
-    test::click(button(c, "Anuluj"));
-    EXPECT_EQ(c.result(), QDialog::Rejected);
+    EXPECT_FALSE(d.isVisible());
 }
 
 }  // namespace
