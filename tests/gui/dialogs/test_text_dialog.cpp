@@ -1,10 +1,11 @@
-// The text and laser-text dialog driven with real keys and clicks: number
-// reading (non-finite numbers refused), validation with OK and the red
-// label, the remembered values read back from the settings file written,
-// loading an edited entity, the bridge placeholder and the controls enabled
-// by mode, the information label with its warnings, the preview's pixels,
-// the 120 ms quiet before a preview, stencil-font links and the palette
-// inserting at the cursor.
+// The text and laser-text dialog's widgets with real keys and clicks: number
+// reading and writing (non-finite numbers refused), the red label's markup,
+// texts and sizes, stored values read with their defaults, the values laid
+// over an edited entity, the information label's markup with its warnings
+// (fonts missing or faked), the 120 ms quiet before a preview, the
+// preview's pixels and stencil-font links. A user's steps (typed values,
+// placeholder, modes, palette, remembered values, editing) are driven
+// through `vmprobe dialog text` (tests/tools/test_text_dialog_probe.cpp).
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -72,7 +73,7 @@ struct Opened {
         settle();
     }
     void settle() {
-        QTest::qWaitFor([&] { return !d.preview_timer().isActive(); }, 2000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !d.preview_timer().isActive(); }, 2000));
         QApplication::processEvents();
     }
     void retype(const char* name, const QString& text) {
@@ -105,72 +106,20 @@ TEST(TextDialogNumbers, ReadingAndWriting) {
     for (auto [v, want] : writes) EXPECT_EQ(number_text(v), QString::fromUtf8(want)) << v;
 }
 
-TEST_F(TextDialogTest, ValidationDisablesOkWithTheRedLabel) {
-    struct Case {
-        bool laser;
-        const char* field;
-        const char* typed;
-        std::optional<double> value;  // the value of that key, nothing = invalid
-        const char* key;
-    };
-    const Case cases[] = {
-        {false, "height", "0", {}, "height"},
-        {false, "height", "-1", {}, "height"},
-        {false, "height", "abc", {}, "height"},
-        {false, "height", "inf", {}, "height"},  // refused, not left to the laser text and the renderer
-        {false, "height", "nan", {}, "height"},
-        {false, "height", "1e999", {}, "height"},
-        {false, "height", "12,5", 12.5, "height"},
-        {false, "height", " 7 ", 7.0, "height"},
-        {false, "rotation", "x", {}, "rotation"},
-        {false, "rotation", "", 0.0, "rotation"},
-        {false, "rotation", "450", 90.0, "rotation"},
-        {false, "rotation", "-90", 270.0, "rotation"},
-        {false, "rotation", "360", 0.0, "rotation"},
-        {false, "rotation", "-1e999", {}, "rotation"},
-        {true, "spacing", "-90", {}, "spacing"},
-        {true, "spacing", "-89,5", -89.5, "spacing"},
-        {true, "spacing", "", 0.0, "spacing"},
-        {true, "spacing", "nan", {}, "spacing"},
-        {true, "bridge", "-1", {}, "bridge"},
-        {true, "bridge", "", 0.0, "bridge"},
-        {true, "bridge", "0,5", 0.5, "bridge"},
-        {true, "bridge", "inf", {}, "bridge"},
-        {true, "bar", "-0,5", {}, "bar"},
-        {true, "bar", "3", 3.0, "bar"},
-        {true, "height", "-20", {}, "height"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.field) + " = \"" + c.typed + "\"");
-        Opened o(c.laser);
-        if (std::string(c.field) == "bar") o.choose("mode", "Litery jako detale (bez mostków)");
-        o.retype(c.field, QString::fromUtf8(c.typed));
-        const auto v = o.d.values();
-        EXPECT_EQ(v.has_value(), c.value.has_value());
-        EXPECT_EQ(o.d.ok_button().isEnabled(), c.value.has_value());
-        EXPECT_EQ(o.red(), !c.value.has_value()) << o.info().toStdString();
-        EXPECT_EQ(o.d.entity() != nullptr, c.value.has_value());
-        if (v) EXPECT_EQ(v->json().at(c.key).get<double>(), *c.value);
-        // Enter does nothing while a number is wrong; it accepts otherwise.
-        test::key(field(o.d, c.field), Qt::Key_Return);
-        EXPECT_EQ(o.d.result() == QDialog::Accepted, c.value.has_value());
+// The markup of the refusal (a script reads the label's plain text; the
+// table of typed values is in tests/tools/test_text_dialog_probe.cpp).
+TEST_F(TextDialogTest, AnInvalidNumberShowsTheRedLabel) {
+    for (const char* typed : {"abc", "inf"}) {
+        Opened o;
+        o.retype("height", typed);
+        EXPECT_FALSE(o.d.ok_button().isEnabled()) << typed;
+        EXPECT_EQ(o.info(),
+                  "<span style='color:#C0392B'><b>Popraw wartości</b> (liczby dodatnie, przecinek lub "
+                  "kropka).</span>")
+            << typed;
+        EXPECT_FALSE(o.d.values()) << typed;
+        EXPECT_FALSE(o.d.entity()) << typed;
     }
-}
-
-TEST_F(TextDialogTest, BlankContentKeepsOkDisabledAndTheLabelEmpty) {
-    Opened o;
-    test::type(content(o.d), " \n  \n");
-    o.settle();
-    ASSERT_TRUE(o.d.values()) << "the numbers are fine";
-    EXPECT_FALSE(o.d.ok_button().isEnabled());
-    EXPECT_EQ(o.info(), "");
-    o.d.accept();  // even when asked directly
-    EXPECT_TRUE(o.d.isVisible());
-    EXPECT_NE(o.d.result(), QDialog::Accepted);
-    EXPECT_FALSE(store.exists()) << "nothing remembered";
-    test::type(content(o.d), "A\n\n");
-    o.settle();
-    EXPECT_EQ(o.d.values()->text, " \n  \nA") << "trailing line feeds dropped, nothing else";
 }
 
 TEST_F(TextDialogTest, TitlesButtonsAndLayout) {
@@ -246,7 +195,9 @@ TEST_F(TextDialogTest, TitlesButtonsAndLayout) {
         QWidget* f = row_field(o.d, QString::fromUtf8(r.label));
         ASSERT_TRUE(f) << r.label;
         EXPECT_EQ(f->objectName(), r.name);
-        if (r.tip) EXPECT_EQ(f->toolTip(), QString::fromUtf8(r.tip)) << r.label;
+        if (r.tip) {
+            EXPECT_EQ(f->toolTip(), QString::fromUtf8(r.tip)) << r.label;
+        }
     }
     EXPECT_EQ(child<QGroupBox>(o.d, "laser_group")->title(), "Cięcie laserem");
     auto items = [](QComboBox* c) {
@@ -271,81 +222,6 @@ TEST_F(TextDialogTest, TitlesButtonsAndLayout) {
         test::wheel(c, before + 1 < c->count() ? -120 : 120);
         EXPECT_NE(c->currentIndex(), before) << name << ": focused, it takes the wheel";
     }
-}
-
-TEST_F(TextDialogTest, RememberedValuesWrittenOnAcceptReadForANewText) {
-    {
-        Opened o(false, nullptr, 7.0);
-        EXPECT_EQ(content(o.d)->toPlainText(), "Tekst");
-        EXPECT_EQ(list(o.d, "font")->currentText(), "Arial");
-        EXPECT_EQ(field(o.d, "height")->text(), "7") << "the caller's height while none is remembered";
-        EXPECT_EQ(field(o.d, "rotation")->text(), "0");
-        EXPECT_EQ(list(o.d, "halign")->currentText(), "Do lewej");
-        EXPECT_FALSE(child<QPushButton>(o.d, "bold")->isChecked());
-        test::type(content(o.d), "Płyta\nA2");
-        o.retype("height", "12,5");
-        o.retype("rotation", "30");
-        o.choose("halign", "Do środka");
-        test::click(child<QPushButton>(o.d, "italic"));
-        test::click(&o.d.ok_button());
-        ASSERT_EQ(o.d.result(), QDialog::Accepted);
-    }
-    EXPECT_EQ(store.stored("text/height"), "12.5");
-    EXPECT_EQ(store.stored("text/halign"), "1");
-    EXPECT_EQ(store.stored("text/italic"), "true");
-    EXPECT_EQ(store.stored("text/bold"), "false");
-    EXPECT_EQ(store.stored("text/font"), "Arial");
-    EXPECT_EQ(store.stored("text/text"), "Płyta\\nA2");
-    EXPECT_EQ(store.stored("text/rotation"), std::nullopt) << "the rotation is never remembered";
-    EXPECT_EQ(store.stored("ltext/height"), std::nullopt) << "laser text keeps its own";
-    {
-        Opened o(false, nullptr, 9.0);
-        EXPECT_EQ(content(o.d)->toPlainText(), "Płyta\nA2");
-        EXPECT_EQ(field(o.d, "height")->text(), "12,5") << "the remembered height wins over the caller's";
-        EXPECT_EQ(field(o.d, "rotation")->text(), "0");
-        EXPECT_EQ(list(o.d, "halign")->currentText(), "Do środka");
-        EXPECT_TRUE(child<QPushButton>(o.d, "italic")->isChecked());
-        test::click(child<QPushButton>(o.d, "cancel"));
-    }
-    // Cancel remembers nothing.
-    {
-        Opened o(false);
-        o.retype("height", "99");
-        test::click(child<QPushButton>(o.d, "cancel"));
-    }
-    EXPECT_EQ(store.stored("text/height"), "12.5");
-
-    {
-        Opened o(true);
-        EXPECT_EQ(content(o.d)->toPlainText(), "NAPIS");
-        EXPECT_EQ(field(o.d, "height")->text(), "20");
-        EXPECT_TRUE(child<QPushButton>(o.d, "bold")->isChecked());
-        EXPECT_EQ(list(o.d, "mode")->currentIndex(), 0);
-        EXPECT_EQ(list(o.d, "bridges")->currentText(), "2 — góra i dół");
-        EXPECT_EQ(list(o.d, "bridge_dir")->currentText(), "Auto");
-        for (const char* f : {"spacing", "bridge", "bar"}) EXPECT_EQ(field(o.d, f)->text(), "") << f;
-        o.retype("spacing", "10");
-        o.retype("bridge", "1,5");
-        o.choose("bridges", "1 — tylko góra");
-        o.choose("bridge_dir", "Pion");
-        o.choose("mode", "Litery jako detale (bez mostków)");
-        o.retype("bar", "2,25");
-        test::click(&o.d.ok_button());
-        ASSERT_EQ(o.d.result(), QDialog::Accepted);
-    }
-    const std::pair<const char*, const char*> laser_keys[] = {
-        {"ltext/text", "NAPIS"}, {"ltext/height", "20"}, {"ltext/bold", "true"},    {"ltext/mode", "outline"},
-        {"ltext/bridge", "1.5"}, {"ltext/bridges", "1"}, {"ltext/bridge_dir", "v"}, {"ltext/spacing", "10"},
-        {"ltext/bar", "2.25"},   {"ltext/halign", "0"},
-    };
-    for (auto [key, want] : laser_keys) EXPECT_EQ(store.stored(key), want) << key;
-    Opened o(true);
-    EXPECT_EQ(list(o.d, "mode")->currentText(), "Litery jako detale (bez mostków)");
-    EXPECT_EQ(field(o.d, "bridge")->text(), "1,5");
-    EXPECT_EQ(field(o.d, "bar")->text(), "2,25");
-    EXPECT_EQ(field(o.d, "spacing")->text(), "10");
-    EXPECT_EQ(list(o.d, "bridges")->currentText(), "1 — tylko góra");
-    EXPECT_EQ(list(o.d, "bridge_dir")->currentText(), "Pion");
 }
 
 TEST_F(TextDialogTest, StoredValuesAreReadWithTheirDefaults) {
@@ -390,43 +266,20 @@ TEST_F(TextDialogTest, StoredValuesAreReadWithTheirDefaults) {
     }
 }
 
-TEST_F(TextDialogTest, EditingLoadsTheEntityAndOverwritesTheRememberedValues) {
-    QSettings("Halvern", "Ostranvelde").setValue("ltext/height", "33");
+TEST_F(TextDialogTest, ValuesLaidOverAnEditedEntity) {
     LaserText e;
     e.text = "B8";
-    e.font = "";
     e.height = 12.345;
-    e.rotation = 45;
-    e.halign = HAlign::Right;
     e.valign = VAlign::Middle;
     e.mode = LaserMode::Outline;
-    e.bridge = 2.5;
-    e.bridges = 1;
     e.bridge_dir = BridgeDir::Horizontal;
-    e.spacing = 0;
-    e.bar = 0;
-    e.bold = false;
     Opened o(false, &e);
-    EXPECT_TRUE(o.d.laser());
-    EXPECT_EQ(content(o.d)->toPlainText(), "B8");
-    EXPECT_EQ(list(o.d, "font")->currentText(), "Arial") << "an empty family shows as Arial";
-    EXPECT_EQ(field(o.d, "height")->text(), "12,35") << "the entity, not the remembered 33";
-    EXPECT_EQ(field(o.d, "rotation")->text(), "45");
-    EXPECT_EQ(list(o.d, "halign")->currentText(), "Do prawej");
-    EXPECT_EQ(list(o.d, "mode")->currentText(), "Litery jako detale (bez mostków)");
-    EXPECT_EQ(field(o.d, "bridge")->text(), "2,5");
-    EXPECT_EQ(list(o.d, "bridges")->currentText(), "1 — tylko góra");
-    EXPECT_EQ(list(o.d, "bridge_dir")->currentText(), "Poziom");
-    EXPECT_EQ(field(o.d, "spacing")->text(), "");
-    EXPECT_EQ(field(o.d, "bar")->text(), "");
-    EXPECT_FALSE(child<QPushButton>(o.d, "bold")->isChecked());
-
+    EXPECT_TRUE(o.d.laser()) << "the entity makes it a laser-text dialog";
     const auto ent = o.d.entity();
     ASSERT_TRUE(ent);
     ASSERT_EQ(ent->kind(), Kind::LaserText);
     EXPECT_EQ(ent->valign, VAlign::Middle) << "the edited entity's vertical alignment kept";
     EXPECT_EQ(ent->pos, (Pt{0, 0}));
-    EXPECT_EQ(ent->font, "Arial");
     EXPECT_EQ(static_cast<const LaserText&>(*ent).bridge_dir, BridgeDir::Horizontal);
     const auto keys = [](const nlohmann::ordered_json& j) {
         std::vector<std::string> out;
@@ -441,9 +294,10 @@ TEST_F(TextDialogTest, EditingLoadsTheEntityAndOverwritesTheRememberedValues) {
     edited->set_state_json(o.d.values()->json());
     EXPECT_EQ(edited->height, 12.35);
     EXPECT_EQ(edited->valign, VAlign::Middle);
-    test::click(&o.d.ok_button());
-    EXPECT_EQ(store.stored("ltext/height"), "12.35");
-    EXPECT_EQ(store.stored("ltext/mode"), "outline");
+    EXPECT_EQ(edited->mode, LaserMode::Outline);
+    auto applied = std::static_pointer_cast<LaserText>(e.clone());
+    o.d.values()->apply_to(*applied);
+    EXPECT_EQ(applied->state_json(), edited->state_json()) << "apply_to and the state keys agree";
 
     Text plain;
     plain.text = "x";
@@ -455,54 +309,6 @@ TEST_F(TextDialogTest, EditingLoadsTheEntityAndOverwritesTheRememberedValues) {
     EXPECT_EQ(p.d.entity()->valign, VAlign::Top);
     Opened fresh(false);
     EXPECT_EQ(fresh.d.entity()->valign, VAlign::Baseline) << "a new text keeps the class default";
-}
-
-TEST_F(TextDialogTest, BridgePlaceholderAndControlsByMode) {
-    {
-        Opened o(true);
-        QLineEdit* bridge = field(o.d, "bridge");
-        struct Step {
-            const char* height;
-            const char* placeholder;
-        };
-        for (const Step& s :
-             {Step{"20", "auto (1,6)"}, Step{"50", "auto (4)"}, Step{"100", "auto (5)"}, Step{"5", "auto (1)"},
-              Step{"abc", "auto"}, Step{"0", "auto"}, Step{"17,5", "auto (1,4)"}}) {
-            o.retype("height", s.height);
-            EXPECT_EQ(bridge->placeholderText(), QString::fromUtf8(s.placeholder)) << s.height;
-        }
-        // Typed and cleared: the last automatic text stays, the empty field is automatic.
-        o.retype("bridge", "3");
-        o.retype("bridge", "");
-        o.retype("height", "50");
-        EXPECT_EQ(bridge->placeholderText(), "auto (1,4)");
-        EXPECT_EQ(o.d.values()->laser->bridge, 0.0);
-    }
-    {
-        LaserText e;
-        e.bridge = 2;
-        Opened o(true, &e);
-        o.retype("height", "50");
-        EXPECT_EQ(field(o.d, "bridge")->placeholderText(), "") << "a loaded bridge is the user's";
-    }
-    Opened o(true);
-    o.retype("bridge", "2");
-    o.retype("bar", "");
-    struct Mode {
-        const char* label;
-        bool stencil;
-    };
-    for (const Mode& m :
-         {Mode{"Litery jako detale (bez mostków)", false}, Mode{"Napis wycinany w blasze (mostki)", true}}) {
-        o.choose("mode", QString::fromUtf8(m.label));
-        for (const char* name : {"bridge", "bridges", "bridge_dir"})
-            EXPECT_EQ(o.d.findChild<QWidget*>(name)->isEnabled(), m.stencil) << name;
-        EXPECT_EQ(field(o.d, "bar")->isEnabled(), !m.stencil);
-        const auto v = o.d.values();
-        ASSERT_TRUE(v);
-        EXPECT_EQ(v->laser->bridge, 2.0) << "returned whatever the mode";
-        EXPECT_EQ(v->laser->mode, m.stencil ? LaserMode::Stencil : LaserMode::Outline);
-    }
 }
 
 TEST_F(TextDialogTest, InformationLabel) {
@@ -653,33 +459,6 @@ TEST_F(TextDialogTest, StencilFontLinks) {
         EXPECT_EQ(o.d.findChild<QWidget*>("stencil_links"), nullptr) << "only when stencil fonts are installed";
     }
     testing::set_families({});
-}
-
-TEST_F(TextDialogTest, PalettePickInsertsAtTheCursor) {
-    Opened o(true);
-    QPlainTextEdit* editor = content(o.d);
-    test::focus(editor);
-    test::key(editor, Qt::Key_Home);
-    test::key(editor, Qt::Key_Right);
-    test::key(editor, Qt::Key_Right);
-    auto* button = child<QToolButton>(o.d, "symbols");
-    EXPECT_EQ(button->text(), "Znaki ▾");
-    QString tip;
-    test::when_modal([&] {
-        auto* grid = button->menu()->findChild<symbol_picker::SymbolGrid*>();
-        ASSERT_TRUE(grid);
-        for (QToolButton* b : grid->findChildren<QToolButton*>())
-            if (b->text() == "→") {
-                tip = b->toolTip();
-                test::click(b);
-            }
-    });
-    test::click(button);
-    EXPECT_EQ(tip, "w prawo  (U+2192)");
-    EXPECT_EQ(editor->toPlainText(), "NA→PIS");
-    EXPECT_EQ(o.d.focusWidget(), editor) << "the editor has the focus back";
-    o.settle();
-    EXPECT_EQ(o.d.values()->text, "NA→PIS");
 }
 
 }  // namespace

@@ -195,6 +195,8 @@ void set(const Target& t, const QString& text) {
     QWidget* w = t.widget;
     if (auto* c = qobject_cast<QComboBox*>(w); c && c->lineEdit()) w = c->lineEdit();
     key(w, Qt::Key_A, {}, Qt::ControlModifier);
+    // Setting nothing empties the field, as a user deletes what is selected.
+    if (text.isEmpty()) key(w, Qt::Key_Delete, {});
     type(w, text);
     const bool one_line =
         qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractSpinBox*>(t.widget) || qobject_cast<QComboBox*>(t.widget);
