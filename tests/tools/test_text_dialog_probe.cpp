@@ -6,17 +6,23 @@
 // dialog wrote, and editing a text of the drawing.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
+
+#include <QImage>
 
 #include <nlohmann/json.hpp>
 
 #include "support/data_folder.h"
 #include "support/dialog_cases.h"
 #include "support/paths.h"
-#include "support/settings_store.h"
+#include "support/xvfb.h"
 
 using nlohmann::json;
 
@@ -294,6 +300,66 @@ TEST(TextDialogProbe, EditingATextOfTheDrawing) {
         EXPECT_EQ(r.code, 1) << id;
         EXPECT_NE(r.err.find("--edit needs the id of a text of the drawing"), std::string::npos) << r.err;
     }
+}
+
+// The same driver on a real display (Xvfb, the xcb platform): the laser-text
+// dialog shown on the screen with its preview of "NAPIS" cut into the sheet.
+TEST(TextDialogProbeOnADisplay, ShowsTheLaserTextPreview) {
+    if (const auto missing = vm::test::xvfb_missing()) {
+        if (missing->installable) FAIL() << "Xvfb or xdotool is missing: run scripts/install-deps.sh";
+        GTEST_SKIP() << "Xvfb or xdotool is missing and cannot be installed here";
+    }
+    Store store;
+    vm::test::TempFolder tmp;
+    vm::test::VirtualDisplay screen;
+    std::string error;
+    ASSERT_TRUE(screen.start(tmp.path(), &error)) << error;
+    const fs::path runtime = tmp.path() / "runtime";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+    const fs::path script = tmp.path() / "script.txt";
+    std::ofstream(script) << "idle\nstate\nwait 15000\n";
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    vm::test::Process probe(
+        {vm::test::probe(), "dialog", "text", "none", script.string(), "--laser"},
+        {"DISPLAY=" + screen.display(), "QT_QPA_PLATFORM=xcb", "XDG_RUNTIME_DIR=" + runtime.string(),
+         "XDG_CONFIG_HOME=" + (store.dir.path() / "config").string(),
+         "OSTRV_DATA=" + (store.dir.path() / "data").string(),
+         std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0"},
+        tmp.path() / "out.txt", tmp.path() / "err.txt");
+    // The sheet (#C8C4BC) over much of the preview, the cut lines (#C8410A)
+    // around the letters, once the dialog is painted.
+    auto near = [](std::uint32_t p, std::uint32_t c) {
+        for (int s = 0; s < 24; s += 8)
+            if (std::abs(int((p >> s) & 0xFF) - int((c >> s) & 0xFF)) > 3) return false;
+        return true;
+    };
+    QImage shot;
+    int sheet = 0, cut = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < end && probe.running()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        const auto img = screen.screen();
+        if (!img || vm::test::read_text(tmp.path() / "out.txt").find("\"step\":2") == std::string::npos) continue;
+        sheet = cut = 0;
+        shot = QImage(img->width, img->height, QImage::Format_RGB32);
+        for (int y = 0; y < img->height; ++y)
+            for (int x = 0; x < img->width; ++x) {
+                const std::uint32_t p = img->at(x, y);
+                shot.setPixel(x, y, 0xFF000000u | p);
+                sheet += near(p, 0xC8C4BC);
+                cut += near(p, 0xC8410A);
+            }
+        if (sheet > 100000 && cut > 500) break;
+    }
+    const fs::path png = fs::path(vm::test::binary_dir()) / "test_output" / "dialog_text_laser_xvfb.png";
+    fs::create_directories(png.parent_path());
+    shot.save(QString::fromStdString(png.string()));
+    EXPECT_GT(sheet, 100000) << png << "\n" << vm::test::read_text(tmp.path() / "err.txt");
+    EXPECT_GT(cut, 500) << png;
+    const std::string out = vm::test::read_text(tmp.path() / "out.txt");
+    EXPECT_NE(out.find(R"("title":"Tekst laserowy")"), std::string::npos) << out;
+    EXPECT_NE(out.find(R"("text":"NAPIS")"), std::string::npos) << out;
 }
 
 }  // namespace
