@@ -210,9 +210,11 @@ TEST(WindowProbe, CanvasStepsActOnTheActiveTabAndTheWindowIsDrawnWhole) {
     const json& controls = r[4]["dump"]["controls"];
     std::vector<std::string> kinds;
     for (const json& c : controls) kinds.push_back(c["kind"]);
-    EXPECT_EQ(kinds, (std::vector<std::string>{"tab", "button", "canvas", "label", "edit"}));
-    EXPECT_EQ(controls[2]["geom"][2], 800);
-    EXPECT_EQ(controls[2]["geom"][3], 500);
+    // The tab row, the options bar (icon, title, hint), the canvas, the
+    // prompt line and the command line.
+    EXPECT_EQ(kinds, (std::vector<std::string>{"tab", "button", "label", "label", "label", "canvas", "label", "edit"}));
+    EXPECT_EQ(controls[5]["geom"][2], 800);
+    EXPECT_EQ(controls[5]["geom"][3], 500);
     // The circle's centre is inside the canvas.
     const double x = r[2]["where"]["screen"][0], y = r[2]["where"]["screen"][1];
     EXPECT_GT(x, 0);
