@@ -8,7 +8,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -314,19 +313,13 @@ TEST(TextDialogProbeOnADisplay, ShowsTheLaserTextPreview) {
     vm::test::VirtualDisplay screen;
     std::string error;
     ASSERT_TRUE(screen.start(tmp.path(), &error)) << error;
-    const fs::path runtime = tmp.path() / "runtime";
-    fs::create_directories(runtime);
-    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
     const fs::path script = tmp.path() / "script.txt";
     std::ofstream(script) << "idle\nstate\nwait 15000\n";
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    vm::test::Process probe(
-        {vm::test::probe(), "dialog", "text", "none", script.string(), "--laser"},
-        {"DISPLAY=" + screen.display(), "QT_QPA_PLATFORM=xcb", "XDG_RUNTIME_DIR=" + runtime.string(),
-         "XDG_CONFIG_HOME=" + (store.dir.path() / "config").string(),
-         "OSTRV_DATA=" + (store.dir.path() / "data").string(),
-         std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0"},
-        tmp.path() / "out.txt", tmp.path() / "err.txt");
+    std::vector<std::string> env = vm::test::display_env(screen, tmp.path());
+    env.push_back("XDG_CONFIG_HOME=" + (store.dir.path() / "config").string());
+    env.push_back("OSTRV_DATA=" + (store.dir.path() / "data").string());
+    vm::test::Process probe({vm::test::probe(), "dialog", "text", "none", script.string(), "--laser"}, env,
+                            tmp.path() / "out.txt", tmp.path() / "err.txt");
     // The sheet (#C8C4BC) over much of the preview, the cut lines (#C8410A)
     // around the letters, once the dialog is painted.
     auto near = [](std::uint32_t p, std::uint32_t c) {
