@@ -21,6 +21,7 @@
 #include "support/data_folder.h"
 #include "support/dialog_cases.h"
 #include "support/paths.h"
+#include "support/settings_store.h"
 #include "support/xvfb.h"
 
 using nlohmann::json;
@@ -45,20 +46,8 @@ struct Store {
         return "LC_ALL=pl_PL.UTF-8 XDG_CONFIG_HOME=" + (dir.path() / "config").string() +
                " OSTRV_DATA=" + (dir.path() / "data").string();
     }
-    // "group/key" as written in the file (INI).
-    std::optional<std::string> stored(const std::string& path) const {
-        const auto slash = path.find('/');
-        const std::string group = path.substr(0, slash), key = path.substr(slash + 1);
-        std::ifstream in(dir.path() / "config" / "Halvern" / "Ostranvelde.conf");
-        std::string line, section;
-        while (std::getline(in, line)) {
-            if (!line.empty() && line.front() == '[')
-                section = line.substr(1, line.size() - 2);
-            else if (section == group && line.rfind(key + "=", 0) == 0)
-                return line.substr(key.size() + 1);
-        }
-        return std::nullopt;
-    }
+    fs::path file() const { return dir.path() / "config" / "Halvern" / "Ostranvelde.conf"; }
+    std::optional<std::string> stored(const std::string& path) const { return vm::test::stored_setting(file(), path); }
 };
 
 struct Typed {
@@ -98,7 +87,7 @@ void check_typed(const std::string& options, const std::vector<Typed>& table, co
             EXPECT_EQ(runs[i].back()["open"], true) << "Enter does nothing";
         }
     }
-    EXPECT_FALSE(fs::exists(store.dir.path() / "config" / "Halvern" / "Ostranvelde.conf")) << "nothing remembered";
+    EXPECT_FALSE(fs::exists(store.file())) << "nothing remembered";
 }
 
 TEST(TextDialogProbe, TypedNumbersOfAPlainText) {
