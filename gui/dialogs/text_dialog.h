@@ -24,9 +24,7 @@
 #include "core/entities.h"
 #include "render/renderer.h"
 
-class QCheckBox;
 class QComboBox;
-class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;

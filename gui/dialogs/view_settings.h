@@ -23,7 +23,6 @@
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
-class QPushButton;
 
 namespace vm::widgets {
 class ColorCombo;
