@@ -9,6 +9,7 @@
 //   apply_dim_input(doc, qt_undo::pusher(stack), dim, "50");
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include <QUndoCommand>
@@ -24,9 +25,12 @@ public:
     void redo() override;
     void undo() override;
     Command& command() { return *cmd_; }
+    // A number given to this step alone, for the life of the process.
+    std::uint64_t serial() const { return serial_; }
 
 private:
     std::unique_ptr<Command> cmd_;
+    std::uint64_t serial_;
 };
 
 // Pushes the command onto the stack, which applies it; a null one is dropped.
@@ -34,5 +38,10 @@ void push(QUndoStack& stack, std::unique_ptr<Command> cmd);
 // The same as a function for callers that take a PushCommand; the stack must
 // outlive it.
 PushCommand pusher(QUndoStack& stack);
+// The serial of the stack's newest applied step (its next undo); 0 when
+// there is none or it was not pushed through this adapter (a macro).
+std::uint64_t newest_serial(const QUndoStack& stack);
+// The stack as a host sees it (engine/command.h); the stack must outlive it.
+UndoPort port(QUndoStack& stack);
 
 }  // namespace vm::qt_undo

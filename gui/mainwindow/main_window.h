@@ -5,7 +5,7 @@
 // (`doc()`, `undo()`, `canvas()`).
 //
 // Built in a fixed order (the constructor lists it step by step). The parts
-// that later components add (tool options bar, selection bar, command line,
+// that later components add (selection bar, command line,
 // menus and tool bars, side panel, status bar, autosave) have their place
 // marked in that order and in the layout; until they exist the window is the
 // tab row, the drawing and the prompt line.
@@ -37,6 +37,7 @@
 #include "gui/mainwindow/doc_tab.h"
 
 class QAction;
+class QDockWidget;
 class QLabel;
 class QMenu;
 class QSettings;
@@ -59,8 +60,18 @@ namespace canvas {
 class Canvas;
 }
 
+namespace optbar {
+class ToolOptionsBar;
+}
+
 class CommandLine;
 class HistoryWindow;
+
+namespace panels {
+class SidePanel;
+class PartsPanel;
+class CalcPanel;
+}  // namespace panels
 
 // The file name of the user manual.
 inline constexpr std::string_view MANUAL_NAME = "Vellomar_instrukcja.pdf";
@@ -112,9 +123,17 @@ public:
     const std::vector<std::pair<QString, QString>>& command_log() const { return cmd_log; }
     QToolButton& new_tab_button() const { return *btn_new_tab_; }
     QStackedWidget& canvas_stack() const { return *canvas_stack_; }
+    // The tool options bar under the tab row.
+    optbar::ToolOptionsBar& optbar() const { return *optbar_; }
     QSettings& settings() const { return *settings_; }
     // The one thumbnail loader the window hands to the file browsers it opens.
     thumbs::ThumbLoader& thumb_loader() const { return *thumbs_; }
+
+    // The side panel in its dock and its pages (side_panel_glue.cpp).
+    panels::SidePanel& side_panel() const { return *side_; }
+    QDockWidget& panel_dock() const { return *dock_; }
+    panels::PartsPanel& parts_panel() const { return *parts_panel_; }
+    panels::CalcPanel& calc_panel() const { return *calc_; }
 
     // An empty tab, made active. Ctrl+N, the "+" button and the tab-bar menu.
     DocTab* new_file();
@@ -210,6 +229,12 @@ private:
     bool is_active(const canvas::Canvas* c) const;
     void connect_signals();
     void run_app_command(const QString& name);
+    // The side panel (side_panel_glue.cpp): built in its place of the
+    // build order, fed by every tab, handed over on each activation.
+    void setup_side_panel();
+    void wire_tab_panels(DocTab* t);
+    void panels_leave(DocTab* t);
+    void panels_take(DocTab* t);
 
     QSettings* settings_ = nullptr;
     QSettings* update_settings_ = nullptr;             // the update checker's own store
@@ -223,11 +248,16 @@ private:
 
     DocTabBar* doc_bar_ = nullptr;
     QToolButton* btn_new_tab_ = nullptr;
+    optbar::ToolOptionsBar* optbar_ = nullptr;
     QStackedWidget* canvas_stack_ = nullptr;
     QLabel* lbl_prompt_ = nullptr;
     CommandLine* cmd_ = nullptr;
     HistoryWindow* history_win_ = nullptr;
     std::optional<std::pair<QString, std::set<int>>> sel_note_;
+    panels::SidePanel* side_ = nullptr;
+    QDockWidget* dock_ = nullptr;
+    panels::PartsPanel* parts_panel_ = nullptr;
+    panels::CalcPanel* calc_ = nullptr;
 };
 
 // The user manual: the program's folder, its docs folder, then in a source
