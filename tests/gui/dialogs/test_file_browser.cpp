@@ -26,6 +26,7 @@
 #include "gui/thumbs/thumb_loader.h"
 #include "support/data_folder.h"
 #include "support/files.h"
+#include "support/settings_store.h"
 
 namespace vm::dialogs {
 namespace {
@@ -97,12 +98,11 @@ class Browser : public ::testing::Test {
 protected:
     test::TempFolder tmp;
     test::ScopedDataFolder data;
+    test::ScopedSettingsStore store;
     test::ScopedEnv home{"HOME", (tmp.path() / "home").string()};
-    test::ScopedEnv xdg{"XDG_CONFIG_HOME", (tmp.path() / "cfg").string()};
     fs::path w = tmp.path() / "w";
 
     void SetUp() override {
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, qs(tmp.path() / "cfg"));
         fs::create_directories(tmp.path() / "home");
         fs::create_directories(w / "sub");
         test::write_file(w / "a.dxf", "0\nEOF\n");
