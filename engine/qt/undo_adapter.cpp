@@ -20,4 +20,11 @@ PushCommand pusher(QUndoStack& stack) {
     return [&stack](std::unique_ptr<Command> cmd) { push(stack, std::move(cmd)); };
 }
 
+void push_macro(QUndoStack& stack, std::string_view text, std::vector<std::unique_ptr<Command>> cmds) {
+    if (cmds.empty()) return;
+    stack.beginMacro(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    for (auto& c : cmds) push(stack, std::move(c));
+    stack.endMacro();
+}
+
 }  // namespace vm::qt_undo

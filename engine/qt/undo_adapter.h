@@ -7,9 +7,12 @@
 // Example:
 //   qt_undo::push(stack, std::make_unique<DeleteEntitiesCmd>(doc, ids));
 //   apply_dim_input(doc, qt_undo::pusher(stack), dim, "50");
+//   qt_undo::push_macro(stack, "Kolor → Czerwony", std::move(cmds));  // one step
 #pragma once
 
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include <QUndoCommand>
 #include <QUndoStack>
@@ -34,5 +37,8 @@ void push(QUndoStack& stack, std::unique_ptr<Command> cmd);
 // The same as a function for callers that take a PushCommand; the stack must
 // outlive it.
 PushCommand pusher(QUndoStack& stack);
+// Several commands as one step named `text` (a macro of the stack, undone
+// and redone as a whole); nothing is pushed for an empty list.
+void push_macro(QUndoStack& stack, std::string_view text, std::vector<std::unique_ptr<Command>> cmds);
 
 }  // namespace vm::qt_undo
