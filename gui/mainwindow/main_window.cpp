@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QSettings>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QUndoGroup>
@@ -131,6 +132,7 @@ MainWindow::MainWindow(std::optional<std::filesystem::path> path, QWidget* paren
 MainWindow::~MainWindow() {
     errlog::set_context({});
     crash::set_on_error({});
+    release_panels();
     // Each tab ends its canvas before its document; done here, while the
     // canvas stack still exists, so that nothing is ended twice.
     for (DocTab* t : doc_tabs_) delete t;
@@ -174,7 +176,8 @@ void MainWindow::setup_ui() {
     h->addWidget(canvas_stack_, 1);
     v->addWidget(canvas_row, 1);
 
-    // The selection bar floats over the canvas row once it exists.
+    // The selection bar floats over the canvas row.
+    setup_selection_bar(canvas_row);
 
     // The command bar: the prompt line, then the command line.
     auto* bar = new QWidget(central);
@@ -199,7 +202,10 @@ void MainWindow::setup_ui() {
     // Then: actions and menus, tool bars with their tool groups, the side
     // panel dock (props, layers, parts, library, calc) and the status bar
     // with the coordinate label, drafting aids, combo boxes and the update
-    // checker. Each joins here with its component.
+    // checker. Each joins here with its component; the status bar stands
+    // already, so the pages' notices show.
+    setup_props_page();
+    setStatusBar(new QStatusBar(this));
 }
 
 void MainWindow::make_actions() {
@@ -261,6 +267,9 @@ void MainWindow::wire_tab(DocTab* t) {
         if (is_active(c)) show_prompt(text);
     });
     connect(c, &canvas::Canvas::selection_changed, this, [this, c] {
+        if (is_active(c)) update_props();
+    });
+    connect(c, &canvas::Canvas::selection_changed, this, [this, c] {
         if (is_active(c)) clear_sel_note();
     });
     connect(c, &canvas::Canvas::forward_text, this, [this](const QString& text) { forward_text(text); });
@@ -275,6 +284,9 @@ void MainWindow::wire_tab(DocTab* t) {
     });
     QUndoStack* u = t->undo();
     connect(u, &QUndoStack::cleanChanged, this, [this, t](bool) { update_tab_label(t); });
+    connect(u, &QUndoStack::indexChanged, this, [this, t](int) {
+        if (t == tab_) update_props();
+    });
     connect(u, &QUndoStack::indexChanged, this, [t](int) { ++t->gen; });
 }
 
@@ -287,8 +299,9 @@ void MainWindow::activate(DocTab* t) {
     canvas_stack_->setCurrentWidget(t->canvas());
     undo_group_->setActiveStack(t->undo());
     cmd_->canvas = t->canvas();
-    // The drafting aids, the panels, the combos and the
-    // layers page take the tab here as they join.
+    // The drafting aids, the parts page, the combos and the layers page take
+    // the tab here as they join.
+    hand_over_panels(t);
     update_title();
     show_prompt(qstr(canvas::HELP));
     t->canvas()->setFocus();

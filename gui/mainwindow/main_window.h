@@ -37,6 +37,7 @@
 #include "gui/mainwindow/doc_tab.h"
 
 class QAction;
+class QDockWidget;
 class QLabel;
 class QMenu;
 class QSettings;
@@ -57,6 +58,8 @@ class Canvas;
 
 class CommandLine;
 class HistoryWindow;
+class PropertiesPanel;
+class SelectionBar;
 
 // The file name of the user manual.
 inline constexpr std::string_view MANUAL_NAME = "Vellomar_instrukcja.pdf";
@@ -109,6 +112,8 @@ public:
     QToolButton& new_tab_button() const { return *btn_new_tab_; }
     QStackedWidget& canvas_stack() const { return *canvas_stack_; }
     QSettings& settings() const { return *settings_; }
+    SelectionBar& selection_bar() const { return *selbar_; }
+    PropertiesPanel& props_panel() const { return *props_; }
 
     // An empty tab, made active. Ctrl+N, the "+" button and the tab-bar menu.
     DocTab* new_file();
@@ -162,6 +167,14 @@ public:
     // not in the program yet; empty for one that runs.
     static QString later_text(std::string_view name);
 
+    // The properties page and the selection bar (props_glue.cpp).
+    // Queues one refresh of both for the next turn of the event loop, unless
+    // one is queued: a burst of selection and undo signals, or a change made
+    // while a field of the page is being handled, leads to one refresh after.
+    void update_props();
+    // The refresh itself: both follow the active canvas's selection.
+    void do_update_props();
+
     // Steps also called by the open and recovery flows.
     DocTab* add_tab();
     void activate(DocTab* t);
@@ -204,6 +217,11 @@ private:
     bool is_active(const canvas::Canvas* c) const;
     void connect_signals();
     void run_app_command(const QString& name);
+    // props_glue.cpp
+    void setup_selection_bar(QWidget* canvas_row);
+    void setup_props_page();
+    void hand_over_panels(DocTab* t);
+    void release_panels();
 
     QSettings* settings_ = nullptr;
     QSettings* update_settings_ = nullptr;             // the update checker's own store
@@ -221,6 +239,10 @@ private:
     CommandLine* cmd_ = nullptr;
     HistoryWindow* history_win_ = nullptr;
     std::optional<std::pair<QString, std::set<int>>> sel_note_;
+    SelectionBar* selbar_ = nullptr;
+    PropertiesPanel* props_ = nullptr;
+    QDockWidget* props_dock_ = nullptr;  // until the side panel holds the page
+    bool props_pending_ = false;
 };
 
 // The user manual: the program's folder, its docs folder, then in a source
