@@ -22,6 +22,11 @@
 
 namespace vm {
 
+namespace {
+// Room for a caption and a colour or linetype list side by side.
+constexpr int PROPS_DOCK_W = 300;
+}  // namespace
+
 void MainWindow::setup_selection_bar(QWidget* canvas_row) {
     selbar_ = new SelectionBar(canvas_row);
     selbar_->prompt = [this](const QString& text) { show_prompt(text); };
@@ -39,6 +44,7 @@ void MainWindow::setup_props_page() {
     props_dock_->setFeatures(QDockWidget::DockWidgetMovable);
     props_dock_->setWidget(props_);
     addDockWidget(Qt::RightDockWidgetArea, props_dock_);
+    resizeDocks({props_dock_}, {PROPS_DOCK_W}, Qt::Horizontal);
 }
 
 void MainWindow::hand_over_panels(DocTab* t) {

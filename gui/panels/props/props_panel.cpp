@@ -75,7 +75,6 @@ PropertiesPanel::PropertiesPanel(Document* doc_, QUndoStack* undo_, QWidget* par
     scroll_ = new QScrollArea(this);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);  // the content follows the page's width
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     outer->addWidget(scroll_);
 
     auto* content = new QWidget;
