@@ -3,7 +3,9 @@
 // `analyze` (and `warnings`) of a selection at the cap, 1500 cut entities:
 // 100 plates of 15 entities each, an outline of four lines and four corner
 // arcs, three round holes and a slot of two lines and two arcs; every
-// outline and slot is corrected arc step by arc step.
+// outline and slot is corrected arc step by arc step. Beside them the
+// properties page and the selection bar refreshed for the same selection,
+// which run the analysis once and may add little to it.
 //
 // `detect_parts` of a nest of 20 000 parts on a 200 × 100 grid of 60 mm
 // cells, each a closed rectangular polyline with a round hole (40 000
@@ -17,10 +19,16 @@
 #include <numbers>
 #include <set>
 
+#include <QUndoStack>
+
+#include "bench_app.h"
 #include "bench_drawing.h"
 #include "core/analysis/measure.h"
 #include "core/analysis/parts.h"
 #include "core/document.h"
+#include "gui/bars/selection_bar.h"
+#include "gui/canvas/canvas.h"
+#include "gui/panels/props/props_panel.h"
 
 namespace {
 
@@ -45,7 +53,7 @@ void add_plate(Document& doc, double x, double y) {
     doc.add(make<Arc>(Pt{c.x - 11, c.y}, 4.0, 90.0, 270.0));
 }
 
-const Document& plates() {
+Document& plates() {
     static const std::unique_ptr<Document> doc = [] {
         auto d = std::make_unique<Document>();
         for (int i = 0; i < 100; ++i) add_plate(*d, (i % 10) * 100.0, (i / 10) * 70.0);
@@ -77,6 +85,26 @@ void BM_warnings_cap(benchmark::State& state) {
     const Document& doc = plates();
     const std::set<int> ids = ids_of(doc);
     for (auto _ : state) benchmark::DoNotOptimize(analysis::warnings(doc, ids).size());
+    state.counters["entities"] = static_cast<double>(ids.size());
+}
+
+// The window's deferred refresh of the page and the bar with all 1500 selected.
+void BM_props_refresh_cap(benchmark::State& state) {
+    bench::ensure_app();
+    Document& doc = plates();
+    const std::set<int> ids = ids_of(doc);
+    QUndoStack undo;
+    canvas::Canvas c(doc, undo);
+    c.set_selection(std::vector<int>(ids.begin(), ids.end()));
+    PropertiesPanel page(&doc, &undo);
+    SelectionBar bar;
+    bar.doc = &doc;
+    bar.canvas = &c;
+    bar.undo = &undo;
+    for (auto _ : state) {
+        page.refresh(std::vector<int>(c.selected.begin(), c.selected.end()));
+        bar.refresh();
+    }
     state.counters["entities"] = static_cast<double>(ids.size());
 }
 
@@ -125,6 +153,7 @@ void BM_detect_parts_nest(benchmark::State& state, bool rounded) {
 
 BENCHMARK(BM_analyze_cap)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_warnings_cap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_props_refresh_cap)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_CAPTURE(BM_detect_parts_nest, plates, false)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK_CAPTURE(BM_detect_parts_nest, rounded, true)->Unit(benchmark::kMillisecond)->Iterations(2);
 

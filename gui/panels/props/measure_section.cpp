@@ -15,7 +15,6 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
-#include <unordered_set>
 
 #include "core/analysis/measure.h"
 #include "core/num.h"
@@ -42,6 +41,24 @@ QString plain_heading(const QString& html) {
     s.replace(QRegularExpression("<br\\s*/?>", QRegularExpression::CaseInsensitiveOption), " — ");
     return QTextDocumentFragment::fromHtml(s).toPlainText().simplified();
 }
+
+// The selected ids as one flag per id of the drawing: the analysis asks for
+// every entity of the drawing whether it is selected, and a flag answers
+// that several times faster than a hash of 100 000 ids.
+class IdMask {
+public:
+    IdMask(const Document& doc, const std::vector<const Entity*>& sel)
+        : flags_(static_cast<std::size_t>(std::max(doc.next_id(), 0)), false) {
+        for (const Entity* e : sel)
+            if (e->id >= 0 && static_cast<std::size_t>(e->id) < flags_.size()) flags_[static_cast<std::size_t>(e->id)] = true;
+    }
+    std::size_t count(int id) const {
+        return id >= 0 && static_cast<std::size_t>(id) < flags_.size() && flags_[static_cast<std::size_t>(id)];
+    }
+
+private:
+    std::vector<bool> flags_;
+};
 
 QLabel* caption_label(const QString& caption, Qt::Alignment align) {
     auto* l = new QLabel(caption + ":");
@@ -78,9 +95,7 @@ Measures measure(const Document& doc, const std::vector<const Entity*>& sel) {
     Measures m;
     if (sel.size() == 1)
         for (const PropRow& r : ent_rows(*sel.front())) m.rows.push_back({r.label, r.value, std::nullopt});
-    std::unordered_set<int> ids;
-    ids.reserve(sel.size());
-    for (const Entity* e : sel) ids.insert(e->id);
+    const IdMask ids(doc, sel);
     const Analysis a = analyze(doc, ids);
     if (a.contoured) m.net_area = a.net_area;
     if (sel.size() < 2 || a.n_geo <= 0) return m;

@@ -10,7 +10,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <map>
 
 #include "core/dimension.h"
 #include "core/num.h"
@@ -51,13 +50,19 @@ std::string type_counts(const std::vector<const Entity*>& sel) {
         std::string_view name;
         int n = 0;
     };
+    // A handful of type names: a short list searched from the last hit
+    // beats any map over 100 000 entities.
     std::vector<Count> counts;  // in order of first appearance
-    std::map<std::string_view, std::size_t> at;
+    std::size_t last = 0;
     for (const Entity* e : sel) {
         const std::string_view name = e->type();
-        auto [it, fresh] = at.try_emplace(name, counts.size());
-        if (fresh) counts.push_back({name, 0});
-        ++counts[it->second].n;
+        if (last < counts.size() && counts[last].name == name) {
+            ++counts[last].n;
+            continue;
+        }
+        last = std::find_if(counts.begin(), counts.end(), [&](const Count& c) { return c.name == name; }) - counts.begin();
+        if (last == counts.size()) counts.push_back({name, 0});
+        ++counts[last].n;
     }
     std::stable_sort(counts.begin(), counts.end(), [](const Count& a, const Count& b) { return a.n > b.n; });
     std::string out;
