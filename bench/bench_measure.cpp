@@ -96,7 +96,7 @@ void BM_props_refresh_cap(benchmark::State& state) {
     QUndoStack undo;
     canvas::Canvas c(doc, undo);
     c.set_selection(std::vector<int>(ids.begin(), ids.end()));
-    PropertiesPanel page(&doc, &undo);
+    panels::PropertiesPanel page(&doc, &undo);
     SelectionBar bar;
     bar.doc = &doc;
     bar.canvas = &c;

@@ -31,11 +31,11 @@ struct Fixture {
     std::unique_ptr<Document> doc = bench::grid_drawing(false);
     QUndoStack undo;
     std::unique_ptr<canvas::Canvas> c;
-    std::unique_ptr<PropertiesPanel> page;
+    std::unique_ptr<panels::PropertiesPanel> page;
     std::unique_ptr<SelectionBar> bar;
     Fixture() {
         c = std::make_unique<canvas::Canvas>(*doc, undo);
-        page = std::make_unique<PropertiesPanel>(doc.get(), &undo);
+        page = std::make_unique<panels::PropertiesPanel>(doc.get(), &undo);
         bar = std::make_unique<SelectionBar>();
         bar->doc = doc.get();
         bar->canvas = c.get();

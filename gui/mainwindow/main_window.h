@@ -58,8 +58,11 @@ class Canvas;
 
 class CommandLine;
 class HistoryWindow;
-class PropertiesPanel;
 class SelectionBar;
+
+namespace panels {
+class PropertiesPanel;
+}
 
 // The file name of the user manual.
 inline constexpr std::string_view MANUAL_NAME = "Vellomar_instrukcja.pdf";
@@ -113,7 +116,7 @@ public:
     QStackedWidget& canvas_stack() const { return *canvas_stack_; }
     QSettings& settings() const { return *settings_; }
     SelectionBar& selection_bar() const { return *selbar_; }
-    PropertiesPanel& props_panel() const { return *props_; }
+    panels::PropertiesPanel& props_panel() const { return *props_; }
 
     // An empty tab, made active. Ctrl+N, the "+" button and the tab-bar menu.
     DocTab* new_file();
@@ -240,7 +243,7 @@ private:
     HistoryWindow* history_win_ = nullptr;
     std::optional<std::pair<QString, std::set<int>>> sel_note_;
     SelectionBar* selbar_ = nullptr;
-    PropertiesPanel* props_ = nullptr;
+    panels::PropertiesPanel* props_ = nullptr;
     QDockWidget* props_dock_ = nullptr;  // until the side panel holds the page
     bool props_pending_ = false;
 };

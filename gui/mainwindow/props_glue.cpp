@@ -35,7 +35,7 @@ void MainWindow::setup_selection_bar(QWidget* canvas_row) {
 }
 
 void MainWindow::setup_props_page() {
-    props_ = new PropertiesPanel(nullptr, nullptr, this);
+    props_ = new panels::PropertiesPanel(nullptr, nullptr, this);
     props_->setObjectName("props");
     // The side panel takes the page as its first one once it is in the
     // program; until then the page has a dock of its own.

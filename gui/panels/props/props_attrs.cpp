@@ -54,6 +54,10 @@ const Layer* common_layer(const Document& doc, const std::vector<const Entity*>&
 
 }  // namespace
 
+}  // namespace vm
+
+namespace vm::panels {
+
 template <class Change>
 void PropertiesPanel::push_each(const std::string& macro, const std::string& text, Change change) {
     if (!doc || !undo) return;
@@ -142,4 +146,4 @@ void PropertiesPanel::add_attr_rows() {
     add_row("Typ linii", lt);
 }
 
-}  // namespace vm
+}  // namespace vm::panels

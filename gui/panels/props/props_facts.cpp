@@ -100,6 +100,10 @@ std::vector<Fact> facts_of(const Entity& e) {
 
 }  // namespace props
 
+}  // namespace vm
+
+namespace vm::panels {
+
 void PropertiesPanel::show_facts(const Entity& e) {
     const std::vector<props::Fact> facts = props::facts_of(e);
     if (facts.empty()) return;
@@ -122,4 +126,4 @@ void PropertiesPanel::show_facts(const Entity& e) {
     facts_->show();
 }
 
-}  // namespace vm
+}  // namespace vm::panels

@@ -72,6 +72,10 @@ std::string type_counts(const std::vector<const Entity*>& sel) {
 
 }  // namespace props
 
+}  // namespace vm
+
+namespace vm::panels {
+
 PropertiesPanel::PropertiesPanel(Document* doc_, QUndoStack* undo_, QWidget* parent)
     : QWidget(parent), doc(doc_), undo(undo_) {
     wheel_ = new widgets::WheelFilter(this);
@@ -272,4 +276,4 @@ void PropertiesPanel::commit_field(int id, const props::FieldRow& row, QLineEdit
     }
 }
 
-}  // namespace vm
+}  // namespace vm::panels

@@ -17,7 +17,7 @@
 // rows, box, measurements), props_attrs.cpp (layer, colour, linetype),
 // props_facts.cpp (the facts table), props_tolerance.cpp (tolerance rows).
 //
-//   PropertiesPanel page;             // no drawing yet
+//   panels::PropertiesPanel page;             // no drawing yet
 //   page.doc = &doc; page.undo = &stack;
 //   page.refresh({3, 7});             // "Zaznaczono: 2" …
 #pragma once
@@ -67,7 +67,7 @@ std::string type_counts(const std::vector<const Entity*>& sel);
 
 }  // namespace vm::props
 
-namespace vm {
+namespace vm::panels {
 
 class PropertiesPanel : public QWidget {
 public:
@@ -132,4 +132,4 @@ private:
     QLabel* hint_ = nullptr;
 };
 
-}  // namespace vm
+}  // namespace vm::panels

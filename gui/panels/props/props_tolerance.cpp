@@ -30,6 +30,10 @@ const QString NOT_A_NUMBER = "To nie jest liczba — wpisz np. 0,1 albo -0,05.";
 
 }  // namespace
 
+}  // namespace vm
+
+namespace vm::panels {
+
 void PropertiesPanel::add_tolerance_rows() {
     std::vector<EntityPtr> dims = sel_;
     auto kind_of = [](const EntityPtr& e) { return static_cast<const Dimension&>(*e).tol; };
@@ -103,4 +107,4 @@ void PropertiesPanel::add_tolerance_rows() {
     }
 }
 
-}  // namespace vm
+}  // namespace vm::panels

@@ -60,7 +60,7 @@ std::vector<EntityPtr> square_with_hole() {
 
 class PropsPage : public test::WindowTest {
 protected:
-    PropertiesPanel& page() const { return w->props_panel(); }
+    panels::PropertiesPanel& page() const { return w->props_panel(); }
     QLineEdit* field(const QString& caption) const { return qobject_cast<QLineEdit*>(page().row(caption)); }
     QComboBox* combo(const QString& caption) const { return qobject_cast<QComboBox*>(page().row(caption)); }
     const props::MeasureSection& measure() const { return page().measure(); }
@@ -84,7 +84,7 @@ TEST_F(PropsPage, StandsInTheWindowAndNamesTheDrawingWithNothingSelected) {
     const auto ids = add({line(0, 0, 1, 0), line(0, 0, 0, 1)});
     select({ids[0]});
     EXPECT_TRUE(page().hint().isVisible());
-    EXPECT_EQ(page().hint().text(), QString::fromUtf8(PropertiesPanel::HINT.data()));
+    EXPECT_EQ(page().hint().text(), QString::fromUtf8(panels::PropertiesPanel::HINT.data()));
     select({});
     EXPECT_EQ(plain(page().heading()), "Brak zaznaczenia\nObiektów w rysunku: 2");
     EXPECT_FALSE(page().hint().isVisible());
