@@ -14,6 +14,7 @@
 // instead of 4, which the contour build and classification pay for).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -88,8 +89,12 @@ void BM_warnings_cap(benchmark::State& state) {
     state.counters["entities"] = static_cast<double>(ids.size());
 }
 
-// The window's deferred refresh of the page and the bar with all 1500 selected.
+// The window's deferred refresh of the page and the bar with all 1500
+// selected, against `analyze` of the same ids. The two run in turn in every
+// iteration, so a busy machine slows both alike; the counters give each
+// one's mean and what the refresh adds to the analysis, in per cent.
 void BM_props_refresh_cap(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
     bench::ensure_app();
     Document& doc = plates();
     const std::set<int> ids = ids_of(doc);
@@ -101,11 +106,21 @@ void BM_props_refresh_cap(benchmark::State& state) {
     bar.doc = &doc;
     bar.canvas = &c;
     bar.undo = &undo;
+    double analyze_s = 0, refresh_s = 0;
     for (auto _ : state) {
+        const auto t0 = Clock::now();
+        benchmark::DoNotOptimize(analysis::analyze(doc, ids).contours);
+        const auto t1 = Clock::now();
         page.refresh(std::vector<int>(c.selected.begin(), c.selected.end()));
         bar.refresh();
+        const auto t2 = Clock::now();
+        analyze_s += std::chrono::duration<double>(t1 - t0).count();
+        refresh_s += std::chrono::duration<double>(t2 - t1).count();
     }
-    state.counters["entities"] = static_cast<double>(ids.size());
+    const double n = static_cast<double>(state.iterations());
+    state.counters["analyze_ms"] = analyze_s / n * 1000;
+    state.counters["refresh_ms"] = refresh_s / n * 1000;
+    state.counters["extra_pct"] = (refresh_s - analyze_s) / analyze_s * 100;
 }
 
 std::unique_ptr<Document> make_nest(bool rounded) {

@@ -95,8 +95,9 @@ Measures measure(const Document& doc, const std::vector<const Entity*>& sel) {
     Measures m;
     if (sel.size() == 1)
         for (const PropRow& r : ent_rows(*sel.front())) m.rows.push_back({r.label, r.value, std::nullopt});
-    const IdMask ids(doc, sel);
-    const Analysis a = analyze(doc, ids);
+    // One walk over the drawing for both the analysis and the warnings.
+    const std::vector<Selected> picked = detail::selection(doc, IdMask(doc, sel));
+    const Analysis a = analyze_of(picked);
     if (a.contoured) m.net_area = a.net_area;
     if (sel.size() < 2 || a.n_geo <= 0) return m;
 
@@ -122,7 +123,7 @@ Measures measure(const Document& doc, const std::vector<const Entity*>& sel) {
         add("Przebicia", num::int_text(a.pierces));
         if (a.centroid) add("Środek ciężk.", point(*a.centroid));
         try {
-            m.warnings = warnings(doc, ids);
+            m.warnings = warnings_of(picked);
         } catch (const std::exception&) {  // a failure of the check only drops the warnings
             m.warnings.clear();
         }
