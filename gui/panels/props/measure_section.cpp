@@ -15,7 +15,6 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
-
 #include "core/analysis/measure.h"
 #include "core/num.h"
 #include "gui/panels/props/props_fields.h"
@@ -50,7 +49,8 @@ public:
     IdMask(const Document& doc, const std::vector<const Entity*>& sel)
         : flags_(static_cast<std::size_t>(std::max(doc.next_id(), 0)), false) {
         for (const Entity* e : sel)
-            if (e->id >= 0 && static_cast<std::size_t>(e->id) < flags_.size()) flags_[static_cast<std::size_t>(e->id)] = true;
+            if (e->id >= 0 && static_cast<std::size_t>(e->id) < flags_.size())
+                flags_[static_cast<std::size_t>(e->id)] = true;
     }
     std::size_t count(int id) const {
         return id >= 0 && static_cast<std::size_t>(id) < flags_.size() && flags_[static_cast<std::size_t>(id)];
@@ -82,8 +82,7 @@ QGridLayout* grid_of(QWidget* w, int top) {
 
 std::string copy_value(std::string_view text) {
     const QString t = qstr(text).trimmed();
-    static const QRegularExpression number(
-        QStringLiteral("^(-?\\d+(?:\u00A0\\d+)*(?:,\\d+)?) ?(?:mm²|mm|m²|kg|°)?$"));
+    static const QRegularExpression number(QStringLiteral("^(-?\\d+(?:\u00A0\\d+)*(?:,\\d+)?) ?(?:mm²|mm|m²|kg|°)?$"));
     if (const auto m = number.match(t); m.hasMatch()) return m.captured(1).remove(NBSP).toStdString();
     return blanks(t).toStdString();
 }

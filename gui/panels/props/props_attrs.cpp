@@ -81,7 +81,8 @@ void PropertiesPanel::add_attr_rows() {
     wheel_->install_on(layer);
     std::vector<std::string> names = doc->layers.names();
     std::sort(names.begin(), names.end());
-    const bool one_layer = std::all_of(all.begin(), all.end(), [&](const Entity* e) { return e->layer == all[0]->layer; });
+    const bool one_layer =
+        std::all_of(all.begin(), all.end(), [&](const Entity* e) { return e->layer == all[0]->layer; });
     if (!one_layer) layer->addItem(qstr(MIXED_TEXT));
     for (const std::string& n : names) layer->addItem(qstr(n));
     layer->setCurrentIndex(one_layer ? layer->findText(qstr(all[0]->layer)) : 0);
@@ -130,8 +131,8 @@ void PropertiesPanel::add_attr_rows() {
     else
         lt->set_lt(std::string(widgets::LinetypeCombo::MIXED));
     if (const Layer* l = common_layer(*doc, lined))
-        lt->setToolTip("Typ linii zaznaczonych obiektów. DuWarstwy = typ linii warstwy „" + qstr(l->name) + "”: " +
-                       qstr(linetypes::label(l->linetype)) + ".");
+        lt->setToolTip("Typ linii zaznaczonych obiektów. DuWarstwy = typ linii warstwy „" + qstr(l->name) +
+                       "”: " + qstr(linetypes::label(l->linetype)) + ".");
     connect(lt, &widgets::LinetypeCombo::lt_chosen, this, [this](std::optional<std::string> want) {
         push_each("Typ linii → " + linetypes::label(want), "Typ linii", [&want](Entity& s) {
             if (!has_line(s)) return false;

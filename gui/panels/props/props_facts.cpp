@@ -45,7 +45,8 @@ Facts dimension_facts(const Entity& e) {
     if (!d.is_leader()) return described(e, std::array<std::string_view, 3>{"Tekst", "Wartość", "Tolerancja"}, false);
     Facts out = described(e, std::array<std::string_view, 3>{"Rodzaj", "Zakończenie", "Przypięty"}, true);
     // A text of several lines has no field of its own: its lines show here.
-    if (d.text.find('\n') != std::string::npos) out.insert(out.begin() + std::min<std::size_t>(1, out.size()), {"Tekst", d.text});
+    if (d.text.find('\n') != std::string::npos)
+        out.insert(out.begin() + std::min<std::size_t>(1, out.size()), {"Tekst", d.text});
     out.push_back({"", "Dwuklik — tekst i zakończenie · uchwyty — grot i półka", Fact::Look::Hint});
     return out;
 }
@@ -107,9 +108,7 @@ namespace vm::panels {
 void PropertiesPanel::show_facts(const Entity& e) {
     const std::vector<props::Fact> facts = props::facts_of(e);
     if (facts.empty()) return;
-    auto html = [](const std::string& s) {
-        return QString::fromStdString(s).toHtmlEscaped().replace('\n', "<br>");
-    };
+    auto html = [](const std::string& s) { return QString::fromStdString(s).toHtmlEscaped().replace('\n', "<br>"); };
     QString rows;
     for (const props::Fact& f : facts) {
         using Look = props::Fact::Look;

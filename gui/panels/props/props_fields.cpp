@@ -117,10 +117,8 @@ const FieldRow CIRCLE_ROWS[] = {
 };
 
 const FieldRow ARC_ROWS[] = {
-    coord<Arc, &Arc::center, false>("Środek X"),
-    coord<Arc, &Arc::center, true>("Środek Y"),
-    positive<Arc, &Arc::radius>("Promień"),
-    angle<Arc, &Arc::start>("Kąt początk. [°]"),
+    coord<Arc, &Arc::center, false>("Środek X"), coord<Arc, &Arc::center, true>("Środek Y"),
+    positive<Arc, &Arc::radius>("Promień"),      angle<Arc, &Arc::start>("Kąt początk. [°]"),
     angle<Arc, &Arc::end>("Kąt końcowy [°]"),
 };
 

@@ -30,7 +30,9 @@ QString title_html(const QString& text) {
     return "<b style=\"color: #C8410A; font-size: 13px;\">" + text.toHtmlEscaped() + "</b>";
 }
 
-QString second_line(const QString& text) { return "<br><span style=\"color: #5A5650;\">" + text.toHtmlEscaped() + "</span>"; }
+QString second_line(const QString& text) {
+    return "<br><span style=\"color: #5A5650;\">" + text.toHtmlEscaped() + "</span>";
+}
 
 // Takes a widget off the page at once and deletes it once the current event
 // is done: a rebuild may start inside a handler of the very widget.
@@ -60,7 +62,8 @@ std::string type_counts(const std::vector<const Entity*>& sel) {
             ++counts[last].n;
             continue;
         }
-        last = std::find_if(counts.begin(), counts.end(), [&](const Count& c) { return c.name == name; }) - counts.begin();
+        last =
+            std::find_if(counts.begin(), counts.end(), [&](const Count& c) { return c.name == name; }) - counts.begin();
         if (last == counts.size()) counts.push_back({name, 0});
         ++counts[last].n;
     }
@@ -236,9 +239,9 @@ void PropertiesPanel::build_measures(const Box& box) {
         measure_->build(*doc, ents, box, heading_->text());
     } catch (const std::exception& e) {  // the rest of the page stays usable; the section says what failed
         measure_->clear();
-        auto* line = new QLabel("Pomiary: błąd obliczeń (" +
-                                QString::fromStdString(throw_trace::demangle(typeid(e).name())) + ": " +
-                                QString::fromUtf8(e.what()) + ")");
+        auto* line =
+            new QLabel("Pomiary: błąd obliczeń (" + QString::fromStdString(throw_trace::demangle(typeid(e).name())) +
+                       ": " + QString::fromUtf8(e.what()) + ")");
         line->setWordWrap(true);
         line->setStyleSheet("color: #C0392B;");
         measure_area_->addWidget(line);
@@ -271,7 +274,8 @@ void PropertiesPanel::commit_field(int id, const props::FieldRow& row, QLineEdit
             status(qstr(apply_dim_input(*doc, pusher(), static_cast<Dimension&>(*e), typed, dim_drive)));
             return;
         case props::Commit::What::Push:
-            if (undo) qt_undo::push(*undo, std::make_unique<ChangeStateCmd>(*doc, id, e->state(), c.after, row.caption));
+            if (undo)
+                qt_undo::push(*undo, std::make_unique<ChangeStateCmd>(*doc, id, e->state(), c.after, row.caption));
             return;
     }
 }

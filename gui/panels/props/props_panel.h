@@ -110,9 +110,9 @@ private:
     void add_row(const QString& caption, QWidget* control);
     void add_field_rows(const Entity& e);
     void commit_field(int id, const props::FieldRow& row, QLineEdit* edit);
-    void add_attr_rows();       // props_attrs.cpp
+    void add_attr_rows();              // props_attrs.cpp
     void show_facts(const Entity& e);  // props_facts.cpp
-    void add_tolerance_rows();  // props_tolerance.cpp
+    void add_tolerance_rows();         // props_tolerance.cpp
     void build_measures(const Box& box);
     PushCommand pusher() const;
     // One step for a change of several entities: a macro of one state command

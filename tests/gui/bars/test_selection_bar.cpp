@@ -44,7 +44,8 @@ protected:
     QString prompt() const { return w->prompt_line().text(); }
     // The slide moved to its end.
     void settle() const {
-        if (bar().animation().state() == QAbstractAnimation::Running) bar().animation().setCurrentTime(SelectionBar::SLIDE_MS);
+        if (bar().animation().state() == QAbstractAnimation::Running)
+            bar().animation().setCurrentTime(SelectionBar::SLIDE_MS);
     }
     const Polyline& poly(int id) const { return static_cast<const Polyline&>(*w->doc().entities.get(id)); }
     Box box_of(int id) const { return w->doc().entities.get(id)->bbox(); }
@@ -137,7 +138,8 @@ TEST_F(SelBar, HolesOfOneDiameterGetADiameterField) {
     dim->p1 = {0, 0};
     dim->radius = 5;
     dim->loc = {10, 10};
-    const auto ids = add({make<Circle>(Pt{0, 0}, 5.0), make<Circle>(Pt{30, 0}, 5.0), make<Circle>(Pt{60, 10}, 5.0), dim});
+    const auto ids =
+        add({make<Circle>(Pt{0, 0}, 5.0), make<Circle>(Pt{30, 0}, 5.0), make<Circle>(Pt{60, 10}, 5.0), dim});
     select(ids);
     EXPECT_EQ(bar().caption("w").text(), "Średnica Ø");
     EXPECT_EQ(bar().caption("x").text(), "Środek X");

@@ -92,8 +92,8 @@ TEST_F(PropsPage, StandsInTheWindowAndNamesTheDrawingWithNothingSelected) {
 
 TEST_F(PropsPage, HeadingCountsTypesMostFrequentFirstTiesInOrderOfAppearance) {
     open();
-    const auto ids = add({make<Circle>(Pt{0, 0}, 1.0), line(0, 0, 1, 0), make<Circle>(Pt{5, 0}, 1.0),
-                          line(0, 1, 1, 1), line(0, 2, 1, 2), make<PointEnt>(Pt{9, 9})});
+    const auto ids = add({make<Circle>(Pt{0, 0}, 1.0), line(0, 0, 1, 0), make<Circle>(Pt{5, 0}, 1.0), line(0, 1, 1, 1),
+                          line(0, 2, 1, 2), make<PointEnt>(Pt{9, 9})});
     select(ids);
     EXPECT_EQ(plain(page().heading()), "Zaznaczono: 6\nLinia ×3 · Okrąg ×2 · Punkt ×1");
     std::vector<const Entity*> tie;
@@ -107,8 +107,8 @@ TEST_F(PropsPage, ALineTakesItsLengthAsOneStepAndRefusesWhatIsNoLength) {
     open();
     const auto ids = add({line(0, 0, 10, 0)});
     select(ids);
-    EXPECT_EQ(page().row_captions(), (QStringList{"Warstwa", "Kolor", "Typ linii", "Początek X", "Początek Y", "Koniec X",
-                                                  "Koniec Y", "Długość", "Kąt [°]", "Gabaryt"}));
+    EXPECT_EQ(page().row_captions(), (QStringList{"Warstwa", "Kolor", "Typ linii", "Początek X", "Początek Y",
+                                                  "Koniec X", "Koniec Y", "Długość", "Kąt [°]", "Gabaryt"}));
     QLineEdit* len = field("Długość");
     ASSERT_TRUE(len);
     EXPECT_EQ(len->text(), "10");
@@ -220,8 +220,7 @@ TEST_F(PropsPage, LinetypeRowOnlyForLineGeometryAndByLayerClearsAByLayerName) {
     QComboBox* ltc = combo("Typ linii");
     ASSERT_TRUE(ltc);
     EXPECT_EQ(ltc->currentText(), "*różne*");
-    EXPECT_EQ(ltc->toolTip(),
-              "Typ linii zaznaczonych obiektów. DuWarstwy = typ linii warstwy „0”: Ciągła.");
+    EXPECT_EQ(ltc->toolTip(), "Typ linii zaznaczonych obiektów. DuWarstwy = typ linii warstwy „0”: Ciągła.");
     // Hidden keeps the foreign name that already means hidden.
     ASSERT_TRUE(pick(ltc, "Ukryta (przerywana)"));
     EXPECT_EQ(undo().undoText(), "Typ linii → Ukryta (przerywana)");
@@ -292,8 +291,8 @@ TEST_F(PropsPage, FactsPerKind) {
     EXPECT_EQ(facts(*partial).size(), 1u);
     EXPECT_EQ(facts(*partial)[0].first, "Łuk elipsy");
     EXPECT_TRUE(facts(*make<Arc>()).empty());  // its angle and length are measurements
-    for (const EntityPtr& none : std::vector<EntityPtr>{line(0, 0, 1, 0), make<PointEnt>(), make<Circle>(),
-                                                        make<Ellipse>(), make<Hatch>()})
+    for (const EntityPtr& none :
+         std::vector<EntityPtr>{line(0, 0, 1, 0), make<PointEnt>(), make<Circle>(), make<Ellipse>(), make<Hatch>()})
         EXPECT_TRUE(facts(*none).empty()) << none->type();
 
     // On the page: the multi-line leader has its lines in the facts and no field.
