@@ -209,20 +209,22 @@ void MainWindow::setup_ui() {
 }
 
 void MainWindow::make_actions() {
-    auto make = [this](const char* text, QKeySequence key, auto fn) {
+    // Each action carries its attribute's name: the drivers and tests name it so.
+    auto make = [this](const char* name, const char* text, QKeySequence key, auto fn) {
         auto* a = new QAction(QString::fromUtf8(text), this);
+        a->setObjectName(QString::fromUtf8(name));
         a->setShortcut(key);
         connect(a, &QAction::triggered, this, fn);
         addAction(a);  // live without a menu
         return a;
     };
-    a_new = make("Nowy rysunek", QKeySequence(Qt::CTRL | Qt::Key_N), [this] { new_file(); });
-    a_close_tab = make("Zamknij rysunek", QKeySequence(Qt::CTRL | Qt::Key_W), [this] { close_tab(); });
-    a_next_tab = make("Następny rysunek", QKeySequence(Qt::CTRL | Qt::Key_Tab), [this] { next_tab(1); });
-    a_prev_tab =
-        make("Poprzedni rysunek", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), [this] { next_tab(-1); });
-    a_quit = make("Zakończ", QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { close(); });
-    a_history = make("Historia poleceń", QKeySequence(Qt::Key_F2), [this] { toggle_history(); });
+    a_new = make("a_new", "Nowy rysunek", QKeySequence(Qt::CTRL | Qt::Key_N), [this] { new_file(); });
+    a_close_tab = make("a_close_tab", "Zamknij rysunek", QKeySequence(Qt::CTRL | Qt::Key_W), [this] { close_tab(); });
+    a_next_tab = make("a_next_tab", "Następny rysunek", QKeySequence(Qt::CTRL | Qt::Key_Tab), [this] { next_tab(1); });
+    a_prev_tab = make("a_prev_tab", "Poprzedni rysunek", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+                      [this] { next_tab(-1); });
+    a_quit = make("a_quit", "Zakończ", QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { close(); });
+    a_history = make("a_history", "Historia poleceń", QKeySequence(Qt::Key_F2), [this] { toggle_history(); });
 }
 
 // ---- accessors -------------------------------------------------------------

@@ -32,112 +32,23 @@
 #include "support/data_folder.h"
 #include "support/paths.h"
 #include "support/process.h"
+#include "support/xvfb.h"
 
 namespace vm {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using test::read_text;
 
-std::optional<fs::path> on_path(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::stringstream ss(path ? path : "");
-    std::string dir;
-    while (std::getline(ss, dir, ':')) {
-        const fs::path p = fs::path(dir) / name;
-        if (::access(p.c_str(), X_OK) == 0) return p;
-    }
-    return std::nullopt;
-}
-
-std::string read_text(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// A process started directly (no shell) with extra environment variables,
-// its output into files; ended with SIGTERM (then SIGKILL) if still running.
-class Process {
-public:
-    Process(const std::vector<std::string>& argv, const std::vector<std::string>& env, const fs::path& out,
-            const fs::path& err) {
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
-            const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int r = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (o >= 0) ::dup2(o, 1);
-            if (r >= 0) ::dup2(r, 2);
-            std::vector<char*> args;
-            for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-            args.push_back(nullptr);
-            ::execvp(args[0], args.data());
-            ::_exit(127);
-        }
-    }
-    ~Process() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        if (!wait_for(5s)) {
-            ::kill(pid_, SIGKILL);
-            wait_for(5s);
-        }
-    }
-    Process(const Process&) = delete;
-    Process& operator=(const Process&) = delete;
-
-    pid_t pid() const { return pid_; }
-    bool running() { return pid_ > 0 && !poll(); }
-    // The exit code once ended within `limit` (-signal when killed); none while running.
-    std::optional<int> wait_for(std::chrono::milliseconds limit) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (pid_ > 0) {
-            if (poll()) break;
-            if (std::chrono::steady_clock::now() > end) return std::nullopt;
-            std::this_thread::sleep_for(50ms);
-        }
-        return status_;
-    }
-
-private:
-    bool poll() {
-        int st = 0;
-        const pid_t r = ::waitpid(pid_, &st, WNOHANG);
-        if (r != pid_) return false;
-        pid_ = -1;
-        status_ = WIFEXITED(st) ? WEXITSTATUS(st) : WIFSIGNALED(st) ? -WTERMSIG(st) : -1;
-        return true;
-    }
-
-    pid_t pid_ = -1;
-    std::optional<int> status_;
-};
-
-// An XWD frame buffer (Xvfb -fbdir) as an image.
+// An XWD frame buffer as an image.
 std::optional<QImage> read_xwd(const fs::path& file) {
-    const std::string d = read_text(file);
-    if (d.size() < 100) return std::nullopt;
-    auto u32 = [&](std::size_t at) {
-        return (std::uint32_t(std::uint8_t(d[at])) << 24) | (std::uint32_t(std::uint8_t(d[at + 1])) << 16) |
-               (std::uint32_t(std::uint8_t(d[at + 2])) << 8) | std::uint32_t(std::uint8_t(d[at + 3]));
-    };
-    const std::uint32_t header = u32(0), format = u32(8), width = u32(16), height = u32(20), byte_order = u32(28),
-                        bpp = u32(44), bpl = u32(48), red = u32(56), green = u32(60), blue = u32(64), ncolors = u32(76);
-    if (format != 2 || bpp != 32 || red != 0xFF0000 || green != 0xFF00 || blue != 0xFF) return std::nullopt;
-    const std::size_t start = header + std::size_t(ncolors) * 12;
-    if (d.size() < start + std::size_t(bpl) * height) return std::nullopt;
-    QImage img(int(width), int(height), QImage::Format_RGB32);
-    for (std::uint32_t y = 0; y < height; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(img.scanLine(int(y)));
-        for (std::uint32_t x = 0; x < width; ++x) {
-            const std::size_t at = start + std::size_t(y) * bpl + std::size_t(x) * 4;
-            std::uint32_t v = 0;
-            for (int k = 0; k < 4; ++k) {
-                const std::uint32_t byte = std::uint8_t(d[at + std::size_t(k)]);
-                v |= byte_order == 0 ? byte << (8 * k) : byte << (8 * (3 - k));
-            }
-            line[x] = 0xFF000000u | (v & 0xFFFFFFu);
-        }
+    const auto x = test::read_xwd(file);
+    if (!x) return std::nullopt;
+    QImage img(x->width, x->height, QImage::Format_RGB32);
+    for (int y = 0; y < x->height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int i = 0; i < x->width; ++i) line[i] = 0xFF000000u | x->at(i, y);
     }
     return img;
 }
@@ -176,39 +87,22 @@ CanvasView look_at(const QImage& img) {
 class ProgramStart : public ::testing::Test {
 protected:
     void SetUp() override {
-        xvfb_ = on_path("Xvfb");
-        xdotool_ = on_path("xdotool");
-        if (!xvfb_ || !xdotool_) {
-            const bool installable =
-                read_text(fs::path(test::source_dir()) / "scripts" / "install-deps.sh").find("xvfb xdotool") !=
-                    std::string::npos &&
-                on_path("apt-get").has_value();
-            if (installable) FAIL() << "Xvfb or xdotool is missing: run scripts/install-deps.sh";
+        if (const auto missing = test::xvfb_missing()) {
+            if (missing->installable) FAIL() << "Xvfb or xdotool is missing: run scripts/install-deps.sh";
             GTEST_SKIP() << "Xvfb or xdotool is missing and cannot be installed here";
         }
-        for (const char* sub : {"fb", "data", "config", "runtime"}) fs::create_directories(dir() / sub);
+        xdotool_ = test::on_path("xdotool");
+        for (const char* sub : {"data", "config", "runtime"}) fs::create_directories(dir() / sub);
         fs::permissions(dir() / "runtime", fs::perms::owner_all, fs::perm_options::replace);
-        // Xvfb picks a free display and writes its number.
-        const fs::path number = dir() / "display.txt";
-        xserver_ = std::make_unique<Process>(
-            std::vector<std::string>{xvfb_->string(), "-displayfd", "1", "-screen", "0", "1600x1000x24", "-fbdir",
-                                     (dir() / "fb").string(), "-nolisten", "tcp"},
-            std::vector<std::string>{}, number, dir() / "xvfb.err");
-        const auto end = std::chrono::steady_clock::now() + 20s;
-        while (std::chrono::steady_clock::now() < end) {
-            const std::string t = read_text(number);
-            if (!t.empty() && t.back() == '\n') {
-                display_ = ":" + t.substr(0, t.size() - 1);
-                break;
-            }
-            std::this_thread::sleep_for(50ms);
-        }
-        ASSERT_FALSE(display_.empty()) << read_text(dir() / "xvfb.err");
+        std::string error;
+        ASSERT_TRUE(screen_.start(dir(), &error)) << error;
+        display_ = screen_.display();
     }
 
     const fs::path& dir() const { return tmp_.path(); }
 
-    std::unique_ptr<Process> start_program(const std::vector<std::string>& args, std::vector<std::string> env = {}) {
+    std::unique_ptr<test::Process> start_program(const std::vector<std::string>& args,
+                                                 std::vector<std::string> env = {}) {
         std::vector<std::string> argv{test::program()};
         argv.insert(argv.end(), args.begin(), args.end());
         const char* asan = std::getenv("ASAN_OPTIONS");
@@ -221,7 +115,7 @@ protected:
                                   // The X client libraries keep their allocations to the end.
                                   std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0",
                               });
-        return std::make_unique<Process>(argv, env, dir() / "program.out", dir() / "program.err");
+        return std::make_unique<test::Process>(argv, env, dir() / "program.out", dir() / "program.err");
     }
 
     std::string xdotool(const std::string& args) const {
@@ -229,7 +123,7 @@ protected:
     }
 
     // The program's visible window (by the name pattern), waited for.
-    std::string wait_window(Process& p, const std::string& name) const {
+    std::string wait_window(test::Process& p, const std::string& name) const {
         const auto end = std::chrono::steady_clock::now() + 30s;
         while (std::chrono::steady_clock::now() < end && p.running()) {
             std::string w = xdotool("search --onlyvisible --name '" + name + "'");
@@ -269,8 +163,8 @@ protected:
     std::string log() const { return read_text(dir() / "data" / "vellomar_log.txt"); }
 
     test::TempFolder tmp_;
-    std::optional<fs::path> xvfb_, xdotool_;
-    std::unique_ptr<Process> xserver_;
+    std::optional<fs::path> xdotool_;
+    test::VirtualDisplay screen_;
     std::string display_;
 };
 

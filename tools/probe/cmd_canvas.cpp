@@ -2,10 +2,7 @@
 // (offscreen) and driven by a script of typed commands, clicks, keys, wheel
 // steps and waits on a manual clock; one JSON line per step
 // (docs/ARCHITECTURE.md, "The canvas driver").
-#include <QApplication>
-
 #include "core/document.h"
-#include "core/num.h"
 #include "render/fonts.h"
 #include "tools/probe/canvas/driver.h"
 #include "tools/probe/canvas/script.h"
@@ -17,30 +14,9 @@ namespace vm::probe {
 
 namespace {
 
-void ensure_widgets_app() {
-    prepare_environment();
-    static int argc = 1;
-    static char name[] = "vmprobe";
-    static char* argv[] = {name, nullptr};
-    // Kept until the process ends and never destroyed: destroyed among the
-    // other statics at exit, it outlives the input devices it owns.
-    static QApplication* app = new QApplication(argc, argv);
-    (void)app;
-}
-
-std::pair<int, int> size_option(const Args& a) {
-    const auto s = a.option("size");
-    if (!s) return {800, 600};
-    const auto x = s->find('x');
-    const auto w = x == std::string::npos ? std::nullopt : num::parse_int(s->substr(0, x));
-    const auto h = x == std::string::npos ? std::nullopt : num::parse_int(s->substr(x + 1));
-    if (!w || !h || *w < 1 || *h < 1 || *w > 20000 || *h > 20000) throw UsageError("bad --size: " + *s);
-    return {static_cast<int>(*w), static_cast<int>(*h)};
-}
-
 int run(Args& a) {
     if (a.size() != 2) throw UsageError("needs IN and SCRIPT");
-    const auto [w, h] = size_option(a);
+    const auto [w, h] = size_option(a, {800, 600});
     const auto steps = canvas_script::parse(read_input(a.at(1)));
     fonts::install();
     ensure_widgets_app();

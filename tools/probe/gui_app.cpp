@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QtGlobal>
@@ -31,6 +33,19 @@ void ensure_runtime_dir() {
     qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(dir));
 }
 
+// The offscreen platform says on every window that it cannot do what only a
+// desktop does (raise, grab the keyboard, size hints); the drivers' error
+// output keeps to what matters.
+QtMessageHandler previous_handler = nullptr;
+
+void quiet_handler(QtMsgType type, const QMessageLogContext& ctx, const QString& msg) {
+    if (type == QtWarningMsg && msg.startsWith("This plugin does not support")) return;
+    if (previous_handler)
+        previous_handler(type, ctx, msg);
+    else
+        std::fprintf(stderr, "%s\n", msg.toLocal8Bit().constData());
+}
+
 }  // namespace
 
 void prepare_environment() {
@@ -45,6 +60,27 @@ void ensure_gui_app() {
     static char name[] = "vmprobe";
     static char* argv[] = {name, nullptr};
     static QGuiApplication app(argc, argv);
+}
+
+void ensure_widgets_app() {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    prepare_environment();
+    static int argc = 1;
+    static char name[] = "vmprobe";
+    static char* argv[] = {name, nullptr};
+    previous_handler = qInstallMessageHandler(quiet_handler);
+    static QApplication* app = new QApplication(argc, argv);
+    (void)app;
+}
+
+std::pair<int, int> size_option(const Args& a, std::pair<int, int> fallback) {
+    const auto s = a.option("size");
+    if (!s) return fallback;
+    const auto x = s->find('x');
+    const auto w = x == std::string::npos ? std::nullopt : num::parse_int(s->substr(0, x));
+    const auto h = x == std::string::npos ? std::nullopt : num::parse_int(s->substr(x + 1));
+    if (!w || !h || *w < 1 || *h < 1 || *w > 20000 || *h > 20000) throw UsageError("bad --size: " + *s);
+    return {static_cast<int>(*w), static_cast<int>(*h)};
 }
 
 }  // namespace vm::probe

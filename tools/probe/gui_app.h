@@ -2,10 +2,20 @@
 // unless QT_QPA_PLATFORM says otherwise), made once and kept until exit.
 #pragma once
 
+#include <utility>
+
+#include "tools/probe/probe.h"
+
 namespace vm::probe {
 
 void ensure_gui_app();
+// The widgets application of the drivers (canvas, window, dialog), made once
+// and never destroyed: destroyed among the other statics at exit, it would
+// outlive the input devices it owns.
+void ensure_widgets_app();
 // The offscreen platform and the runtime folder, before any application is made.
 void prepare_environment();
+// The drivers' --size WxH (`fallback` when not given); a bad size is a usage error.
+std::pair<int, int> size_option(const Args& a, std::pair<int, int> fallback);
 
 }  // namespace vm::probe

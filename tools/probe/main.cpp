@@ -71,6 +71,13 @@ bool Args::flag(std::string_view name) const {
     return false;
 }
 
+std::vector<std::string> Args::options(std::string_view name) const {
+    std::vector<std::string> out;
+    for (const auto& [k, v] : options_)
+        if (k == name) out.push_back(v);
+    return out;
+}
+
 std::optional<std::string> Args::option(std::string_view name) const {
     for (const auto& [k, v] : options_)
         if (k == name) return v;
@@ -127,7 +134,10 @@ namespace {
 
 void usage(std::FILE* out) {
     std::fputs("usage: vmprobe <command> [arguments]\n\ncommands:\n", out);
-    for (const auto& c : vm::probe::commands()) std::fprintf(out, "  %s %s\n", c.name.c_str(), c.usage.c_str());
+    for (const auto& c : vm::probe::commands()) {
+        std::fprintf(out, "  %s %s\n", c.name.c_str(), c.usage.c_str());
+        if (c.more_help) std::fputs(c.more_help().c_str(), out);
+    }
 }
 
 }  // namespace
@@ -143,7 +153,10 @@ int main(int argc, char** argv) {
     for (const auto& c : vm::probe::commands()) {
         if (c.name != name) continue;
         try {
-            vm::probe::Args args(std::vector<std::string>(argv + 2, argv + argc), c.value_options);
+            auto value_options = c.value_options;
+            if (c.more_value_options)
+                for (std::string& o : c.more_value_options()) value_options.push_back(std::move(o));
+            vm::probe::Args args(std::vector<std::string>(argv + 2, argv + argc), value_options);
             return c.run(args);
         } catch (const vm::probe::UsageError& e) {
             std::fprintf(stderr, "vmprobe %s: %s\nusage: vmprobe %s %s\n", name.c_str(), e.what(), name.c_str(),

@@ -44,6 +44,7 @@ public:
     long long integer(std::size_t i) const;  // positional i as an integer
     bool flag(std::string_view name) const;  // --name present
     std::optional<std::string> option(std::string_view name) const;  // --name VALUE
+    std::vector<std::string> options(std::string_view name) const;   // every --name VALUE, in order
     // --name VALUE as a number (fallback when absent); a bad number is a usage
     // error. Non-finite values are refused unless allowed.
     double number_option(std::string_view name, double fallback, bool allow_nonfinite = false) const;
@@ -65,6 +66,10 @@ struct Command {
     std::string usage;
     std::function<int(Args&)> run;
     std::vector<std::string> value_options = {};
+    // Value options and help lines known only once every registry is filled
+    // (the dialogs of `vmprobe dialog`).
+    std::function<std::vector<std::string>()> more_value_options = {};
+    std::function<std::string()> more_help = {};
 };
 
 bool register_command(Command c);

@@ -50,10 +50,12 @@ constexpr NamedKey KEYS[] = {
 
 }  // namespace
 
-CanvasDriver::CanvasDriver(std::unique_ptr<Document> doc, int width, int height, bool fit, std::optional<double> render_ms)
-    : doc_(std::move(doc)), clock_(std::make_shared<canvas::ManualClock>()) {
+CanvasDriver::CanvasDriver(std::unique_ptr<Document> doc, int width, int height, bool fit,
+                           std::optional<double> render_ms)
+    : own_doc_(std::move(doc)), doc_(own_doc_.get()), clock_(std::make_shared<canvas::ManualClock>()) {
     clock_->render_cost_ms = render_ms;
-    canvas_ = std::make_unique<canvas::Canvas>(*doc_, undo_, nullptr, clock_);
+    own_canvas_ = std::make_unique<canvas::Canvas>(*doc_, undo_, nullptr, clock_);
+    canvas_ = own_canvas_.get();
     canvas::Canvas& c = *canvas_;
     QObject::connect(&c, &canvas::Canvas::cursor_moved, [](double, double) {});
     QObject::connect(&c, &canvas::Canvas::selection_changed, [this] { signals_.push_back(Json::array({"selection_changed"})); });
@@ -82,13 +84,20 @@ CanvasDriver::CanvasDriver(std::unique_ptr<Document> doc, int width, int height,
     settle();
 }
 
+CanvasDriver::CanvasDriver(Host host) : host_(std::move(host)) {}
+
 CanvasDriver::~CanvasDriver() {
-    canvas_.reset();  // before the document it listens to
+    own_canvas_.reset();  // before the document it listens to
+}
+
+void CanvasDriver::attach(canvas::Canvas& c, Document& doc) {
+    canvas_ = &c;
+    doc_ = &doc;
 }
 
 void CanvasDriver::settle() {
     QCoreApplication::processEvents();
-    clock_->advance(0);
+    if (clock_) clock_->advance(0);
     canvas_->repaint();
 }
 
@@ -101,7 +110,7 @@ void CanvasDriver::mouse(QEvent::Type type, QPointF at, Qt::MouseButton b, const
     if (type == QEvent::MouseButtonRelease) held_ &= ~Qt::MouseButtons(b);
     const QPointF global = canvas_->mapToGlobal(at);
     QMouseEvent ev(type, at, global, type == QEvent::MouseMove ? Qt::NoButton : b, held_, qmods(m));
-    QCoreApplication::sendEvent(canvas_.get(), &ev);
+    QCoreApplication::sendEvent(canvas_, &ev);
 }
 
 void CanvasDriver::key(const std::string& name, const canvas_script::Mods& m) {
@@ -117,7 +126,7 @@ void CanvasDriver::key(const std::string& name, const canvas_script::Mods& m) {
         k = text.isEmpty() ? 0 : text.at(0).toUpper().unicode();
     }
     QKeyEvent ev(QEvent::KeyPress, k, qmods(m), text);
-    QCoreApplication::sendEvent(canvas_.get(), &ev);
+    QCoreApplication::sendEvent(canvas_, &ev);
 }
 
 Json CanvasDriver::record(int n, const std::string* line) {
@@ -140,6 +149,17 @@ Json CanvasDriver::record(int n, const std::string* line) {
 }
 
 Json CanvasDriver::play(const canvas_script::Step& st, int n) {
+    act(st);
+    return record(n, &st.line);
+}
+
+Json CanvasDriver::take_extra() {
+    Json e = std::move(extra_);
+    extra_ = Json::object();
+    return e;
+}
+
+void CanvasDriver::act(const canvas_script::Step& st) {
     using K = canvas_script::Step::Kind;
     canvas::Canvas& c = *canvas_;
     const QPointF centre(c.width() / 2.0, c.height() / 2.0);
@@ -191,10 +211,16 @@ Json CanvasDriver::play(const canvas_script::Step& st, int n) {
         key(st.text, st.mods);
         break;
     case K::Wait:
-        clock_->advance(st.number);
+        if (host_.wait)
+            host_.wait(st.number);
+        else
+            clock_->advance(st.number);
         break;
     case K::Size:
-        c.resize(st.w, st.h);
+        if (host_.resize)
+            host_.resize(st.w, st.h);
+        else
+            c.resize(st.w, st.h);
         break;
     case K::Select:
         c.set_selection(st.ids);
@@ -217,7 +243,6 @@ Json CanvasDriver::play(const canvas_script::Step& st, int n) {
         if (!ok) throw UserError("Nie można zapisać pliku: " + st.text);
         extra_["png"] = st.text;
     }
-    return record(n, &st.line);
 }
 
 }  // namespace vm::probe

@@ -1,10 +1,10 @@
 #include "tools/probe/canvas/script.h"
 
 #include <cmath>
-#include <sstream>
 
 #include "core/num.h"
 #include "tools/probe/probe.h"
+#include "tools/probe/ui/script.h"
 
 namespace vm::probe::canvas_script {
 
@@ -153,21 +153,15 @@ Step parse_line(const std::string& line) {
 
 }  // namespace
 
+Step parse_step(const std::string& line) { return parse_line(line); }
+
 std::vector<Step> parse(const std::string& text) {
     std::vector<Step> steps;
-    std::istringstream in(text);
-    std::string line;
-    int n = 0;
-    while (std::getline(in, line)) {
-        ++n;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        std::size_t b = 0;
-        while (b < line.size() && (line[b] == ' ' || line[b] == '\t')) ++b;
-        if (b == line.size() || line[b] == '#') continue;
+    for (const ui::Line& l : ui::lines(text)) {
         try {
-            steps.push_back(parse_line(line.substr(b)));
+            steps.push_back(parse_line(l.text));
         } catch (const UsageError& e) {
-            throw UsageError("script line " + num::int_text(n) + ": " + e.what());
+            throw UsageError("script line " + num::int_text(l.number) + ": " + e.what());
         }
     }
     return steps;

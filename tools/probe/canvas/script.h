@@ -44,5 +44,7 @@ inline constexpr const char* KEY_NAMES[] = {"Esc",  "Enter", "Space", "Home", "D
 
 // The steps of a script; throws UsageError for a line it cannot read.
 std::vector<Step> parse(const std::string& text);
+// One step (a line without its leading blanks); throws UsageError.
+Step parse_step(const std::string& line);
 
 }  // namespace vm::probe::canvas_script

@@ -1,0 +1,65 @@
+// vmprobe dialog NAME IN|none SCRIPT|- [options]: one of the program's
+// dialogs (tools/probe/dialog/, each registered in a file of its own) opened
+// non-modally, offscreen unless QT_QPA_PLATFORM names another platform, on
+// the drawing IN and driven by a script; one JSON line per step
+// (docs/ARCHITECTURE.md, "The dialog driver"). The settings store and the
+// data folder are the environment's (XDG_CONFIG_HOME, OSTRV_DATA).
+#include <QApplication>
+
+#include "core/document.h"
+#include "gui/i18n.h"
+#include "gui/mainwindow/program_start.h"
+#include "render/fonts.h"
+#include "tools/probe/convert.h"
+#include "tools/probe/dialog/session.h"
+#include "tools/probe/gui_app.h"
+#include "tools/probe/probe.h"
+#include "tools/probe/ui/steps.h"
+
+namespace vm::probe {
+
+namespace {
+
+int run(Args& a) {
+    if (a.size() != 3) throw UsageError("needs NAME, IN and SCRIPT");
+    const dialog::DialogDef* def = nullptr;
+    for (const dialog::DialogDef& d : dialog::dialogs())
+        if (d.name == a.at(0)) def = &d;
+    if (!def) throw UsageError("unknown dialog: " + a.at(0));
+    const auto steps = ui::parse(read_input(a.at(2)), ui::DIALOG);
+    program_start::set_identity();
+    fonts::install();
+    ensure_widgets_app();
+    QCoreApplication::setApplicationName(QString::fromUtf8(program_start::APP_NAME.data()));
+    QCoreApplication::setOrganizationName("Halvern");
+    QApplication::setQuitOnLastWindowClosed(false);
+    i18n::install(qApp);
+    std::unique_ptr<Document> doc = a.at(1) == "none" ? std::make_unique<Document>() : read_document(a.at(1));
+    dialog::DialogSession session(*def, a, *doc);
+    session.run(steps);
+    return 0;
+}
+
+std::string dialog_list() {
+    std::string out;
+    for (const dialog::DialogDef& d : dialog::dialogs()) out += "      " + d.name + " " + d.options + "\n";
+    return out;
+}
+
+std::vector<std::string> dialog_options() {
+    std::vector<std::string> out;
+    for (const dialog::DialogDef& d : dialog::dialogs())
+        out.insert(out.end(), d.value_options.begin(), d.value_options.end());
+    return out;
+}
+
+VM_PROBE_COMMAND(Command{"dialog",
+                         "NAME IN|none SCRIPT|- [options]   (a dialog driven by a script; one JSON line per step); "
+                         "NAME and its options:",
+                         run,
+                         {},
+                         dialog_options,
+                         dialog_list});
+
+}  // namespace
+}  // namespace vm::probe

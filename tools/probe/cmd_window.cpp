@@ -1,0 +1,148 @@
+// vmprobe window IN|none SCRIPT|- [--size WxH] [--data DIR] [--set KEY=JSON]...:
+// the real main window, offscreen unless QT_QPA_PLATFORM names another
+// platform, after the program's start-up services that make sense without a
+// user (identity, fonts, the SVG reader, the Polish texts), driven by a
+// script; one JSON line per step (docs/ARCHITECTURE.md, "The window driver").
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <system_error>
+
+#include <QApplication>
+#include <QSettings>
+#include <QUndoStack>
+
+#include "core/json_in.h"
+#include "gui/canvas/canvas.h"
+#include "gui/i18n.h"
+#include "gui/mainwindow/main_window.h"
+#include "gui/mainwindow/program_start.h"
+#include "render/fonts.h"
+#include "tools/probe/convert.h"
+#include "tools/probe/gui_app.h"
+#include "tools/probe/probe.h"
+#include "tools/probe/ui/settings.h"
+#include "tools/probe/ui/steps.h"
+#include "tools/probe/window/session.h"
+
+namespace vm::probe {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The data folder and settings store of the run: a temporary folder removed
+// at exit, or the folder of --data, kept.
+class RunFolder {
+public:
+    explicit RunFolder(const std::optional<std::string>& keep) {
+        if (keep) {
+            root_ = fs::absolute(*keep);
+        } else {
+            std::string tmpl = (fs::temp_directory_path() / "vmprobe-window-XXXXXX").string();
+            if (!::mkdtemp(tmpl.data())) throw UserError("Nie można utworzyć folderu tymczasowego.");
+            root_ = tmpl;
+            temporary_ = true;
+        }
+        std::error_code ec;
+        fs::create_directories(data(), ec);
+        fs::create_directories(config(), ec);
+        if (ec) throw UserError("Nie można utworzyć folderu: " + root_.string());
+    }
+    ~RunFolder() {
+        std::error_code ec;
+        if (temporary_) fs::remove_all(root_, ec);
+    }
+    RunFolder(const RunFolder&) = delete;
+    RunFolder& operator=(const RunFolder&) = delete;
+
+    fs::path data() const { return root_ / "data"; }
+    fs::path config() const { return root_ / "config"; }
+
+private:
+    fs::path root_;
+    bool temporary_ = false;
+};
+
+struct Setting {
+    std::string key;
+    Json value;
+};
+
+std::vector<Setting> set_options(const Args& a) {
+    std::vector<Setting> out;
+    for (const std::string& kv : a.options("set")) {
+        const auto eq = kv.find('=');
+        if (eq == std::string::npos || eq == 0) throw UsageError("--set needs KEY=JSON: " + kv);
+        auto v = json_in::parse(kv.substr(eq + 1));
+        if (!v) throw UsageError("--set needs a JSON value: " + kv);
+        out.push_back({kv.substr(0, eq), std::move(*v)});
+    }
+    return out;
+}
+
+// A drawing in JSON goes into the first tab as the open flow puts a file there.
+void put_into_first_tab(MainWindow& w, std::unique_ptr<Document> doc) {
+    w.undo().clear();
+    w.canvas().selected.clear();
+    w.doc().replace_contents(*doc);
+    w.canvas().fit();
+    w.update_tab_label(w.tab());
+}
+
+int run(Args& a) {
+    if (a.size() != 2) throw UsageError("needs IN and SCRIPT");
+    const auto [width, height] = size_option(a, {WINDOW_W, WINDOW_H});
+    const auto settings = set_options(a);
+    const auto steps = ui::parse(read_input(a.at(1)), ui::WINDOW);
+    const std::string in = a.at(0);
+
+    RunFolder folder(a.option("data"));
+    ::setenv("OSTRV_DATA", folder.data().c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", folder.config().c_str(), 1);
+    program_start::set_identity();
+    fonts::install();
+    ensure_widgets_app();
+    QCoreApplication::setApplicationName(QString::fromUtf8(program_start::APP_NAME.data()));
+    QCoreApplication::setApplicationVersion(QString::fromUtf8(program_start::APP_VERSION.data()));
+    QCoreApplication::setOrganizationName("Halvern");
+    QApplication::setQuitOnLastWindowClosed(false);  // the script goes on after `close`
+    i18n::install(qApp);
+    for (const auto fmt : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(fmt, QSettings::UserScope, QString::fromStdString(folder.config().string()));
+    {
+        const auto store = ui::program_settings();
+        for (const Setting& s : settings) store->setValue(QString::fromStdString(s.key), ui::json_variant(s.value));
+        store->sync();
+    }
+
+    std::unique_ptr<Document> json_doc;
+    const bool json_in = in == "-" || extension_of(in) == ".json";
+    if (json_in) json_doc = read_document(in);
+
+    int code = 0;
+    {
+        MainWindow w;
+        w.resize(width, height);
+        w.show();
+        w.activateWindow();
+        window::WindowSession session(w);
+        if (json_doc)
+            put_into_first_tab(w, std::move(json_doc));
+        else if (in != "none")
+            w.open_file(fs::path(in));
+        QCoreApplication::processEvents();
+        session.run(steps);
+    }
+    return code;
+}
+
+VM_PROBE_COMMAND(Command{"window",
+                         "IN|none SCRIPT|- [--size WxH] [--data DIR] [--set KEY=JSON]...   (the main window driven "
+                         "by a script; one JSON line per step)",
+                         run,
+                         {"size", "data", "set"}});
+
+}  // namespace
+}  // namespace vm::probe

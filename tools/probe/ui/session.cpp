@@ -1,0 +1,306 @@
+#include "tools/probe/ui/session.h"
+
+#include <csignal>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QMenu>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
+
+#include "core/num.h"
+#include "gui/widgets/boxes.h"
+#include "gui/widgets/desktop.h"
+
+namespace vm::probe::ui {
+
+namespace {
+
+std::string s(const QString& q) { return q.toStdString(); }
+
+// Set by SIGTERM, SIGINT and SIGHUP: the run ends as after a failed step, so
+// what the driver made (the window driver's temporary folder) goes with it.
+volatile std::sig_atomic_t stop_requested = 0;
+extern "C" void request_stop(int) { stop_requested = 1; }
+constexpr int STOP_POLL_MS = 50;
+
+constexpr const char* BOX_KINDS[] = {"message", "text", "number", "item", "color"};
+
+// Texts longer than this are recorded by their length: a copied drawing is
+// clipboard JSON of any size.
+constexpr qsizetype CLIP_TEXT_MAX = 2000;
+
+}  // namespace
+
+// Notes every dialog and message box as it is shown; once the run is over a
+// modal one shown late is closed at once, so nothing waits for a user.
+class DialogWatcher : public QObject {
+public:
+    explicit DialogWatcher(Session& s) : s_(s) {}
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Show) {
+            if (auto* d = qobject_cast<QDialog*>(o)) {
+                s_.dialogs_.emplace_back(d);
+                s_.shown_.push_back(Json{{"kind", "dialog"}, {"title", d->windowTitle().toStdString()}});
+                if (s_.finished_ && d->isModal()) QTimer::singleShot(0, d, &QDialog::reject);
+            }
+        }
+        return false;
+    }
+
+private:
+    Session& s_;
+};
+
+Session::Session(unsigned driver) : driver_(driver), pump_(std::make_unique<QObject>()) {
+    boxes::testing::set_answerer([this](const boxes::Shown& shown) -> boxes::Answer {
+        Json b = Json::object();
+        b["kind"] = BOX_KINDS[static_cast<int>(shown.kind)];
+        b["title"] = s(shown.title);
+        b["text"] = s(shown.text);
+        b["informative"] = s(shown.informative);
+        b["details"] = s(shown.details);
+        Json buttons = Json::array();
+        for (const QString& t : shown.buttons) buttons.push_back(s(plain_text(t, false)));
+        b["buttons"] = buttons;
+        boxes::Answer a;
+        const bool answered = !answers_.empty();
+        if (answered) {
+            const QueuedAnswer q = answers_.front();
+            answers_.pop_front();
+            if (shown.kind == boxes::Kind::Message)
+                a = QString::fromStdString(q.button);
+            else if (q.button != "cancel")
+                a = q.text             ? QString::fromStdString(*q.text)
+                    : q.button == "ok" ? shown.informative
+                                       : QString::fromStdString(q.button);
+        }
+        // A message box closed without an answer presses its escape button.
+        if (shown.kind == boxes::Kind::Message)
+            b["answer"] = s(a ? *a : plain_text(shown.escape_button, false));
+        else
+            b["answer"] = a ? Json(s(*a)) : Json(nullptr);
+        b["escaped"] = !answered;
+        boxes_.push_back(std::move(b));
+        return a;
+    });
+    desktop::testing::set_handler([this](const QUrl& url) {
+        events_.push_back(Json::array({"desktop", "open_url", s(url.toString())}));
+        return true;
+    });
+    watch_clipboard();
+    auto* w = new DialogWatcher(*this);
+    watcher_.reset(w);
+    qApp->installEventFilter(w);
+}
+
+Session::~Session() {
+    qApp->removeEventFilter(watcher_.get());
+    boxes::testing::set_answerer({});
+    desktop::testing::set_handler({});
+}
+
+void Session::watch_clipboard() {
+    QClipboard* c = QGuiApplication::clipboard();
+    if (!c) return;
+    last_clip_ = c->text();
+    QObject::connect(c, &QClipboard::dataChanged, pump_.get(), [this] {
+        const QString t = QGuiApplication::clipboard()->text();
+        if (t == last_clip_) return;
+        last_clip_ = t;
+        Json e = Json::array({"clipboard", "changed"});
+        if (t.size() <= CLIP_TEXT_MAX)
+            e.push_back(s(t));
+        else
+            e.push_back(Json{{"chars", t.size()}});
+        events_.push_back(std::move(e));
+    });
+}
+
+Json Session::take_extra() {
+    Json e = std::move(extra_);
+    extra_ = Json::object();
+    return e;
+}
+
+Json Session::take_boxes() {
+    Json b = std::move(boxes_);
+    boxes_ = Json::array();
+    return b;
+}
+
+Json Session::take_shown() {
+    Json e = std::move(shown_);
+    shown_ = Json::array();
+    return e;
+}
+
+Json Session::take_events() {
+    Json e = std::move(events_);
+    events_ = Json::array();
+    return e;
+}
+
+QWidget* Session::newest_dialog() const {
+    for (auto it = dialogs_.rbegin(); it != dialogs_.rend(); ++it)
+        if (*it && (*it)->isVisible()) return *it;
+    return nullptr;
+}
+
+void Session::missing(const Step& st, const std::string& what) const {
+    throw Missing("script line " + num::int_text(st.line.number) + ": " + what + " (" + st.line.text + ")");
+}
+
+QWidget* Session::place_widget(const std::string& name, const Step& st) {
+    const Place* p = find_place(name, driver_);
+    if (!p) missing(st, "no place \"" + name + "\" here");
+    QWidget* w = p->widget ? p->widget(*this) : top();
+    if (!w) missing(st, "the place \"" + name + "\" is not there now");
+    return w;
+}
+
+Target Session::target(const std::string& spec, const Step& st) {
+    std::string place = default_place();
+    std::string selector = spec;
+    const auto slash = spec.find('/');
+    const std::string head = spec.substr(0, slash);
+    if (find_place(head, driver_) || place.empty()) {
+        place = head;
+        selector = slash == std::string::npos ? std::string() : spec.substr(slash + 1);
+    }
+    const Place* p = find_place(place, driver_);
+    if (!p) missing(st, "no place \"" + place + "\" here");
+    QWidget* root = place_widget(place, st);
+    const QList<QAction*> acts = p->actions ? p->actions(*this) : QList<QAction*>();
+    auto t = resolve(root, acts, selector);
+    if (!t) missing(st, "nothing matches \"" + selector + "\" in " + place);
+    t->place = place;
+    t->root = root;
+    return *t;
+}
+
+void Session::pump(int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    } while (clock.elapsed() < ms);
+}
+
+// ---- the run -------------------------------------------------------------
+//
+// Each step is played from a timer of the event loop. Before it acts, a
+// single-shot timer is armed: when the step returns at once the timer is
+// started again, so it fires after the step's own deferred work; when the
+// step opens a modal dialog, a box or a menu, the timer fires inside that
+// dialog's event loop and the script goes on in there. Two more turns of
+// the loop pass before a record, for work deferred by deferred work.
+
+void Session::run(const std::vector<Step>& steps) {
+    steps_ = &steps;
+    print_json(record(0, nullptr));
+    std::fflush(stdout);
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP}) std::signal(sig, request_stop);
+    auto* stop = new QTimer(pump_.get());
+    QObject::connect(stop, &QTimer::timeout, pump_.get(), [this] {
+        if (!stop_requested || finished_) return;
+        failure_ = std::make_exception_ptr(UserError("Przerwano na żądanie (sygnał)."));
+        finish();
+    });
+    stop->start(STOP_POLL_MS);
+    QTimer::singleShot(0, pump_.get(), [this] { next(); });
+    loop_.exec();
+    close_leftovers();
+    if (failure_) std::rethrow_exception(failure_);
+}
+
+void Session::after(int ms) {
+    QTimer::singleShot(ms, pump_.get(), [this] {
+        QTimer::singleShot(0, pump_.get(), [this] { QTimer::singleShot(0, pump_.get(), [this] { next(); }); });
+    });
+}
+
+void Session::next() {
+    if (finished_) return;
+    try {
+        if (pending_) {
+            const Step* st = pending_;
+            pending_ = nullptr;
+            print_json(record(pending_n_, st));
+            std::fflush(stdout);
+        }
+    } catch (...) {
+        failure_ = std::current_exception();
+        finish();
+        return;
+    }
+    if (index_ >= steps_->size()) {
+        finish();
+        return;
+    }
+    const Step& st = (*steps_)[index_++];
+    pending_ = &st;
+    pending_n_ = static_cast<int>(index_);
+    const int wait = st.def->after_ms ? st.def->after_ms(st) : 0;
+    auto fired = std::make_shared<bool>(false);
+    auto* watchdog = new QTimer(pump_.get());
+    watchdog->setSingleShot(true);
+    const int level = QThread::currentThread()->loopLevel();
+    QObject::connect(watchdog, &QTimer::timeout, pump_.get(), [this, watchdog, fired, level] {
+        if (*fired) return;
+        if (QThread::currentThread()->loopLevel() <= level) {
+            // The step only let events through (a click does); it still acts.
+            watchdog->start(1);
+            return;
+        }
+        // The step waits in a modal dialog, a box or a menu: the script goes on in there.
+        *fired = true;
+        watchdog->deleteLater();
+        after(0);
+    });
+    watchdog->start(0);
+    try {
+        st.def->play(*this, st);
+    } catch (...) {
+        failure_ = std::current_exception();
+        finish();
+        return;
+    }
+    if (!*fired) {
+        // The step is done: its record comes after what it deferred.
+        *fired = true;
+        watchdog->stop();
+        watchdog->deleteLater();
+        after(wait);
+    }
+}
+
+void Session::finish() {
+    if (finished_) return;
+    finished_ = true;
+    close_leftovers();
+    loop_.quit();
+}
+
+void Session::close_leftovers() {
+    for (int i = 0; i < 50; ++i) {
+        if (QWidget* p = QApplication::activePopupWidget()) {
+            p->close();
+            continue;
+        }
+        QWidget* m = QApplication::activeModalWidget();
+        if (!m || m == top()) break;
+        if (auto* d = qobject_cast<QDialog*>(m))
+            d->reject();
+        else
+            m->close();
+    }
+}
+
+}  // namespace vm::probe::ui

@@ -1,0 +1,127 @@
+// The running side of the window and dialog drivers, shared by both: it
+// plays the steps from the event loop, so a step that opens a modal dialog,
+// a message box or a menu leaves it running and the next steps act inside it;
+// it answers the program's boxes (gui/widgets/boxes.h) from the queued
+// `answer` steps, an unanswered box taking its escape button; it records the
+// boxes shown, the links handed to the desktop (gui/widgets/desktop.h) and
+// the clipboard's new texts; it finds places and targets (targets.h).
+// A front end (`vmprobe window`, `vmprobe dialog`) builds what it drives and
+// answers the record of each step.
+#pragma once
+
+#include <deque>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QEventLoop>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include "core/errors.h"
+#include "tools/probe/probe.h"
+#include "tools/probe/ui/steps.h"
+#include "tools/probe/ui/targets.h"
+
+class QDialog;
+class QWidget;
+
+namespace vm::probe::ui {
+
+// A place or selector that matches nothing: the run ends with exit 2 and
+// the message names the line.
+class Missing : public UserError {
+public:
+    using UserError::UserError;
+};
+
+// An answer queued by `answer BUTTON [TEXT]`.
+struct QueuedAnswer {
+    std::string button;
+    std::optional<std::string> text;
+};
+
+class Session {
+public:
+    explicit Session(unsigned driver);
+    virtual ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    unsigned driver() const { return driver_; }
+
+    // The top-level window the driver shows (the main window, the dialog).
+    virtual QWidget* top() = 0;
+    // The record of step `n`; `st` null for the opening (step 0).
+    virtual Json record(int n, const Step* st) = 0;
+    // The place a TARGET without one names (the dialog driver: "dialog");
+    // empty when every TARGET must name its place.
+    virtual std::string default_place() const { return {}; }
+
+    // Prints the opening's record, plays the steps from the event loop and
+    // prints one record per step; rethrows what ended the run.
+    void run(const std::vector<Step>& steps);
+
+    // The place's widget (null when the place is known but not there now)
+    // and a TARGET resolved (targets.h); both throw Missing.
+    Target target(const std::string& spec, const Step& st);
+    QWidget* place_widget(const std::string& name, const Step& st);
+    [[noreturn]] void missing(const Step& st, const std::string& what) const;
+
+    // What the step adds to its record (dump, png, clipboard ...).
+    Json& extra() { return extra_; }
+    Json take_extra();
+    // The boxes shown during the step, each {kind, title, text, informative,
+    // details, buttons, answer, escaped}.
+    Json take_boxes();
+    // What left the driven window during the step: links handed to the
+    // desktop ["desktop", "open_url", URL], new clipboard texts
+    // ["clipboard", "changed", TEXT], and what front ends add.
+    Json take_events();
+    void event(Json e) { events_.push_back(std::move(e)); }
+    // The dialogs (not boxes) shown during the step: {kind "dialog", title}.
+    Json take_shown();
+
+    void queue_answer(QueuedAnswer a) { answers_.push_back(std::move(a)); }
+
+    // The dialogs shown since the driver started, newest last (closed ones dropped).
+    QWidget* newest_dialog() const;
+
+    // Runs the event loop for `ms` of real time.
+    static void pump(int ms);
+
+protected:
+    // Called once the run ends (normally or not): modal dialogs and menus
+    // still open are closed.
+    void close_leftovers();
+
+private:
+    void next();
+    void after(int ms);
+    void finish();
+    void watch_clipboard();
+
+    unsigned driver_;
+    const std::vector<Step>* steps_ = nullptr;
+    std::size_t index_ = 0;
+    const Step* pending_ = nullptr;
+    int pending_n_ = 0;
+    bool finished_ = false;
+    std::exception_ptr failure_;
+    QEventLoop loop_;
+    std::unique_ptr<QObject> pump_;     // owns the timers of the run
+    std::unique_ptr<QObject> watcher_;  // the application's event filter
+    Json extra_ = Json::object();
+    Json boxes_ = Json::array();
+    Json events_ = Json::array();
+    Json shown_ = Json::array();
+    std::deque<QueuedAnswer> answers_;
+    std::vector<QPointer<QWidget>> dialogs_;
+    QString last_clip_;
+    friend class DialogWatcher;
+};
+
+}  // namespace vm::probe::ui

@@ -1,0 +1,143 @@
+// The steps both drivers take besides `ui`, `key` and `type`:
+//   wait MS            the event loop runs MS milliseconds of real time
+//   idle               until the driven window's single-shot timers are done (at most 3 s)
+//   answer BUTTON [TEXT]  queued for the next box (yes, no, ok, cancel or a
+//                      button's text; an input box takes TEXT, a colour box #RRGGBB)
+//   dump TARGET        adds `dump`: the target's visible controls (describe.h)
+//   state [TARGET]     adds `fields`: every named and form-row control (default: the dialog)
+//   png FILE           adds `png`: the driven window written as a PNG
+//   window W H         resizes the driven window
+//   close              the driven window's close button
+//   clipboard          adds `clipboard`: the clipboard's text
+//   setting KEY        adds `setting`: {KEY: the stored value or null}
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QPixmap>
+#include <QTimer>
+#include <QWidget>
+
+#include "tools/probe/ui/describe.h"
+#include "tools/probe/ui/session.h"
+#include "tools/probe/ui/settings.h"
+#include "tools/probe/ui/steps.h"
+
+namespace vm::probe::ui {
+
+namespace {
+
+constexpr int IDLE_MAX_MS = 3000;
+
+bool busy(QWidget* top) {
+    for (QTimer* t : top->findChildren<QTimer*>())
+        if (t->isActive() && t->isSingleShot()) return true;
+    return false;
+}
+
+std::string target_word(Step& st, bool optional) {
+    if (st.words.empty() && optional) return {};
+    if (st.words.size() != 1) throw UsageError("usage: " + st.def->usage);
+    return st.words[0];
+}
+
+VM_UI_STEP(StepDef{"wait", BOTH, "wait MS",
+                   [](Step& st) {
+                       word_count(st, 1, 1);
+                       st.data = int_word(st.words[0], "milliseconds", 0, 600000);
+                   },
+                   [](Session&, const Step&) {}, [](const Step& st) { return std::any_cast<int>(st.data); }});
+
+VM_UI_STEP(StepDef{"idle", BOTH, "idle", no_words, [](Session& s, const Step&) {
+                       QElapsedTimer clock;
+                       clock.start();
+                       do Session::pump(20);
+                       while (busy(s.top()) && clock.elapsed() < IDLE_MAX_MS);
+                   }});
+
+VM_UI_STEP(StepDef{"answer", BOTH, "answer BUTTON [TEXT]",
+                   [](Step& st) {
+                       auto [button, rest] = take_word(st.line.rest);
+                       if (button.text.empty()) throw UsageError("answer needs a BUTTON");
+                       QueuedAnswer a;
+                       a.button = button.text;
+                       if (!rest.empty()) a.text = text_arg(rest);
+                       st.data = a;
+                   },
+                   [](Session& s, const Step& st) { s.queue_answer(std::any_cast<const QueuedAnswer&>(st.data)); }});
+
+VM_UI_STEP(StepDef{"dump", BOTH, "dump TARGET", [](Step& st) { st.data = target_word(st, false); },
+                   [](Session& s, const Step& st) {
+                       const Target t = s.target(std::any_cast<const std::string&>(st.data), st);
+                       if (t.action) {
+                           s.extra()["dump"] = describe_actions({t.action});
+                           return;
+                       }
+                       const Place* p = find_place(t.place, s.driver());
+                       if (t.widget == t.root && p && p->actions) {
+                           s.extra()["dump"] = describe_actions(p->actions(s));
+                           return;
+                       }
+                       if (auto* menu = qobject_cast<QMenu*>(t.widget)) {
+                           Json d = dump(menu);
+                           d["entries"] = describe_actions(menu->actions());
+                           s.extra()["dump"] = d;
+                           return;
+                       }
+                       s.extra()["dump"] = dump(t.widget);
+                   }});
+
+VM_UI_STEP(StepDef{"state", BOTH, "state [TARGET]", [](Step& st) { st.data = target_word(st, true); },
+                   [](Session& s, const Step& st) {
+                       std::string spec = std::any_cast<const std::string&>(st.data);
+                       if (spec.empty()) spec = "dialog";
+                       s.extra()["fields"] = state(s.target(spec, st).widget);
+                   }});
+
+VM_UI_STEP(StepDef{"png", BOTH, "png FILE",
+                   [](Step& st) {
+                       st.data = text_arg(st.line.rest);
+                       if (std::any_cast<const std::string&>(st.data).empty()) throw UsageError("png needs a FILE");
+                   },
+                   [](Session& s, const Step& st) {
+                       const auto& file = std::any_cast<const std::string&>(st.data);
+                       if (!s.top()->grab().save(QString::fromStdString(file), "PNG"))
+                           throw UserError("Nie można zapisać pliku: " + file);
+                       s.extra()["png"] = file;
+                   }});
+
+struct Size {
+    int w = 0, h = 0;
+};
+
+VM_UI_STEP(StepDef{
+    "window", BOTH, "window W H",
+    [](Step& st) {
+        word_count(st, 2, 2);
+        st.data = Size{int_word(st.words[0], "width", 1, 20000), int_word(st.words[1], "height", 1, 20000)};
+    },
+    [](Session& s, const Step& st) {
+        const auto& z = std::any_cast<const Size&>(st.data);
+        s.top()->resize(z.w, z.h);
+    }});
+
+VM_UI_STEP(StepDef{"close", BOTH, "close", no_words, [](Session& s, const Step&) { s.top()->close(); }});
+
+VM_UI_STEP(StepDef{"clipboard", BOTH, "clipboard", no_words, [](Session& s, const Step&) {
+                       const QClipboard* c = QGuiApplication::clipboard();
+                       s.extra()["clipboard"] = c ? c->text().toStdString() : std::string();
+                   }});
+
+VM_UI_STEP(StepDef{"setting", BOTH, "setting KEY", [](Step& st) { st.data = target_word(st, false); },
+                   [](Session& s, const Step& st) {
+                       const auto& key = std::any_cast<const std::string&>(st.data);
+                       const auto store = program_settings();
+                       Json j = Json::object();
+                       j[key] = variant_json(store->value(QString::fromStdString(key)));
+                       s.extra()["setting"] = j;
+                   }});
+
+}  // namespace
+
+}  // namespace vm::probe::ui
