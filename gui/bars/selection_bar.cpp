@@ -75,6 +75,9 @@ const std::array<SelectionBar::FieldSpec, 7> SelectionBar::FIELDS{{
 
 SelectionBar::Val::Val(std::string_view key, SelectionBar* bar) : key_(key), bar_(bar) {
     setProperty("class", "val");
+    // Named by its key, whatever its caption says (holes rename the captions).
+    setObjectName(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())));
+    setProperty("key", objectName());
     setAlignment(Qt::AlignRight);
 }
 
@@ -174,6 +177,7 @@ SelectionBar::SelectionBar(QWidget* parent) : QWidget(parent) {
     }
 
     mode_ = new QComboBox(this);
+    mode_->setObjectName("mode");
     mode_->setFocusPolicy(Qt::NoFocus);  // typing stays with the drawing
     mode_->addItem("Wydłuż — otwory bez zmian", "wydluz");
     mode_->addItem("Skaluj wszystko", "skaluj");

@@ -4,6 +4,7 @@
 // active tab's canvas), one JSON record per step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -208,11 +209,18 @@ TEST(WindowProbe, CanvasStepsActOnTheActiveTabAndTheWindowIsDrawnWhole) {
     ASSERT_EQ(r.size(), 7u);
     EXPECT_EQ(r[3]["doc"]["entities"].size(), 2u);
     const json& controls = r[4]["dump"]["controls"];
+    // The tab row, the drawing and the command bar in this order; the side's
+    // pages add their own controls around them.
     std::vector<std::string> kinds;
-    for (const json& c : controls) kinds.push_back(c["kind"]);
-    EXPECT_EQ(kinds, (std::vector<std::string>{"tab", "button", "canvas", "label", "edit"}));
-    EXPECT_EQ(controls[2]["geom"][2], 800);
-    EXPECT_EQ(controls[2]["geom"][3], 500);
+    json canvas;
+    for (const json& c : controls) {
+        if (c["kind"] == "canvas") canvas = c;
+        kinds.push_back(c["kind"]);
+    }
+    const std::vector<std::string> row{"tab", "button", "canvas", "label", "edit"};
+    EXPECT_NE(std::search(kinds.begin(), kinds.end(), row.begin(), row.end()), kinds.end()) << json(kinds).dump();
+    EXPECT_EQ(canvas["geom"][2], 800);
+    EXPECT_EQ(canvas["geom"][3], 500);
     // The circle's centre is inside the canvas.
     const double x = r[2]["where"]["screen"][0], y = r[2]["where"]["screen"][1];
     EXPECT_GT(x, 0);

@@ -206,6 +206,7 @@ void MeasureSection::build(const Document& doc, const std::vector<const Entity*>
             const QString caption = qstr(row.caption), value = qstr(row.value);
             g->addWidget(caption_label(caption, Qt::AlignRight | Qt::AlignTop), r, 0);
             auto* v = new CopyLabel(value, qstr(row.copy ? *row.copy : copy_value(row.value)));
+            v->setProperty("key", caption);  // found by its caption (the window driver's "@key")
             g->addWidget(v, r++, 1);
             values_.emplace_back(caption, v);
             copy_lines_ << blanks(caption + ": " + value);
@@ -270,6 +271,7 @@ void MeasureSection::add_mass_rows() {
     g->addWidget(thick_row, 1, 1);
 
     mass_ = new CopyLabel({}, {});
+    mass_->setProperty("key", "Masa");
     mass_->setToolTip("Pole netto × grubość × gęstość · klik — kopiuj do schowka");
     g->addWidget(caption_label("Masa", cap), 2, 0);
     g->addWidget(mass_, 2, 1);
