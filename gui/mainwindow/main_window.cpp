@@ -26,6 +26,7 @@
 #include "core/errlog.h"
 #include "core/num.h"
 #include "core/recent.h"
+#include "gui/bars/optbar/tool_options_bar.h"
 #include "gui/canvas/canvas.h"
 #include "gui/canvas/help_line.h"
 #include "gui/cmdline/command_line.h"
@@ -166,7 +167,9 @@ void MainWindow::setup_ui() {
     row->addStretch(1);
     v->addWidget(strip);
 
-    // Here the tool options bar takes its row.
+    // The tool options bar: what the active tool offers; "Wskaż" while idle.
+    optbar_ = new optbar::ToolOptionsBar(central);
+    v->addWidget(optbar_);
 
     // The canvas row: one page per tab's canvas.
     auto* canvas_row = new QWidget(central);

@@ -5,7 +5,7 @@
 // (`doc()`, `undo()`, `canvas()`).
 //
 // Built in a fixed order (the constructor lists it step by step). The parts
-// that later components add (tool options bar, selection bar, command line,
+// that later components add (selection bar, command line,
 // menus and tool bars, side panel, status bar, autosave) have their place
 // marked in that order and in the layout; until they exist the window is the
 // tab row, the drawing and the prompt line.
@@ -54,6 +54,10 @@ class RecentFiles;
 
 namespace canvas {
 class Canvas;
+}
+
+namespace optbar {
+class ToolOptionsBar;
 }
 
 class CommandLine;
@@ -114,6 +118,8 @@ public:
     const std::vector<std::pair<QString, QString>>& command_log() const { return cmd_log; }
     QToolButton& new_tab_button() const { return *btn_new_tab_; }
     QStackedWidget& canvas_stack() const { return *canvas_stack_; }
+    // The tool options bar under the tab row.
+    optbar::ToolOptionsBar& optbar() const { return *optbar_; }
     QSettings& settings() const { return *settings_; }
     SelectionBar& selection_bar() const { return *selbar_; }
     panels::PropertiesPanel& props_panel() const { return *props_; }
@@ -237,6 +243,7 @@ private:
 
     DocTabBar* doc_bar_ = nullptr;
     QToolButton* btn_new_tab_ = nullptr;
+    optbar::ToolOptionsBar* optbar_ = nullptr;
     QStackedWidget* canvas_stack_ = nullptr;
     QLabel* lbl_prompt_ = nullptr;
     CommandLine* cmd_ = nullptr;

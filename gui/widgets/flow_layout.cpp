@@ -39,7 +39,7 @@ QLayoutItem* FlowLayout::itemAt(int index) const {
 QLayoutItem* FlowLayout::takeAt(int index) {
     if (index < 0 || index >= items_.size()) return nullptr;
     QLayoutItem* it = items_.takeAt(index).item;
-    invalidate();
+    invalidate();  // the item may be deleted and its address reused
     return it;
 }
 
@@ -56,13 +56,28 @@ bool FlowLayout::present(const Entry& e) const {
     return !e.item->isEmpty();
 }
 
-// The widget's own values: the layout item of a widget not yet shown reports 0 × 0.
+// The widget's own values: the layout item of a widget not yet shown reports
+// 0 × 0. Measuring a widget shapes its text, so each is measured once per
+// invalidation: the options bar is laid out several times per rebuild.
 QSize FlowLayout::item_size(const Entry& e) const {
+    auto hit = sizes_.constFind(e.item);
+    if (hit != sizes_.constEnd()) return *hit;
     QWidget* w = e.item->widget();
-    if (!w) return e.item->sizeHint();
-    QSize s = w->sizeHint().expandedTo(w->minimumSize());
-    if (w->sizePolicy().horizontalPolicy() != QSizePolicy::Ignored) s = s.expandedTo(w->minimumSizeHint());
-    return s.boundedTo(w->maximumSize());
+    QSize s;
+    if (!w) {
+        s = e.item->sizeHint();
+    } else {
+        s = w->sizeHint().expandedTo(w->minimumSize());
+        if (w->sizePolicy().horizontalPolicy() != QSizePolicy::Ignored) s = s.expandedTo(w->minimumSizeHint());
+        s = s.boundedTo(w->maximumSize());
+    }
+    sizes_.insert(e.item, s);
+    return s;
+}
+
+void FlowLayout::invalidate() {
+    sizes_.clear();
+    QLayout::invalidate();
 }
 
 int FlowLayout::row_height() const {

@@ -7,8 +7,14 @@
 //
 // With the options bar's margins (8, 3, 8, 3) one row is 36 px high and two
 // rows 69 px (rows of ROW_MIN, VSPACE between them).
+//
+// Item sizes are measured once and kept until the layout is invalidated: a
+// widget's own size changes invalidate it while the widget is shown, but a
+// widget changed before the toolkit has shown it (texts set right after it
+// was added) needs the owner's `invalidate()` before the next measurement.
 #pragma once
 
+#include <QHash>
 #include <QLayout>
 #include <QList>
 
@@ -39,6 +45,8 @@ public:
     QSize sizeHint() const override;
     QSize minimumSize() const override;
     void setGeometry(const QRect& rect) override;
+    // Also forgets the measured item sizes.
+    void invalidate() override;
 
     // The width all present items need in one row (hint false: without the
     // fill item), margins included.
@@ -57,6 +65,7 @@ private:
     int place(const QRect& rect, bool apply) const;
 
     QList<Entry> items_;
+    mutable QHash<const QLayoutItem*, QSize> sizes_;  // measured since the last invalidation
 };
 
 }  // namespace vm::widgets

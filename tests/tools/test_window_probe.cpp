@@ -209,15 +209,16 @@ TEST(WindowProbe, CanvasStepsActOnTheActiveTabAndTheWindowIsDrawnWhole) {
     ASSERT_EQ(r.size(), 7u);
     EXPECT_EQ(r[3]["doc"]["entities"].size(), 2u);
     const json& controls = r[4]["dump"]["controls"];
-    // The tab row, the drawing and the command bar in this order; the side's
-    // pages add their own controls around them.
+    // The side's pages add their own controls around the rest.
     std::vector<std::string> kinds;
     json canvas;
     for (const json& c : controls) {
         if (c["kind"] == "canvas") canvas = c;
         kinds.push_back(c["kind"]);
     }
-    const std::vector<std::string> row{"tab", "button", "canvas", "label", "edit"};
+    // The tab row, the options bar (icon, title, hint), the canvas, the
+    // prompt line and the command line.
+    const std::vector<std::string> row{"tab", "button", "label", "label", "label", "canvas", "label", "edit"};
     EXPECT_NE(std::search(kinds.begin(), kinds.end(), row.begin(), row.end()), kinds.end()) << json(kinds).dump();
     EXPECT_EQ(canvas["geom"][2], 800);
     EXPECT_EQ(canvas["geom"][3], 500);
@@ -293,7 +294,7 @@ TEST(WindowProbeOnADisplay, ShowsTheRealWindowWhileTheScriptRuns) {
          std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0"},
         tmp.path() / "out.txt", tmp.path() / "err.txt");
     // The canvas's dark background (#121212) over most of the window once it
-    // is painted.
+    // is painted (the side's pages take the right of it).
     QImage shot;
     int dark = 0;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -309,12 +310,12 @@ TEST(WindowProbeOnADisplay, ShowsTheRealWindowWhileTheScriptRuns) {
                 shot.setPixel(x, y, 0xFF000000u | p);
                 if (p == 0x121212) ++dark;
             }
-        if (dark > 800 * 500) break;
+        if (dark > 600 * 500) break;
     }
     const fs::path png = fs::path(vm::test::binary_dir()) / "test_output" / "window_probe_xvfb.png";
     fs::create_directories(png.parent_path());
     shot.save(QString::fromStdString(png.string()));
-    EXPECT_GT(dark, 800 * 500) << png << "\n" << vm::test::read_text(tmp.path() / "err.txt");
+    EXPECT_GT(dark, 600 * 500) << png << "\n" << vm::test::read_text(tmp.path() / "err.txt");
     const std::string out = vm::test::read_text(tmp.path() / "out.txt");
     EXPECT_NE(out.find(R"({"title":"Nowy 2","active":true})"), std::string::npos) << out;
 }

@@ -85,7 +85,12 @@ VM_UI_STEP(StepDef{"dump", BOTH, "dump TARGET", [](Step& st) { st.data = target_
                            s.extra()["dump"] = d;
                            return;
                        }
-                       s.extra()["dump"] = dump(t.widget);
+                       Json d = dump(t.widget);
+                       if (t.widget == t.root && p && p->dump_extra) {
+                           const Json more = p->dump_extra(s);
+                           for (const auto& [k, v] : more.items()) d[k] = v;
+                       }
+                       s.extra()["dump"] = d;
                    }});
 
 VM_UI_STEP(StepDef{"state", BOTH, "state [TARGET]", [](Step& st) { st.data = target_word(st, true); },

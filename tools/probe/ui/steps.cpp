@@ -52,7 +52,7 @@ std::vector<Step> parse(const std::string& script, unsigned driver) {
         try {
             st.def = find(l.verb, driver);
             if (st.def) {
-                st.words = words(l.rest);
+                if (!st.def->raw) st.words = words(l.rest);
             } else {
                 st.def = find("", driver);
                 if (!st.def) throw UsageError("unknown step: " + l.verb);

@@ -48,6 +48,8 @@ struct StepDef {
     // Milliseconds the event loop runs after the step before its record
     // (`wait`); none: only the step's own deferred work.
     std::function<int(const Step&)> after_ms = {};
+    // The step reads `line.rest` itself (it takes JSON): no words are split.
+    bool raw = false;
 };
 
 bool register_step(StepDef def);

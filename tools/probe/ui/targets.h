@@ -45,6 +45,9 @@ struct Place {
     std::function<QWidget*(Session&)> widget;
     // A place of actions (the window's actions): their list.
     std::function<QList<QAction*>(Session&)> actions = {};
+    // Keys the place adds to `dump PLACE` after its controls (what no
+    // control shows, such as a bar's compact mode).
+    std::function<Json(Session&)> dump_extra = {};
 };
 
 bool register_place(Place p);
