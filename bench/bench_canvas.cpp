@@ -2,7 +2,9 @@
 // (bench_drawing.h) in a 1920 x 1080 widget: what one pan step, one wheel
 // step, one selection change and one idle mouse move cost, each with the
 // frame it paints, and how many times the drawing itself is rendered for
-// them (counter `renders` per step). Render times are real; the canvas's
+// them (counter `renders` per step); then the drawing commands: a mouse move
+// while a polyline is drawn, one drawn segment, and the paste of 20 000
+// entities (its preview per move, its placement). Render times are real; the canvas's
 // timers run on a manual clock, so "the view settles" is a step of its own.
 //
 //     build/bench/vmbench --benchmark_filter=BM_canvas
@@ -12,6 +14,7 @@
 #include <memory>
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QUndoStack>
 #include <QWheelEvent>
@@ -19,6 +22,7 @@
 #include "bench_app.h"
 #include "bench_drawing.h"
 #include "gui/canvas/canvas.h"
+#include "gui/canvas/clipboard.h"
 
 namespace {
 
@@ -165,5 +169,127 @@ void BM_canvas_idle_move(benchmark::State& state) {
     report(state, f, r0);
 }
 BENCHMARK(BM_canvas_idle_move)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+QPointF cell_centre(Fixture& f, int col, int row) {
+    return f.c->to_screen({(col + 0.5) * bench::CELL, (row + 0.5) * bench::CELL});
+}
+
+// A mouse move while a polyline of three points is drawn: object snap
+// (with the last point as the base of perpendicular and tangent snaps),
+// polar and tracking, the preview figure, the value boxes, the frame. The
+// drawing is not rendered.
+void BM_canvas_draw_polyline_move(benchmark::State& state) {
+    Fixture& f = fixture();
+    f.c->fit();
+    f.frame();
+    f.c->command("PL");
+    for (int k = 0; k < 3; ++k) {
+        const QPointF at = cell_centre(f, 100 + 20 * k, 100 + 10 * (k % 2));
+        f.send(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+        f.send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        f.send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    }
+    f.frame();
+    const auto r0 = f.c->scene_renders();
+    int i = 0;
+    for (auto _ : state) {
+        const QPointF at(700 + (i * 7) % 900, 200 + (i * 13) % 600);
+        ++i;
+        f.send(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+        f.frame();
+    }
+    report(state, f, r0);
+    f.c->cancel(true);  // the polyline is added quietly
+    f.undo.undo();
+    f.frame();
+}
+BENCHMARK(BM_canvas_draw_polyline_move)->Unit(benchmark::kMillisecond);
+
+// One segment of the line tool: the click, its undo step, the spatial index
+// and renderer following the change set, and the frame with the one render.
+void BM_canvas_draw_segment(benchmark::State& state) {
+    Fixture& f = fixture();
+    f.c->fit();
+    f.frame();
+    const int undo0 = f.undo.index();
+    f.c->command("L");
+    f.send(QEvent::MouseButtonPress, cell_centre(f, 50, 50), Qt::LeftButton, Qt::LeftButton);
+    f.send(QEvent::MouseButtonRelease, cell_centre(f, 50, 50), Qt::LeftButton, Qt::NoButton);
+    f.frame();
+    const auto r0 = f.c->scene_renders();
+    int i = 0;
+    for (auto _ : state) {
+        ++i;
+        const QPointF at = cell_centre(f, 50 + (i * 3) % 300, 50 + (i * 7) % 150);
+        f.send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        f.send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+        f.frame();
+    }
+    report(state, f, r0);
+    f.c->cancel(true);
+    while (f.undo.index() > undo0) f.undo.undo();
+    f.frame();
+}
+BENCHMARK(BM_canvas_draw_segment)->Unit(benchmark::kMillisecond);
+
+// The first 20 000 entities (a fifth of the drawing) copied.
+void copy_20000(Fixture& f) {
+    std::vector<int> ids;
+    for (int id = 1; id <= 20000; ++id) ids.push_back(id);
+    f.c->set_selection(ids);
+    canvas::clip_copy(*f.c);
+    f.c->set_selection({});
+}
+
+// The paste of 20 000 entities following the cursor: one mouse move and
+// the frame with the entities drawn at the cursor. No scene render.
+void BM_canvas_paste_preview_20000(benchmark::State& state) {
+    Fixture& f = fixture();
+    f.c->fit();
+    f.frame();
+    copy_20000(f);
+    canvas::clip_paste(*f.c);
+    f.frame();
+    const auto r0 = f.c->scene_renders();
+    int i = 0;
+    for (auto _ : state) {
+        const QPointF at(300 + (i * 7) % 900, 300 + (i * 13) % 500);
+        ++i;
+        f.send(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+        f.frame();
+    }
+    report(state, f, r0);
+    f.c->cancel(true);
+    f.frame();
+}
+BENCHMARK(BM_canvas_paste_preview_20000)->Unit(benchmark::kMillisecond);
+
+// Placing the 20 000 pasted entities at a typed point: the clones, the undo
+// step, the index and the frame with its render (the undo between rounds is
+// not timed).
+void BM_canvas_paste_place_20000(benchmark::State& state) {
+    Fixture& f = fixture();
+    f.c->fit();
+    f.frame();
+    copy_20000(f);
+    const auto r0 = f.c->scene_renders();
+    for (auto _ : state) {
+        canvas::clip_paste(*f.c);
+        f.c->command("1000;3000");
+        f.frame();
+        state.PauseTiming();
+        f.undo.undo();
+        f.c->set_selection({});
+        f.frame();
+        state.ResumeTiming();
+    }
+    state.counters["renders"] =
+        benchmark::Counter(static_cast<double>(f.c->scene_renders() - r0) / 2, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_canvas_paste_place_20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

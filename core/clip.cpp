@@ -22,13 +22,6 @@ using Json = nlohmann::ordered_json;
 
 const char* const kNoObjects = "W schowku nie ma obiektów Vellomar.";
 
-// The clipboard takes every entity class of the model (entity_classes) and nothing else.
-bool copyable(std::string_view cls) {
-    for (const EntityClass& c : entity_classes())
-        if (c.name == cls) return true;
-    return false;
-}
-
 [[noreturn]] void no_objects() { throw ClipError(kNoObjects); }
 
 // A whole number read from clipboard JSON: integers, or reals without a fraction.
@@ -81,6 +74,12 @@ bool all_finite(const Json& v) {
 }
 
 }  // namespace
+
+bool copyable(std::string_view cls) {
+    for (const EntityClass& c : entity_classes())
+        if (c.name == cls) return true;
+    return false;
+}
 
 Box selection_bbox(const std::vector<ConstEntityPtr>& ents) {
     std::optional<Box> b;

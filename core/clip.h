@@ -38,6 +38,10 @@ struct Unpacked {
     bool dimscale_auto = true;
 };
 
+// Whether an entity class goes on the clipboard: every class of the model
+// (entity_classes) and nothing else.
+bool copyable(std::string_view cls);
+
 // Box over the entities' boxes; the list must not be empty.
 Box selection_bbox(const std::vector<ConstEntityPtr>& ents);
 

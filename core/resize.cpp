@@ -563,9 +563,9 @@ Edit set_hole_diameter(const Ents& ents, double d) {
     return out;
 }
 
-Edit resize(const Ents& ents, Pt center, double kx, double ky, std::string_view mode) {
+Edit resize(const Ents& ents, Pt center, double kx, double ky, ResizeMode mode) {
     if (!(kx > 0) || !(ky > 0)) throw EditError("Skala musi być dodatnia.");
-    if (mode == "skaluj") {
+    if (mode == ResizeMode::Scale) {
         if (std::abs(kx - ky) < 1e-12) {
             Edit out;
             out.keep_refs = true;

@@ -1,12 +1,12 @@
 // Numeric move, rotation, hole diameter and resize of a selection: what the
 // selection bar shows (`info`) and the edits it applies for a typed value.
 //
-// Two resize modes:
-// - "wydluz" (default, for sheet-metal parts): the outline grows or shrinks;
+// Two resize modes (`ResizeMode`, stored and typed as "wydluz" and "skaluj"):
+// - Stretch, "wydluz" (default, for sheet-metal parts): the outline grows or shrinks;
 //   holes (closed contours inside the outline, circles) only move, corner
 //   fillets and other isolated arcs move rigidly with their corner (radius
 //   kept), straight edges lengthen, texts move at their height.
-// - "skaluj": a plain scale. Equal factors are a similarity; different ones
+// - Scale, "skaluj": a plain scale. Equal factors are a similarity; different ones
 //   turn circles and arcs into ellipses, replace polyline arcs by chords
 //   within CHORD_TOL and change text heights by the geometric mean.
 // Hatches follow their boundaries in every path: their loops take the same
@@ -31,6 +31,7 @@
 
 #include "core/edit.h"
 #include "core/entities.h"
+#include "core/keys.h"
 
 namespace vm::resize {
 
@@ -57,6 +58,13 @@ inline constexpr std::array<RefPoint, 9> REF_POINTS{{
     {"PG", 1, 1, "prawy górny"},
 }};
 
+enum class ResizeMode { Stretch, Scale };
+inline constexpr std::array<KeyRow<ResizeMode>, 2> RESIZE_MODES{{
+    {ResizeMode::Stretch, "wydluz"},
+    {ResizeMode::Scale, "skaluj"},
+}};
+constexpr const auto& key_table(ResizeMode) { return RESIZE_MODES; }
+
 using Ents = std::vector<const Entity*>;
 
 // The entities that give the box: all but dimensions, hatches and plain
@@ -77,8 +85,7 @@ std::optional<Info> info(const Ents& ents, std::string_view code = "SS");
 Edit move(const Ents& ents, double dx, double dy);
 Edit rotate(const Ents& ents, Pt center, double deg);
 Edit set_hole_diameter(const Ents& ents, double d);
-// mode "skaluj" scales; any other mode stretches ("wydluz").
-Edit resize(const Ents& ents, Pt center, double kx, double ky, std::string_view mode = "wydluz");
+Edit resize(const Ents& ents, Pt center, double kx, double ky, ResizeMode mode = ResizeMode::Stretch);
 
 // Pieces shown for tests.
 namespace detail {

@@ -22,6 +22,7 @@
 //   stack.undo();                                                       // moves back
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -50,5 +51,15 @@ private:
 
 // Hands a new command to an undo stack, which performs its first apply.
 using PushCommand = std::function<void(std::unique_ptr<Command>)>;
+
+// What a host that takes back its own steps needs of an undo stack: push,
+// undo the newest step, and a number naming the newest applied step (never
+// given to another step; 0 when there is none). The plain stack
+// (`UndoStack::port`) and the GUI's (`qt_undo::port`) both give one.
+struct UndoPort {
+    PushCommand push;
+    std::function<void()> undo;
+    std::function<std::uint64_t()> newest_serial;
+};
 
 }  // namespace vm

@@ -22,6 +22,10 @@ public:
     PushCommand pusher() {
         return [this](std::unique_ptr<Command> cmd) { push(std::move(cmd)); };
     }
+    // The stack as a host sees it; the stack must outlive it.
+    UndoPort port() {
+        return {pusher(), [this] { undo(); }, [this] { return newest_serial(); }};
+    }
     void undo();
     void redo();
 

@@ -48,7 +48,7 @@ inline int run_one(const std::uint8_t* data, std::size_t size) {
     for (const KindRow& k : KINDS) {
         for (int picks = 0; picks < 3; ++picks) {
             DrawOptions opts;
-            DrawTool t(std::string(k.key), opts);
+            DrawTool t(k.value, opts);
             for (int i = 0; i < picks; ++i) t.click({10.0 * i, 3.0 * i * i});
             const DrawResult r = t.text(text, {7, 4});
             check_result(r);

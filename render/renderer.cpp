@@ -59,9 +59,7 @@ QPen render_detail::pattern_pen(const QColor& color, double width, const std::ve
     return pen;
 }
 
-double transform_scale(const QTransform& xf) {
-    return xf.m11() != 0.0 ? std::abs(xf.m11()) : std::abs(xf.m12());
-}
+double transform_scale(const QTransform& xf) { return std::hypot(xf.m11(), xf.m12()); }
 
 // --- colours and linetypes of one pass ------------------------------------------------
 

@@ -92,7 +92,9 @@ QColor aci_color(const colors::Color& aci, bool dark_bg);
 // cosmetic.
 QPen make_pen(const QColor& color, double width, const std::optional<std::string>& linetype, double dash_px);
 
-// The drawing scale of a world-to-device transform: |m11|, or |m12| when m11 is 0.
+// The drawing scale of a world-to-device transform: the length of the
+// world x unit on the device, hypot(m11, m12) (|m11| for the view itself;
+// also right for a view turned by a preview's rotation).
 double transform_scale(const QTransform& xf);
 
 // Level of detail: the level of a drawing scale (LOD_STEPS per doubling) and

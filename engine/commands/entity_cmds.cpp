@@ -39,10 +39,10 @@ void AddEntitiesCmd::revert() {
 
 // --- DeleteEntitiesCmd ----------------------------------------------------------
 
-DeleteEntitiesCmd::DeleteEntitiesCmd(Document& doc, const std::vector<int>& ids) : doc_(doc) {
+DeleteEntitiesCmd::DeleteEntitiesCmd(Document& doc, const std::vector<int>& ids, std::string_view text) : doc_(doc) {
     for (int id : unique_ids(ids))
         if (EntityPtr e = doc.entities.get_ptr(id)) ents_.push_back(std::move(e));
-    set_text(counted("Usuń", ents_.size()));
+    set_text(counted(text, ents_.size()));
 }
 
 void DeleteEntitiesCmd::apply() {

@@ -36,10 +36,11 @@ private:
 };
 
 // Deletes the entities of the ids present when the command is made; undo
-// puts them back at the end of the drawing order. Text: "Usuń (2)".
+// puts them back at the end of the drawing order. Text: "Usuń (2)", or the
+// given text with the count ("Wytnij (2)").
 class DeleteEntitiesCmd : public Command {
 public:
-    DeleteEntitiesCmd(Document& doc, const std::vector<int>& ids);
+    DeleteEntitiesCmd(Document& doc, const std::vector<int>& ids, std::string_view text = "Usuń");
     void apply() override;
     void revert() override;
 

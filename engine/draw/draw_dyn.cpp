@@ -18,25 +18,26 @@ double sgn(double v) { return v >= 0 ? 1.0 : -1.0; }
 
 std::optional<DrawTool::PolarSpec> DrawTool::_polar_spec() const {
     const std::size_t s = stage();
-    if ((is("line") || is("polyline")) && s >= 1) return PolarSpec{"len", "Długość", 1, true};
+    if ((is(DrawKind::Line) || is(DrawKind::Polyline)) && s >= 1) return PolarSpec{"len", "Długość", 1, true};
     if (s != 1) return std::nullopt;
-    if (is("rect") && opts.rect_mode == "3p") return PolarSpec{"len", "Długość", 1, true};
-    if (is("polygon")) return opts.poly_edge ? PolarSpec{"len", "Bok", 1, true} : PolarSpec{"r", "Promień", 1, false};
-    if (is("slot")) return PolarSpec{"len", "Rozstaw", opts.slot_center ? 0.5 : 1.0, true};
-    if (is("circle")) return PolarSpec{"dia", "Ø", 0.5, false};
-    if (is("star")) return PolarSpec{"r", "Promień", 1, false};
-    if (is("circle2p")) return PolarSpec{"dia", "Ø", 1, true};
-    if (is("arcc")) return PolarSpec{"r", "Promień", 1, true};
-    if (is("slotarc")) return PolarSpec{"r", "Promień osi", 1, true};
-    if (is("arcser")) return PolarSpec{"len", "Cięciwa", 1, true};
-    if (is("circle2pd")) return PolarSpec{"len", "Odległość", 1, true};
-    if (is("ellipse")) return PolarSpec{"axis", "Oś 1", 0.5, true};
+    if (is(DrawKind::Rect) && opts.rect_mode == RectMode::ThreeP) return PolarSpec{"len", "Długość", 1, true};
+    if (is(DrawKind::Polygon))
+        return opts.poly_edge ? PolarSpec{"len", "Bok", 1, true} : PolarSpec{"r", "Promień", 1, false};
+    if (is(DrawKind::Slot)) return PolarSpec{"len", "Rozstaw", opts.slot_center ? 0.5 : 1.0, true};
+    if (is(DrawKind::Circle)) return PolarSpec{"dia", "Ø", 0.5, false};
+    if (is(DrawKind::Star)) return PolarSpec{"r", "Promień", 1, false};
+    if (is(DrawKind::Circle2p)) return PolarSpec{"dia", "Ø", 1, true};
+    if (is(DrawKind::ArcCentre)) return PolarSpec{"r", "Promień", 1, true};
+    if (is(DrawKind::SlotArc)) return PolarSpec{"r", "Promień osi", 1, true};
+    if (is(DrawKind::ArcSer)) return PolarSpec{"len", "Cięciwa", 1, true};
+    if (is(DrawKind::Circle2pd)) return PolarSpec{"len", "Odległość", 1, true};
+    if (is(DrawKind::Ellipse)) return PolarSpec{"axis", "Oś 1", 0.5, true};
     return std::nullopt;
 }
 
 bool DrawTool::_polar_stage() const { return _polar_spec().has_value() && base().has_value(); }
 
-bool DrawTool::_rect_dyn() const { return is("rect") && opts.rect_mode != "3p" && stage() == 1; }
+bool DrawTool::_rect_dyn() const { return is(DrawKind::Rect) && opts.rect_mode != RectMode::ThreeP && stage() == 1; }
 
 std::vector<std::string> DrawTool::dyn_keys() const {
     if (_rect_dyn()) return opts.rect_square ? std::vector<std::string>{"w"} : std::vector<std::string>{"w", "h"};
@@ -45,14 +46,14 @@ std::vector<std::string> DrawTool::dyn_keys() const {
         return {ps->key};
     }
     const std::size_t s = stage();
-    if (is("rect") && opts.rect_mode == "3p" && s == 2) return {"h"};
-    if (is("slot") && s == 2) return {"w"};
-    if (is("slotarc") && s == 2) return {"sweep"};
-    if (is("slotarc") && s == 3) return {"w"};
-    if (is("arcser") && s == 2) return {"r"};
-    if (is("circle2pd") && s == 2) return {"dia"};
-    if (is("arcc") && s == 2) return {"sweep"};
-    if (is("ellipse") && s == 2) return {"axis2"};
+    if (is(DrawKind::Rect) && opts.rect_mode == RectMode::ThreeP && s == 2) return {"h"};
+    if (is(DrawKind::Slot) && s == 2) return {"w"};
+    if (is(DrawKind::SlotArc) && s == 2) return {"sweep"};
+    if (is(DrawKind::SlotArc) && s == 3) return {"w"};
+    if (is(DrawKind::ArcSer) && s == 2) return {"r"};
+    if (is(DrawKind::Circle2pd) && s == 2) return {"dia"};
+    if (is(DrawKind::ArcCentre) && s == 2) return {"sweep"};
+    if (is(DrawKind::Ellipse) && s == 2) return {"axis2"};
     return {};
 }
 
@@ -68,7 +69,7 @@ Pt DrawTool::constrain(Pt cur) const {
     };
     if (_rect_dyn()) {
         Pt d = _rot(cur - pts[0], -opts.rect_angle);
-        const double half = opts.rect_mode == "center" ? 0.5 : 1.0;
+        const double half = opts.rect_mode == RectMode::Center ? 0.5 : 1.0;
         if (const auto w = locked("w")) {
             const double sx = sgn(d.x), sy = sgn(d.y);
             d.x = *w * half * sx;
@@ -88,25 +89,25 @@ Pt DrawTool::constrain(Pt cur) const {
         else d = dist(b, cur);
         return b + u * d;
     }
-    if (is("rect") && opts.rect_mode == "3p" && s == 2)
+    if (is(DrawKind::Rect) && opts.rect_mode == RectMode::ThreeP && s == 2)
         if (const auto h = locked("h")) return _side_point(cur, pts[0], pts[1], *h);
-    if (is("slot") && s == 2)
+    if (is(DrawKind::Slot) && s == 2)
         if (const auto w = locked("w")) {
             const auto [a, b] = _slot_ab();
             return _side_point(cur, a, b, *w / 2);
         }
-    if ((is("arcc") || is("slotarc")) && s == 2)
+    if ((is(DrawKind::ArcCentre) || is(DrawKind::SlotArc)) && s == 2)
         if (const auto sw = locked("sweep")) {
             const double R = dist(pts[0], pts[1]), a = _ang(pts[0], pts[1]) + *sw;
             return {pts[0].x + R * std::cos(rad(a)), pts[0].y + R * std::sin(rad(a))};
         }
-    if (is("slotarc") && s == 3)
+    if (is(DrawKind::SlotArc) && s == 3)
         if (const auto w = locked("w")) {
             const double R = dist(pts[0], pts[1]);
             const double sign = dist(cur, pts[0]) >= R ? 1.0 : -1.0;
             return pts[0] + _dir(cur, pts[0]) * (R + sign * *w / 2);
         }
-    if (is("ellipse") && s == 2)
+    if (is(DrawKind::Ellipse) && s == 2)
         if (const auto a2 = locked("axis2")) {
             Pt ax = pts[1] - pts[0];
             double L = std::hypot(ax.x, ax.y);
@@ -156,7 +157,7 @@ std::vector<DynField> DrawTool::dyn_fields(Pt cur) const {
         const double d = dist(b, q);
         const Pt u = _dir(q, b);
         DynField m = field(ps->key, ps->label, d / ps->factor);
-        const bool whole = is("circle") || is("ellipse") || (is("slot") && opts.slot_center);
+        const bool whole = is(DrawKind::Circle) || is(DrawKind::Ellipse) || (is(DrawKind::Slot) && opts.slot_center);
         m.a = whole ? b * 2.0 - q : b;
         m.b = q;
         m.side = {-u.y, u.x};
@@ -173,37 +174,37 @@ std::vector<DynField> DrawTool::dyn_fields(Pt cur) const {
         out.push_back(std::move(f));
         return out;
     };
-    if (is("rect") && s == 2) return beside(field("h", "Wys.", std::abs(_h3p(q))));
-    if (is("slot") && s == 2) return beside(field("w", "Szer.", _slot_w(q)));
-    if (is("slotarc") && s == 2) return beside(field("sweep", "Kąt", _slotarc_sweep(q), "°"));
-    if (is("slotarc") && s == 3) return beside(field("w", "Szer.", _slotarc_w(q)));
-    if (is("arcser") && s == 2) {
+    if (is(DrawKind::Rect) && s == 2) return beside(field("h", "Wys.", std::abs(_h3p(q))));
+    if (is(DrawKind::Slot) && s == 2) return beside(field("w", "Szer.", _slot_w(q)));
+    if (is(DrawKind::SlotArc) && s == 2) return beside(field("sweep", "Kąt", _slotarc_sweep(q), "°"));
+    if (is(DrawKind::SlotArc) && s == 3) return beside(field("w", "Szer.", _slotarc_w(q)));
+    if (is(DrawKind::ArcSer) && s == 2) {
         const auto a = arc_3p(pts[0], q, pts[1]);
         return beside(field("r", "Promień", a ? a->r : 0.0));
     }
-    if (is("circle2pd") && s == 2) {
+    if (is(DrawKind::Circle2pd) && s == 2) {
         const auto c = circle_3p(pts[0], pts[1], q);
         return beside(field("dia", "Ø", c ? 2 * c->r : 0.0));
     }
-    if (is("arcc") && s == 2)
+    if (is(DrawKind::ArcCentre) && s == 2)
         return beside(field("sweep", "Kąt łuku", num::fmod_floor(_ang(pts[0], q) - _ang(pts[0], pts[1]), 360.0), "°"));
-    if (is("ellipse") && s == 2) return beside(field("axis2", "Oś 2", 2 * _minor(q)));
+    if (is(DrawKind::Ellipse) && s == 2) return beside(field("axis2", "Oś 2", 2 * _minor(q)));
     return out;
 }
 
 DrawResult DrawTool::dyn_commit(Pt cur) {
     const std::size_t s = stage();
-    if ((is("arcc") || is("slotarc")) && s == 2 && locks.count("sweep")) {
+    if ((is(DrawKind::ArcCentre) || is(DrawKind::SlotArc)) && s == 2 && locks.count("sweep")) {
         const double v = locks["sweep"];
         locks.erase("sweep");
         return _number(v, cur);
     }
-    if (is("arcser") && s == 2 && locks.count("r")) {
+    if (is(DrawKind::ArcSer) && s == 2 && locks.count("r")) {
         const double v = locks["r"];
         locks.clear();
         return _number(v, cur);
     }
-    if (is("circle2pd") && s == 2 && locks.count("dia")) {
+    if (is(DrawKind::Circle2pd) && s == 2 && locks.count("dia")) {
         const double v = locks["dia"];
         locks.clear();
         return _number(v, cur);

@@ -5,14 +5,25 @@
 
 namespace vm::draw {
 
-std::string DrawHost::start(std::string kind, DrawOptions& opts, std::string layer) {
-    if (kind == "square" || kind == "rect") {
-        opts.rect_square = kind == "square";
-        kind = "rect";
-    }
+std::string current_layer(Document& doc) {
+    const std::string& name = doc.current_layer;
+    if (!name.empty() && name != "0" && doc.layers.contains(name)) return name;
+    if (!doc.layers.contains("0")) doc.ensure_layer("0", 7);
+    return "0";
+}
+
+bool set_draw_layer(Document& doc, const std::string& name, DrawTool* running) {
+    if (!doc.layers.contains(name)) return false;
+    doc.current_layer = name;
+    if (running) running->layer = name;
+    return true;
+}
+
+std::string DrawHost::start(DrawStart s, DrawOptions& opts, std::string layer) {
+    if (s.kind == DrawKind::Rect) opts.rect_square = s.square;
     own_steps_.clear();
     added_.clear();
-    tool_ = std::make_unique<DrawTool>(std::move(kind), opts, std::move(layer));
+    tool_ = std::make_unique<DrawTool>(s.kind, opts, std::move(layer));
     tool_->own_step_is_newest = [this] { return !own_steps_.empty() && undo_.newest_serial() == own_steps_.back(); };
     return tool_->prompt();
 }

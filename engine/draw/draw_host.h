@@ -13,7 +13,10 @@
 // between the tool refuses with "Nie ma czego cofnąć." and keeps its state,
 // and the host undoes nothing, so the user's other work is safe.
 //
-// Example: start("point"), click (1,2) -> "Punkt (1)" pushed; an unrelated
+// The host works on any undo stack through its UndoPort: the tests' and
+// the probe's plain stack, the canvas's QUndoStack.
+//
+// Example: start({Point}), click (1,2) -> "Punkt (1)" pushed; an unrelated
 //   step pushed; U -> nothing undone, prompt "Nie ma czego cofnąć.".
 #pragma once
 
@@ -23,8 +26,8 @@
 #include <vector>
 
 #include "core/colors.h"
+#include "engine/command.h"
 #include "engine/draw/draw_tool.h"
-#include "engine/undo_stack.h"
 
 namespace vm {
 class Document;
@@ -32,16 +35,26 @@ class Document;
 
 namespace vm::draw {
 
+// The layer for new objects: the document's current layer, where a missing
+// or empty name counts as "0"; a name the document has no layer of gives
+// "0", and layer "0" is made (colour 7) when it is missing. The document's
+// current layer itself is not changed.
+std::string current_layer(Document& doc);
+// The document's layer `name` becomes its current layer and the running
+// tool's (when there is one); a name it has no layer of changes nothing.
+// Answers whether it changed.
+bool set_draw_layer(Document& doc, const std::string& name, DrawTool* running);
+
 class DrawHost {
 public:
-    DrawHost(Document& doc, UndoStack& undo) : doc_(doc), undo_(undo) {}
+    DrawHost(Document& doc, UndoPort undo) : doc_(doc), undo_(std::move(undo)) {}
 
     colors::Color cur_color = 7;
     std::optional<std::string> cur_linetype;
 
-    // Starts a tool; "square" and "rect" set the options' square flag and
-    // run the rect kind. Answers the first prompt.
-    std::string start(std::string kind, DrawOptions& opts, std::string layer = "0");
+    // Starts a tool; a rectangle sets the options' square flag from `s`.
+    // Answers the first prompt.
+    std::string start(DrawStart s, DrawOptions& opts, std::string layer = "0");
     DrawTool* tool() { return tool_.get(); }
     // Applies one result; answers the prompt line (empty when quiet and done).
     std::string apply(DrawResult res, bool quiet = false);
@@ -50,7 +63,7 @@ public:
 
 private:
     Document& doc_;
-    UndoStack& undo_;
+    UndoPort undo_;
     std::unique_ptr<DrawTool> tool_;
     std::vector<std::uint64_t> own_steps_;
     std::vector<EntityPtr> added_;

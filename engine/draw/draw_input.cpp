@@ -55,15 +55,15 @@ DrawResult DrawTool::click(Pt p) {
     std::map<std::string, double> held;
     held.swap(locks);
     if (!geom::finite(p)) return say("Zerowy wymiar — wskaż inny punkt.");
-    if (is("point") || is("donut")) {
+    if (is(DrawKind::Point) || is(DrawKind::Donut)) {
         DrawResult r;
-        if (is("donut")) {
+        if (is(DrawKind::Donut)) {
             r.add = _build(p, false);
             if (r.add.empty()) return say("Zerowy wymiar — wskaż inny punkt.");
         }
         last = p;
         ++n_added;
-        if (is("point")) {
+        if (is(DrawKind::Point)) {
             r.add.push_back(_ent(make<PointEnt>(p)));
             r.msg = with_prompt("Punkt " + _fmt(p.x) + "; " + _fmt(p.y) + ".");
         } else {
@@ -71,12 +71,12 @@ DrawResult DrawTool::click(Pt p) {
         }
         return r;
     }
-    const bool three = is("circle3p") || is("arc3p");
+    const bool three = is(DrawKind::Circle3p) || is(DrawKind::Arc3p);
     if (!pts.empty() && !three && dist(p, pts.back()) <= 1e-9) return say("Ten sam punkt co poprzedni — wskaż inny.");
     if (three)
         for (Pt q : pts)
             if (dist(p, q) <= 1e-9) return say("Punkty muszą być różne.");
-    if (is("line")) {
+    if (is(DrawKind::Line)) {
         DrawResult r;
         if (!pts.empty()) {
             r.add.push_back(_ent(make<Line>(pts.back(), p)));
@@ -85,7 +85,7 @@ DrawResult DrawTool::click(Pt p) {
         pts.push_back(p);
         return r;
     }
-    if (is("polyline")) {
+    if (is(DrawKind::Polyline)) {
         const bool closing = !pts.empty() && dist(p, pts[0]) <= 1e-9;
         if (closing && pts.size() < 3 && !(pts.size() == 2 && arc_mode))
             return say("Do zamknięcia potrzebne są co najmniej 3 punkty.");
@@ -95,7 +95,7 @@ DrawResult DrawTool::click(Pt p) {
         return {};
     }
     if (stage() + 1 < _needed()) {
-        if (is("slotarc") && stage() == 2) {
+        if (is(DrawKind::SlotArc) && stage() == 2) {
             const double sw = _slotarc_sweep(p);
             if (!(sw >= 1e-9)) return say("Kąt fasolki nie może być zerowy.");
             _sweep = sw;
@@ -103,27 +103,29 @@ DrawResult DrawTool::click(Pt p) {
         pts.push_back(p);
         return {};
     }
-    if (is("arcser") && held.count("r")) locks["r"] = held["r"];
-    if (is("circle2pd") && held.count("dia")) locks["dia"] = held["dia"];
+    if (is(DrawKind::ArcSer) && held.count("r")) locks["r"] = held["r"];
+    if (is(DrawKind::Circle2pd) && held.count("dia")) locks["dia"] = held["dia"];
     std::vector<EntityPtr> fig;
     for (auto& e : _build(p, false))
         if (e) fig.push_back(std::move(e));
     locks.clear();
     if (fig.empty()) {
-        if (three || is("arcser") || is("circle2pd")) return say("Punkty współliniowe — wskaż inny punkt.");
-        if (is("slot") || is("slotarc")) return say("Za wąska albo za szeroka fasolka — wskaż inny punkt.");
+        if (three || is(DrawKind::ArcSer) || is(DrawKind::Circle2pd))
+            return say("Punkty współliniowe — wskaż inny punkt.");
+        if (is(DrawKind::Slot) || is(DrawKind::SlotArc))
+            return say("Za wąska albo za szeroka fasolka — wskaż inny punkt.");
         return say("Zerowy wymiar — wskaż inny punkt.");
     }
     std::string msg;
-    if (is("slot") || is("slotarc")) {
-        opts.slot_w = is("slot") ? _slot_w(p) : _slotarc_w(p);
-    } else if (is("rect")) {
+    if (is(DrawKind::Slot) || is(DrawKind::SlotArc)) {
+        opts.slot_w = is(DrawKind::Slot) ? _slot_w(p) : _slotarc_w(p);
+    } else if (is(DrawKind::Rect)) {
         const bool radius = opts.rect_r > 1e-9;
         const double asked = radius ? opts.rect_r : opts.rect_ch;
         if (asked > 1e-9 && _eff < asked - 1e-6)
             msg = std::string(radius ? "Promień naroży" : "Faza") + " zmniejszony do " + _fmt(_eff) + " (połowa krótszego boku).";
     }
-    const bool slot = is("slot"), slotarc = is("slotarc");
+    const bool slot = is(DrawKind::Slot), slotarc = is(DrawKind::SlotArc);
     DrawResult r = figure_added(std::move(fig), "");
     if (slot) r.msg = with_prompt("Fasolka, szer. " + _fmt(opts.slot_w) + ".");
     else if (slotarc) r.msg = with_prompt("Fasolka łukowa, szer. " + _fmt(opts.slot_w) + ".");
@@ -146,7 +148,7 @@ DrawResult DrawTool::_close_polyline(bool from_option) {
 DrawResult DrawTool::finish() {
     locks.clear();
     DrawResult r;
-    if (is("polyline") && pts.size() >= 2) {
+    if (is(DrawKind::Polyline) && pts.size() >= 2) {
         std::vector<Vertex> v;
         for (std::size_t i = 0; i < pts.size(); ++i)
             v.push_back({pts[i].x, pts[i].y, i + 1 < pts.size() && i < bulges.size() ? bulges[i] : 0.0});
@@ -160,16 +162,16 @@ DrawResult DrawTool::finish() {
 
 DrawResult DrawTool::back() {
     locks.clear();
-    if (is("point") || is("donut")) {
+    if (is(DrawKind::Point) || is(DrawKind::Donut)) {
         if (n_added <= 0 || (own_step_is_newest && !own_step_is_newest())) return say("Nie ma czego cofnąć.");
         --n_added;
         last.reset();
         DrawResult r;
         r.undo_last = true;
-        r.msg = with_prompt(std::string("Cofnięto ") + (is("point") ? "punkt" : "pierścień") + ".");
+        r.msg = with_prompt(std::string("Cofnięto ") + (is(DrawKind::Point) ? "punkt" : "pierścień") + ".");
         return r;
     }
-    if (is("line")) {
+    if (is(DrawKind::Line)) {
         if (n_added > 0 && pts.size() >= 2) {
             if (own_step_is_newest && !own_step_is_newest()) return say("Nie ma czego cofnąć.");
             pts.pop_back();
@@ -191,18 +193,18 @@ DrawResult DrawTool::back() {
 bool DrawTool::is_option(std::string_view t) const {
     const std::string nb = no_blanks(upper_pl(t));
     if (one_of(nb, {"U", "C", "COFNIJ"})) return true;
-    if (is("polygon"))
+    if (is(DrawKind::Polygon))
         return one_of(nb, {"W", "O", "K", "WPISANY", "OPISANY", "KRAWĘDŹ", "KRAWEDZ"}) || all_digits(nb) ||
                (nb.size() > 1 && nb[0] == 'B' && all_digits(nb.substr(1)));
-    if (is("polyline")) return one_of(nb, {"A", "L", "Ł", "Z", "ZAMKNIJ"});
-    if (is("line")) return one_of(nb, {"Z", "ZAMKNIJ"});
-    if (is("rect"))
+    if (is(DrawKind::Polyline)) return one_of(nb, {"A", "L", "Ł", "Z", "ZAMKNIJ"});
+    if (is(DrawKind::Line)) return one_of(nb, {"Z", "ZAMKNIJ"});
+    if (is(DrawKind::Rect))
         return one_of(nb, {"S", "N", "3P", "3", "KW", "Q", "KWADRAT", "ŚRODEK", "SRODEK", "NAROŻNIKI"}) ||
                _opt_num(nb, {"R", "F", "K"});
-    if (is("slot")) return one_of(nb, {"S", "ŚRODEK", "SRODEK"});
-    if (is("donut")) return _opt_num(nb, {"Z", "W", "D"}) || nb.find('/') != std::string::npos;
-    if (is("star")) return bool(_opt_num(nb, {"B", "S"}));
-    if (is("circle")) {
+    if (is(DrawKind::Slot)) return one_of(nb, {"S", "ŚRODEK", "SRODEK"});
+    if (is(DrawKind::Donut)) return _opt_num(nb, {"Z", "W", "D"}) || nb.find('/') != std::string::npos;
+    if (is(DrawKind::Star)) return bool(_opt_num(nb, {"B", "S"}));
+    if (is(DrawKind::Circle)) {
         for (std::string_view head : {"D", "Ø"})
             if (nb.size() > head.size() && nb.compare(0, head.size(), head) == 0 && _num(nb.substr(head.size())))
                 return true;
@@ -212,7 +214,7 @@ bool DrawTool::is_option(std::string_view t) const {
 
 DrawResult DrawTool::text_options(const std::string& u, const std::string& nb, std::string_view t, Pt cur, bool& taken) {
     taken = true;
-    if (is("line") && one_of(u, {"Z", "ZAMKNIJ", "ZAM"})) {
+    if (is(DrawKind::Line) && one_of(u, {"Z", "ZAMKNIJ", "ZAM"})) {
         if (n_added < 2) return say("Zamknąć można po narysowaniu co najmniej 2 odcinków.");
         DrawResult r = click(pts[0]);
         r.done = true;
@@ -220,7 +222,7 @@ DrawResult DrawTool::text_options(const std::string& u, const std::string& nb, s
         n_added = 0;
         return r;
     }
-    if (is("polyline")) {
+    if (is(DrawKind::Polyline)) {
         if (one_of(u, {"Z", "ZAMKNIJ", "ZAM"})) {
             DrawResult r = _close_polyline(true);
             r.done = !r.add.empty();
@@ -235,7 +237,7 @@ DrawResult DrawTool::text_options(const std::string& u, const std::string& nb, s
             return say(with_prompt("Tryb: linia."));
         }
     }
-    if (is("polygon")) {
+    if (is(DrawKind::Polygon)) {
         if (u.size() > 1 && u[0] == 'B' && all_digits(u.substr(1))) {
             const auto n = num::parse_int(u.substr(1));
             if (!n || *n < 3 || *n > 128) return say("Liczba boków: 3–128.");
@@ -260,14 +262,17 @@ DrawResult DrawTool::text_options(const std::string& u, const std::string& nb, s
             }
         }
     }
-    if (is("rect")) {
-        std::string mode;
-        if (one_of(nb, {"S", "ŚRODEK", "SRODEK"})) mode = "center";
-        else if (one_of(nb, {"N", "NAROŻNIKI"})) mode = "corner";
-        else if (one_of(nb, {"3P", "3"})) mode = "3p";
-        if (!mode.empty()) {
+    if (is(DrawKind::Rect)) {
+        std::optional<RectMode> mode;
+        if (one_of(nb, {"S", "ŚRODEK", "SRODEK"}))
+            mode = RectMode::Center;
+        else if (one_of(nb, {"N", "NAROŻNIKI"}))
+            mode = RectMode::Corner;
+        else if (one_of(nb, {"3P", "3"}))
+            mode = RectMode::ThreeP;
+        if (mode) {
             if (!pts.empty()) return say("Tryb prostokąta zmienisz przed pierwszym punktem (Esc i od nowa).");
-            opts.rect_mode = mode;
+            opts.rect_mode = *mode;
             return say(prompt());
         }
         if (one_of(nb, {"KW", "Q", "KWADRAT"})) {
@@ -291,7 +296,7 @@ DrawResult DrawTool::text_options(const std::string& u, const std::string& nb, s
             return say(prompt());
         }
     }
-    if (is("slot")) {
+    if (is(DrawKind::Slot)) {
         if (one_of(nb, {"S", "ŚRODEK", "SRODEK"})) {
             if (!pts.empty()) return say("Tryb zmienisz przed pierwszym punktem.");
             opts.slot_center = !opts.slot_center;
@@ -300,7 +305,7 @@ DrawResult DrawTool::text_options(const std::string& u, const std::string& nb, s
         if (pts.size() == 1)
             if (const auto d = _dims(t)) return _slot_dims(d->first, d->second, cur);
     }
-    if (is("donut")) {
+    if (is(DrawKind::Donut)) {
         if (const auto slash = nb.find('/'); slash != std::string::npos) {
             const auto o = _num(nb.substr(0, slash));
             const auto i = _num(nb.substr(slash + 1));
@@ -321,7 +326,7 @@ DrawResult DrawTool::text_options(const std::string& u, const std::string& nb, s
             return say(prompt());
         }
     }
-    if (is("star")) {
+    if (is(DrawKind::Star)) {
         if (const auto o = _opt_num(nb, {"B", "S"})) {
             if (o->first == "B") {
                 const double n = std::trunc(o->second);
@@ -334,14 +339,14 @@ DrawResult DrawTool::text_options(const std::string& u, const std::string& nb, s
             return say(prompt());
         }
     }
-    if (is("circle2pd") && pts.size() == 2) {
+    if (is(DrawKind::Circle2pd) && pts.size() == 2) {
         if (auto rest = diameter_rest(t)) {
             std::size_t i = 0;
             while (i < rest->size() && ((*rest)[i] == 'I' || (*rest)[i] == 'i')) ++i;
             if (const auto v = _num(rest->substr(i))) return _number(*v, cur);
         }
     }
-    if (is("circle") && pts.size() == 1) {
+    if (is(DrawKind::Circle) && pts.size() == 1) {
         if (auto rest = diameter_rest(t)) {
             std::size_t i = 0;
             while (i < rest->size() && (*rest)[i] == 'I') ++i;
@@ -363,7 +368,7 @@ DrawResult DrawTool::text(std::string_view raw, Pt cur) {
     bool taken = false;
     DrawResult r = text_options(u, nb, t, cur, taken);
     if (taken) return r;
-    std::optional<Pt> b = (is("point") || is("donut")) ? last : base();
+    std::optional<Pt> b = (is(DrawKind::Point) || is(DrawKind::Donut)) ? last : base();
     if (!b && !pts.empty()) b = pts.back();
     if (!t.empty() && t[0] == '@' && !b) return say("Najpierw wskaż pierwszy punkt — @ liczy się względem niego.");
     if (const auto p = parse_point(t, b)) return click(*p);
@@ -385,14 +390,14 @@ DrawResult DrawTool::_slot_dims(double L, double w, Pt cur) {
 
 DrawResult DrawTool::_number(double v, Pt cur) {
     const std::size_t s = stage();
-    if (is("donut")) return say("Wskaż środek (klik albo x,y).  Z40 / W13 — średnice.");
+    if (is(DrawKind::Donut)) return say("Wskaż środek (klik albo x,y).  Z40 / W13 — średnice.");
     if (s == 0) return say("Najpierw wskaż punkt (albo wpisz x,y).");
     const std::optional<Pt> b = base();
     auto at = [&](double d) { return *b + _dir(cur, *b) * d; };
-    if (is("rect")) {
+    if (is(DrawKind::Rect)) {
         const double a = std::abs(v);
         if (a < 1e-9) return say("Wymiar nie może być zerowy.");
-        if (opts.rect_mode == "3p") {
+        if (opts.rect_mode == RectMode::ThreeP) {
             if (s == 1) return click(pts[0] + _dir(cur, pts[0]) * a);
             return click(_side_point(cur, pts[0], pts[1], a));
         }
@@ -408,16 +413,16 @@ DrawResult DrawTool::_number(double v, Pt cur) {
         lock("h", a);
         return dyn_commit(cur);
     }
-    if (is("line") || is("polyline") || (is("polygon") && opts.poly_edge && s == 1)) {
+    if (is(DrawKind::Line) || is(DrawKind::Polyline) || (is(DrawKind::Polygon) && opts.poly_edge && s == 1)) {
         if (!(v > 0)) return say("Długość musi być dodatnia.");
         return click(at(v));
     }
-    if ((is("circle") || is("polygon") || is("star")) && s == 1) {
+    if ((is(DrawKind::Circle) || is(DrawKind::Polygon) || is(DrawKind::Star)) && s == 1) {
         if (!(v > 0)) return say("Promień musi być dodatni.");
         return click(at(v));
     }
-    if (is("circle2p") && s == 1) return click(at(v));
-    if (is("arcser")) {
+    if (is(DrawKind::Circle2p) && s == 1) return click(at(v));
+    if (is(DrawKind::ArcSer)) {
         if (s == 1) {
             if (!(v > 0)) return say("Długość cięciwy musi być dodatnia.");
             return click(at(v));
@@ -426,7 +431,7 @@ DrawResult DrawTool::_number(double v, Pt cur) {
         if (!a) return say("Promień za mały — co najmniej " + _fmt(dist(pts[0], pts[1]) / 2) + ".");
         return figure_added({make<Arc>(a->c, a->r, a->start, a->end)}, "");
     }
-    if (is("circle2pd")) {
+    if (is(DrawKind::Circle2pd)) {
         if (s == 1) {
             if (!(v > 0)) return say("Odległość musi być dodatnia.");
             return click(at(v));
@@ -440,7 +445,7 @@ DrawResult DrawTool::_number(double v, Pt cur) {
         r.msg = with_prompt("Okrąg Ø" + _fmt(v) + ".");
         return r;
     }
-    if (is("slot")) {
+    if (is(DrawKind::Slot)) {
         if (s == 1) {
             if (!(v > 0)) return say("Rozstaw musi być dodatni.");
             return click(at(opts.slot_center ? v / 2 : v));
@@ -449,7 +454,7 @@ DrawResult DrawTool::_number(double v, Pt cur) {
         const auto [a, c] = _slot_ab();
         return click(_side_point(cur, a, c, v / 2));
     }
-    if (is("slotarc")) {
+    if (is(DrawKind::SlotArc)) {
         const Pt c = pts[0];
         if (s == 1) {
             if (!(v > 0)) return say("Promień musi być dodatni.");
@@ -472,7 +477,7 @@ DrawResult DrawTool::_number(double v, Pt cur) {
         if (!(v > 0)) return say("Szerokość musi być dodatnia.");
         return click(polar(c, R + v / 2, start));
     }
-    if (is("arcc")) {
+    if (is(DrawKind::ArcCentre)) {
         if (s == 1) return click(at(v));
         if (!(std::abs(v) >= 1e-9) || std::abs(v) >= 360) return say("Kąt łuku: od -360 do 360°, różny od 0.");
         const Pt c = pts[0];
@@ -481,7 +486,7 @@ DrawResult DrawTool::_number(double v, Pt cur) {
         if (v > 0) return click(e);
         return figure_added({make<Arc>(c, R, _ang(c, e), start)}, "");
     }
-    if (is("ellipse")) {
+    if (is(DrawKind::Ellipse)) {
         if (!(v > 0)) return say("Długość osi musi być dodatnia.");
         const Pt c = pts[0];
         if (s == 1) return click(c + _dir(cur, c) * (v / 2));
@@ -491,7 +496,7 @@ DrawResult DrawTool::_number(double v, Pt cur) {
         e->normalize();
         return figure_added({e}, "");
     }
-    if (is("circle3p") || is("arc3p")) return say(with_prompt("Tu wskaż punkt."));
+    if (is(DrawKind::Circle3p) || is(DrawKind::Arc3p)) return say(with_prompt("Tu wskaż punkt."));
     return say("Najpierw wskaż punkt (albo wpisz x,y).");
 }
 

@@ -21,7 +21,7 @@
 // - `preview` never fails: a construction that cannot be made shows nothing.
 //
 // Example:
-//   DrawOptions o; DrawTool t("slot", o);
+//   DrawOptions o; DrawTool t(DrawKind::Slot, o);
 //   t.click({0, 0}); t.text("30x10", {50, 0})
 //     -> adds the closed polyline (0,-5,0) (20,-5,1) (20,5,0) (0,5,1),
 //        msg "Fasolka, szer. 10.  FASOLKA: środek pierwszego łuku ..."
@@ -50,9 +50,9 @@ class DrawTool {
 public:
     using StateValue = std::variant<bool, int, double, std::string>;
 
-    DrawTool(std::string kind, DrawOptions& opts, std::string layer = "0");
+    DrawTool(DrawKind kind, DrawOptions& opts, std::string layer = "0");
 
-    std::string kind;
+    DrawKind kind;
     DrawOptions& opts;
     std::string layer;
     std::vector<Pt> pts;
@@ -121,7 +121,7 @@ public:
 private:
     std::vector<EntityPtr> _build_raw(Pt p, bool preview) const;
     std::size_t stage() const { return pts.size(); }
-    bool is(std::string_view k) const { return kind == k; }
+    bool is(DrawKind k) const { return kind == k; }
     std::string with_prompt(std::string msg) const { return msg + "  " + prompt(); }
     DrawResult say(std::string msg) const;
     DrawResult _close_polyline(bool from_option);

@@ -5,57 +5,95 @@
 // Why one place: the canvas, the options bar and the probe read the same
 // tables the tool writes its prompts from.
 //
-// Example: kind_title("circle2pd") == "OKRĄG 2P + Ø", kind_noun("slotarc") ==
-//   "Fasolka łukowa"; DrawResult{} adds nothing, is not done, shows the prompt.
+// Example: kind_title(DrawKind::Circle2pd) == "OKRĄG 2P + Ø",
+//   kind_noun(DrawKind::SlotArc) == "Fasolka łukowa", draw_start("square") ==
+//   {Rect, square}; DrawResult{} adds nothing, is not done, shows the prompt.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/entities.h"
+#include "core/keys.h"
 #include "core/types.h"
 
 namespace vm::draw {
 
+// The drawing kinds. `key` is the text after "draw:" in a command id and
+// the kind's name in the probe; `label` is the tool's name at the head of
+// prompts; `noun` the text of the undo step that adds its entities.
+enum class DrawKind {
+    Point,
+    Line,
+    Polyline,
+    Rect,
+    Polygon,
+    Circle,
+    Circle2p,
+    Circle2pd,
+    Circle3p,
+    Arc3p,
+    ArcCentre,
+    ArcSer,
+    Ellipse,
+    Slot,
+    SlotArc,
+    Donut,
+    Star,
+};
+
 struct KindRow {
+    DrawKind value;
     std::string_view key;
-    std::string_view title;  // the tool's name at the head of prompts
+    std::string_view label;  // the tool's name at the head of prompts
     std::string_view noun;   // the text of the undo step that adds its entities
 };
 
-inline constexpr KindRow KINDS[] = {
-    {"point", "PUNKT", "Punkt"},
-    {"line", "LINIA", "Linia"},
-    {"polyline", "POLILINIA", "Polilinia"},
-    {"rect", "PROSTOKĄT", "Prostokąt"},
-    {"polygon", "WIELOBOK", "Wielobok"},
-    {"circle", "OKRĄG", "Okrąg"},
-    {"circle2p", "OKRĄG 2P", "Okrąg"},
-    {"circle2pd", "OKRĄG 2P + Ø", "Okrąg"},
-    {"circle3p", "OKRĄG 3P", "Okrąg"},
-    {"arc3p", "ŁUK 3P", "Łuk"},
-    {"arcc", "ŁUK ŚRODEK", "Łuk"},
-    {"arcser", "ŁUK P-K-R", "Łuk"},
-    {"ellipse", "ELIPSA", "Elipsa"},
-    {"slot", "FASOLKA", "Fasolka"},
-    {"slotarc", "FASOLKA ŁUKOWA", "Fasolka łukowa"},
-    {"donut", "PIERŚCIEŃ", "Pierścień"},
-    {"star", "GWIAZDA", "Gwiazda"},
-};
+inline constexpr std::array<KindRow, 17> KINDS{{
+    {DrawKind::Point, "point", "PUNKT", "Punkt"},
+    {DrawKind::Line, "line", "LINIA", "Linia"},
+    {DrawKind::Polyline, "polyline", "POLILINIA", "Polilinia"},
+    {DrawKind::Rect, "rect", "PROSTOKĄT", "Prostokąt"},
+    {DrawKind::Polygon, "polygon", "WIELOBOK", "Wielobok"},
+    {DrawKind::Circle, "circle", "OKRĄG", "Okrąg"},
+    {DrawKind::Circle2p, "circle2p", "OKRĄG 2P", "Okrąg"},
+    {DrawKind::Circle2pd, "circle2pd", "OKRĄG 2P + Ø", "Okrąg"},
+    {DrawKind::Circle3p, "circle3p", "OKRĄG 3P", "Okrąg"},
+    {DrawKind::Arc3p, "arc3p", "ŁUK 3P", "Łuk"},
+    {DrawKind::ArcCentre, "arcc", "ŁUK ŚRODEK", "Łuk"},
+    {DrawKind::ArcSer, "arcser", "ŁUK P-K-R", "Łuk"},
+    {DrawKind::Ellipse, "ellipse", "ELIPSA", "Elipsa"},
+    {DrawKind::Slot, "slot", "FASOLKA", "Fasolka"},
+    {DrawKind::SlotArc, "slotarc", "FASOLKA ŁUKOWA", "Fasolka łukowa"},
+    {DrawKind::Donut, "donut", "PIERŚCIEŃ", "Pierścień"},
+    {DrawKind::Star, "star", "GWIAZDA", "Gwiazda"},
+}};
+constexpr const auto& key_table(DrawKind) { return KINDS; }
 
-// The row of a kind key, or none for a key that is no kind.
-const KindRow* kind_row(std::string_view key);
-inline std::string_view kind_title(std::string_view key) { return kind_row(key) ? kind_row(key)->title : ""; }
-inline std::string_view kind_noun(std::string_view key) { return kind_row(key) ? kind_row(key)->noun : ""; }
+inline std::string_view kind_title(DrawKind k) { return label_of(k); }
+std::string_view kind_noun(DrawKind k);
 
-// Rectangle modes and the words the prompt shows for them.
-inline constexpr std::pair<std::string_view, std::string_view> RECT_MODES[] = {
-    {"corner", "narożniki"},
-    {"center", "od środka"},
-    {"3p", "3 punkty"},
+// What a drawing command id starts: the text after "draw:" names a kind,
+// and "square" the rectangle in square mode ("rect" clears that mode).
+struct DrawStart {
+    DrawKind kind = DrawKind::Line;
+    bool square = false;
 };
+inline constexpr std::string_view SQUARE_KEY = "square";
+std::optional<DrawStart> draw_start(std::string_view key);
+
+// Rectangle modes; `label` is the words the prompt shows for them. The key
+// is what the options bar's state and the probe carry.
+enum class RectMode { Corner, Center, ThreeP };
+inline constexpr std::array<KeyRow<RectMode>, 3> RECT_MODES{{
+    {RectMode::Corner, "corner", "narożniki"},
+    {RectMode::Center, "center", "od środka"},
+    {RectMode::ThreeP, "3p", "3 punkty"},
+}};
+constexpr const auto& key_table(RectMode) { return RECT_MODES; }
 
 // The answer of every tool step.
 struct DrawResult {
@@ -82,7 +120,7 @@ struct DrawOptions {
     int sides = 6;             // 3 to 128
     bool inscribed = true;
     bool poly_edge = false;
-    std::string rect_mode = "corner";  // corner, center, 3p
+    RectMode rect_mode = RectMode::Corner;
     double rect_r = 0.0;
     double rect_ch = 0.0;
     double rect_angle = 0.0;

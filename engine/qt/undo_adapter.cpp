@@ -4,7 +4,12 @@
 
 namespace vm::qt_undo {
 
-UndoAdapter::UndoAdapter(std::unique_ptr<Command> cmd) : cmd_(std::move(cmd)) {
+namespace {
+// GUI thread only, as every undo stack.
+std::uint64_t next_serial = 1;
+}  // namespace
+
+UndoAdapter::UndoAdapter(std::unique_ptr<Command> cmd) : cmd_(std::move(cmd)), serial_(next_serial++) {
     const std::string& t = cmd_->text();
     setText(QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size())));
 }
@@ -25,6 +30,16 @@ void push_macro(QUndoStack& stack, std::string_view text, std::vector<std::uniqu
     stack.beginMacro(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
     for (auto& c : cmds) push(stack, std::move(c));
     stack.endMacro();
+}
+
+std::uint64_t newest_serial(const QUndoStack& stack) {
+    if (stack.index() <= 0) return 0;
+    const auto* a = dynamic_cast<const UndoAdapter*>(stack.command(stack.index() - 1));
+    return a ? a->serial() : 0;
+}
+
+UndoPort port(QUndoStack& stack) {
+    return {pusher(stack), [&stack] { stack.undo(); }, [&stack] { return newest_serial(stack); }};
 }
 
 }  // namespace vm::qt_undo

@@ -10,6 +10,7 @@
 //   qt_undo::push_macro(stack, "Kolor → Czerwony", std::move(cmds));  // one step
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -27,9 +28,12 @@ public:
     void redo() override;
     void undo() override;
     Command& command() { return *cmd_; }
+    // A number given to this step alone, for the life of the process.
+    std::uint64_t serial() const { return serial_; }
 
 private:
     std::unique_ptr<Command> cmd_;
+    std::uint64_t serial_;
 };
 
 // Pushes the command onto the stack, which applies it; a null one is dropped.
@@ -40,5 +44,10 @@ PushCommand pusher(QUndoStack& stack);
 // Several commands as one step named `text` (a macro of the stack, undone
 // and redone as a whole); nothing is pushed for an empty list.
 void push_macro(QUndoStack& stack, std::string_view text, std::vector<std::unique_ptr<Command>> cmds);
+// The serial of the stack's newest applied step (its next undo); 0 when
+// there is none or it was not pushed through this adapter (a macro).
+std::uint64_t newest_serial(const QUndoStack& stack);
+// The stack as a host sees it (engine/command.h); the stack must outlive it.
+UndoPort port(QUndoStack& stack);
 
 }  // namespace vm::qt_undo

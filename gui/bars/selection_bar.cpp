@@ -179,12 +179,13 @@ SelectionBar::SelectionBar(QWidget* parent) : QWidget(parent) {
     mode_ = new QComboBox(this);
     mode_->setObjectName("mode");
     mode_->setFocusPolicy(Qt::NoFocus);  // typing stays with the drawing
-    mode_->addItem("Wydłuż — otwory bez zmian", "wydluz");
-    mode_->addItem("Skaluj wszystko", "skaluj");
+    mode_->addItem("Wydłuż — otwory bez zmian", qstr(to_key(resize::ResizeMode::Stretch)));
+    mode_->addItem("Skaluj wszystko", qstr(to_key(resize::ResizeMode::Scale)));
     mode_->setToolTip(
         "Wydłuż: obrys zmienia wymiar, otwory i zaokrąglenia naroży zostają (przesuwają się).\n"
         "Skaluj: wszystko w skali; przy różnej skali X i Y okręgi stają się elipsami.");
-    mode_->setCurrentIndex(s->value(MODE_KEY).toString() == "skaluj" ? 1 : 0);
+    // A stored word that is no mode selects the first.
+    mode_->setCurrentIndex(std::max(0, mode_->findData(s->value(MODE_KEY).toString())));
     connect(mode_, &QComboBox::currentIndexChanged, this,
             [this] { widgets::open_settings()->setValue(MODE_KEY, mode_->currentData().toString()); });
     mode_cell_ = make_cell("Rozmiar / skala", mode_);
@@ -361,9 +362,10 @@ void SelectionBar::apply(std::string_view key) {
             }
             if (kx <= 0.0 || ky <= 0.0) throw EditError("Wartość musi być większa od zera.");
             if (std::fabs(kx - 1.0) > 1e-12 || std::fabs(ky - 1.0) > 1e-12) {
-                const QString m = mode();
-                edit = resize::resize(ents, center, kx, ky, m.toStdString());
-                text = m == "skaluj" ? "Skala" : "Rozmiar";
+                const resize::ResizeMode m =
+                    from_key<resize::ResizeMode>(mode().toStdString()).value_or(resize::ResizeMode::Stretch);
+                edit = resize::resize(ents, center, kx, ky, m);
+                text = m == resize::ResizeMode::Scale ? "Skala" : "Rozmiar";
             }
         }
     } catch (const UserError& e) {

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QWheelEvent>
 
 #include "core/app_config.h"
@@ -39,6 +40,13 @@ Canvas::~Canvas() {
 void Canvas::say(const std::string& text) {
     last_prompt_ = text;
     emit prompt(QString::fromStdString(text));
+}
+
+void Canvas::say_later(const std::string& text) {
+    // The clock may outlive the canvas (the program's event loop).
+    clock_->defer([self = QPointer<Canvas>(this), text] {
+        if (self) self->say(text);
+    });
 }
 
 void Canvas::on_doc_changed(const ChangeSet& cs) {
@@ -85,7 +93,17 @@ void Canvas::wheelEvent(QWheelEvent* e) {
     zoom_at(e->position(), std::pow(1.2, d / 120.0));
 }
 
-void Canvas::mousePressEvent(QMouseEvent* e) { offer(*this, registry().presses(), pointer(*e)); }
+void Canvas::mousePressEvent(QMouseEvent* e) {
+    // A press where no move brought the cursor (a click sent alone, a
+    // touch) runs the move's pipeline first, so it gets the snapped point.
+    const PointerEvent ev = pointer(*e);
+    if (to_world(ev.pos) != ptr.mouse_world) {
+        PointerEvent m = ev;
+        m.button = Qt::NoButton;
+        for (const auto& [rank, f] : registry().moves()) f(*this, m);
+    }
+    offer(*this, registry().presses(), ev);
+}
 
 void Canvas::mouseDoubleClickEvent(QMouseEvent* e) { offer(*this, registry().double_clicks(), pointer(*e)); }
 

@@ -179,8 +179,14 @@ public:
     std::optional<double> calc_value(const std::string& text);
     bool idle() const { return !cmd.tool.has_value(); }
     void say(const std::string& text);  // emits prompt
+    // The prompt on the next turn of the event loop (the canvas's clock), so
+    // it follows whatever the window shows for the same event.
+    void say_later(const std::string& text);
     // Starts an engine tool (tool_host.cpp); the running command ends first.
     void start_tool(std::unique_ptr<tool::Tool> t);
+    // What an engine tool sees: the document, the selection, the drafting
+    // aids, and the cursor as the last move left it (tool point, raw point,
+    // snap hit).
     tool::Context tool_context() const;
     void apply_answer(tool::Answer a);
 
@@ -192,14 +198,8 @@ public:
     void draw_grips(QPainter& p, const std::vector<const Entity*>& ents) const;
     // The symbol of a snap kind and its name beside it (none for "polar" and "track").
     void draw_snap_marker(QPainter& p, std::string_view kind, Pt at, const QString& name = {}) const;
-    // One value box at the cursor (dynamic input).
-    struct DynBox {
-        QString label;
-        QString value;  // formatted by the tool
-        bool degrees = false;
-        bool locked = false;
-    };
-    void draw_dyn_box(QPainter& p, QPointF centre, const DynBox& field, bool active, const QString& text, bool fresh) const;
+    // One value box at the cursor (dynamic input), centred on `centre`.
+    void draw_dyn_box(QPainter& p, QPointF centre, const tool::ValueBox& box) const;
     // The scene render counter (benchmarks, the probe).
     std::uint64_t scene_renders() const { return scene.renders; }
     // The last prompt line (the probe).

@@ -18,7 +18,8 @@ namespace {
 
 struct GripState {
     std::optional<GripHit> grip;
-    EntityPtr before;  // the entity's state when the edit started
+    EntityPtr before;          // the entity's state when the edit started
+    std::set<int> own_entity;  // what the snap leaves out: the grip's entity
 };
 
 const GripState* state_if(const Canvas& c) { return &const_cast<Canvas&>(c).part<GripState>(); }
@@ -26,6 +27,7 @@ const GripState* state_if(const Canvas& c) { return &const_cast<Canvas&>(c).part
 void start(Canvas& c, GripHit g) {
     GripState& s = c.part<GripState>();
     s.before = c.doc.entities.get(g.id)->state();
+    s.own_entity = {g.id};
     c.cmd.base_pt = g.p;
     s.grip = std::move(g);
     c.cmd.tool = "grip";
@@ -81,12 +83,6 @@ std::optional<Pt> grip_point(const Canvas& c) {
     return s->grip->p;
 }
 
-std::optional<int> grip_entity(const Canvas& c) {
-    const GripState* s = state_if(c);
-    if (!s->grip) return std::nullopt;
-    return s->grip->id;
-}
-
 EntityPtr grip_preview(Canvas& c) {
     const GripState& s = c.part<GripState>();
     if (!s.grip) return nullptr;
@@ -132,6 +128,14 @@ void install_grips(Registry& r) {
         s.before.reset();
     });
     r.on_paint(PAINT_GRIP, paint);
+    // The grip snaps (polar from the grip's point, the base) and leaves its
+    // own entity out.
+    r.on_cursor("grip", [](Canvas& c) {
+        tool::CursorRule rule;
+        rule.snap = true;
+        rule.exclude = &c.part<GripState>().own_entity;
+        return rule;
+    });
 }
 
 }  // namespace vm::canvas

@@ -28,9 +28,8 @@ struct GripHit {
 // `_grip_at`: the first grip of a selected entity within 5 px of s in both
 // x and y, none when more than 300 entities are selected.
 std::optional<GripHit> grip_at(const Canvas& c, QPointF s);
-// During a grip edit: the grip's point and its entity.
+// During a grip edit: the grip's point.
 std::optional<Pt> grip_point(const Canvas& c);
-std::optional<int> grip_entity(const Canvas& c);
 // `_grip_preview`: a ghost of the entity with the grip at the cursor point.
 EntityPtr grip_preview(Canvas& c);
 // `_grip_commit`.

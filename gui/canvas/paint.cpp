@@ -187,11 +187,12 @@ void Canvas::draw_snap_marker(QPainter& p, std::string_view kind, Pt at, const Q
     }
 }
 
-void Canvas::draw_dyn_box(QPainter& p, QPointF centre, const DynBox& f, bool active, const QString& text, bool fresh) const {
+void Canvas::draw_dyn_box(QPainter& p, QPointF centre, const tool::ValueBox& f) const {
     const QColor accent = qc("#C8410A");
-    QString shown = active ? text + (fresh ? "" : "|") : f.value;
-    const bool typing = active;
-    if (!typing) shown += f.degrees ? " °" : " mm";
+    const bool active = f.active, fresh = f.fresh;
+    QString shown = active ? QString::fromStdString(f.text) + (fresh ? "" : "|") : QString::fromStdString(f.value);
+    if (!active) shown += f.degrees ? " °" : " mm";
+    const QString label = QString::fromStdString(f.label);
     QFont label_font = font();
     label_font.setPointSizeF(7.5);
     QFont value_font = font();
@@ -199,7 +200,7 @@ void Canvas::draw_dyn_box(QPainter& p, QPointF centre, const DynBox& f, bool act
     value_font.setBold(true);
     const QFontMetricsF lm(label_font), vm_(value_font);
     const double value_w = vm_.horizontalAdvance(shown);
-    const double w = std::max({76.0, value_w + 18, lm.horizontalAdvance(f.label) + 30});
+    const double w = std::max({76.0, value_w + 18, lm.horizontalAdvance(label) + 30});
     const double h = 34;
     const QRectF box(centre.x() - w / 2, centre.y() - h / 2, w, h);
     p.setRenderHint(QPainter::Antialiasing, true);
@@ -218,7 +219,7 @@ void Canvas::draw_dyn_box(QPainter& p, QPointF centre, const DynBox& f, bool act
     }
     p.setFont(label_font);
     p.setPen(qc("#5A5650"));
-    p.drawText(QPointF(label_x, box.top() + 12), f.label);
+    p.drawText(QPointF(label_x, box.top() + 12), label);
     const QRectF strip(box.left() + 5, box.top() + 15, value_w + 6, 16);
     p.setFont(value_font);
     if (active && fresh) {

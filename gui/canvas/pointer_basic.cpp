@@ -9,7 +9,7 @@
 #include "core/dimension.h"
 #include "gui/canvas/canvas.h"
 #include "gui/canvas/registry.h"
-#include "gui/canvas/tool_groups.h"
+#include "gui/canvas/snapping.h"
 
 namespace vm::canvas {
 
@@ -109,20 +109,14 @@ void move(Canvas& c, const PointerEvent& e) {
     }
 }
 
+// What the running command's cursor rule highlights (any entity at idle),
+// never while a window is dragged or the view panned.
 void hover(Canvas& c, const PointerEvent& e) {
-    if (c.idle() && !c.ptr.drag_rect && !c.ptr.pan_last) {
-        c.ptr.hover_id = c.pick(e.pos);
-    } else if (in_group(PICK_TOOLS, c.cmd.tool)) {
-        // The commands that pick one object: only edges (the stages that pick
-        // nothing are their families' to leave out, at a later rank).
-        c.ptr.hover_id = c.pick(e.pos, [](const Entity& x) {
-            const Kind k = x.kind();
-            return k != Kind::Dimension && k != Kind::Text && k != Kind::LaserText && k != Kind::PointEnt &&
-                   k != Kind::Hatch;
-        });
-    } else {
+    const tool::EntityFilter& filter = snap_state(c).rule.hover;
+    if (filter && !c.ptr.drag_rect && !c.ptr.pan_last)
+        c.ptr.hover_id = c.pick(e.pos, filter);
+    else
         c.ptr.hover_id.reset();
-    }
 }
 
 bool key(Canvas& c, const KeyEvent& e) {

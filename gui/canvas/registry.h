@@ -18,6 +18,9 @@
 // - Document followers: what a family derives from the drawing (contour
 //   caches, images) follows each change set after the canvas's own update.
 // - Paint steps: in rank order (PAINT_*, the order of a frame).
+// - Cursor rules: what the cursor does (snap, snap exclusions, hover) while
+//   a command of a given name runs that is not an engine tool (an engine
+//   tool answers its own `cursor_rule`, engine/tool.h).
 //
 // A family is one function `void install_<name>(Registry&)` listed in
 // families.def; see docs/ARCHITECTURE.md, "The canvas".
@@ -31,6 +34,8 @@
 
 #include <QPointF>
 #include <QtCore/qnamespace.h>
+
+#include "engine/tool.h"
 
 class QPainter;
 
@@ -116,6 +121,7 @@ public:
     using Key = std::function<bool(Canvas&, const KeyEvent&)>;
     using Paint = std::function<void(Canvas&, QPainter&)>;
     using Follow = std::function<void(Canvas&, const ChangeSet&)>;
+    using Cursor = std::function<tool::CursorRule(Canvas&)>;
 
     void on_run(std::string id, Starter s) { starters_[std::move(id)] = std::move(s); }
     void on_run_prefix(std::string prefix, Starter s) { prefixes_[std::move(prefix)] = std::move(s); }
@@ -128,9 +134,15 @@ public:
     void on_key(int rank, Key k) { add(keys_, rank, std::move(k)); }
     void on_paint(int rank, Paint p) { add(paints_, rank, std::move(p)); }
     void on_document(Follow f) { documents_.push_back(std::move(f)); }
+    void on_cursor(std::string tool, Cursor f) { cursors_[std::move(tool)] = std::move(f); }
 
     // The starter of an id (exact, else the longest prefix), or null.
     const Starter* starter(std::string_view id) const;
+    // The cursor rule registered for a command name, or null.
+    const Cursor* cursor(std::string_view tool) const {
+        const auto it = cursors_.find(tool);
+        return it == cursors_.end() ? nullptr : &it->second;
+    }
     // Whether the id has a starter registered.
     bool runs(std::string_view id) const { return starter(id) != nullptr; }
 
@@ -163,6 +175,7 @@ private:
     Chain<Key> keys_;
     Chain<Paint> paints_;
     std::vector<Follow> documents_;
+    std::map<std::string, Cursor, std::less<>> cursors_;
 };
 
 // Every family of families.def installed, once.

@@ -8,33 +8,17 @@
 #include <QPainter>
 
 #include "core/app_config.h"
+#include "core/geom.h"
 #include "engine/snap/find_snap.h"
 #include "gui/canvas/canvas.h"
-#include "gui/canvas/grips.h"
 #include "gui/canvas/registry.h"
 
 namespace vm::canvas {
 
 namespace {
 
-// The commands that take points with snapping; the stages that do not (the
-// stretch window, the array's selection, break's first pick) are their
-// families' to refine when they arrive.
-bool snapping_command(const std::string& tool) {
-    static const std::set<std::string, std::less<>> names = {
-        "move", "copy", "rotate", "scale", "mirror", "stretch", "insert", "meas", "copybase",
-        "array", "break", "tangent", "dim", "draw"};
-    return names.count(tool) > 0;
-}
-
 snap::EdgeSource edges_of(const Canvas& c) {
     return [&c](Pt p, double reach) { return c.near(p, reach); };
-}
-
-std::optional<Pt> polar_base(Canvas& c, bool wanted) {
-    if (const auto g = grip_point(c)) return g;
-    if (wanted) return c.cmd.base_pt;
-    return std::nullopt;
 }
 
 void acquire(Canvas& c) {
@@ -44,16 +28,22 @@ void acquire(Canvas& c) {
 
 void move(Canvas& c, const PointerEvent&) {
     SnapState& s = snap_state(c);
-    const std::optional<std::set<int>> wanted = snap_wanted(c);
+    s.rule = cursor_rule(c);
+    const bool wanted = s.rule.snap;
     const Pt cur = c.ptr.mouse_world;
-    // 6. Object snap.
+    // 6. Object snap, then the tool's own points where strictly nearer.
     s.hit.reset();
     if (wanted && c.aids.osnap) {
         snap::SnapQuery q;
         q.cursor = cur;
         q.tol = app_config::SNAP_TOL_PX / c.scale;
-        q.exclude = &*wanted;
+        q.exclude = s.rule.exclude;
+        q.base = s.rule.snap_base;
         s.hit = snap::find_snap(c.doc, q, &c.index);
+        for (const Pt own : s.rule.own_snaps) {
+            const double d = geom::dist(own, cur);
+            if (d <= q.tol && (!s.hit || d < geom::dist(s.hit->p, cur))) s.hit = snap::SnapHit{"end", own, {}, {}};
+        }
     }
     // 7. Tracking candidate.
     switch (s.tracker.offer(s.hit, wanted && c.aids.otrack)) {
@@ -70,8 +60,8 @@ void move(Canvas& c, const PointerEvent&) {
     // 8. Polar tracking.
     s.polar_info.reset();
     s.track_lines.clear();
-    const std::set<int>* exclude = wanted ? &*wanted : nullptr;
-    if (const auto base = polar_base(c, wanted.has_value()); base && c.aids.polar && !c.aids.ortho) {
+    const std::set<int>* exclude = wanted ? s.rule.exclude : nullptr;
+    if (const auto base = wanted ? c.cmd.base_pt : std::nullopt; base && c.aids.polar && !c.aids.ortho) {
         if (!s.hit) {
             if (auto r = snap::polar_track(*base, cur, c.scale, c.aids.polar_step, edges_of(c), exclude)) {
                 s.hit = r->hit;
@@ -122,8 +112,8 @@ SnapState& snap_state(Canvas& c) { return c.part<SnapState>(); }
 
 const SnapState* snap_state_if(const Canvas& c) { return &const_cast<Canvas&>(c).part<SnapState>(); }
 
-Pt tool_cursor_point(Canvas& c) {
-    const SnapState& s = snap_state(c);
+Pt tool_cursor_point(const Canvas& c) {
+    const SnapState& s = *snap_state_if(c);
     if (s.hit) return s.hit->p;
     Pt p = c.ptr.mouse_world;
     if (c.aids.ortho && c.cmd.base_pt) {
@@ -134,12 +124,15 @@ Pt tool_cursor_point(Canvas& c) {
     return p;
 }
 
-std::optional<std::set<int>> snap_wanted(Canvas& c) {
-    if (const auto g = grip_entity(c)) return std::set<int>{*g};
-    if (!c.cmd.tool || !snapping_command(*c.cmd.tool)) return std::nullopt;
-    if (*c.cmd.tool == "stretch" && c.cmd.tool_stage < 0) return std::nullopt;  // picking its window
-    if (*c.cmd.tool == "move" && c.cmd.tool_stage == 1) return c.selected;
-    return std::set<int>{};
+tool::CursorRule cursor_rule(Canvas& c) {
+    if (c.cmd.engine_tool) return c.cmd.engine_tool->cursor_rule(c.tool_context());
+    if (!c.cmd.tool) {
+        tool::CursorRule idle;
+        idle.hover = tool::any_entity();
+        return idle;
+    }
+    if (const auto* rule = registry().cursor(*c.cmd.tool)) return (*rule)(c);
+    return {};
 }
 
 void clear_tracking(Canvas& c) {

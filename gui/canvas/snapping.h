@@ -14,6 +14,7 @@
 #include "engine/snap/hit.h"
 #include "engine/snap/polar.h"
 #include "engine/snap/tracking.h"
+#include "engine/tool.h"
 #include "gui/canvas/clock.h"
 
 namespace vm::canvas {
@@ -21,6 +22,7 @@ namespace vm::canvas {
 class Canvas;
 
 struct SnapState {
+    tool::CursorRule rule;                       // the running command's, asked on every move
     std::optional<snap::SnapHit> hit;            // `snap_hit`, recomputed on every move
     std::optional<snap::PolarInfo> polar_info;   // for this move only
     std::vector<snap::TrackLine> track_lines;    // for this move only
@@ -34,11 +36,13 @@ const SnapState* snap_state_if(const Canvas& c);
 // The point a tool uses for the cursor: the snap hit's point, else the
 // cursor constrained by ortho around `base_pt` (the base's y when the
 // horizontal distance is at least the vertical one, else the base's x).
-Pt tool_cursor_point(Canvas& c);
+Pt tool_cursor_point(const Canvas& c);
 
-// Whether the running command wants snapping, and the entities it leaves
-// out; no value when it does not snap.
-std::optional<std::set<int>> snap_wanted(Canvas& c);
+// The cursor rule of the running command (engine/tool.h): a running engine
+// tool's own, else the one its family registered for the command's name
+// (Registry::on_cursor); at idle no snap and the hover takes any entity; a
+// command without a rule neither snaps nor highlights.
+tool::CursorRule cursor_rule(Canvas& c);
 
 // Empties the tracked points and lines (F11, cancel, a new drawing tool).
 void clear_tracking(Canvas& c);

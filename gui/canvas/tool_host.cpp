@@ -1,21 +1,37 @@
 // The host of engine tools (engine/tool.h): the canvas forwards pointer and
 // key events in world millimetres and typed text to the running tool, pushes
-// its finished edit as one undo step, shows its prompt and paints its
-// preview. A family whose tool is an engine tool starts it from its starter:
+// its finished edit as one undo step, shows its prompt (now or on the next
+// turn of the event loop) and paints its preview through the one preview
+// painter (preview_paint.h). A family whose tool is an engine tool starts it
+// from its starter:
 //
-//     r.on_run("offset", [](Canvas& c, std::string_view) { c.start_tool(std::make_unique<OffsetTool>(c.part<ModOpts>())); });
+//     r.on_run("offset", [](Canvas& c, std::string_view) {
+//     c.start_tool(std::make_unique<OffsetTool>(c.part<ModOpts>())); });
 #include <QPainter>
 
-#include "core/app_config.h"
 #include "engine/command.h"
 #include "engine/qt/undo_adapter.h"
 #include "gui/canvas/canvas.h"
+#include "gui/canvas/preview_paint.h"
 #include "gui/canvas/registry.h"
 #include "gui/canvas/snapping.h"
 
 namespace vm::canvas {
 
-tool::Context Canvas::tool_context() const { return tool::Context{doc, selected, 1.0 / scale, aids.ortho, aids.osnap}; }
+tool::Context Canvas::tool_context() const {
+    tool::Context cx{doc, selected};
+    cx.mm_per_px = 1.0 / scale;
+    cx.ortho = aids.ortho;
+    cx.osnap = aids.osnap;
+    cx.cursor = tool_cursor_point(*this);
+    cx.raw = ptr.mouse_world;
+    if (const SnapState* s = snap_state_if(*this)) {
+        cx.hit = s->hit;
+        cx.polar = s->polar_info.has_value();
+    }
+    cx.dyn = aids.dyn;
+    return cx;
+}
 
 void Canvas::start_tool(std::unique_ptr<tool::Tool> t) {
     if (cmd.tool) cancel(true);
@@ -38,7 +54,12 @@ void Canvas::apply_answer(tool::Answer a) {
     } else if (cmd.engine_tool) {
         cmd.base_pt = cmd.engine_tool->base_point();
     }
-    if (a.prompt) say(*a.prompt);
+    if (a.prompt) {
+        if (a.defer_prompt)
+            say_later(*a.prompt);
+        else
+            say(*a.prompt);
+    }
     update();
 }
 
@@ -70,12 +91,11 @@ tool::Key key_of(int k) {
     }
 }
 
-// The world point of an event: the snap hit's point when the move found one
-// (the command wants snapping), else the raw cursor.
-Pt point_of(Canvas& c, QPointF pos) {
-    const auto& hit = snap_state(c).hit;
-    return hit ? hit->p : c.to_world(pos);
-}
+// The preview of the frame being painted: made once, its boxes painted
+// later in the same frame.
+struct FramePreview {
+    tool::Preview pv;
+};
 
 bool forward(Canvas& c, tool::Answer a) {
     if (!a.taken) return false;
@@ -95,25 +115,22 @@ void install_tool_host(Registry& r) {
     });
     r.on_press(POINTER_TOOL, [](Canvas& c, const PointerEvent& e) {
         if (!c.cmd.engine_tool || e.button != Qt::LeftButton) return false;
-        return forward(c, c.cmd.engine_tool->click(c.tool_context(), point_of(c, e.pos), mods_of(e.mods)));
+        return forward(c, c.cmd.engine_tool->click(c.tool_context(), tool_cursor_point(c), mods_of(e.mods)));
     });
     r.on_move(POINTER_TOOL, [](Canvas& c, const PointerEvent& e) {
         if (!c.cmd.engine_tool) return;
-        forward(c, c.cmd.engine_tool->move(c.tool_context(), point_of(c, e.pos)));
+        forward(c, c.cmd.engine_tool->move(c.tool_context(), tool_cursor_point(c)));
     });
     r.on_key(POINTER_TOOL, [](Canvas& c, const KeyEvent& e) {
         if (!c.cmd.engine_tool) return false;
         return forward(c, c.cmd.engine_tool->key(c.tool_context(), key_of(e.key), mods_of(e.mods)));
     });
     r.on_paint(PAINT_TOOL, [](Canvas& c, QPainter& p) {
-        if (!c.cmd.engine_tool) return;
-        const auto ents = c.cmd.engine_tool->preview();
-        if (ents.empty()) return;
-        DrawOverrides o;
-        o.color = QColor(QString::fromUtf8(app_config::GHOST_COLOR.data(), app_config::GHOST_COLOR.size()));
-        o.width_px = 1.5;
-        c.renderer.draw(p, &c.doc, std::span<const ConstEntityPtr>(ents), c.xf(), c.render_style(), o);
+        tool::Preview& pv = c.part<FramePreview>().pv;
+        pv = c.cmd.engine_tool ? c.cmd.engine_tool->preview(c.tool_context()) : tool::Preview{};
+        paint_preview(c, p, pv);
     });
+    r.on_paint(PAINT_DYN, [](Canvas& c, QPainter& p) { paint_boxes(c, p, c.part<FramePreview>().pv.boxes); });
 }
 
 }  // namespace vm::canvas

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "gui/canvas/canvas.h"
+#include "gui/canvas/draw.h"
 
 namespace vm {
 
@@ -158,9 +159,10 @@ bool CommandLine::tab_key() {
         take_hint();
         return true;
     }
-    if (canvas && canvas->cmd.tool && canvas->cmd.tool->starts_with("draw:")) {
-        // The drawing tool's value fields at the cursor take the text here
-        // once the canvas has them; until then the text stays in the field.
+    if (canvas && canvas::running_draw(*canvas)) {
+        // The drawing tool's value fields at the cursor take a typed value;
+        // the focus goes back to the drawing either way.
+        if (canvas::dyn_take_text(*canvas, text().toStdString())) clear();
         to_canvas_focus();
         return true;
     }

@@ -110,6 +110,7 @@ MainWindow::MainWindow(std::optional<std::filesystem::path> path, QWidget* paren
     // 8. The user interface.
     setup_ui();
     make_actions();
+    setup_side_panel();
     // 9. Signal wiring of the window's own widgets.
     connect_signals();
     // 10.-11. The scheme's labels and the driving-dimension option join with
@@ -203,11 +204,10 @@ void MainWindow::setup_ui() {
     setCentralWidget(central);
 
     // Then: actions and menus, tool bars with their tool groups, the side
-    // panel dock (props, layers, parts, library, calc) and the status bar
-    // with the coordinate label, drafting aids, combo boxes and the update
-    // checker. Each joins here with its component; the status bar stands
-    // already, so the pages' notices show.
-    setup_props_page();
+    // panel dock (setup_side_panel) and the status bar with the coordinate
+    // label, drafting aids, combo boxes and the update checker. Each joins
+    // here with its component; the status bar stands already, so the pages'
+    // notices show.
     setStatusBar(new QStatusBar(this));
 }
 
@@ -266,8 +266,8 @@ DocTab* MainWindow::add_tab() {
 void MainWindow::wire_tab(DocTab* t) {
     canvas::Canvas* c = t->canvas();
     // The coordinate label, the options bar, the context menu, the dialog
-    // requests, the calculator page and the side panel's auto-hide are wired
-    // here as those components join.
+    // requests and the side panel's auto-hide are wired here as those
+    // components join.
     connect(c, &canvas::Canvas::prompt, this, [this, c](const QString& text) {
         if (is_active(c)) show_prompt(text);
     });
@@ -284,6 +284,7 @@ void MainWindow::wire_tab(DocTab* t) {
     connect(c, &canvas::Canvas::history_key, this, [this, c](bool up) {
         if (is_active(c)) history_key(up);
     });
+    wire_tab_panels(t);
     connect(c, &canvas::Canvas::prompt, this, [this, c](const QString& text) {
         if (is_active(c)) log("msg", text);
     });
@@ -297,16 +298,17 @@ void MainWindow::wire_tab(DocTab* t) {
 
 void MainWindow::activate(DocTab* t) {
     if (tab_ && tab_ != t) {
-        // The parts page keeps the leaving tab's info line once it exists.
+        panels_leave(tab_);
         if (canvas::Canvas* old = tab_->canvas(); old && !old->idle()) old->cancel(true);
     }
     tab_ = t;
     canvas_stack_->setCurrentWidget(t->canvas());
     undo_group_->setActiveStack(t->undo());
     cmd_->canvas = t->canvas();
-    // The drafting aids, the parts page, the combos and the layers page take
-    // the tab here as they join.
+    panels_take(t);
     hand_over_panels(t);
+    // The drafting aids, the combos and the layers page take the tab here
+    // as they join.
     update_title();
     show_prompt(qstr(canvas::HELP));
     t->canvas()->setFocus();

@@ -66,7 +66,10 @@ class SelectionBar;
 
 namespace panels {
 class PropertiesPanel;
-}
+class SidePanel;
+class PartsPanel;
+class CalcPanel;
+}  // namespace panels
 
 // The file name of the user manual.
 inline constexpr std::string_view MANUAL_NAME = "Vellomar_instrukcja.pdf";
@@ -123,6 +126,12 @@ public:
     QSettings& settings() const { return *settings_; }
     SelectionBar& selection_bar() const { return *selbar_; }
     panels::PropertiesPanel& props_panel() const { return *props_; }
+
+    // The side panel in its dock and its pages (side_panel_glue.cpp).
+    panels::SidePanel& side_panel() const { return *side_; }
+    QDockWidget& panel_dock() const { return *dock_; }
+    panels::PartsPanel& parts_panel() const { return *parts_panel_; }
+    panels::CalcPanel& calc_panel() const { return *calc_; }
 
     // An empty tab, made active. Ctrl+N, the "+" button and the tab-bar menu.
     DocTab* new_file();
@@ -228,9 +237,15 @@ private:
     void run_app_command(const QString& name);
     // props_glue.cpp
     void setup_selection_bar(QWidget* canvas_row);
-    void setup_props_page();
+    panels::PropertiesPanel* setup_props_page();
     void hand_over_panels(DocTab* t);
     void release_panels();
+    // The side panel (side_panel_glue.cpp): built in its place of the
+    // build order, fed by every tab, handed over on each activation.
+    void setup_side_panel();
+    void wire_tab_panels(DocTab* t);
+    void panels_leave(DocTab* t);
+    void panels_take(DocTab* t);
 
     QSettings* settings_ = nullptr;
     QSettings* update_settings_ = nullptr;             // the update checker's own store
@@ -251,8 +266,11 @@ private:
     std::optional<std::pair<QString, std::set<int>>> sel_note_;
     SelectionBar* selbar_ = nullptr;
     panels::PropertiesPanel* props_ = nullptr;
-    QDockWidget* props_dock_ = nullptr;  // until the side panel holds the page
     bool props_pending_ = false;
+    panels::SidePanel* side_ = nullptr;
+    QDockWidget* dock_ = nullptr;
+    panels::PartsPanel* parts_panel_ = nullptr;
+    panels::CalcPanel* calc_ = nullptr;
 };
 
 // The user manual: the program's folder, its docs folder, then in a source

@@ -1,14 +1,13 @@
 // The properties page and the selection bar in the window: their places
-// (the bar floats over the drawing row; the page stands in a dock of its own
-// until the side panel holds it), the hand-over of the active tab's
-// drawing, canvas and undo stack, and the deferred refresh of both.
+// (the bar floats over the drawing row; the page is the side panel's first,
+// side_panel_glue.cpp), the hand-over of the active tab's drawing, canvas
+// and undo stack, and the deferred refresh of both.
 //
 // Why deferred: selection and undo signals come in bursts (a step that
 // changes many entities, a selection made of several clicks) and often from
 // inside a field of the page itself; one refresh on the next turn of the
 // event loop shows the state after all of them and never rebuilds the page
 // under the field that is being handled.
-#include <QDockWidget>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QUndoStack>
@@ -22,10 +21,6 @@
 
 namespace vm {
 
-namespace {
-// Room for a caption and a colour or linetype list side by side.
-constexpr int PROPS_DOCK_W = 300;
-}  // namespace
 
 void MainWindow::setup_selection_bar(QWidget* canvas_row) {
     selbar_ = new SelectionBar(canvas_row);
@@ -34,17 +29,10 @@ void MainWindow::setup_selection_bar(QWidget* canvas_row) {
     selbar_->attach_overlay(canvas_row, canvas_stack_, nullptr);
 }
 
-void MainWindow::setup_props_page() {
+panels::PropertiesPanel* MainWindow::setup_props_page() {
     props_ = new panels::PropertiesPanel(nullptr, nullptr, this);
     props_->setObjectName("props");
-    // The side panel takes the page as its first one once it is in the
-    // program; until then the page has a dock of its own.
-    props_dock_ = new QDockWidget("Właściwości", this);
-    props_dock_->setObjectName("dock_props");
-    props_dock_->setFeatures(QDockWidget::DockWidgetMovable);
-    props_dock_->setWidget(props_);
-    addDockWidget(Qt::RightDockWidgetArea, props_dock_);
-    resizeDocks({props_dock_}, {PROPS_DOCK_W}, Qt::Horizontal);
+    return props_;
 }
 
 void MainWindow::hand_over_panels(DocTab* t) {

@@ -6,6 +6,7 @@
 
 #include "core/dimstyle.h"
 #include "core/entities.h"
+#include "core/resize.h"
 #include "core/sheets.h"
 
 using namespace vm;
@@ -39,6 +40,7 @@ TEST(Keys, EveryTableHoldsEachValueAndKeyOnce) {
     check_table<LaserMode>("LaserMode");
     check_table<BridgeDir>("BridgeDir");
     check_table<sheets::Orientation>("Orientation");
+    check_table<resize::ResizeMode>("ResizeMode");
 }
 
 TEST(Keys, StoredKeysAreTheTextsAndNumbersOfFiles) {
@@ -52,6 +54,7 @@ TEST(Keys, StoredKeysAreTheTextsAndNumbersOfFiles) {
     EXPECT_EQ(to_key(LaserMode::Outline), "outline");
     EXPECT_EQ(to_key(BridgeDir::Horizontal), "h");
     EXPECT_EQ(to_key(sheets::Orientation::Portrait), "P");
+    EXPECT_EQ(to_key(resize::ResizeMode::Scale), "skaluj");
     EXPECT_EQ(label_of(BridgeDir::Vertical), "Pion");
     EXPECT_EQ(label_of(LaserMode::Stencil), "Napis wycinany w blasze (mostki)");
     EXPECT_EQ(label_of(HAlign::Center), "");

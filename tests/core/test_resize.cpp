@@ -152,7 +152,7 @@ TEST(ResizeScale, AffineTurnsCirclesAndArcsIntoEllipses) {
     auto circ = make<Circle>(Pt{10, 0}, 5.0);
     circ->layer = "A";
     Sel s({std::move(circ), make<Arc>(Pt{0, 0}, 10.0, 0.0, 90.0)});
-    const Edit e = resize::resize(s.ents, {0, 0}, 2, 1, "skaluj");
+    const Edit e = resize::resize(s.ents, {0, 0}, 2, 1, resize::ResizeMode::Scale);
     EXPECT_EQ(e.msg, "Przeskalowano X ×2, Y ×1 — okręgi/łuki → elipsy: 2");
     EXPECT_EQ(e.removes, (std::vector<int>{1, 2}));
     ASSERT_EQ(e.adds.size(), 2u);
@@ -181,7 +181,7 @@ TEST(ResizeScale, UniformIsASimilarity) {
     auto txt = make<Text>();
     static_cast<Text&>(*txt).height = 2;
     Sel s({make<Circle>(Pt{10, 0}, 4.0), std::move(txt)});
-    const Edit e = resize::resize(s.ents, {0, 0}, 1.5, 1.5, "skaluj");
+    const Edit e = resize::resize(s.ents, {0, 0}, 1.5, 1.5, resize::ResizeMode::Scale);
     EXPECT_EQ(e.msg, "Przeskalowano ×1,5");
     EXPECT_TRUE(e.adds.empty());
     EXPECT_EQ(state<Circle>(e, 1).radius, 6.0);
@@ -192,14 +192,14 @@ TEST(ResizeHatch, HatchLoopsFollowTheBoundaryAndThePatternScales) {
     auto h = make<Hatch>(Paths{{{0, 0}, {100, 0}, {100, 50}, {0, 50}}}, "ANSI31", 2.0);
     Sel s({make<Polyline>(std::vector<Vertex>{{0, 0, 0}, {100, 0, 0}, {100, 50, 0}, {0, 50, 0}}, true),
            std::move(h)});
-    for (const char* mode : {"wydluz", "skaluj"}) {
-        const Edit e = resize::resize(s.ents, {0, 0}, 2, 0.5, mode);
+    for (const auto& row : resize::RESIZE_MODES) {
+        const Edit e = resize::resize(s.ents, {0, 0}, 2, 0.5, row.value);
         const auto& hh = state<Hatch>(e, 2);
-        EXPECT_NEAR(hh.loops[0][2].x, 200, 1e-9) << mode;
-        EXPECT_NEAR(hh.loops[0][2].y, 25, 1e-9) << mode;
-        EXPECT_NEAR(hh.scale, 2.0, 1e-12) << mode;  // × √(2 · 0.5)
+        EXPECT_NEAR(hh.loops[0][2].x, 200, 1e-9) << row.key;
+        EXPECT_NEAR(hh.loops[0][2].y, 25, 1e-9) << row.key;
+        EXPECT_NEAR(hh.scale, 2.0, 1e-12) << row.key;  // × √(2 · 0.5)
     }
-    const Edit e = resize::resize(s.ents, {0, 0}, 2, 2, "wydluz");
+    const Edit e = resize::resize(s.ents, {0, 0}, 2, 2, resize::ResizeMode::Stretch);
     EXPECT_NEAR(state<Hatch>(e, 2).scale, 4.0, 1e-12);
 }
 
@@ -217,7 +217,7 @@ TEST(ResizeFinite, AMovePastTheLargestNumberIsToldApart) {
     // A 100 × 50 rectangle sized to 1e308 wide, then placed at 1,7e308: its
     // far edge lies past the largest number.
     Sel s({make<Polyline>(std::vector<Vertex>{{0, 0, 0}, {100, 0, 0}, {100, 50, 0}, {0, 50, 0}}, true)});
-    const Edit sized = resize::resize(s.ents, {0, 0}, 1e306, 1e306, "wydluz");
+    const Edit sized = resize::resize(s.ents, {0, 0}, 1e306, 1e306, ResizeMode::Stretch);
     EXPECT_TRUE(finite_edit(sized));
     const auto& big = state<Polyline>(sized, s.ents[0]->id);
     const Edit moved = resize::move({&big}, 1.7e308, 0);

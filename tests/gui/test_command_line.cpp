@@ -19,6 +19,7 @@
 #include "core/entities.h"
 #include "engine/command_table.h"
 #include "gui/canvas/canvas.h"
+#include "gui/canvas/draw.h"
 #include "gui/cmdline/command_line.h"
 
 namespace vm {
@@ -230,13 +231,21 @@ TEST_F(CommandLineTest, TabTakesARowWithoutExecutingIt) {
     EXPECT_TRUE(executed.isEmpty());
 }
 
-TEST_F(CommandLineTest, TabWhileADrawingToolRunsGivesTheDrawingTheFocus) {
-    c->cmd.tool = "draw:line";
+TEST_F(CommandLineTest, TabWhileADrawingToolRunsHandsAValueToItsFieldAndGivesTheDrawingTheFocus) {
+    c->run("draw:line");
     type("25");
     key(Qt::Key_Tab);
     EXPECT_TRUE(c->hasFocus());
-    EXPECT_EQ(line->text(), "25");  // no value field at the cursor took it
-    c->cmd.tool.reset();
+    EXPECT_EQ(line->text(), "25");  // no point yet, no value field: the text stays
+    c->command("0,0");
+    line->setFocus();
+    key(Qt::Key_Tab);
+    EXPECT_TRUE(c->hasFocus());
+    EXPECT_EQ(line->text(), "");  // the length field took it, the angle field is open
+    ASSERT_TRUE(canvas::running_draw(*c));
+    EXPECT_EQ(canvas::running_draw(*c)->locks.at("len"), 25.0);
+    EXPECT_EQ(canvas::dyn_state(*c).idx, 1);
+    c->cancel(true);
 }
 
 TEST_F(CommandLineTest, ClickOnARowExecutesItsAlias) {

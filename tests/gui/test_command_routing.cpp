@@ -245,6 +245,7 @@ TEST_F(RoutingTest, HistoryKeysOnTheDrawingStepTheCommandLine) {
     open(true);
     enter("L");
     enter("PL");
+    w->canvas().cancel(true);  // the history keys belong to the idle drawing
     QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
     QApplication::sendEvent(&w->canvas(), &up);
     EXPECT_EQ(w->command_line().text(), "PL");

@@ -219,6 +219,56 @@ TEST_F(ProgramStart, AWindowThatCannotBeBuiltEndsWithTheBoxAndExitCode1) {
     EXPECT_EQ(l.find("Zamknięcie programu"), std::string::npos) << l;
 }
 
+// Pixels of a colour (each channel within `tol`) inside a rectangle.
+long long count_color(const QImage& img, const QRect& r, QRgb want, int tol) {
+    long long n = 0;
+    for (int y = std::max(0, r.top()); y <= std::min(img.height() - 1, r.bottom()); ++y)
+        for (int x = std::max(0, r.left()); x <= std::min(img.width() - 1, r.right()); ++x) {
+            const QRgb p = img.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(want)) <= tol && std::abs(qGreen(p) - qGreen(want)) <= tol &&
+                std::abs(qBlue(p) - qBlue(want)) <= tol)
+                ++n;
+        }
+    return n;
+}
+
+TEST_F(ProgramStart, ALineWithALengthTypedOnTheDrawing) {
+    // L in the command line, a click, a move, 5 typed on the drawing: the
+    // "Długość" box holds 5 beside the ghost line; Enter adds the line.
+    auto p = start_program({});
+    const std::string w = wait_window(*p, " — Vellomar 0\\.53 — Halvern$");
+    ASSERT_FALSE(w.empty()) << read_text(dir() / "program.err");
+    QImage shot;
+    const CanvasView v = wait_screen(0, &shot);
+    ASSERT_GT(v.canvas.width(), 800);
+    keys(w, "L Return");
+    const QPoint a = v.canvas.topLeft() + QPoint(300, 400), b = a + QPoint(200, -150);
+    xdotool("mousemove " + num::int_text(a.x()) + " " + num::int_text(a.y()) + " click 1");
+    xdotool("mousemove " + num::int_text(b.x()) + " " + num::int_text(b.y()));
+    keys(w, "5");
+    // Between the picked point and the cursor: the ghost line; around them the white value boxes.
+    const QRect area = QRect(a, b).normalized().adjusted(-150, -120, 150, 120);
+    const QRgb ghost = qRgb(0xE8, 0x5C, 0x1C);
+    long long white = 0, ghosts = 0;
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    do {
+        std::this_thread::sleep_for(250ms);
+        if (const auto img = read_xwd(dir() / "fb" / "Xvfb_screen0")) {
+            shot = *img;
+            white = count_color(shot, area, qRgb(255, 255, 255), 3);
+            ghosts = count_color(shot, QRect(a, b).normalized(), ghost, 40);
+        }
+    } while ((white < 2000 || ghosts < 50) && std::chrono::steady_clock::now() < end);
+    const fs::path png = fs::path(test::binary_dir()) / "test_output" / "draw_line_length_field.png";
+    fs::create_directories(png.parent_path());
+    shot.save(QString::fromStdString(png.string()));
+    EXPECT_GE(white, 2000) << png;  // two boxes of at least 76 × 34 px
+    EXPECT_GE(ghosts, 50) << png;   // the ghost line towards the cursor
+    keys(w, "Return");
+    // The line is one undo step: the window's title marks the drawing changed.
+    EXPECT_FALSE(wait_window(*p, " \\* — Vellomar 0\\.53 — Halvern$").empty()) << read_text(dir() / "program.err");
+}
+
 TEST(ProgramStartNoDisplay, SaysSoInOneLine) {
     // No DISPLAY and no platform chosen: one line instead of the toolkit's
     // platform error, and nothing written.

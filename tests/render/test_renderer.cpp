@@ -161,6 +161,8 @@ TEST(RendererLod, LevelsAndTolerances) {
     EXPECT_DOUBLE_EQ(lod_tolerance(4), 0.175);
     EXPECT_DOUBLE_EQ(lod_tolerance(-4), 0.7);
     EXPECT_DOUBLE_EQ(transform_scale(QTransform(0.0, 3.0, -3.0, 0.0, 5.0, 5.0)), 3.0);
+    // A view turned by 30° (a rotated placement preview) keeps its scale.
+    EXPECT_NEAR(transform_scale(QTransform().rotate(30) * QTransform(2.0, 0.0, 0.0, -2.0, 0.0, 0.0)), 2.0, 1e-12);
 }
 
 TEST(RendererLod, GridSimplification) {

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/canvas_drive.h"
 #include "support/paths.h"
 #include "support/process.h"
 
@@ -27,30 +28,11 @@ constexpr const char* THREE = R"({"format":"Vellomar-clip","version":1,"base":[0
                               R"({"cls":"Circle","id":2,"st":{"center":{"__t":[50.0,50.0]},"radius":20.0}},)"
                               R"({"cls":"Line","id":3,"st":{"p1":{"__t":[0.0,100.0]},"p2":{"__t":[100.0,100.0]}}}]})";
 
-fs::path scratch() {
-    const fs::path d = fs::path(vm::test::binary_dir()) / "test_canvas_probe";
-    fs::create_directories(d);
-    return d;
-}
+fs::path scratch() { return vm::test::canvas_scratch("test_canvas_probe"); }
 
 // The records of a run: step 0 (the opening) first.
 std::vector<json> drive(const std::string& drawing, const std::string& script, const std::string& opts = "") {
-    const fs::path dir = scratch();
-    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::string in = "none";
-    if (!drawing.empty()) {
-        in = (dir / (name + ".json")).string();
-        std::ofstream(in) << drawing;
-    }
-    const std::string sc = (dir / (name + ".txt")).string();
-    std::ofstream(sc) << script;
-    const vm::test::Ran r = vm::test::run(vm::test::probe() + " canvas " + in + " " + sc + " " + opts + " 2>&1");
-    EXPECT_EQ(r.code, 0) << r.out;
-    std::vector<json> out;
-    std::istringstream lines(r.out);
-    std::string line;
-    while (std::getline(lines, line)) out.push_back(json::parse(line));
-    return out;
+    return vm::test::canvas_drive("test_canvas_probe", drawing, script, opts);
 }
 
 std::vector<int> ids(const json& rec) { return rec["selection"].get<std::vector<int>>(); }
@@ -223,8 +205,10 @@ TEST(CanvasProbe, DoubleClickOnATextAsksForItsEditorAndTheRightButtonForTheMenu)
     const std::string text = R"({"format":"Vellomar-clip","version":1,"base":[0.0,0.0],"ents":[)"
                              R"({"cls":"Text","id":1,"st":{"pos":{"__t":[0.0,0.0]},"height":10.0,"text":"AB"}},)"
                              R"({"cls":"Line","id":2,"st":{"p1":{"__t":[0.0,-20.0]},"p2":{"__t":[100.0,-20.0]}}}]})";
-    const auto r = drive(text, "dclick 3,3\nkey Esc\nmove 50,-20\nclick 50,-20 right\nrun draw:line\nclick 50,-20 right\n");
-    EXPECT_FALSE(r[2].contains("hover"));
+    const auto r = drive(text,
+                         "dclick 3,3\nkey Esc\nmove 50,-20\nclick 50,-20 right\nrun draw:line\nclick 50,-20 right\n"
+                         "click 50,-20 right\n");
+    EXPECT_EQ(r[2]["hover"], 1);  // the click brought the cursor over the text
     EXPECT_EQ(r[3]["hover"], 2);
     EXPECT_EQ(r[1]["signals"], json::array({json::array({"selection_changed"}), json::array({"edit_requested", 1})}));
     EXPECT_EQ(ids(r[1]), std::vector<int>{1});
@@ -232,7 +216,12 @@ TEST(CanvasProbe, DoubleClickOnATextAsksForItsEditorAndTheRightButtonForTheMenu)
     EXPECT_EQ(ids(r[4]), std::vector<int>{2});
     EXPECT_EQ(r[4]["signals"],
               json::array({json::array({"selection_changed"}), json::array({"context_menu_requested"})}));
-    EXPECT_EQ(r[6]["signals"], json::array({json::array({"context_menu_requested"})}));  // idle again
+    EXPECT_EQ(r[6]["signals"], json::array());  // the right button only ends the running line tool
+    EXPECT_EQ(r[6]["tool"], nullptr);
+    // Idle again, the selection cleared by the line tool's start: the line is
+    // selected again, then the menu.
+    EXPECT_EQ(r[7]["signals"],
+              json::array({json::array({"selection_changed"}), json::array({"context_menu_requested"})}));
 }
 
 namespace {

@@ -98,8 +98,10 @@ TEST(PropsWindowProbe, TheBarShowsARectanglePerReferenceAndMovesIt) {
                                         "ui type selbar/@x \"60\\n\"\n"
                                         "run fit\n"
                                         "wait 300\n"
+                                        "dump window\n"
+                                        "dump selbar\n"
                                         "png " + png + "\n");
-    ASSERT_EQ(r.size(), 11u);
+    ASSERT_EQ(r.size(), 13u);
     auto v = values(r[4]);
     EXPECT_EQ((std::vector<std::string>{v["x"], v["y"], v["w"], v["h"], v["sx"], v["sy"], v["rot"]}),
               (std::vector<std::string>{"0", "0", "100", "50", "100", "100", "0"}));
@@ -111,16 +113,23 @@ TEST(PropsWindowProbe, TheBarShowsARectanglePerReferenceAndMovesIt) {
     EXPECT_EQ(r[7]["undo"]["count"], 1);
     EXPECT_EQ(r[7]["undo"]["text"], "Pozycja X");
     EXPECT_EQ(r[7]["selection"], json::array({1}));
-    // The bar stands over the bottom of the drawing: its band (the bar's own
-    // paper colour, here beside its information label) across the canvas's
-    // bottom rows, the drawing dark above.
+    // The bar stands over the bottom of the drawing: the canvas's last rows
+    // show the bar's paper colour at its right end (beside the information
+    // label), the rows just above it the dark drawing.
+    json canvas;
+    for (const json& c : r[10]["dump"]["controls"])
+        if (c["kind"] == "canvas") canvas = c["geom"];
+    ASSERT_TRUE(canvas.is_array());
+    const int right = canvas[0].get<int>() + canvas[2].get<int>() - 8;
+    const int bottom = canvas[1].get<int>() + canvas[3].get<int>();
+    const int bar_h = r[11]["dump"]["size"][1];
     const QImage img(QString::fromStdString(png));
     ASSERT_FALSE(img.isNull());
-    const QColor band = img.pixelColor(1050, img.height() - 90);
+    const QColor band = img.pixelColor(right, bottom - bar_h / 2);
     EXPECT_NEAR(band.red(), 0xF5, 3);
     EXPECT_NEAR(band.green(), 0xF2, 3);
     EXPECT_NEAR(band.blue(), 0xED, 3);
-    const QColor drawing_bg = img.pixelColor(300, img.height() / 2);
+    const QColor drawing_bg = img.pixelColor(right, bottom - bar_h - 10);
     EXPECT_LT(drawing_bg.red(), 40);
 }
 
@@ -233,9 +242,10 @@ TEST(PropsWindowProbe, ASquareWithAHoleWeighsAndItsMaterialIsKept) {
                                         "ui choose props/Materiał \"Aluminium (2,7 g/cm³)\"\n"
                                         "dump props\n"
                                         "setting props_material\n"
+                                        "wait 300\n"
                                         "png " + png + "\n",
                                         keep);
-    ASSERT_EQ(r.size(), 8u);
+    ASSERT_EQ(r.size(), 9u);
     EXPECT_EQ(after(r[2], "Pole netto:"), "9\u00A0921,46 mm² (0,0099 m²)");
     EXPECT_EQ(after(r[2], "Masa:"), "0,156 kg");
     EXPECT_EQ(after(r[2], "Materiał:"), "Stal czarna (7,85 g/cm³)");

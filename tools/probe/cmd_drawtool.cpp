@@ -13,6 +13,7 @@
 #include "engine/draw/draw_host.h"
 #include "engine/draw/draw_text.h"
 #include "engine/draw/records.h"
+#include "engine/undo_stack.h"
 #include "tools/probe/probe.h"
 
 namespace vm::probe {
@@ -33,20 +34,23 @@ Json rows(const std::vector<EntityPtr>& ents) {
 }
 
 int run(Args& a) {
-    const std::string kind = a.at(0);
-    const std::string k = kind == "square" ? "rect" : kind;
-    if (!draw::kind_row(k)) throw UsageError("unknown drawing kind: " + kind);
+    auto start_of = [](const std::string& key) {
+        const auto s = draw::draw_start(key);
+        if (!s) throw UsageError("unknown drawing kind: " + key);
+        return *s;
+    };
+    const draw::DrawStart first = start_of(a.at(0));
     const std::string script = read_input(a.at(1));
     Document doc;
     UndoStack undo;
     draw::DrawOptions opts;
-    draw::DrawHost host(doc, undo);
+    draw::DrawHost host(doc, undo.port());
     Pt cur{0, 0};
-    std::string prompt = host.start(kind, opts, a.option("layer").value_or("0"));
+    std::string prompt = host.start(first, opts, a.option("layer").value_or("0"));
     auto record = [&](int step, const Json& line) {
         Json j{{"step", step}, {"line", line}, {"prompt", prompt}};
         draw::DrawTool* t = host.tool();
-        j["tool"] = t ? Json("draw:" + t->kind) : Json(nullptr);
+        j["tool"] = t ? Json("draw:" + std::string(to_key(t->kind))) : Json(nullptr);
         j["stage"] = t ? t->pts.size() : 0;
         j["added"] = rows(host.added());
         j["undo"] = undo.undo_text();
@@ -65,7 +69,7 @@ int run(Args& a) {
         draw::DrawTool* t = host.tool();
         Json extra = Json::object();
         if (verb == "start") {
-            prompt = host.start(rest, opts, a.option("layer").value_or("0"));
+            prompt = host.start(start_of(rest), opts, a.option("layer").value_or("0"));
         } else if (verb == "cursor") {
             cur = point_arg(rest, line);
         } else if (!t && (verb == "click" || verb == "cmd" || verb == "key" || verb == "lock")) {

@@ -42,9 +42,11 @@ std::string resize_op(Document& doc, const std::vector<std::string>& args, const
         label = "Średnica";
     } else if (form == "resize") {
         if (args.size() < 6) throw UsageError("needs CX CY KX KY MODE");
+        const auto mode = from_key<resize::ResizeMode>(args[5]);
+        if (!mode) throw UsageError("MODE is wydluz or skaluj: " + args[5]);
         e = resize::resize(arg_selection(doc, args, 6), arg_point(args, 1), arg_number(args, 3), arg_number(args, 4),
-                           args[5]);
-        label = args[5] == "skaluj" ? "Skala" : "Rozmiar";
+                           *mode);
+        label = *mode == resize::ResizeMode::Scale ? "Skala" : "Rozmiar";
     } else {
         throw UsageError("unknown resize form: " + form);
     }

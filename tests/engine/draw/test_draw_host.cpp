@@ -3,6 +3,7 @@
 #include "core/document.h"
 #include "engine/commands/entity_cmds.h"
 #include "engine/draw/draw_host.h"
+#include "engine/undo_stack.h"
 
 using namespace vm;
 using namespace vm::draw;
@@ -12,7 +13,7 @@ struct Fixture {
     Document doc;
     UndoStack undo;
     DrawOptions opts;
-    DrawHost host{doc, undo};
+    DrawHost host{doc, undo.port()};
     void other_step() { undo.push(std::make_unique<AddEntitiesCmd>(doc, std::vector<EntityPtr>{make<Line>(Pt{0, 0}, Pt{9, 9})}, "Inne")); }
 };
 }  // namespace
@@ -20,7 +21,7 @@ struct Fixture {
 TEST(DrawHost, EachFigureIsOneNamedStepWithCurrentColour) {
     Fixture f;
     f.host.cur_color = 3;
-    f.host.start("donut", f.opts);
+    f.host.start(*draw_start("donut"), f.opts);
     const std::string shown = f.host.apply(f.host.tool()->click({1, 2}));
     EXPECT_EQ(shown, "Pierścień w 1; 2.  " + f.host.tool()->prompt());
     EXPECT_EQ(f.undo.undo_text(), "Pierścień (2)");
@@ -30,7 +31,7 @@ TEST(DrawHost, EachFigureIsOneNamedStepWithCurrentColour) {
 
 TEST(DrawHost, UndoLastTakesBackOnlyTheToolsOwnNewestStep) {
     Fixture f;
-    f.host.start("point", f.opts);
+    f.host.start(*draw_start("point"), f.opts);
     f.host.apply(f.host.tool()->click({1, 1}));
     f.host.apply(f.host.tool()->click({2, 2}));
     EXPECT_EQ(f.doc.entities.size(), 2u);
@@ -54,7 +55,7 @@ TEST(DrawHost, UndoLastTakesBackOnlyTheToolsOwnNewestStep) {
 TEST(DrawHost, UndoInBetweenIsNotRepeated) {
     Fixture f;
     f.other_step();
-    f.host.start("line", f.opts);
+    f.host.start(*draw_start("line"), f.opts);
     f.host.apply(f.host.tool()->click({0, 0}));
     f.host.apply(f.host.tool()->click({5, 0}));
     f.host.apply(f.host.tool()->click({5, 5}));
@@ -68,16 +69,16 @@ TEST(DrawHost, UndoInBetweenIsNotRepeated) {
 
 TEST(DrawHost, FinishSummaries) {
     Fixture f;
-    f.host.start("polyline", f.opts);
+    f.host.start(*draw_start("polyline"), f.opts);
     for (Pt p : {Pt{0, 0}, Pt{5, 0}, Pt{5, 5}}) f.host.apply(f.host.tool()->click(p));
     EXPECT_EQ(f.host.apply(f.host.tool()->finish()), "Dodano: Polilinia");
     EXPECT_EQ(f.undo.undo_text(), "Polilinia (1)");
     EXPECT_EQ(f.host.tool(), nullptr);
-    f.host.start("circle", f.opts);
+    f.host.start(*draw_start("circle"), f.opts);
     EXPECT_EQ(f.host.apply(f.host.tool()->finish()), "Zakończono.");
-    f.host.start("square", f.opts);
+    f.host.start(*draw_start("square"), f.opts);
     EXPECT_TRUE(f.opts.rect_square);
-    f.host.start("rect", f.opts);
+    f.host.start(*draw_start("rect"), f.opts);
     EXPECT_FALSE(f.opts.rect_square);
 }
 
@@ -93,4 +94,35 @@ TEST(UndoStackSerial, NewestSerialIsNeverReused) {
     f.undo.undo();
     f.undo.redo();
     EXPECT_NE(f.undo.newest_serial(), 0u);
+}
+
+TEST(DrawLayer, NewObjectsGoToTheCurrentLayerOrLayerZero) {
+    Document doc;
+    doc.layers.clear();
+    doc.current_layer = "";
+    EXPECT_EQ(current_layer(doc), "0");  // an empty name counts as "0", made with colour 7
+    ASSERT_TRUE(doc.layers.find("0"));
+    EXPECT_EQ(doc.layers.find("0")->color, 7);
+    doc.ensure_layer("KONTUR", 3);
+    doc.current_layer = "KONTUR";
+    EXPECT_EQ(current_layer(doc), "KONTUR");
+    doc.layers.erase("KONTUR");  // the current layer deleted: new objects go to "0"
+    EXPECT_EQ(current_layer(doc), "0");
+    EXPECT_EQ(doc.current_layer, "KONTUR");  // the document's own field is not changed
+}
+
+TEST(DrawLayer, SetDrawLayerTakesOnlyALayerTheDrawingHasAndMovesTheRunningTool) {
+    Fixture f;
+    f.doc.ensure_layer("OTWORY", 1);
+    f.host.start(*draw_start("line"), f.opts, current_layer(f.doc));
+    EXPECT_FALSE(set_draw_layer(f.doc, "BRAK", f.host.tool()));
+    EXPECT_EQ(f.doc.current_layer, "0");
+    EXPECT_EQ(f.host.tool()->layer, "0");
+    EXPECT_TRUE(set_draw_layer(f.doc, "OTWORY", f.host.tool()));
+    EXPECT_EQ(f.doc.current_layer, "OTWORY");
+    f.host.apply(f.host.tool()->click({0, 0}));
+    f.host.apply(f.host.tool()->click({5, 0}));
+    ASSERT_EQ(f.host.added().size(), 1u);
+    EXPECT_EQ(f.host.added()[0]->layer, "OTWORY");  // the rest of the running command draws there
+    EXPECT_TRUE(set_draw_layer(f.doc, "0", nullptr));
 }

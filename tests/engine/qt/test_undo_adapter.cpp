@@ -6,6 +6,7 @@
 
 #include "core/document.h"
 #include "engine/commands.h"
+#include "engine/draw/draw_host.h"
 #include "engine/qt/undo_adapter.h"
 
 using namespace vm;
@@ -88,4 +89,43 @@ TEST(UndoAdapter, AMacroIsOneStepOfItsCommandsInOrder) {
     qt_undo::push_macro(stack, "Kolor → Zielony", {});
     EXPECT_EQ(stack.count(), 1);
     EXPECT_EQ(stack.index(), 0);
+}
+
+TEST(UndoAdapter, PortNamesTheNewestStepAndNeverReusesANumber) {
+    QUndoStack stack;
+    std::string log;
+    UndoPort port = qt_undo::port(stack);
+    EXPECT_EQ(port.newest_serial(), 0u);
+    port.push(std::make_unique<Probe>("A", &log));
+    const auto a = port.newest_serial();
+    EXPECT_NE(a, 0u);
+    port.undo();
+    EXPECT_EQ(port.newest_serial(), 0u);
+    EXPECT_EQ(log, "ar");
+    port.push(std::make_unique<Probe>("B", &log));  // A is dropped; B gets a number of its own
+    EXPECT_NE(port.newest_serial(), a);
+    // A macro is not a step pushed through the adapter: no number.
+    stack.beginMacro("M");
+    qt_undo::push(stack, std::make_unique<Probe>("C", &log));
+    stack.endMacro();
+    EXPECT_EQ(port.newest_serial(), 0u);
+}
+
+TEST(UndoAdapter, TheDrawingHostTakesBackOnlyItsOwnStepOnTheGuisStack) {
+    Document doc;
+    QUndoStack stack;
+    draw::DrawOptions opts;
+    draw::DrawHost host(doc, qt_undo::port(stack));
+    host.start(*draw::draw_start("donut"), opts);
+    host.apply(host.tool()->click({0, 0}));
+    host.apply(host.tool()->click({50, 0}));
+    EXPECT_EQ(stack.undoText(), QString::fromUtf8("Pierścień (2)"));
+    host.apply(host.tool()->text("U", {0, 0}));
+    EXPECT_EQ(doc.entities.size(), 2u);
+    EXPECT_EQ(stack.index(), 1);
+    // A step of the user's between: U refuses and undoes nothing.
+    qt_undo::push(stack,
+                  std::make_unique<AddEntitiesCmd>(doc, std::vector<EntityPtr>{make<PointEnt>(Pt{1, 1})}, "Inne"));
+    EXPECT_EQ(host.apply(host.tool()->text("U", {0, 0})), "Nie ma czego cofnąć.");
+    EXPECT_EQ(doc.entities.size(), 3u);
 }

@@ -10,38 +10,22 @@
 #include <QPainter>
 #include <QUndoStack>
 
+#include "core/dimension.h"
 #include "core/document.h"
 #include "core/entities.h"
-#include "core/dimension.h"
 #include "core/hatch.h"
 #include "engine/commands/entity_cmds.h"
 #include "gui/canvas/canvas.h"
 #include "gui/canvas/registry.h"
+#include "support/canvas_tab.h"
 
 using namespace vm;
 using vm::canvas::Canvas;
 
 namespace {
 
-struct Tab {
-    Document doc;
-    QUndoStack undo;
-    std::shared_ptr<canvas::ManualClock> clock = std::make_shared<canvas::ManualClock>();
-    std::unique_ptr<Canvas> c;
-    explicit Tab(bool shown = true, int w = 800, int h = 600) {
-        c = std::make_unique<Canvas>(doc, undo, nullptr, clock);
-        c->resize(w, h);
-        if (shown) {
-            c->show();
-            clock->advance(0);
-        }
-    }
-    ~Tab() { c.reset(); }
-    int add(EntityPtr e) {
-        const int id = doc.add(e);
-        doc.notify();
-        return id;
-    }
+struct Tab : test::CanvasTab {
+    using CanvasTab::CanvasTab;
     // One frame painted now.
     void frame() {
         QCoreApplication::processEvents();  // the window is exposed once its show is processed
@@ -448,8 +432,14 @@ TEST(CanvasPaint, SharedPaintersDrawInTheirColours) {
     img.fill(Qt::black);
     QPainter p(&img);
     t.c->draw_snap_marker(p, "end", t.c->to_world({50, 50}));
-    canvas::Canvas::DynBox f{"Długość", "12,5", false, true};
-    t.c->draw_dyn_box(p, {140, 140}, f, true, "12", true);
+    tool::ValueBox f;
+    f.label = "Długość";
+    f.value = "12,5";
+    f.locked = true;
+    f.active = true;
+    f.text = "12";
+    f.fresh = true;
+    t.c->draw_dyn_box(p, {140, 140}, f);
     p.end();
     EXPECT_EQ(img.pixelColor(44, 50), QColor("#FFB000"));  // the square's left side, r = 6
     EXPECT_EQ(img.pixelColor(140, 121), QColor("#000000"));  // above the 34 px box

@@ -12,45 +12,25 @@
 #include "core/dimension.h"
 #include "core/document.h"
 #include "core/entities.h"
+#include "engine/tool.h"
 #include "gui/canvas/canvas.h"
 #include "gui/canvas/grips.h"
 #include "gui/canvas/snapping.h"
-#include "engine/tool.h"
+#include "support/canvas_tab.h"
 
 using namespace vm;
 using vm::canvas::Canvas;
 
 namespace {
 
-struct Tab {
-    Document doc;
-    QUndoStack undo;
-    std::shared_ptr<canvas::ManualClock> clock = std::make_shared<canvas::ManualClock>();
-    std::unique_ptr<Canvas> c;
+struct Tab : test::CanvasTab {
     std::vector<std::string> prompts;
     Tab() {
-        c = std::make_unique<Canvas>(doc, undo, nullptr, clock);
-        c->resize(800, 600);
-        c->show();
-        clock->advance(0);
         c->scale = 1.0;
         c->ox = 0;
         c->oy = 0;
         QObject::connect(c.get(), &Canvas::prompt, [this](const QString& s) { prompts.push_back(s.toStdString()); });
     }
-    ~Tab() { c.reset(); }
-    int add(EntityPtr e) {
-        const int id = doc.add(e);
-        doc.notify();
-        return id;
-    }
-    QPointF px(Pt w) const { return c->to_screen(w); }
-    void mouse(QEvent::Type type, QPointF at, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers m = {}) {
-        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease || type == QEvent::MouseMove ? Qt::NoButton : b;
-        QMouseEvent e(type, at, c->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : b, held, m);
-        QCoreApplication::sendEvent(c.get(), &e);
-    }
-    void move(Pt w) { mouse(QEvent::MouseMove, px(w)); }
     void click(Pt w, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers m = {}) {
         mouse(QEvent::MouseButtonPress, px(w), b, m);
         mouse(QEvent::MouseButtonRelease, px(w), b, m);
@@ -252,12 +232,25 @@ TEST(CanvasSnap, IdleDoesNotSnap) {
 
 namespace {
 
-// A running command of a given name that takes points (its clicks are kept).
+// A running command that takes points (its clicks are kept), with the
+// cursor rule of a move (snaps; its selection left out at stage 1) or of a
+// command picking one object (no snap; edges highlighted).
 struct NamedTool : tool::Tool {
     std::string id;
     std::optional<Pt> base;
     std::vector<Pt>* clicks = nullptr;
+    int* stage = nullptr;
     std::string name() const override { return id; }
+    tool::CursorRule cursor_rule(const tool::Context& cx) const override {
+        tool::CursorRule r;
+        if (id == "trim") {
+            r.hover = tool::edges_only();
+            return r;
+        }
+        r.snap = true;
+        if (stage && *stage == 1) r.exclude = &cx.selection;
+        return r;
+    }
     tool::Answer start(const tool::Context&) override { return {}; }
     tool::Answer click(const tool::Context&, Pt p, tool::Mods) override {
         if (clicks) clicks->push_back(p);
@@ -275,8 +268,10 @@ TEST(CanvasSnap, ACommandTakingPointsGetsTheSnappedPoint) {
     const int l = t.add(make<Line>(Pt{100, 100}, Pt{300, 100}));
     std::vector<Pt> clicks;
     auto tool = std::make_unique<NamedTool>();
+    int stage = 0;
     tool->id = "move";
     tool->clicks = &clicks;
+    tool->stage = &stage;
     t.c->start_tool(std::move(tool));
     t.move({300 + 3, 100 + 4});
     ASSERT_TRUE(t.hit());
@@ -286,10 +281,10 @@ TEST(CanvasSnap, ACommandTakingPointsGetsTheSnappedPoint) {
     EXPECT_EQ(clicks[0], (Pt{300, 100}));
     // At stage 1 of move the selection is left out of the snap.
     t.c->set_selection({l});
-    t.c->cmd.tool_stage = 1;
+    stage = 1;
     t.move({300 + 3, 100 + 4});
     EXPECT_FALSE(t.hit());
-    t.c->cmd.tool_stage = 0;
+    stage = 0;
     // F3 switches the object snap off: the raw cursor.
     t.key(Qt::Key_F3);
     t.move({300 + 3, 100 + 4});
@@ -310,4 +305,51 @@ TEST(CanvasHover, PickCommandsHighlightOnlyEdges) {
     t.key(Qt::Key_Escape);
     t.move({200, 200});
     EXPECT_EQ(t.c->ptr.hover_id, p);  // idle: any entity
+}
+
+namespace {
+
+// A tool whose own point competes with the object snap; its first prompt
+// is deferred to the next turn of the event loop.
+struct OwnPointTool : tool::Tool {
+    std::string name() const override { return "test:own"; }
+    tool::Answer start(const tool::Context&) override {
+        tool::Answer a;
+        a.prompt = "Później";
+        a.defer_prompt = true;
+        return a;
+    }
+    tool::CursorRule cursor_rule(const tool::Context&) const override {
+        tool::CursorRule r;
+        r.snap = true;
+        r.own_snaps = {Pt{0, 0}};
+        return r;
+    }
+};
+
+}  // namespace
+
+TEST(CanvasSnap, AToolsOwnPointWinsOnlyWhenStrictlyNearerAndADeferredPromptWaitsForTheLoop) {
+    Tab t;
+    const int l = t.add(make<Line>(Pt{10, 0}, Pt{50, 0}));
+    t.c->say("Przedtem");
+    t.c->start_tool(std::make_unique<OwnPointTool>());
+    EXPECT_EQ(t.c->last_prompt(), "Przedtem");
+    t.clock->advance(0);
+    EXPECT_EQ(t.c->last_prompt(), "Później");
+    struct Case {
+        double x;
+        bool own;
+    } cases[] = {{4, true}, {5, false}, {7, false}, {-3, true}};
+    for (const Case& k : cases) {
+        t.move({k.x, 0});
+        ASSERT_TRUE(t.hit()) << k.x;
+        EXPECT_EQ(t.hit()->kind, "end") << k.x;
+        if (k.own) {
+            EXPECT_EQ(t.hit()->p, (Pt{0, 0})) << k.x;
+            EXPECT_FALSE(t.hit()->id) << k.x;
+        } else {
+            EXPECT_EQ(t.hit()->id, l) << k.x;  // equal distance: the object's end stays
+        }
+    }
 }

@@ -9,6 +9,7 @@
 #include <QWheelEvent>
 
 #include "core/num.h"
+#include "tools/probe/canvas/family_steps.h"
 #include "tools/probe/canvas/record_fields.h"
 
 namespace vm::probe {
@@ -58,6 +59,7 @@ CanvasDriver::CanvasDriver(std::unique_ptr<Document> doc, int width, int height,
     canvas_ = own_canvas_.get();
     canvas::Canvas& c = *canvas_;
     QObject::connect(&c, &canvas::Canvas::cursor_moved, [](double, double) {});
+    QObject::connect(&c, &canvas::Canvas::prompt, [this](const QString& t) { prompts_.push_back(t.toStdString()); });
     QObject::connect(&c, &canvas::Canvas::selection_changed, [this] { signals_.push_back(Json::array({"selection_changed"})); });
     QObject::connect(&c, &canvas::Canvas::forward_text,
                      [this](const QString& t) { signals_.push_back(Json::array({"forward_text", t.toStdString()})); });
@@ -141,6 +143,9 @@ Json CanvasDriver::record(int n, const std::string* line) {
     j["scene_renders"] = c.scene_renders();
     j["signals"] = std::move(signals_);
     signals_ = Json::array();
+    // Every prompt line of the step in order, the deferred ones included.
+    if (!prompts_.empty()) j["prompts"] = std::move(prompts_);
+    prompts_ = Json::array();
     for (const RecordField& f : record_fields())
         if (auto v = f.value(c)) j[f.key] = std::move(*v);
     for (auto& [k, v] : extra_.items()) j[k] = v;
@@ -229,6 +234,9 @@ void CanvasDriver::act(const canvas_script::Step& st) {
         break;
     case K::Png:
         break;
+    case K::Layer:
+    case K::Clip:
+    case K::Insert: play_family_step(c, st); break;
     case K::Where: {
         const QPointF s = pixels(st.points[0]);
         const Pt w = c.to_world(s);

@@ -63,6 +63,7 @@ private:
     Host host_;
     Qt::MouseButtons held_;
     Json signals_ = Json::array();
+    Json prompts_ = Json::array();
     Json extra_;  // doc, png, where of the step being played
 };
 

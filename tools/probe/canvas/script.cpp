@@ -70,6 +70,34 @@ bool known_key(const std::string& k) {
     return len == k.size();
 }
 
+// The steps of the drawing, clipboard and insert families.
+bool parse_family_step(Step& st, const std::string& verb, const std::string& rest, const std::vector<std::string>& ws) {
+    using K = Step::Kind;
+    if (verb == "layer") {
+        st.kind = K::Layer;
+        if (ws.empty()) throw UsageError("layer needs a name");
+        st.text = rest;
+        while (!st.text.empty() && (st.text.back() == ' ' || st.text.back() == '\t')) st.text.pop_back();
+        return true;
+    }
+    if (verb == "clip") {
+        st.kind = K::Clip;
+        bool known = false;
+        for (const char* a : CLIP_ACTIONS) known = known || (ws.size() == 1 && ws[0] == a);
+        if (!known) throw UsageError("clip needs copy, cut, paste, orig or base");
+        st.text = ws[0];
+        return true;
+    }
+    if (verb == "insert") {
+        st.kind = K::Insert;
+        if (ws.empty()) throw UsageError("insert needs a clipboard JSON file");
+        st.text = ws[0];
+        for (std::size_t i = 1; i < ws.size(); ++i) st.name += (i > 1 ? " " : "") + ws[i];
+        return true;
+    }
+    return false;
+}
+
 Step parse_line(const std::string& line) {
     Step st;
     st.line = line;
@@ -145,7 +173,7 @@ Step parse_line(const std::string& line) {
     } else if (verb == "where") {
         st.kind = K::Where;
         points(1);
-    } else {
+    } else if (!parse_family_step(st, verb, rest, ws)) {
         throw UsageError("unknown step: " + verb);
     }
     return st;

@@ -25,10 +25,31 @@ struct Where {
 };
 
 struct Step {
-    enum class Kind { Cmd, Run, Click, DoubleClick, Press, Release, Move, Drag, Wheel, Key, Wait, Size, Select, Doc, Png, Where };
+    enum class Kind {
+        Cmd,
+        Run,
+        Click,
+        DoubleClick,
+        Press,
+        Release,
+        Move,
+        Drag,
+        Wheel,
+        Key,
+        Wait,
+        Size,
+        Select,
+        Doc,
+        Png,
+        Where,
+        Layer,   // layer NAME: the layer for new objects
+        Clip,    // clip copy|cut|paste|orig|base: the window's clipboard actions
+        Insert,  // insert FILE [NAME]: repeated placement of a clipboard file's entities
+    };
     Kind kind = Kind::Cmd;
     std::string line;  // as written
-    std::string text;  // command text, command id, key name, PNG path
+    std::string text;  // command text, command id, key name, PNG path, layer, clip action, insert file
+    std::string name;  // insert: the name shown
     std::vector<Where> points;
     Button button = Button::Left;
     Mods mods;
@@ -36,6 +57,9 @@ struct Step {
     int w = 0, h = 0;
     std::vector<int> ids;
 };
+
+// The actions of `clip`.
+inline constexpr const char* CLIP_ACTIONS[] = {"copy", "cut", "paste", "orig", "base"};
 
 // The names `key` takes besides single characters.
 inline constexpr const char* KEY_NAMES[] = {"Esc",  "Enter", "Space", "Home", "Delete", "Up",  "Down", "Left",

@@ -215,8 +215,9 @@ bool choose(const Target& t, const std::string& entry) {
     }
     if (auto* bar = qobject_cast<QTabBar*>(t.widget)) {
         for (int i = 0; i < bar->count(); ++i) {
-            const bool hit =
-                ordinal(entry) ? *ordinal(entry) == i : same(bar->tabText(i), entry) || same(bar->tabToolTip(i), entry);
+            const bool hit = ordinal(entry) ? *ordinal(entry) == i
+                                            : same(bar->tabText(i), entry) || same(bar->tabToolTip(i), entry) ||
+                                                  (!tab_key(bar, i).isEmpty() && same(tab_key(bar, i), entry));
             if (hit && bar->isTabVisible(i)) {
                 Target tab = t;
                 tab.index = i;

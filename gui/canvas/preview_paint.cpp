@@ -1,0 +1,172 @@
+#include "gui/canvas/preview_paint.h"
+
+#include <cmath>
+#include <optional>
+
+#include <QPainter>
+
+#include "core/app_config.h"
+#include "core/geom.h"
+#include "gui/canvas/canvas.h"
+
+namespace vm::canvas {
+
+namespace {
+
+QColor qc(std::string_view hex) { return QColor(QString::fromUtf8(hex.data(), static_cast<qsizetype>(hex.size()))); }
+
+QColor color_of(tool::Role r) {
+    switch (r) {
+        case tool::Role::Ghost: return qc(app_config::GHOST_COLOR);
+        case tool::Role::Snap: return qc(app_config::SNAP_COLOR);
+        case tool::Role::Select: return qc(app_config::SELECT_COLOR);
+        case tool::Role::Hover: return qc(app_config::HOVER_COLOR);
+        case tool::Role::Track: return qc(app_config::TRACK_COLOR);
+    }
+    return qc(app_config::GHOST_COLOR);
+}
+
+// Ghosts of at least this many entities are drawn once into an image at the
+// view's scale and turn, and the image is moved with the cursor: a paste of
+// thousands of entities then follows the mouse at the cost of one blit.
+constexpr std::size_t GHOST_IMAGE_MIN = 1000;
+
+struct GhostImage {
+    const void* data = nullptr;  // the entity list drawn (its storage and first entity)
+    const void* first = nullptr;
+    std::size_t count = 0;
+    double scale = 0, rot = 0, width = 0, dpr = 0;
+    tool::Role role = tool::Role::Ghost;
+    bool antialias = true;
+    QImage image;
+    QPointF origin;  // where the local origin lies in the image (device-independent pixels)
+};
+
+// Draws the ghosts as one cached image; false when the image would be too
+// large for the widget (then they are drawn directly).
+bool draw_as_image(Canvas& c, QPainter& p, const tool::Ghosts& g, const DrawOverrides& o) {
+    GhostImage& gi = c.part<GhostImage>();
+    const double dpr = c.devicePixelRatioF();
+    const bool same = gi.data == g.ents.data() && gi.first == g.ents.front().get() && gi.count == g.ents.size() &&
+                      gi.scale == c.scale && gi.rot == g.rot_deg && gi.width == g.width_px && gi.dpr == dpr &&
+                      gi.role == g.role && gi.antialias == c.look.antialias && !gi.image.isNull();
+    if (!same) {
+        const QTransform turn = QTransform().rotate(g.rot_deg);
+        std::optional<Box> box;
+        for (const ConstEntityPtr& e : g.ents) {
+            const Box b = e->bbox();
+            const QRectF r = turn.mapRect(QRectF(QPointF(b.xmin, b.ymin), QPointF(b.xmax, b.ymax)));
+            box = geom::bbox_union(box, Box{r.left(), r.top(), r.right(), r.bottom()});
+        }
+        if (!box) return false;
+        const double pad = g.width_px + 2;
+        const double w = (box->xmax - box->xmin) * c.scale + 2 * pad, h = (box->ymax - box->ymin) * c.scale + 2 * pad;
+        const double limit = 4.0 * std::max(1, c.width()) * std::max(1, c.height());
+        if (!(w * h <= limit) || w > 16000 || h > 16000) return false;
+        QImage img(std::max(1, static_cast<int>(std::ceil(w * dpr))), std::max(1, static_cast<int>(std::ceil(h * dpr))),
+                   QImage::Format_ARGB32_Premultiplied);
+        img.setDevicePixelRatio(dpr);
+        img.fill(Qt::transparent);
+        const QTransform xf =
+            turn * QTransform(c.scale, 0, 0, -c.scale, -box->xmin * c.scale + pad, box->ymax * c.scale + pad);
+        {
+            QPainter ip(&img);
+            ip.setRenderHint(QPainter::Antialiasing, c.look.antialias);
+            c.renderer.draw(ip, &c.doc, std::span<const ConstEntityPtr>(g.ents), xf, c.render_style(), o);
+        }
+        gi = GhostImage{g.ents.data(),
+                        g.ents.front().get(),
+                        g.ents.size(),
+                        c.scale,
+                        g.rot_deg,
+                        g.width_px,
+                        dpr,
+                        g.role,
+                        c.look.antialias,
+                        std::move(img),
+                        QPointF(-box->xmin * c.scale + pad, box->ymax * c.scale + pad)};
+    }
+    p.drawImage(c.to_screen(g.offset) - gi.origin, gi.image);
+    return true;
+}
+
+constexpr double DIM_OFF_PX = 28.0;   // the box's dimension line off the measured segment
+constexpr double EXT_FROM_PX = 4.0;   // extension lines from ...
+constexpr double EXT_TO_PX = 33.0;    // ... to this far off the segment
+constexpr double BESIDE_X_PX = 70.0;  // a box beside its point
+constexpr double BESIDE_Y_PX = 34.0;
+
+// Where a box stands; a measured field also gets its dotted dimension.
+QPointF place_box(Canvas& c, QPainter& p, const tool::ValueBox& b) {
+    if (b.a && b.b) {
+        const QPointF sa = c.to_screen(*b.a), sb = c.to_screen(*b.b);
+        double nx = b.side.x, ny = -b.side.y;  // the side vector on the screen (y down)
+        const double len = std::hypot(nx, ny);
+        if (len > 0) {
+            nx /= len;
+            ny /= len;
+        } else {
+            ny = -1.0;
+        }
+        const QPointF n(nx, ny);
+        p.setPen(QPen(qc(app_config::DYN_LINE_COLOR), 1.0, Qt::DotLine));
+        p.drawLine(sa + n * EXT_FROM_PX, sa + n * EXT_TO_PX);
+        p.drawLine(sb + n * EXT_FROM_PX, sb + n * EXT_TO_PX);
+        p.drawLine(sa + n * DIM_OFF_PX, sb + n * DIM_OFF_PX);
+        return (sa + sb) / 2 + n * DIM_OFF_PX;
+    }
+    const QPointF at = c.to_screen(b.at ? *b.at : c.ptr.mouse_world);
+    return b.before ? at + QPointF(-BESIDE_X_PX, -BESIDE_Y_PX) : at + QPointF(BESIDE_X_PX, BESIDE_Y_PX);
+}
+
+}  // namespace
+
+void paint_preview(Canvas& c, QPainter& p, const tool::Preview& pv) {
+    for (const tool::Mark& m : pv.marks) {
+        p.setPen(QPen(color_of(m.role), m.width_px));
+        const QPointF s = c.to_screen(m.at);
+        const double h = m.half_px;
+        if (m.diagonal) {
+            p.drawLine(s + QPointF(-h, -h), s + QPointF(h, h));
+            p.drawLine(s + QPointF(-h, h), s + QPointF(h, -h));
+        } else {
+            p.drawLine(s + QPointF(-h, 0), s + QPointF(h, 0));
+            p.drawLine(s + QPointF(0, -h), s + QPointF(0, h));
+        }
+    }
+    for (const tool::Ghosts& g : pv.ghosts) {
+        if (g.ents.empty()) continue;
+        DrawOverrides o;
+        o.color = color_of(g.role);
+        o.width_px = g.width_px;
+        if (g.ents.size() >= GHOST_IMAGE_MIN && draw_as_image(c, p, g, o)) continue;
+        QTransform xf = c.xf();
+        if (g.rot_deg != 0.0 || g.offset.x != 0.0 || g.offset.y != 0.0)
+            xf = QTransform().rotate(g.rot_deg) * QTransform::fromTranslate(g.offset.x, g.offset.y) * xf;
+        c.renderer.draw(p, &c.doc, std::span<const ConstEntityPtr>(g.ents), xf, c.render_style(), o);
+    }
+    for (const tool::Circle& k : pv.circles) {
+        p.setPen(QPen(color_of(k.role), k.width_px));
+        p.setBrush(Qt::NoBrush);
+        const double r = k.radius * c.scale;
+        p.drawEllipse(c.to_screen(k.center), r, r);
+    }
+    for (const tool::Rubber& r : pv.rubbers) c.draw_rubber(p, r.a, r.b, QString::fromStdString(r.label));
+    for (const tool::Note& n : pv.notes) {
+        p.setPen(qc(app_config::SNAP_COLOR));
+        p.drawText(c.to_screen(n.at) + QPointF(14, -10), QString::fromStdString(n.text));
+    }
+}
+
+void forget_ghost_image(Canvas& c) { c.part<GhostImage>() = GhostImage{}; }
+
+void paint_boxes(Canvas& c, QPainter& p, const std::vector<tool::ValueBox>& boxes) {
+    for (const tool::ValueBox& b : boxes) {
+        p.save();
+        const QPointF centre = place_box(c, p, b);
+        c.draw_dyn_box(p, centre, b);
+        p.restore();
+    }
+}
+
+}  // namespace vm::canvas
