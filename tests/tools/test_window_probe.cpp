@@ -289,17 +289,10 @@ TEST(WindowProbeOnADisplay, ShowsTheRealWindowWhileTheScriptRuns) {
     vm::test::VirtualDisplay screen;
     std::string error;
     ASSERT_TRUE(screen.start(tmp.path(), &error)) << error;
-    const fs::path runtime = tmp.path() / "runtime";
-    fs::create_directories(runtime);
-    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
     const fs::path script = tmp.path() / "script.txt";
     std::ofstream(script) << "ui click tabs/+\nwait 15000\n";
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    vm::test::Process probe(
-        {vm::test::probe(), "window", drawing(), script.string(), "--size", "1000x700"},
-        {"DISPLAY=" + screen.display(), "QT_QPA_PLATFORM=xcb", "XDG_RUNTIME_DIR=" + runtime.string(),
-         std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0"},
-        tmp.path() / "out.txt", tmp.path() / "err.txt");
+    vm::test::Process probe({vm::test::probe(), "window", drawing(), script.string(), "--size", "1000x700"},
+                            vm::test::display_env(screen, tmp.path()), tmp.path() / "out.txt", tmp.path() / "err.txt");
     // The canvas's dark background (#121212) over most of the drawing area
     // (the window less its side panel) once it is painted.
     QImage shot;
