@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QSettings>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QUndoGroup>
@@ -135,6 +136,7 @@ MainWindow::MainWindow(std::optional<std::filesystem::path> path, QWidget* paren
 MainWindow::~MainWindow() {
     errlog::set_context({});
     crash::set_on_error({});
+    release_panels();
     // Each tab ends its canvas before its document; done here, while the
     // canvas stack still exists, so that nothing is ended twice.
     for (DocTab* t : doc_tabs_) delete t;
@@ -180,7 +182,8 @@ void MainWindow::setup_ui() {
     h->addWidget(canvas_stack_, 1);
     v->addWidget(canvas_row, 1);
 
-    // The selection bar floats over the canvas row once it exists.
+    // The selection bar floats over the canvas row.
+    setup_selection_bar(canvas_row);
 
     // The command bar: the prompt line, then the command line.
     auto* bar = new QWidget(central);
@@ -205,7 +208,9 @@ void MainWindow::setup_ui() {
     // Then: actions and menus, tool bars with their tool groups, the side
     // panel dock (setup_side_panel) and the status bar with the coordinate
     // label, drafting aids, combo boxes and the update checker. Each joins
-    // here with its component.
+    // here with its component; the status bar stands already, so the pages'
+    // notices show.
+    setStatusBar(new QStatusBar(this));
 }
 
 void MainWindow::make_actions() {
@@ -269,6 +274,9 @@ void MainWindow::wire_tab(DocTab* t) {
         if (is_active(c)) show_prompt(text);
     });
     connect(c, &canvas::Canvas::selection_changed, this, [this, c] {
+        if (is_active(c)) update_props();
+    });
+    connect(c, &canvas::Canvas::selection_changed, this, [this, c] {
         if (is_active(c)) clear_sel_note();
     });
     connect(c, &canvas::Canvas::forward_text, this, [this](const QString& text) { forward_text(text); });
@@ -284,6 +292,9 @@ void MainWindow::wire_tab(DocTab* t) {
     });
     QUndoStack* u = t->undo();
     connect(u, &QUndoStack::cleanChanged, this, [this, t](bool) { update_tab_label(t); });
+    connect(u, &QUndoStack::indexChanged, this, [this, t](int) {
+        if (t == tab_) update_props();
+    });
     connect(u, &QUndoStack::indexChanged, this, [t](int) { ++t->gen; });
 }
 
@@ -297,6 +308,7 @@ void MainWindow::activate(DocTab* t) {
     undo_group_->setActiveStack(t->undo());
     cmd_->canvas = t->canvas();
     panels_take(t);
+    hand_over_panels(t);
     // The drafting aids, the combos and the layers page take the tab here
     // as they join.
     update_title();

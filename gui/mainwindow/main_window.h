@@ -66,8 +66,10 @@ class ToolOptionsBar;
 
 class CommandLine;
 class HistoryWindow;
+class SelectionBar;
 
 namespace panels {
+class PropertiesPanel;
 class SidePanel;
 class PartsPanel;
 class CalcPanel;
@@ -128,6 +130,8 @@ public:
     QSettings& settings() const { return *settings_; }
     // The one thumbnail loader the window hands to the file browsers it opens.
     thumbs::ThumbLoader& thumb_loader() const { return *thumbs_; }
+    SelectionBar& selection_bar() const { return *selbar_; }
+    panels::PropertiesPanel& props_panel() const { return *props_; }
 
     // The side panel in its dock and its pages (side_panel_glue.cpp).
     panels::SidePanel& side_panel() const { return *side_; }
@@ -187,6 +191,14 @@ public:
     // not in the program yet; empty for one that runs.
     static QString later_text(std::string_view name);
 
+    // The properties page and the selection bar (props_glue.cpp).
+    // Queues one refresh of both for the next turn of the event loop, unless
+    // one is queued: a burst of selection and undo signals, or a change made
+    // while a field of the page is being handled, leads to one refresh after.
+    void update_props();
+    // The refresh itself: both follow the active canvas's selection.
+    void do_update_props();
+
     // Steps also called by the open and recovery flows.
     DocTab* add_tab();
     void activate(DocTab* t);
@@ -229,6 +241,11 @@ private:
     bool is_active(const canvas::Canvas* c) const;
     void connect_signals();
     void run_app_command(const QString& name);
+    // props_glue.cpp
+    void setup_selection_bar(QWidget* canvas_row);
+    panels::PropertiesPanel* setup_props_page();
+    void hand_over_panels(DocTab* t);
+    void release_panels();
     // The side panel (side_panel_glue.cpp): built in its place of the
     // build order, fed by every tab, handed over on each activation.
     void setup_side_panel();
@@ -254,6 +271,9 @@ private:
     CommandLine* cmd_ = nullptr;
     HistoryWindow* history_win_ = nullptr;
     std::optional<std::pair<QString, std::set<int>>> sel_note_;
+    SelectionBar* selbar_ = nullptr;
+    panels::PropertiesPanel* props_ = nullptr;
+    bool props_pending_ = false;
     panels::SidePanel* side_ = nullptr;
     QDockWidget* dock_ = nullptr;
     panels::PartsPanel* parts_panel_ = nullptr;

@@ -18,6 +18,7 @@
 #include "gui/mainwindow/main_window.h"
 #include "gui/panels/calc_panel.h"
 #include "gui/panels/parts_panel.h"
+#include "gui/panels/props/props_panel.h"
 #include "gui/panels/side_panel.h"
 
 namespace vm {
@@ -32,6 +33,7 @@ void MainWindow::setup_side_panel() {
     side_ = new panels::SidePanel;
     // The pages that exist, by key; registered below in the fixed order.
     std::map<std::string_view, QWidget*> made;
+    made["props"] = setup_props_page();  // the first page, current at start
     parts_panel_ = new panels::PartsPanel;
     made["parts"] = parts_panel_;
     calc_ = new panels::CalcPanel;

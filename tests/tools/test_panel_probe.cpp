@@ -45,9 +45,10 @@ bool has_signal_named(const json& rec, const std::string& place, const std::stri
     return false;
 }
 
-TEST(PanelProbe, DockedPanelWithThePartsPageFirst) {
+TEST(PanelProbe, DockedPanelWithThePropertiesPageFirst) {
     const auto r = vm::test::ui_records("window", "none",
                                         "dump panel\n"
+                                        "ui choose panel Detale\n"
                                         "ui click \"parts/Wykryj detale\"\n"
                                         "ui click \"parts/Usuń pozycję z listy\"\n"
                                         "ui click tabs/+\n"
@@ -55,37 +56,39 @@ TEST(PanelProbe, DockedPanelWithThePartsPageFirst) {
                                         "ui click panel/#pin\n"
                                         "ui choose panel Kalkulator\n"
                                         "ui click panel/parts\n");
-    ASSERT_EQ(r.size(), 9u);
+    ASSERT_EQ(r.size(), 10u);
     EXPECT_EQ(r[0]["panel"],
-              json::parse(R"({"key":"parts","shown":true,"locked":true,"side":"right","overlay":false})"));
+              json::parse(R"({"key":"props","shown":true,"locked":true,"side":"right","overlay":false})"));
     // Text only on the current tab, each page's title as its tab's tooltip,
     // the page key on each tab; the pin beside the tabs.
     const json& tabs = r[1]["dump"]["controls"][0];
     ASSERT_EQ(tabs["kind"], "tab");
-    EXPECT_EQ(tabs["items"], json::parse(R"([{"text":"Detale","tip":"Detale","key":"parts"},)"
+    EXPECT_EQ(tabs["items"], json::parse(R"([{"text":"Właściwości","tip":"Właściwości","key":"props"},)"
+                                         R"({"text":"","tip":"Detale","key":"parts"},)"
                                          R"({"text":"","tip":"Kalkulator","key":"calc"}])"));
-    EXPECT_EQ(tabs["current"], "Detale");
+    EXPECT_EQ(tabs["current"], "Właściwości");
     const json& pin = r[1]["dump"]["controls"][1];
     EXPECT_EQ(pin["name"], "pin");
     EXPECT_EQ(pin["checked"], true);
     EXPECT_EQ(pin["tip"], "Panel przypięty (stały) — kliknij, żeby się chował");
 
-    EXPECT_EQ(r[2]["signals"], json::parse(R"([["parts","detect"]])"));
-    EXPECT_EQ(r[3]["signals"], json::parse(R"([["parts","remove_group"]])"));
+    EXPECT_EQ(r[2]["panel"]["key"], "parts");
+    EXPECT_EQ(r[3]["signals"], json::parse(R"([["parts","detect"]])"));
+    EXPECT_EQ(r[4]["signals"], json::parse(R"([["parts","remove_group"]])"));
     // A new tab's parts page reads the starting hint.
-    EXPECT_EQ(r[4]["tabs"].size(), 2u);
-    const json& page = r[5]["dump"]["controls"];
+    EXPECT_EQ(r[5]["tabs"].size(), 2u);
+    const json& page = r[6]["dump"]["controls"];
     ASSERT_GE(page.size(), 2u);
     EXPECT_EQ(page[0]["kind"], "tree");
     EXPECT_EQ(page[0]["items"], json::array());
     EXPECT_EQ(page[1]["text"], "Kliknij „Wykryj detale”.");
     // The pin speaks only on a user's click.
-    EXPECT_EQ(r[6]["signals"], json::parse(R"([["panel","lock_toggled",false]])"));
-    EXPECT_EQ(r[6]["panel"]["locked"], false);
+    EXPECT_EQ(r[7]["signals"], json::parse(R"([["panel","lock_toggled",false]])"));
+    EXPECT_EQ(r[7]["panel"]["locked"], false);
     // A tab by its title, or by its page key.
-    EXPECT_EQ(r[7]["panel"]["key"], "calc");
-    EXPECT_TRUE(has_signal(r[7], json::parse(R"(["panel","key_changed","calc"])")));
-    EXPECT_EQ(r[8]["panel"]["key"], "parts");
+    EXPECT_EQ(r[8]["panel"]["key"], "calc");
+    EXPECT_TRUE(has_signal(r[8], json::parse(R"(["panel","key_changed","calc"])")));
+    EXPECT_EQ(r[9]["panel"]["key"], "parts");
 }
 
 TEST(PanelProbe, CalculatorFreshResultsCommandLineAndClipboard) {

@@ -26,6 +26,7 @@
 #include "gui/mainwindow/main_window.h"
 #include "gui/panels/calc_panel.h"
 #include "gui/panels/parts_panel.h"
+#include "gui/panels/props/props_panel.h"
 #include "gui/panels/side_panel.h"
 #include "support/analysis_fixtures.h"
 #include "support/data_folder.h"
@@ -76,18 +77,22 @@ TEST_F(PanelWindowTest, TheDockOnTheRightWithThePagesInTheirOrder) {
     EXPECT_TRUE(dock.isVisible());
     EXPECT_GT(dock.x(), w->canvas().x());
     // Only the pages that exist, in the fixed order; no placeholders.
-    EXPECT_EQ(w->side_panel().keys(), (QStringList{"parts", "calc"}));
-    EXPECT_EQ(w->side_panel().shown_keys(), (QStringList{"parts", "calc"}));
+    EXPECT_EQ(w->side_panel().keys(), (QStringList{"props", "parts", "calc"}));
+    EXPECT_EQ(w->side_panel().shown_keys(), (QStringList{"props", "parts", "calc"}));
+    EXPECT_EQ(w->side_panel().page("props"), static_cast<QWidget*>(&w->props_panel()));
     EXPECT_EQ(w->side_panel().page("parts"), &w->parts_panel());
     EXPECT_EQ(w->side_panel().page("calc"), &w->calc_panel());
     // Docked means pinned.
     EXPECT_TRUE(w->side_panel().locked());
     EXPECT_EQ(w->side_panel().pin()->toolTip(), "Panel przypięty (stały) — kliknij, żeby się chował");
-    // A text only on the current tab, every title as its tab's tooltip.
-    EXPECT_EQ(tabs()->tabText(0), "Detale");
+    // The properties page current at start; a text only on the current tab,
+    // every title as its tab's tooltip.
+    EXPECT_EQ(w->side_panel().current_key(), "props");
+    EXPECT_EQ(tabs()->tabText(0), "Właściwości");
     EXPECT_EQ(tabs()->tabText(1), "");
-    EXPECT_EQ(tabs()->tabToolTip(0), "Detale");
-    EXPECT_EQ(tabs()->tabToolTip(1), "Kalkulator");
+    EXPECT_EQ(tabs()->tabToolTip(0), "Właściwości");
+    EXPECT_EQ(tabs()->tabToolTip(1), "Detale");
+    EXPECT_EQ(tabs()->tabToolTip(2), "Kalkulator");
 }
 
 TEST_F(PanelWindowTest, PartsPageFollowsTheActiveTab) {
@@ -128,7 +133,7 @@ TEST_F(PanelWindowTest, EveryTabsCalculatorResultsReachThePage) {
 
 TEST_F(PanelWindowTest, CalculatorPageInTheWindowPicture) {
     choose_page("calc");
-    EXPECT_EQ(tabs()->tabText(1), "Kalkulator");
+    EXPECT_EQ(tabs()->tabText(2), "Kalkulator");
     EXPECT_EQ(tabs()->tabText(0), "");
     panels::CalcPanel& c = w->calc_panel();
     QTest::keyClicks(c.field(), "2+3");
