@@ -3,7 +3,9 @@
 // `analyze` (and `warnings`) of a selection at the cap, 1500 cut entities:
 // 100 plates of 15 entities each, an outline of four lines and four corner
 // arcs, three round holes and a slot of two lines and two arcs; every
-// outline and slot is corrected arc step by arc step.
+// outline and slot is corrected arc step by arc step. Beside them the
+// properties page and the selection bar refreshed for the same selection,
+// which run the analysis once and may add little to it.
 //
 // `detect_parts` of a nest of 20 000 parts on a 200 × 100 grid of 60 mm
 // cells, each a closed rectangular polyline with a round hole (40 000
@@ -12,15 +14,22 @@
 // instead of 4, which the contour build and classification pay for).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <numbers>
 #include <set>
 
+#include <QUndoStack>
+
+#include "bench_app.h"
 #include "bench_drawing.h"
 #include "core/analysis/measure.h"
 #include "core/analysis/parts.h"
 #include "core/document.h"
+#include "gui/bars/selection_bar.h"
+#include "gui/canvas/canvas.h"
+#include "gui/panels/props/props_panel.h"
 
 namespace {
 
@@ -45,7 +54,7 @@ void add_plate(Document& doc, double x, double y) {
     doc.add(make<Arc>(Pt{c.x - 11, c.y}, 4.0, 90.0, 270.0));
 }
 
-const Document& plates() {
+Document& plates() {
     static const std::unique_ptr<Document> doc = [] {
         auto d = std::make_unique<Document>();
         for (int i = 0; i < 100; ++i) add_plate(*d, (i % 10) * 100.0, (i / 10) * 70.0);
@@ -78,6 +87,40 @@ void BM_warnings_cap(benchmark::State& state) {
     const std::set<int> ids = ids_of(doc);
     for (auto _ : state) benchmark::DoNotOptimize(analysis::warnings(doc, ids).size());
     state.counters["entities"] = static_cast<double>(ids.size());
+}
+
+// The window's deferred refresh of the page and the bar with all 1500
+// selected, against `analyze` of the same ids. The two run in turn in every
+// iteration, so a busy machine slows both alike; the counters give each
+// one's mean and what the refresh adds to the analysis, in per cent.
+void BM_props_refresh_cap(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    bench::ensure_app();
+    Document& doc = plates();
+    const std::set<int> ids = ids_of(doc);
+    QUndoStack undo;
+    canvas::Canvas c(doc, undo);
+    c.set_selection(std::vector<int>(ids.begin(), ids.end()));
+    panels::PropertiesPanel page(&doc, &undo);
+    SelectionBar bar;
+    bar.doc = &doc;
+    bar.canvas = &c;
+    bar.undo = &undo;
+    double analyze_s = 0, refresh_s = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        benchmark::DoNotOptimize(analysis::analyze(doc, ids).contours);
+        const auto t1 = Clock::now();
+        page.refresh(std::vector<int>(c.selected.begin(), c.selected.end()));
+        bar.refresh();
+        const auto t2 = Clock::now();
+        analyze_s += std::chrono::duration<double>(t1 - t0).count();
+        refresh_s += std::chrono::duration<double>(t2 - t1).count();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["analyze_ms"] = analyze_s / n * 1000;
+    state.counters["refresh_ms"] = refresh_s / n * 1000;
+    state.counters["extra_pct"] = (refresh_s - analyze_s) / analyze_s * 100;
 }
 
 std::unique_ptr<Document> make_nest(bool rounded) {
@@ -125,6 +168,7 @@ void BM_detect_parts_nest(benchmark::State& state, bool rounded) {
 
 BENCHMARK(BM_analyze_cap)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_warnings_cap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_props_refresh_cap)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_CAPTURE(BM_detect_parts_nest, plates, false)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK_CAPTURE(BM_detect_parts_nest, rounded, true)->Unit(benchmark::kMillisecond)->Iterations(2);
 

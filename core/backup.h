@@ -115,6 +115,10 @@ struct SaveOptions {
     // A fixed temporary file instead of the "~" name (small files replaced
     // through "<name>.tmp": the recent list, autosave descriptions).
     std::optional<std::filesystem::path> temp;
+    // Wait for the disk (the file and its folder synced) before returning.
+    // Only a cache that is rebuilt when a file is damaged (the thumbnails)
+    // goes without: the replace stays whole, a crash may only lose it.
+    bool durable = true;
 };
 
 struct SaveResult {

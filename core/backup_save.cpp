@@ -383,7 +383,7 @@ SaveResult safe_write(const fs::path& target, const Producer& produce, const Sav
         sink.flush();
         result.bytes = sink.written();
         err = fault(testing::Step::Sync, result.bytes);
-        if (err == 0 && !sync(fd)) err = last_error();
+        if (err == 0 && options.durable && !sync(fd)) err = last_error();
         if (err != 0) fail(SaveFailure::Write, err, target);
 #ifdef _WIN32
         close_now();  // Windows renames no open file
@@ -400,7 +400,7 @@ SaveResult safe_write(const fs::path& target, const Producer& produce, const Sav
     // Held until after the rename, so that no other save takes the file for
     // a stale one meanwhile.
     close_now();
-    sync_folder(real.parent_path());
+    if (options.durable) sync_folder(real.parent_path());
     return result;
 }
 

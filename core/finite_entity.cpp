@@ -54,4 +54,12 @@ bool finite_entity(const Entity& e) {
     return true;
 }
 
+bool finite_edit(const Edit& edit) {
+    for (const auto& [id, st] : edit.changes)
+        if (st && !finite_entity(*st)) return false;
+    for (const EntityPtr& e : edit.adds)
+        if (e && !finite_entity(*e)) return false;
+    return true;
+}
+
 }  // namespace vm

@@ -7,10 +7,15 @@
 //   a Polyline with bulge inf -> false
 #pragma once
 
+#include "core/edit.h"
 #include "core/entities.h"
 
 namespace vm {
 
 bool finite_entity(const Entity& e);
+// Whether every state an edit sets and every entity it adds is finite: a
+// typed value may place a finite selection past the largest number (a size of
+// 1e308, then a position of 1.7e308), and such an edit is refused whole.
+bool finite_edit(const Edit& edit);
 
 }  // namespace vm

@@ -229,7 +229,9 @@ std::function<void()> guarded(std::function<void()> fn) {
     };
 }
 
-void start_guarded(QThreadPool& pool, std::function<void()> fn) { pool.start(guarded(std::move(fn))); }
+void start_guarded(QThreadPool& pool, std::function<void()> fn, int priority) {
+    pool.start(guarded(std::move(fn)), priority);
+}
 
 ErrorDialog* open_dialog() { return state().dialog.data(); }
 

@@ -72,9 +72,10 @@ void handle_exception(std::exception_ptr e);
 
 // Work for another thread: errors that escape it are handled (and shown on
 // the GUI thread) instead of ending the thread; the thread gets an
-// alternate signal stack for the fault handler while it runs.
+// alternate signal stack for the fault handler while it runs. A higher
+// priority runs first among the pool's queued jobs.
 std::function<void()> guarded(std::function<void()> fn);
-void start_guarded(QThreadPool& pool, std::function<void()> fn);
+void start_guarded(QThreadPool& pool, std::function<void()> fn, int priority = 0);
 
 // The dialog currently open, or none.
 ErrorDialog* open_dialog();

@@ -9,6 +9,8 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   # libraries
   qt6-base-dev qt6-svg-dev qt6-translations-l10n libgl-dev
+  # TIFF and WebP pictures (underlays, thumbnails)
+  qt6-image-formats-plugins
   libgeos-dev libqpdf-dev libeigen3-dev nlohmann-json3-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev locales-all

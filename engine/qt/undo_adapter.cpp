@@ -25,6 +25,13 @@ PushCommand pusher(QUndoStack& stack) {
     return [&stack](std::unique_ptr<Command> cmd) { push(stack, std::move(cmd)); };
 }
 
+void push_macro(QUndoStack& stack, std::string_view text, std::vector<std::unique_ptr<Command>> cmds) {
+    if (cmds.empty()) return;
+    stack.beginMacro(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    for (auto& c : cmds) push(stack, std::move(c));
+    stack.endMacro();
+}
+
 std::uint64_t newest_serial(const QUndoStack& stack) {
     if (stack.index() <= 0) return 0;
     const auto* a = dynamic_cast<const UndoAdapter*>(stack.command(stack.index() - 1));

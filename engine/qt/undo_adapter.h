@@ -7,10 +7,13 @@
 // Example:
 //   qt_undo::push(stack, std::make_unique<DeleteEntitiesCmd>(doc, ids));
 //   apply_dim_input(doc, qt_undo::pusher(stack), dim, "50");
+//   qt_undo::push_macro(stack, "Kolor → Czerwony", std::move(cmds));  // one step
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include <QUndoCommand>
 #include <QUndoStack>
@@ -38,6 +41,9 @@ void push(QUndoStack& stack, std::unique_ptr<Command> cmd);
 // The same as a function for callers that take a PushCommand; the stack must
 // outlive it.
 PushCommand pusher(QUndoStack& stack);
+// Several commands as one step named `text` (a macro of the stack, undone
+// and redone as a whole); nothing is pushed for an empty list.
+void push_macro(QUndoStack& stack, std::string_view text, std::vector<std::unique_ptr<Command>> cmds);
 // The serial of the stack's newest applied step (its next undo); 0 when
 // there is none or it was not pushed through this adapter (a macro).
 std::uint64_t newest_serial(const QUndoStack& stack);

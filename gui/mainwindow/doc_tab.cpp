@@ -3,13 +3,15 @@
 #include <QUndoStack>
 
 #include "gui/canvas/canvas.h"
+#include "gui/panels/parts_panel.h"
 
 namespace vm {
 
 DocTab::DocTab(int number_, QObject* parent)
     : QObject(parent),
       number(number_),
-      parts_info(QString::fromUtf8(PARTS_INFO_START.data(), static_cast<qsizetype>(PARTS_INFO_START.size()))),
+      parts_info(
+          QString::fromUtf8(panels::PARTS_INFO_START.data(), static_cast<qsizetype>(panels::PARTS_INFO_START.size()))),
       key(number_),
       doc_(std::make_unique<Document>()) {
     undo_ = new QUndoStack();

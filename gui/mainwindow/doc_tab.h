@@ -28,8 +28,6 @@ class Canvas;
 
 namespace vm {
 
-// The parts page's line for a tab whose parts were never looked for.
-inline constexpr std::string_view PARTS_INFO_START = "Kliknij „Wykryj detale”.";
 // Tool tip of a tab that has no file yet.
 inline constexpr std::string_view UNSAVED_TIP = "Nowy rysunek — jeszcze nie zapisany";
 

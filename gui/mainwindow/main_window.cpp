@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QSettings>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QUndoGroup>
@@ -32,6 +33,7 @@
 #include "gui/crash.h"
 #include "gui/i18n.h"
 #include "gui/theme.h"
+#include "gui/thumbs/thumb_loader.h"
 
 namespace vm {
 
@@ -100,15 +102,17 @@ MainWindow::MainWindow(std::optional<std::filesystem::path> path, QWidget* paren
     //    uncaught error.
     errlog::set_context([this] { return error_context(); });
     crash::set_on_error([this] { recover_after_error(); });
-    // 4.-5. Empty command log; recent files; the thumbnail loader joins with
-    //    the file browser; the undo group; no tab yet.
+    // 4.-5. Empty command log; recent files; the thumbnail loader; the undo
+    //    group; no tab yet.
     recent_ = std::make_unique<recent::RecentFiles>();
+    thumbs_ = new thumbs::ThumbLoader(this);
     undo_group_ = new QUndoGroup(this);
     // 6.-7. Current colour and linetype, view settings and the command scheme
     //    are read with the drafting controls.
     // 8. The user interface.
     setup_ui();
     make_actions();
+    setup_side_panel();
     // 9. Signal wiring of the window's own widgets.
     connect_signals();
     // 10.-11. The scheme's labels and the driving-dimension option join with
@@ -132,6 +136,7 @@ MainWindow::MainWindow(std::optional<std::filesystem::path> path, QWidget* paren
 MainWindow::~MainWindow() {
     errlog::set_context({});
     crash::set_on_error({});
+    release_panels();
     // Each tab ends its canvas before its document; done here, while the
     // canvas stack still exists, so that nothing is ended twice.
     for (DocTab* t : doc_tabs_) delete t;
@@ -177,7 +182,8 @@ void MainWindow::setup_ui() {
     h->addWidget(canvas_stack_, 1);
     v->addWidget(canvas_row, 1);
 
-    // The selection bar floats over the canvas row once it exists.
+    // The selection bar floats over the canvas row.
+    setup_selection_bar(canvas_row);
 
     // The command bar: the prompt line, then the command line.
     auto* bar = new QWidget(central);
@@ -200,9 +206,11 @@ void MainWindow::setup_ui() {
     setCentralWidget(central);
 
     // Then: actions and menus, tool bars with their tool groups, the side
-    // panel dock (props, layers, parts, library, calc) and the status bar
-    // with the coordinate label, drafting aids, combo boxes and the update
-    // checker. Each joins here with its component.
+    // panel dock (setup_side_panel) and the status bar with the coordinate
+    // label, drafting aids, combo boxes and the update checker. Each joins
+    // here with its component; the status bar stands already, so the pages'
+    // notices show.
+    setStatusBar(new QStatusBar(this));
 }
 
 void MainWindow::make_actions() {
@@ -260,10 +268,13 @@ DocTab* MainWindow::add_tab() {
 void MainWindow::wire_tab(DocTab* t) {
     canvas::Canvas* c = t->canvas();
     // The coordinate label, the options bar, the context menu, the dialog
-    // requests, the calculator page and the side panel's auto-hide are wired
-    // here as those components join.
+    // requests and the side panel's auto-hide are wired here as those
+    // components join.
     connect(c, &canvas::Canvas::prompt, this, [this, c](const QString& text) {
         if (is_active(c)) show_prompt(text);
+    });
+    connect(c, &canvas::Canvas::selection_changed, this, [this, c] {
+        if (is_active(c)) update_props();
     });
     connect(c, &canvas::Canvas::selection_changed, this, [this, c] {
         if (is_active(c)) clear_sel_note();
@@ -275,25 +286,31 @@ void MainWindow::wire_tab(DocTab* t) {
     connect(c, &canvas::Canvas::history_key, this, [this, c](bool up) {
         if (is_active(c)) history_key(up);
     });
+    wire_tab_panels(t);
     connect(c, &canvas::Canvas::prompt, this, [this, c](const QString& text) {
         if (is_active(c)) log("msg", text);
     });
     QUndoStack* u = t->undo();
     connect(u, &QUndoStack::cleanChanged, this, [this, t](bool) { update_tab_label(t); });
+    connect(u, &QUndoStack::indexChanged, this, [this, t](int) {
+        if (t == tab_) update_props();
+    });
     connect(u, &QUndoStack::indexChanged, this, [t](int) { ++t->gen; });
 }
 
 void MainWindow::activate(DocTab* t) {
     if (tab_ && tab_ != t) {
-        // The parts page keeps the leaving tab's info line once it exists.
+        panels_leave(tab_);
         if (canvas::Canvas* old = tab_->canvas(); old && !old->idle()) old->cancel(true);
     }
     tab_ = t;
     canvas_stack_->setCurrentWidget(t->canvas());
     undo_group_->setActiveStack(t->undo());
     cmd_->canvas = t->canvas();
-    // The drafting aids, the panels, the combos and the
-    // layers page take the tab here as they join.
+    panels_take(t);
+    hand_over_panels(t);
+    // The drafting aids, the combos and the layers page take the tab here
+    // as they join.
     update_title();
     show_prompt(qstr(canvas::HELP));
     t->canvas()->setFocus();

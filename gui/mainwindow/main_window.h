@@ -37,6 +37,7 @@
 #include "gui/mainwindow/doc_tab.h"
 
 class QAction;
+class QDockWidget;
 class QLabel;
 class QMenu;
 class QSettings;
@@ -51,6 +52,10 @@ namespace recent {
 class RecentFiles;
 }
 
+namespace thumbs {
+class ThumbLoader;
+}
+
 namespace canvas {
 class Canvas;
 }
@@ -61,6 +66,14 @@ class ToolOptionsBar;
 
 class CommandLine;
 class HistoryWindow;
+class SelectionBar;
+
+namespace panels {
+class PropertiesPanel;
+class SidePanel;
+class PartsPanel;
+class CalcPanel;
+}  // namespace panels
 
 // The file name of the user manual.
 inline constexpr std::string_view MANUAL_NAME = "Vellomar_instrukcja.pdf";
@@ -115,6 +128,16 @@ public:
     // The tool options bar under the tab row.
     optbar::ToolOptionsBar& optbar() const { return *optbar_; }
     QSettings& settings() const { return *settings_; }
+    // The one thumbnail loader the window hands to the file browsers it opens.
+    thumbs::ThumbLoader& thumb_loader() const { return *thumbs_; }
+    SelectionBar& selection_bar() const { return *selbar_; }
+    panels::PropertiesPanel& props_panel() const { return *props_; }
+
+    // The side panel in its dock and its pages (side_panel_glue.cpp).
+    panels::SidePanel& side_panel() const { return *side_; }
+    QDockWidget& panel_dock() const { return *dock_; }
+    panels::PartsPanel& parts_panel() const { return *parts_panel_; }
+    panels::CalcPanel& calc_panel() const { return *calc_; }
 
     // An empty tab, made active. Ctrl+N, the "+" button and the tab-bar menu.
     DocTab* new_file();
@@ -168,6 +191,14 @@ public:
     // not in the program yet; empty for one that runs.
     static QString later_text(std::string_view name);
 
+    // The properties page and the selection bar (props_glue.cpp).
+    // Queues one refresh of both for the next turn of the event loop, unless
+    // one is queued: a burst of selection and undo signals, or a change made
+    // while a field of the page is being handled, leads to one refresh after.
+    void update_props();
+    // The refresh itself: both follow the active canvas's selection.
+    void do_update_props();
+
     // Steps also called by the open and recovery flows.
     DocTab* add_tab();
     void activate(DocTab* t);
@@ -210,11 +241,23 @@ private:
     bool is_active(const canvas::Canvas* c) const;
     void connect_signals();
     void run_app_command(const QString& name);
+    // props_glue.cpp
+    void setup_selection_bar(QWidget* canvas_row);
+    panels::PropertiesPanel* setup_props_page();
+    void hand_over_panels(DocTab* t);
+    void release_panels();
+    // The side panel (side_panel_glue.cpp): built in its place of the
+    // build order, fed by every tab, handed over on each activation.
+    void setup_side_panel();
+    void wire_tab_panels(DocTab* t);
+    void panels_leave(DocTab* t);
+    void panels_take(DocTab* t);
 
     QSettings* settings_ = nullptr;
     QSettings* update_settings_ = nullptr;             // the update checker's own store
     std::vector<std::pair<QString, QString>> cmd_log;  // (kind, text)
     std::unique_ptr<recent::RecentFiles> recent_;
+    thumbs::ThumbLoader* thumbs_ = nullptr;
     QUndoGroup* undo_group_ = nullptr;
     std::vector<DocTab*> doc_tabs_;
     DocTab* tab_ = nullptr;
@@ -228,6 +271,13 @@ private:
     CommandLine* cmd_ = nullptr;
     HistoryWindow* history_win_ = nullptr;
     std::optional<std::pair<QString, std::set<int>>> sel_note_;
+    SelectionBar* selbar_ = nullptr;
+    panels::PropertiesPanel* props_ = nullptr;
+    bool props_pending_ = false;
+    panels::SidePanel* side_ = nullptr;
+    QDockWidget* dock_ = nullptr;
+    panels::PartsPanel* parts_panel_ = nullptr;
+    panels::CalcPanel* calc_ = nullptr;
 };
 
 // The user manual: the program's folder, its docs folder, then in a source

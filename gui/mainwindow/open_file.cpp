@@ -81,6 +81,7 @@ void MainWindow::open_file(const std::filesystem::path& path) {
     t->canvas()->fit();
     show_prompt(QString::fromStdString(r.summary()));
     update_tab_label(t);
+    update_props();
 }
 
 }  // namespace vm

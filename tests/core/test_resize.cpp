@@ -10,6 +10,7 @@
 
 #include "core/dimension.h"
 #include "core/document.h"
+#include "core/finite_entity.h"
 #include "core/hatch.h"
 #include "core/resize.h"
 
@@ -210,4 +211,20 @@ TEST(ResizeStretch, HugeAndBrokenCoordinatesNeverCrash) {
            make<Polyline>(std::vector<Vertex>{{1e25, 0, 0.5}, {1e25 + 10, 0, 0}}, false)});
     const Edit e = resize::resize(s.ents, {0, 0}, 2, 1);
     EXPECT_EQ(e.changes.size(), 4u);
+}
+
+TEST(ResizeFinite, AMovePastTheLargestNumberIsToldApart) {
+    // A 100 × 50 rectangle sized to 1e308 wide, then placed at 1,7e308: its
+    // far edge lies past the largest number.
+    Sel s({make<Polyline>(std::vector<Vertex>{{0, 0, 0}, {100, 0, 0}, {100, 50, 0}, {0, 50, 0}}, true)});
+    const Edit sized = resize::resize(s.ents, {0, 0}, 1e306, 1e306, ResizeMode::Stretch);
+    EXPECT_TRUE(finite_edit(sized));
+    const auto& big = state<Polyline>(sized, s.ents[0]->id);
+    const Edit moved = resize::move({&big}, 1.7e308, 0);
+    EXPECT_FALSE(finite_edit(moved));
+    // An added entity counts as well as a changed state.
+    Edit added;
+    added.adds.push_back(make<Circle>(Pt{std::numeric_limits<double>::infinity(), 0}, 1.0));
+    EXPECT_FALSE(finite_edit(added));
+    EXPECT_TRUE(finite_edit(resize::move(s.ents, 10, 0)));
 }

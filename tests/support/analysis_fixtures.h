@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <memory>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "core/analysis/classify.h"
 #include "core/analysis/contours.h"
+#include "core/analysis/parts.h"
 #include "core/document.h"
 
 namespace vm::test {
@@ -53,6 +55,16 @@ inline std::size_t interiors(const analysis::Contour& c) {
     std::size_t n = 0;
     for (const auto& p : geosx::polygons(c.poly.get())) n += p.holes.size();
     return n;
+}
+
+// A part group as recognition leaves it: `qty` parts without geometry,
+// for lists that only count and name them.
+inline analysis::PartGroupPtr part_group(int number, std::string name, int qty) {
+    auto g = std::make_shared<analysis::PartGroup>();
+    g->number = number;
+    g->name = std::move(name);
+    for (int i = 0; i < qty; ++i) g->parts.push_back(std::make_shared<analysis::Part>());
+    return g;
 }
 
 }  // namespace vm::test

@@ -187,4 +187,16 @@ private:
     std::string display_;
 };
 
+// The environment of a Qt program shown on `screen`: the display, the xcb
+// platform, a private runtime folder made in `dir`, and leak reports off
+// under AddressSanitizer (the test ends the program while it runs).
+inline std::vector<std::string> display_env(const VirtualDisplay& screen, const std::filesystem::path& dir) {
+    const std::filesystem::path runtime = dir / "runtime";
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    return {"DISPLAY=" + screen.display(), "QT_QPA_PLATFORM=xcb", "XDG_RUNTIME_DIR=" + runtime.string(),
+            std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0"};
+}
+
 }  // namespace vm::test

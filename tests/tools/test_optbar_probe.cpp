@@ -48,6 +48,23 @@ std::string shot(const std::string& name) {
     return (out / name).string();
 }
 
+// The side panel's dock stands beside the central column, so the bar is as
+// wide as the window less the dock: measured once, as the window's width
+// less the canvas's; a window for a bar W wide is W + dock_w() wide.
+int dock_w() {
+    static const int w = [] {
+        const auto r = vm::test::ui_records("window", "none", "dump window\n");
+        for (const json& c : r.at(1)["dump"]["controls"])
+            if (c["kind"] == "canvas") return r[1]["dump"]["size"][0].get<int>() - c["geom"][2].get<int>();
+        ADD_FAILURE() << "no canvas in the window";
+        return 0;
+    }();
+    return w;
+}
+
+// The `window` step that makes the bar `bar_w` wide.
+std::string window_for(int bar_w) { return "window " + std::to_string(bar_w + dock_w()) + " 600\n"; }
+
 const std::string PROVIDERS =
     R"(optbar providers {"layers": ["0", "KONTUR", "OSIE"], "current": "KONTUR", "color": 1, "linetype": null})";
 
@@ -60,7 +77,7 @@ TEST(OptbarProbe, ANewBarSelectsAnUnknownKeyShowsItself) {
                                         "dump optbar\n");
     ASSERT_EQ(r.size(), 4u);
     const json& idle = r[1]["dump"];
-    EXPECT_EQ(idle["size"], json::parse("[1400, 36]"));
+    EXPECT_EQ(idle["size"], json::array({1400 - dock_w(), 36})) << "the central column's width";
     EXPECT_EQ(control(idle, "name", "tname")["text"], "Wskaż");
     EXPECT_EQ(control(idle, "name", "hint")["text"], IDLE_HINT);
     EXPECT_EQ(idle["controls"].size(), 3u) << "icon, title, hint";
@@ -103,16 +120,12 @@ TEST(OptbarProbe, MoveVectorAndTheOffsetValue) {
 TEST(OptbarProbe, RectangleInTheFullAndTheCompactLook) {
     const auto r = vm::test::ui_records(
         "window", "none",
-        PROVIDERS +
-            "\n"
-            "window 1900 600\n"
+        PROVIDERS + "\n" + window_for(1900) +
             "optbar tool draw:rect {\"rect_mode\": \"center\", \"rect_square\": false, \"rect_r\": 2.5, "
             "\"rect_ch\": 0, \"rect_angle\": 0}\n"
             "dump optbar\n"
             "png " +
-            shot("optbar_rect_full.png") +
-            "\n"
-            "window 1000 600\n"
+            shot("optbar_rect_full.png") + "\n" + window_for(1000) +
             "dump optbar\n"
             "png " +
             shot("optbar_rect_compact.png") +
@@ -161,11 +174,13 @@ TEST(OptbarProbe, ArrayFieldsFocusFirstAndTheCompactLook) {
             "ui key optbar/@arr_cols Enter\n"
             "ui key optbar/@arr_cols Esc\n"
             "optbar focus_first 5\n"
-            "dump optbar\n"
-            "window 700 600\n"
+            "dump optbar\n" +
+            window_for(700) +
             "dump optbar\n"
             "optbar tool draw:rect\n"
-            "optbar focus_first 5\n");
+            "optbar focus_first 5\n",
+        // The bar as wide as the window's default width.
+        "--size " + std::to_string(1400 + dock_w()) + "x860");
     ASSERT_EQ(r.size(), 13u);
     const json& d = r[2]["dump"];
     const json go = control(d, "text", "Wykonaj ✓  (6 szt.)");
@@ -197,12 +212,11 @@ TEST(OptbarProbe, FullLookAtItsFullWidthCompactOnePixelLess) {
     // The full width of the rectangle with its lists, measured by a first
     // run; then the window exactly that wide and one pixel narrower.
     const std::string set = PROVIDERS + "\noptbar tool draw:rect\n";
-    const auto first = vm::test::ui_records("window", "none", set + "window 2400 600\ndump optbar\n");
+    const auto first = vm::test::ui_records("window", "none", set + window_for(2400) + "dump optbar\n");
     ASSERT_EQ(first.size(), 5u);
     const int full = first[4]["dump"]["full_width"];
-    const auto r = vm::test::ui_records("window", "none",
-                                        set + "window " + std::to_string(full) + " 600\ndump optbar\nwindow " +
-                                            std::to_string(full - 1) + " 600\ndump optbar\n");
+    const auto r = vm::test::ui_records(
+        "window", "none", set + window_for(full) + "dump optbar\n" + window_for(full - 1) + "dump optbar\n");
     ASSERT_EQ(r.size(), 7u);
     EXPECT_EQ(r[4]["dump"]["size"], json::array({full, 36}));
     EXPECT_EQ(r[4]["dump"]["compact"], false);

@@ -72,7 +72,7 @@ TEST(WindowProbe, TheOpeningRecordHasEveryFixedKeyInOrder) {
     const auto ordered = nlohmann::ordered_json::parse(run.lines[0]);
     for (auto it = ordered.begin(); it != ordered.end(); ++it) keys.push_back(it.key());
     EXPECT_EQ(keys, (std::vector<std::string>{"step", "line", "prompt", "status", "tool", "selection", "undo", "tabs",
-                                              "focus", "signals"}));
+                                              "panel", "focus", "signals"}));
     EXPECT_EQ(r[0]["line"], nullptr);
     EXPECT_EQ(r[0]["status"], nullptr);
     EXPECT_EQ(r[0]["undo"], json::parse(R"({"count":0,"index":0,"clean":true,"text":null})"));
@@ -208,13 +208,22 @@ TEST(WindowProbe, CanvasStepsActOnTheActiveTabAndTheWindowIsDrawnWhole) {
     ASSERT_EQ(r.size(), 7u);
     EXPECT_EQ(r[3]["doc"]["entities"].size(), 2u);
     const json& controls = r[4]["dump"]["controls"];
+    // The tab row, the canvas and the command bar after the side panel's
+    // controls (the dock comes first in layout order).
     std::vector<std::string> kinds;
-    for (const json& c : controls) kinds.push_back(c["kind"]);
+    json canvas;
+    for (const json& c : controls) {
+        kinds.push_back(c["kind"]);
+        if (c["kind"] == "canvas") canvas = c;
+    }
     // The tab row, the options bar (icon, title, hint), the canvas, the
     // prompt line and the command line.
-    EXPECT_EQ(kinds, (std::vector<std::string>{"tab", "button", "label", "label", "label", "canvas", "label", "edit"}));
-    EXPECT_EQ(controls[5]["geom"][2], 800);
-    EXPECT_EQ(controls[5]["geom"][3], 500);
+    const std::vector<std::string> window_kinds{"tab", "button", "label", "label", "label", "canvas", "label", "edit"};
+    ASSERT_GE(kinds.size(), window_kinds.size());
+    EXPECT_EQ(std::vector<std::string>(kinds.end() - static_cast<std::ptrdiff_t>(window_kinds.size()), kinds.end()),
+              window_kinds);
+    EXPECT_EQ(canvas["geom"][2], 800);
+    EXPECT_EQ(canvas["geom"][3], 500);
     // The circle's centre is inside the canvas.
     const double x = r[2]["where"]["screen"][0], y = r[2]["where"]["screen"][1];
     EXPECT_GT(x, 0);
@@ -228,10 +237,15 @@ TEST(WindowProbe, CanvasStepsActOnTheActiveTabAndTheWindowIsDrawnWhole) {
 
 TEST(WindowProbe, AMissingPlaceOrSelectorEndsTheRunNamingItsLine) {
     // Earlier steps are recorded; the run stops at the line with exit 2.
-    const auto place = vm::test::ui_probe("window", "none", "cmd a\n\n# uwaga\nui click panel/Kalkulator\ncmd b\n");
+    const auto place = vm::test::ui_probe("window", "none", "cmd a\n\n# uwaga\nui click nieznane/Kalkulator\ncmd b\n");
     EXPECT_EQ(place.code, 2);
     EXPECT_EQ(place.records.size(), 2u);
-    EXPECT_NE(place.err.find("script line 4: no place \"panel\""), std::string::npos) << place.err;
+    EXPECT_NE(place.err.find("script line 4: no place \"nieznane\""), std::string::npos) << place.err;
+    // A place the window has only in another mode (the unpinned panel's overlay).
+    const auto absent = vm::test::ui_probe("window", "none", "ui click overlay/Kalkulator\n");
+    EXPECT_EQ(absent.code, 2);
+    EXPECT_NE(absent.err.find("script line 1: the place \"overlay\" is not there now"), std::string::npos)
+        << absent.err;
     const auto sel = vm::test::ui_probe("window", "none", "ui click tabs/Zamknij\n");
     EXPECT_EQ(sel.code, 2);
     EXPECT_NE(sel.err.find("script line 1: nothing matches \"Zamknij\" in tabs"), std::string::npos) << sel.err;
@@ -275,19 +289,12 @@ TEST(WindowProbeOnADisplay, ShowsTheRealWindowWhileTheScriptRuns) {
     vm::test::VirtualDisplay screen;
     std::string error;
     ASSERT_TRUE(screen.start(tmp.path(), &error)) << error;
-    const fs::path runtime = tmp.path() / "runtime";
-    fs::create_directories(runtime);
-    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
     const fs::path script = tmp.path() / "script.txt";
     std::ofstream(script) << "ui click tabs/+\nwait 15000\n";
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    vm::test::Process probe(
-        {vm::test::probe(), "window", drawing(), script.string(), "--size", "1000x700"},
-        {"DISPLAY=" + screen.display(), "QT_QPA_PLATFORM=xcb", "XDG_RUNTIME_DIR=" + runtime.string(),
-         std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0"},
-        tmp.path() / "out.txt", tmp.path() / "err.txt");
-    // The canvas's dark background (#121212) over most of the window once it
-    // is painted.
+    vm::test::Process probe({vm::test::probe(), "window", drawing(), script.string(), "--size", "1000x700"},
+                            vm::test::display_env(screen, tmp.path()), tmp.path() / "out.txt", tmp.path() / "err.txt");
+    // The canvas's dark background (#121212) over most of the drawing area
+    // (the window less its side panel) once it is painted.
     QImage shot;
     int dark = 0;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -303,12 +310,12 @@ TEST(WindowProbeOnADisplay, ShowsTheRealWindowWhileTheScriptRuns) {
                 shot.setPixel(x, y, 0xFF000000u | p);
                 if (p == 0x121212) ++dark;
             }
-        if (dark > 800 * 500) break;
+        if (dark > 300000) break;
     }
     const fs::path png = fs::path(vm::test::binary_dir()) / "test_output" / "window_probe_xvfb.png";
     fs::create_directories(png.parent_path());
     shot.save(QString::fromStdString(png.string()));
-    EXPECT_GT(dark, 800 * 500) << png << "\n" << vm::test::read_text(tmp.path() / "err.txt");
+    EXPECT_GT(dark, 300000) << png << "\n" << vm::test::read_text(tmp.path() / "err.txt");
     const std::string out = vm::test::read_text(tmp.path() / "out.txt");
     EXPECT_NE(out.find(R"({"title":"Nowy 2","active":true})"), std::string::npos) << out;
 }

@@ -46,11 +46,12 @@ std::string dialog_list() {
     return out;
 }
 
-std::vector<std::string> dialog_options() {
-    std::vector<std::string> out;
+// The value options of the dialog named first: the same option may be a
+// flag of one dialog and take a value in another (`--edit`).
+std::vector<std::string> dialog_options(const std::vector<std::string>& items) {
     for (const dialog::DialogDef& d : dialog::dialogs())
-        out.insert(out.end(), d.value_options.begin(), d.value_options.end());
-    return out;
+        if (!items.empty() && d.name == items.front()) return d.value_options;
+    return {};
 }
 
 VM_PROBE_COMMAND(Command{"dialog",

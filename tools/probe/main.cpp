@@ -153,10 +153,11 @@ int main(int argc, char** argv) {
     for (const auto& c : vm::probe::commands()) {
         if (c.name != name) continue;
         try {
+            const std::vector<std::string> items(argv + 2, argv + argc);
             auto value_options = c.value_options;
             if (c.more_value_options)
-                for (std::string& o : c.more_value_options()) value_options.push_back(std::move(o));
-            vm::probe::Args args(std::vector<std::string>(argv + 2, argv + argc), value_options);
+                for (std::string& o : c.more_value_options(items)) value_options.push_back(std::move(o));
+            vm::probe::Args args(items, value_options);
             return c.run(args);
         } catch (const vm::probe::UsageError& e) {
             std::fprintf(stderr, "vmprobe %s: %s\nusage: vmprobe %s %s\n", name.c_str(), e.what(), name.c_str(),

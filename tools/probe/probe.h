@@ -67,8 +67,9 @@ struct Command {
     std::function<int(Args&)> run;
     std::vector<std::string> value_options = {};
     // Value options and help lines known only once every registry is filled
-    // (the dialogs of `vmprobe dialog`).
-    std::function<std::vector<std::string>()> more_value_options = {};
+    // (the dialogs of `vmprobe dialog`); the value options may depend on the
+    // arguments (a dialog's own options, after its name).
+    std::function<std::vector<std::string>(const std::vector<std::string>& items)> more_value_options = {};
     std::function<std::string()> more_help = {};
 };
 

@@ -72,6 +72,25 @@ TEST(UndoAdapter, PusherDrivesDrawingCommands) {
     EXPECT_EQ(top->text().toStdString(), "Dodaj (2)");
 }
 
+TEST(UndoAdapter, AMacroIsOneStepOfItsCommandsInOrder) {
+    QUndoStack stack;
+    std::string log;
+    std::vector<std::unique_ptr<Command>> cmds;
+    cmds.push_back(std::make_unique<Probe>("Kolor", &log));
+    cmds.push_back(std::make_unique<Probe>("Kolor", &log));
+    qt_undo::push_macro(stack, "Kolor → Czerwony", std::move(cmds));
+    EXPECT_EQ(log, "aa");
+    ASSERT_EQ(stack.count(), 1);
+    EXPECT_EQ(stack.undoText(), QString::fromUtf8("Kolor → Czerwony"));
+    EXPECT_EQ(stack.command(0)->childCount(), 2);
+    stack.undo();
+    EXPECT_EQ(log, "aarr");
+    // An empty list makes no step at all.
+    qt_undo::push_macro(stack, "Kolor → Zielony", {});
+    EXPECT_EQ(stack.count(), 1);
+    EXPECT_EQ(stack.index(), 0);
+}
+
 TEST(UndoAdapter, PortNamesTheNewestStepAndNeverReusesANumber) {
     QUndoStack stack;
     std::string log;

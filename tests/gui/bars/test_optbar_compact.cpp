@@ -178,17 +178,10 @@ TEST(OptionsBarFields, ShowTheCanvasValues) {
         QString shown;
     };
     const std::vector<Row> rows{
-        {"rect_r", 2.5, "2,5"},
-        {"rect_r", 1.0 / 3.0, "0,333"},
-        {"rect_r", 2.0005, "2,001"},
-        {"rect_r", -0.0001, "0"},
-        {"rect_r", 1e6, "1000000"},
-        {"rect_r", 4, "4"},
-        {"rect_r", "7.25", "7,25"},
-        {"rect_r", QVariant(), ""},
-        {"star_ratio", 0.5, "50"},
-        {"star_ratio", 0.4, "40"},
-        {"star_ratio", 0.123456, "12,346"},
+        {"rect_r", 2.5, "2,5"},     {"rect_r", 1.0 / 3.0, "0,333"},     {"rect_r", 2.0005, "2,001"},
+        {"rect_r", -0.0001, "0"},   {"rect_r", 1e6, "1000000"},         {"rect_r", 4, "4"},
+        {"rect_r", "7.25", "7,25"}, {"rect_r", QVariant(), ""},         {"star_ratio", 0.5, "50"},
+        {"star_ratio", 0.4, "40"},  {"star_ratio", 0.123456, "12,346"},
     };
     for (const Row& r : rows) {
         BarFixture f;

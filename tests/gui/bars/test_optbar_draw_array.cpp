@@ -17,12 +17,16 @@ using testing::type_enter;
 
 TEST(OptionsBarDrawSets, SendingRules) {
     run({
-        {"polyline: segment kinds, close and undo", "draw:polyline", {},
+        {"polyline: segment kinds, close and undo",
+         "draw:polyline",
+         {},
          [](BarFixture& f) {
              for (const char* b : {"Łuk", "Linia", "Zamknij", "Cofnij"}) f.click(f.button(b));
          },
          {"command A", "command L", "command Z", "command U"}},
-        {"rectangle: modes, square and the three option fields", "draw:rect", {},
+        {"rectangle: modes, square and the three option fields",
+         "draw:rect",
+         {},
          [](BarFixture& f) {
              for (const char* b : {"Od środka", "3 punkty", "Narożniki", "Kwadrat"}) f.click(f.button(b));
              type_enter(f, f.at_key("rect_r"), "");
@@ -31,7 +35,9 @@ TEST(OptionsBarDrawSets, SendingRules) {
              type_enter(f, f.at_key("rect_angle"), "30");
          },
          {"command S", "command 3P", "command N", "command KW", "command R5", "command F2,5", "command K30"}},
-        {"rectangle size: a word sends nothing, negatives and commas pass", "draw:rect", {},
+        {"rectangle size: a word sends nothing, negatives and commas pass",
+         "draw:rect",
+         {},
          [](BarFixture& f) {
              f.set(f.after("Szer."), "170");
              f.set(f.after("Wys."), "abc");
@@ -43,7 +49,9 @@ TEST(OptionsBarDrawSets, SendingRules) {
              type_enter(f, f.after("Wys."), "110");
          },
          {"command @-20;10.5", "command @170;10.5", "command @170;110"}},
-        {"rectangle size: every digit typed is drawn", "draw:rect", {},
+        {"rectangle size: every digit typed is drawn",
+         "draw:rect",
+         {},
          [](BarFixture& f) {
              f.set(f.after("Szer."), "1250,125");
              f.set(f.after("Wys."), "0.0001");
@@ -52,13 +60,17 @@ TEST(OptionsBarDrawSets, SendingRules) {
              f.click(f.button("Wstaw"));
          },
          {"command @1250.125;0.0001", "command @1000000;0.0001"}},
-        {"square: the rectangle's controls without the size", "draw:square", {{"rect_square", true}},
+        {"square: the rectangle's controls without the size",
+         "draw:square",
+         {{"rect_square", true}},
          [](BarFixture& f) {
              f.click(f.button("Kwadrat"));
              EXPECT_TRUE(f.texts().filter("Szer.").isEmpty());
          },
          {"command KW"}},
-        {"polygon: sides by hand, inscribed, circumscribed, from an edge", "draw:polygon", {{"sides", 6}},
+        {"polygon: sides by hand, inscribed, circumscribed, from an edge",
+         "draw:polygon",
+         {{"sides", 6}},
          [](BarFixture& f) {
              auto* s = f.after<QSpinBox>("Boki:");
              f.type(s, QString());
@@ -67,20 +79,26 @@ TEST(OptionsBarDrawSets, SendingRules) {
              for (const char* b : {"Opisany", "Wpisany", "Z krawędzi"}) f.click(f.button(b));
          },
          {"command B7", "command B8", "command O", "command W", "command K"}},
-        {"slot: centred start and length × width", "draw:slot", {},
+        {"slot: centred start and length × width",
+         "draw:slot",
+         {},
          [](BarFixture& f) {
              f.click(f.button("Od środka"));
              type_enter(f, f.after("Dł. × szer."), " 30x10 ");
              type_enter(f, f.after("Dł. × szer."), "");
          },
          {"command S", "command 30x10"}},
-        {"donut: both diameters", "draw:donut", {},
+        {"donut: both diameters",
+         "draw:donut",
+         {},
          [](BarFixture& f) {
              type_enter(f, f.at_key("donut_out"), "40");
              type_enter(f, f.at_key("donut_in"), "13");
          },
          {"command Z40", "command W13"}},
-        {"star: arms by hand and the inner radius in per cent", "draw:star", {{"star_n", 5}, {"star_ratio", 0.5}},
+        {"star: arms by hand and the inner radius in per cent",
+         "draw:star",
+         {{"star_n", 5}, {"star_ratio", 0.5}},
          [](BarFixture& f) {
              auto* s = f.after<QSpinBox>("Ramiona:");
              s->setFocus();
@@ -89,7 +107,9 @@ TEST(OptionsBarDrawSets, SendingRules) {
              type_enter(f, f.at_key("star_ratio"), "40");
          },
          {"command B12", "command S40"}},
-        {"circle: radius and diameter", "draw:circle", {},
+        {"circle: radius and diameter",
+         "draw:circle",
+         {},
          [](BarFixture& f) {
              type_enter(f, f.after("R"), "20");
              type_enter(f, f.after("Ø"), "15,5");
@@ -127,8 +147,8 @@ TEST(OptionsBarDrawSets, RectangleChoiceList) {
 
 TEST(OptionsBarDrawSets, StatesShowWithoutSending) {
     BarFixture f;
-    f.tool("draw:rect", {{"rect_mode", "center"}, {"rect_square", true}, {"rect_r", 2.5}, {"rect_ch", 0},
-                         {"rect_angle", 12.3456}});
+    f.tool("draw:rect",
+           {{"rect_mode", "center"}, {"rect_square", true}, {"rect_r", 2.5}, {"rect_ch", 0}, {"rect_angle", 12.3456}});
     EXPECT_TRUE(f.button("Od środka")->isChecked());
     EXPECT_TRUE(f.button("Kwadrat")->isChecked());
     auto* list = f.bar->findChild<QComboBox*>("rect_choice");
@@ -190,24 +210,29 @@ TEST(OptionsBarDrawSets, ControlsOfEachKind) {
     EXPECT_EQ(f.at_key("star_ratio")->property("scale").toDouble(), 100);
     for (const char* kind : {"draw:line", "draw:circle2p", "draw:ellipse", "draw:slotarc"}) {
         f.tool(kind);
-        EXPECT_EQ(f.texts(), (QString(kind) == "draw:line" ? QStringList{"Zamknij", "Cofnij"} : QStringList{}))
-            << kind;
+        EXPECT_EQ(f.texts(), (QString(kind) == "draw:line" ? QStringList{"Zamknij", "Cofnij"} : QStringList{})) << kind;
     }
 }
 
 TEST(OptionsBarArraySet, SendingRules) {
     run({
-        {"fields: every keystroke with the whole text", "array", {{"arr_mode", "rect"}},
+        {"fields: every keystroke with the whole text",
+         "array",
+         {{"arr_mode", "rect"}},
          [](BarFixture& f) { f.type(f.after("Kolumny"), "4x2"); },
          {"param arr_cols 4", "param arr_cols 4x", "param arr_cols 4x2"}},
-        {"fields: Enter executes, the button too", "array", {{"arr_mode", "rect"}, {"arr_ready", true}},
+        {"fields: Enter executes, the button too",
+         "array",
+         {{"arr_mode", "rect"}, {"arr_ready", true}},
          [](BarFixture& f) {
              f.type(f.after("Rzędy"), "3");
              f.enter(f.after("Rzędy"));
              f.click(f.button("Wykonaj ✓"));
          },
          {"param arr_rows 3", "execute", "execute"}},
-        {"fields: Esc cancels and goes no further", "array", {{"arr_mode", "polar"}, {"polar_n", 6}},
+        {"fields: Esc cancels and goes no further",
+         "array",
+         {{"arr_mode", "polar"}, {"polar_n", 6}},
          [](BarFixture& f) {
              QLineEdit* n = f.after("Liczba");
              f.type(n, "8");
@@ -215,14 +240,18 @@ TEST(OptionsBarArraySet, SendingRules) {
              EXPECT_EQ(n->text(), "68") << "the field kept its text";
          },
          {"param polar_n 68", "cancel"}},
-        {"switches send their value, also when already pressed", "array", {{"arr_mode", "rect"}, {"arr_gap", false}},
+        {"switches send their value, also when already pressed",
+         "array",
+         {{"arr_mode", "rect"}, {"arr_gap", false}},
          [](BarFixture& f) {
              f.click(f.button("Osiowo"));
              f.click(f.button("Prześwit"));
              f.click(f.button("Prześwit"));
          },
          {"toggle arr_gap off", "toggle arr_gap on", "toggle arr_gap on"}},
-        {"checks send their new state", "array", {{"arr_mode", "polar"}, {"polar_rot", false}},
+        {"checks send their new state",
+         "array",
+         {{"arr_mode", "polar"}, {"polar_rot", false}},
          [](BarFixture& f) {
              f.click(f.button("Obracaj kopie"));
              f.click(f.button("Obracaj kopie"));
@@ -230,20 +259,27 @@ TEST(OptionsBarArraySet, SendingRules) {
              f.click(f.button("Kąt między"));
          },
          {"toggle polar_rot on", "toggle polar_rot off", "toggle polar_cw on", "toggle polar_between on"}},
-        {"modes", "array", {},
+        {"modes",
+         "array",
+         {},
          [](BarFixture& f) {
              for (const char* b : {"Biegunowy", "Otwory na okręgu", "Prostokątny"}) f.click(f.button(b));
          },
          {"command B", "command O", "command P"}},
-        {"holes: fields, no execute button", "array", {{"arr_mode", "holes"}},
+        {"holes: fields, no execute button",
+         "array",
+         {{"arr_mode", "holes"}},
          [](BarFixture& f) {
              f.type(f.after("Ø otworu"), "8,5");
              f.enter(f.after("Ø otworu"));
              EXPECT_TRUE(f.texts().filter("Wykonaj").isEmpty());
          },
          {"param holes_d 8", "param holes_d 8,", "param holes_d 8,5", "execute"}},
-        {"Esc in a drawing set's field is not the bar's", "draw:rect", {},
-         [](BarFixture& f) { f.esc(f.at_key("rect_r")); }, {}},
+        {"Esc in a drawing set's field is not the bar's",
+         "draw:rect",
+         {},
+         [](BarFixture& f) { f.esc(f.at_key("rect_r")); },
+         {}},
     });
 }
 
@@ -258,9 +294,9 @@ TEST(OptionsBarArraySet, ModeSetsAndTheirFields) {
     EXPECT_EQ(f.at_key("arr_rows")->toolTip(),
               "Ile elementów w pionie (razem z zaznaczonym) · Enter — wykonaj · Tab — następne pole");
     f.tool("array", {{"arr_mode", "polar"}, {"polar_pcd", QVariant()}});
-    EXPECT_EQ(f.texts(), (QStringList{"Prostokątny", "Biegunowy", "Otwory na okręgu", "Liczba", "Kąt całkowity",
-                                      "Kąt między", "Ø rozstawu", "Obracaj kopie", "↺ Przeciwnie", "↻ Zgodnie",
-                                      "Wykonaj ✓"}));
+    EXPECT_EQ(f.texts(),
+              (QStringList{"Prostokątny", "Biegunowy", "Otwory na okręgu", "Liczba", "Kąt całkowity", "Kąt między",
+                           "Ø rozstawu", "Obracaj kopie", "↺ Przeciwnie", "↻ Zgodnie", "Wykonaj ✓"}));
     EXPECT_TRUE(f.button("Biegunowy")->isChecked());
     EXPECT_EQ(f.at_key("polar_pcd")->placeholderText(), "wskaż środek");
     EXPECT_EQ(f.at_key("polar_pcd")->text(), "");
@@ -272,8 +308,15 @@ TEST(OptionsBarArraySet, ModeSetsAndTheirFields) {
 
 TEST(OptionsBarArraySet, StatesShowWithoutSending) {
     BarFixture f;
-    f.tool("array", {{"arr_mode", "rect"}, {"arr_cols", 4}, {"arr_rows", 2}, {"arr_dx", 50}, {"arr_dy", -12.5},
-                     {"arr_angle", 0}, {"arr_gap", false}, {"arr_fit", false}, {"arr_ready", false},
+    f.tool("array", {{"arr_mode", "rect"},
+                     {"arr_cols", 4},
+                     {"arr_rows", 2},
+                     {"arr_dx", 50},
+                     {"arr_dy", -12.5},
+                     {"arr_angle", 0},
+                     {"arr_gap", false},
+                     {"arr_fit", false},
+                     {"arr_ready", false},
                      {"arr_sum", ""}});
     EXPECT_EQ(f.at_key("arr_cols")->text(), "4");
     EXPECT_EQ(f.at_key("arr_dy")->text(), "-12,5");
@@ -286,7 +329,10 @@ TEST(OptionsBarArraySet, StatesShowWithoutSending) {
     EXPECT_EQ(f.at_key("arr_dx")->toolTip(), "Rozstaw kolumn od środka do środka [mm] — minus = w lewo" + end);
     EXPECT_EQ(f.at_key("arr_dy")->toolTip(), "Rozstaw rzędów od środka do środka [mm] — minus = w dół" + end);
 
-    f.sync({{"arr_mode", "rect"}, {"arr_gap", true}, {"arr_fit", true}, {"arr_ready", true},
+    f.sync({{"arr_mode", "rect"},
+            {"arr_gap", true},
+            {"arr_fit", true},
+            {"arr_ready", true},
             {"arr_sum", "6 szt. · co 50 w X · co 40 w Y"}});
     EXPECT_TRUE(f.button("Prześwit")->isChecked());
     EXPECT_FALSE(f.button("Osiowo")->isChecked());

@@ -16,7 +16,9 @@ using testing::type_enter;
 
 TEST(OptionsBarEditSets, SendingRules) {
     const std::vector<Case> cases{
-        {"vector: letters in dY send nothing", "move", {},
+        {"vector: letters in dY send nothing",
+         "move",
+         {},
          [](BarFixture& f) {
              f.set(f.after("dX"), "1,5");
              f.set(f.after("dY"), "abc");
@@ -24,14 +26,18 @@ TEST(OptionsBarEditSets, SendingRules) {
              f.enter(f.after("dY"));
          },
          {}},
-        {"vector: the button sends both numbers", "move", {},
+        {"vector: the button sends both numbers",
+         "move",
+         {},
          [](BarFixture& f) {
              f.set(f.after("dX"), "1,5");
              f.set(f.after("dY"), "-2");
              f.click(f.button("Przesuń o wektor"));
          },
          {"vector 1.5 -2"}},
-        {"vector: Enter in either field, texts kept for the next", "copy", {},
+        {"vector: Enter in either field, texts kept for the next",
+         "copy",
+         {},
          [](BarFixture& f) {
              f.set(f.after("dX"), " 3 ");
              f.set(f.after("dY"), "4.25");
@@ -39,9 +45,14 @@ TEST(OptionsBarEditSets, SendingRules) {
              f.enter(f.after("dX"));
          },
          {"vector 3 4.25", "vector 3 4.25"}},
-        {"vector: the fields start at 0", "stretch", {},
-         [](BarFixture& f) { f.click(f.button("Rozciągnij o wektor")); }, {"vector 0 0"}},
-        {"value: typed then a click on the drawing sends once, Enter again", "offset", {},
+        {"vector: the fields start at 0",
+         "stretch",
+         {},
+         [](BarFixture& f) { f.click(f.button("Rozciągnij o wektor")); },
+         {"vector 0 0"}},
+        {"value: typed then a click on the drawing sends once, Enter again",
+         "offset",
+         {},
          [](BarFixture& f) {
              QLineEdit* e = f.after("Odległość [mm]:");
              f.type(e, "12");
@@ -51,20 +62,26 @@ TEST(OptionsBarEditSets, SendingRules) {
              f.enter(e);
          },
          {"command 12", "command 12"}},
-        {"value: leaving without an edit sends nothing", "offset", {{"mod_val", "5"}},
+        {"value: leaving without an edit sends nothing",
+         "offset",
+         {{"mod_val", "5"}},
          [](BarFixture& f) {
              f.type(f.after("Odległość [mm]:"), "");
              f.click_drawing();
          },
          {}},
-        {"value: Enter sends even the canvas's own value", "fillet", {{"mod_val", "5"}},
+        {"value: Enter sends even the canvas's own value",
+         "fillet",
+         {{"mod_val", "5"}},
          [](BarFixture& f) {
              QLineEdit* e = f.after("Promień R:");
              f.type(e, "");
              f.enter(e);
          },
          {"command 5"}},
-        {"value: an emptied field sends nothing", "measure", {{"mod_val", "10"}},
+        {"value: an emptied field sends nothing",
+         "measure",
+         {{"mod_val", "10"}},
          [](BarFixture& f) {
              QLineEdit* e = f.after("Co [mm]:");
              f.set(e, "");
@@ -72,33 +89,53 @@ TEST(OptionsBarEditSets, SendingRules) {
              f.click_drawing();
          },
          {}},
-        {"value: two chamfers and the whole-polyline toggle", "chamfer", {},
+        {"value: two chamfers and the whole-polyline toggle",
+         "chamfer",
+         {},
          [](BarFixture& f) {
              type_enter(f, f.after("Faza [mm]:"), "5;3");
              f.click(f.button("Cała polilinia"));
          },
          {"command 5;3", "command P"}},
-        {"value: divide's pieces", "divide", {}, [](BarFixture& f) { f.click(f.button("Tnij na kawałki")); },
+        {"value: divide's pieces",
+         "divide",
+         {},
+         [](BarFixture& f) { f.click(f.button("Tnij na kawałki")); },
          {"command T"}},
-        {"rotate: the trimmed angle, nothing for an empty field, the keep toggle", "rotate", {},
+        {"rotate: the trimmed angle, nothing for an empty field, the keep toggle",
+         "rotate",
+         {},
          [](BarFixture& f) {
              type_enter(f, f.after("Kąt [°]"), "  45 ");
              type_enter(f, f.after("Kąt [°]"), "   ");
              f.click(f.button("Zostaw oryginał"));
          },
          {"command 45", "command K"}},
-        {"scale: a factor as new/old", "scale", {},
-         [](BarFixture& f) { type_enter(f, f.after("Współczynnik"), "200/170"); }, {"command 200/170"}},
-        {"mirror: delete the source", "mirror", {}, [](BarFixture& f) { f.click(f.button("Usuń oryginał")); },
+        {"scale: a factor as new/old",
+         "scale",
+         {},
+         [](BarFixture& f) { type_enter(f, f.after("Współczynnik"), "200/170"); },
+         {"command 200/170"}},
+        {"mirror: delete the source",
+         "mirror",
+         {},
+         [](BarFixture& f) { f.click(f.button("Usuń oryginał")); },
          {"command U"}},
-        {"insert: a quarter turn", "insert", {}, [](BarFixture& f) { f.click(f.button("Obróć 90°  [R]")); },
+        {"insert: a quarter turn",
+         "insert",
+         {},
+         [](BarFixture& f) { f.click(f.button("Obróć 90°  [R]")); },
          {"command R"}},
-        {"tangent: its four buttons", "tangent", {},
+        {"tangent: its four buttons",
+         "tangent",
+         {},
          [](BarFixture& f) {
              for (const char* b : {"Równoległa", "Prostopadła", "Przedłuż łuk", "Przytnij (pas)"}) f.click(f.button(b));
          },
          {"command R", "command P", "command W", "command T"}},
-        {"hatch: a pattern, a scale, automatic scale, angle 0 and 90", "hatch", {},
+        {"hatch: a pattern, a scale, automatic scale, angle 0 and 90",
+         "hatch",
+         {},
          [](BarFixture& f) {
              f.choose(f.after<QComboBox>("Wzór:"), 1);
              type_enter(f, f.after("Skala:"), "2");
@@ -108,7 +145,9 @@ TEST(OptionsBarEditSets, SendingRules) {
          },
          {"command ANSI31", "command S2", "command SA", "command K0", "command K90"}},
         {"break: one point", "break", {}, [](BarFixture& f) { f.click(f.button("W punkcie")); }, {"command P"}},
-        {"linear dimension: the three directions and the offset", "dim:linear", {},
+        {"linear dimension: the three directions and the offset",
+         "dim:linear",
+         {},
          [](BarFixture& f) {
              f.click(f.button("Poziomy"));
              f.click(f.button("Pionowy"));
@@ -117,8 +156,11 @@ TEST(OptionsBarEditSets, SendingRules) {
              type_enter(f, f.after("Odsunięcie [mm]:"), "");
          },
          {"command 15", "direction 0", "direction 90", "direction none"}},
-        {"aligned dimension: the offset only", "dim:aligned", {},
-         [](BarFixture& f) { type_enter(f, f.after("Odsunięcie [mm]:"), "7,5"); }, {"command 7,5"}},
+        {"aligned dimension: the offset only",
+         "dim:aligned",
+         {},
+         [](BarFixture& f) { type_enter(f, f.after("Odsunięcie [mm]:"), "7,5"); },
+         {"command 7,5"}},
     };
     testing::run(cases);
 }
@@ -190,7 +232,9 @@ TEST(OptionsBarEditSets, StatesShowWithoutSending) {
         {"divide", {{"split", true}}, {}, {"Tnij na kawałki"}},
         {"break", {{"brk_point", true}}, {}, {"W punkcie"}},
         {"tangent", {}, {}, {"Prostopadła"}},
-        {"tangent", {{"tan_par", true}, {"tan_ext", true}, {"tan_trim", true}}, {},
+        {"tangent",
+         {{"tan_par", true}, {"tan_ext", true}, {"tan_trim", true}},
+         {},
          {"Równoległa", "Przedłuż łuk", "Przytnij (pas)"}},
         {"dim:linear", {}, std::nullopt, {"Auto"}},
         {"dim:linear", {}, 0.0, {"Poziomy"}},

@@ -197,6 +197,7 @@ Json describe(QWidget* w, QWidget* place) {
             if (!bar->isTabVisible(i)) continue;
             Json t{{"text", s(plain_text(bar->tabText(i), false))}};
             if (!bar->tabToolTip(i).isEmpty()) t["tip"] = s(bar->tabToolTip(i));
+            if (const QString key = tab_key(bar, i); !key.isEmpty()) t["key"] = s(key);
             if (!bar->isTabEnabled(i)) t["enabled"] = false;
             items.push_back(t);
         }

@@ -6,6 +6,7 @@
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
 #include <QElapsedTimer>
@@ -15,7 +16,10 @@
 #include <QListView>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
@@ -41,6 +45,20 @@ std::pair<QWidget*, QPoint> spot(const Target& t) {
         const QModelIndex ix = v->model()->index(t.row, std::max(t.col, 0), v->rootIndex());
         v->scrollTo(ix);
         return {v->viewport(), v->visualRect(ix).center()};
+    }
+    // A check box or radio button answers only on its box and text, which a
+    // form may leave far from the middle of a wide control.
+    if (auto* b = qobject_cast<QAbstractButton*>(w);
+        b && (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w))) {
+        QStyleOptionButton opt;
+        opt.initFrom(b);
+        opt.text = b->text();
+        opt.icon = b->icon();
+        opt.iconSize = b->iconSize();
+        const bool radio = qobject_cast<QRadioButton*>(w) != nullptr;
+        const QRect r =
+            b->style()->subElementRect(radio ? QStyle::SE_RadioButtonClickRect : QStyle::SE_CheckBoxClickRect, &opt, b);
+        if (r.isValid()) return {w, r.center()};
     }
     return {w, w->rect().center()};
 }
@@ -177,6 +195,8 @@ void set(const Target& t, const QString& text) {
     QWidget* w = t.widget;
     if (auto* c = qobject_cast<QComboBox*>(w); c && c->lineEdit()) w = c->lineEdit();
     key(w, Qt::Key_A, {}, Qt::ControlModifier);
+    // Setting nothing empties the field, as a user deletes what is selected.
+    if (text.isEmpty()) key(w, Qt::Key_Delete, {});
     type(w, text);
     const bool one_line =
         qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractSpinBox*>(t.widget) || qobject_cast<QComboBox*>(t.widget);
@@ -215,8 +235,9 @@ bool choose(const Target& t, const std::string& entry) {
     }
     if (auto* bar = qobject_cast<QTabBar*>(t.widget)) {
         for (int i = 0; i < bar->count(); ++i) {
-            const bool hit =
-                ordinal(entry) ? *ordinal(entry) == i : same(bar->tabText(i), entry) || same(bar->tabToolTip(i), entry);
+            const bool hit = ordinal(entry) ? *ordinal(entry) == i
+                                            : same(bar->tabText(i), entry) || same(bar->tabToolTip(i), entry) ||
+                                                  (!tab_key(bar, i).isEmpty() && same(tab_key(bar, i), entry));
             if (hit && bar->isTabVisible(i)) {
                 Target tab = t;
                 tab.index = i;

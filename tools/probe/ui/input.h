@@ -26,8 +26,8 @@ void focus(const Target& t);
 void key(QWidget* w, int code, const QString& text, Qt::KeyboardModifiers m = {});
 // Key events for every character of `text` ("\n" is Enter).
 void type(QWidget* w, const QString& text);
-// Select all, then type; a one-line field then commits as it does when the
-// focus leaves it.
+// Select all, then type (nothing: the field emptied); a one-line field
+// then commits as it does when the focus leaves it.
 void set(const Target& t, const QString& text);
 // A combo entry, list or tree row, tab or menu entry by its text or "#N"
 // (from 1), picked as a user picks it; false when there is none.

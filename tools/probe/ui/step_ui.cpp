@@ -1,7 +1,7 @@
 // `ui ACTION TARGET [ARG]`: a user's action on a control of a place.
 //   click [right]  dclick  hover  leave  focus
 //   type TEXT      (key events at the control's cursor)
-//   set TEXT       (select all, type; a one-line field commits as the focus leaves)
+//   set TEXT       (select all, type, "" empties; a one-line field commits as the focus leaves)
 //   key KEY [MODS] (the control takes the focus, then the key)
 //   choose ENTRY   (a combo entry, list or tree row, tab or menu entry; "#N" from 1)
 //   check on|off   (clicked when it is not so already)

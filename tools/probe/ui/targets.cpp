@@ -47,6 +47,9 @@ std::vector<QWidget*> ordered_children(QWidget* w) {
     std::vector<QWidget*> out;
     if (auto* tw = qobject_cast<QTabWidget*>(w)) {
         out.push_back(tw->tabBar());
+        // Buttons beside the tabs (the side panel's pin).
+        for (const Qt::Corner corner : {Qt::TopLeftCorner, Qt::TopRightCorner})
+            if (QWidget* c = tw->cornerWidget(corner)) out.push_back(c);
         if (tw->currentWidget()) out.push_back(tw->currentWidget());
         return out;
     }
@@ -161,7 +164,7 @@ Matches by_text(QWidget* root, const QList<QAction*>& actions, const QString& se
         if (auto t = own_text(w); t && *t == sel) m.push_back(of(w));
         if (auto* bar = qobject_cast<QTabBar*>(w))
             for (int i = 0; i < bar->count(); ++i)
-                if (bar->isTabVisible(i) && plain_text(bar->tabText(i), false) == sel) {
+                if (bar->isTabVisible(i) && (plain_text(bar->tabText(i), false) == sel || tab_key(bar, i) == sel)) {
                     Target t = of(w);
                     t.index = i;
                     m.push_back(t);
@@ -281,6 +284,11 @@ QString plain_text(const QString& s, bool rich) {
         if (tab >= 0) t.truncate(tab);
     }
     return t.trimmed();
+}
+
+QString tab_key(const QTabBar* bar, int i) {
+    const QVariant d = bar->tabData(i);
+    return d.typeId() == QMetaType::QString ? d.toString() : QString();
 }
 
 QString label_text(const QWidget* w) {

@@ -31,6 +31,7 @@
 #include "tools/probe/probe.h"
 
 class QAction;
+class QTabBar;
 class QFormLayout;
 class QWidget;
 
@@ -72,6 +73,9 @@ std::optional<Target> resolve(QWidget* root, const QList<QAction*>& actions, con
 // The plain text of a label (rich text read as a user reads it), a button's
 // text without its "&" marks, a menu entry without its shortcut; trimmed.
 QString plain_text(const QString& s, bool rich);
+// The key a tab carries as its data (the side panel's page keys); empty
+// for a tab without one.
+QString tab_key(const QTabBar* bar, int i);
 // The form layout whose row holds `w` (as label, field, or inside a field's
 // layout) and that row; none when `w` is in no form.
 struct FormRow {

@@ -22,7 +22,8 @@ namespace {
 std::string s(const QString& q) { return q.toStdString(); }
 
 // The window places, tried for the focused control (the innermost wins).
-constexpr const char* FOCUS_PLACES[] = {"window", "tabs", "optbar", "cmd", "prompt", "status", "dialog", "menu"};
+constexpr const char* FOCUS_PLACES[] = {"window", "tabs",    "optbar", "cmd",  "prompt", "status", "panel",
+                                        "strip",  "overlay", "parts",  "calc", "dialog", "menu"};
 
 VM_WINDOW_FIELD(Field{"prompt", 10,
                       [](WindowSession& w) -> std::optional<Json> { return s(w.window().prompt_line().text()); }});

@@ -1,0 +1,88 @@
+// `vmprobe dialog browser none SCRIPT --mode open|save|folder [--start P]
+// [--exts .dxf,.pdf] [--filter-name T] [--title T] [--ok-text T]
+// [--library DIR]`: the program's file browser (gui/dialogs/file_browser.h)
+// with the recent-files list and the settings of the environment
+// (OSTRV_DATA, XDG_CONFIG_HOME) and a thumbnail loader of its own. Its views
+// are `places`, `tiles` and `list`. Calls: `["write", PATH]` when a save
+// reaches the save hook (which writes nothing). Results: `selected_path`,
+// `saved_path`, `cur_dir`, `source`, `entries` (name, folder, missing, in the
+// visible view's order), `places` (text, kind, folder, highlighted; headings
+// with kind null), `thumb_jobs` (thumbnail jobs started).
+#include <QDialog>
+
+#include "gui/dialogs/file_browser.h"
+#include "gui/thumbs/thumb_loader.h"
+#include "tools/probe/dialog/registry.h"
+
+namespace vm::probe::dialog {
+
+namespace {
+
+using dialogs::BrowserArgs;
+using dialogs::FileBrowserDialog;
+
+// The browser as the program makes it, with the save hook told to the calls.
+class ProbeBrowser : public FileBrowserDialog {
+public:
+    ProbeBrowser(BrowserArgs args, std::function<void(Json)> call)
+        : FileBrowserDialog(nullptr, std::move(args)), call_(std::move(call)) {}
+    bool write(const QString& path) override {
+        call_(Json::array({"write", path.toStdString()}));
+        return FileBrowserDialog::write(path);
+    }
+
+private:
+    std::function<void(Json)> call_;
+};
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+Json opt_json(const std::optional<QString>& s) { return s ? Json(s->toStdString()) : Json(nullptr); }
+
+std::unique_ptr<QDialog> make(DialogContext& c) {
+    BrowserArgs b;
+    const std::string mode = c.args.option("mode").value_or("open");
+    const auto m = from_key<dialogs::BrowserMode>(mode);
+    if (!m) throw UsageError("--mode needs open, save or folder: " + mode);
+    b.mode = *m;
+    if (const auto s = c.args.option("start")) b.start = qs(*s);
+    if (const auto s = c.args.option("exts")) b.exts = qs(*s).split(',', Qt::SkipEmptyParts);
+    if (const auto s = c.args.option("filter-name")) b.filter_name = qs(*s);
+    if (const auto s = c.args.option("title")) b.title = qs(*s);
+    if (const auto s = c.args.option("ok-text")) b.ok_text = qs(*s);
+    if (const auto s = c.args.option("library")) b.library_dir = qs(*s);
+    return std::make_unique<ProbeBrowser>(std::move(b), c.call);
+}
+
+Json results(QDialog& dialog, const DialogContext&) {
+    auto& d = static_cast<FileBrowserDialog&>(dialog);
+    Json entries = Json::array();
+    for (const dialogs::BrowserEntry& e : d.shown_entries())
+        entries.push_back(Json{{"name", e.name.toStdString()}, {"folder", e.folder}, {"missing", e.missing}});
+    Json places = Json::array();
+    for (const FileBrowserDialog::Place& p : d.places())
+        places.push_back(Json{{"text", p.text.toStdString()},
+                              {"kind", p.heading ? Json(nullptr) : Json(p.kind.toStdString())},
+                              {"folder", p.folder.toStdString()},
+                              {"highlighted", p.highlighted}});
+    Json j = Json::object();
+    j["selected_path"] = opt_json(d.selected_path());
+    j["saved_path"] = opt_json(d.saved_path());
+    j["cur_dir"] = opt_json(d.cur_dir());
+    j["source"] = std::string(to_key(d.source()));
+    j["entries"] = std::move(entries);
+    j["places"] = std::move(places);
+    j["thumb_jobs"] = d.loader().jobs_started();
+    return j;
+}
+
+VM_PROBE_DIALOG(DialogDef{"browser",
+                          "--mode open|save|folder [--start P] [--exts .dxf,.pdf] [--filter-name T] [--title T] "
+                          "[--ok-text T] [--library DIR]",
+                          {"mode", "start", "exts", "filter-name", "title", "ok-text", "library"},
+                          make,
+                          results});
+
+}  // namespace
+
+}  // namespace vm::probe::dialog
