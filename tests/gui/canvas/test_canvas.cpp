@@ -314,7 +314,7 @@ TEST(CanvasDispatch, AnotherCommandEndsTheRunningOneSilently) {
     auto finished = tl->finished_;
     t.c->start_tool(std::move(tl));
     t.c->say("-");
-    t.c->run("trim");  // its tool is not in the program yet: it only ends the running command
+    t.c->run("no_family_yet");  // an id without a starter only ends the running command
     EXPECT_EQ(*finished, 1);
     EXPECT_TRUE(t.c->idle());
     EXPECT_EQ(t.c->last_prompt(), "-");
