@@ -14,8 +14,6 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "core/document.h"
 #include "engine/tool.h"
 #include "engine/undo_stack.h"
