@@ -19,6 +19,7 @@
 #include <QWheelEvent>
 
 #include "bench_app.h"
+#include "bench_canvas.h"
 #include "bench_drawing.h"
 #include "gui/canvas/canvas.h"
 #include "gui/canvas/clipboard.h"
@@ -27,39 +28,12 @@ namespace {
 
 using namespace vm;
 
-struct Fixture {
-    std::unique_ptr<Document> doc = bench::grid_drawing(false);
-    QUndoStack undo;
-    std::shared_ptr<bench::RealClock> clock = std::make_shared<bench::RealClock>();
-    std::unique_ptr<canvas::Canvas> c;
-    Fixture() {
-        c = std::make_unique<canvas::Canvas>(*doc, undo, nullptr, clock);
-        c->resize(1920, 1080);
-        c->show();
-        QCoreApplication::processEvents();
-        clock->advance(0);
-        c->fit();
-        frame();
-    }
-    ~Fixture() { c.reset(); }
-    void frame() { c->repaint(); }
-    void send(QEvent::Type t, QPointF at, Qt::MouseButton b, Qt::MouseButtons held, Qt::KeyboardModifiers m = {}) {
-        QMouseEvent e(t, at, c->mapToGlobal(at), b, held, m);
-        QCoreApplication::sendEvent(c.get(), &e);
-    }
-};
+using Fixture = bench::CanvasFixture;
 
-Fixture& fixture() {
-    bench::ensure_app();
-    static Fixture* f = new Fixture();  // one drawing for all: made once (about a second)
-    return *f;
-}
+using bench::canvas_counters;
+using bench::cell_centre;
 
-void report(benchmark::State& state, Fixture& f, std::uint64_t renders0) {
-    state.counters["renders"] = benchmark::Counter(static_cast<double>(f.c->scene_renders() - renders0),
-                                                   benchmark::Counter::kAvgIterations);
-    state.counters["last_render_ms"] = f.c->scene.scene ? f.c->scene.scene->ms : 0.0;
-}
+Fixture& fixture() { return bench::canvas_fixture(); }
 
 // A middle-button pan by 10 px per step: while the view moves, a drawing
 // slower than 35 ms is shown from its last image scaled.
@@ -77,7 +51,7 @@ void BM_canvas_pan_step(benchmark::State& state) {
         f.frame();
     }
     f.send(QEvent::MouseButtonRelease, at, Qt::MiddleButton, Qt::NoButton);
-    report(state, f, r0);
+    canvas_counters(state, f, r0);
     f.clock->advance(canvas::SCENE_SETTLE_MS);
 }
 BENCHMARK(BM_canvas_pan_step)->Unit(benchmark::kMillisecond);
@@ -96,7 +70,7 @@ void BM_canvas_wheel_step(benchmark::State& state) {
         QCoreApplication::sendEvent(f.c.get(), &e);
         f.frame();
     }
-    report(state, f, r0);
+    canvas_counters(state, f, r0);
     f.clock->advance(canvas::SCENE_SETTLE_MS);
 }
 BENCHMARK(BM_canvas_wheel_step)->Unit(benchmark::kMillisecond);
@@ -108,16 +82,8 @@ void BM_canvas_view_change_settled(benchmark::State& state) {
     f.frame();
     const auto r0 = f.c->scene_renders();
     int i = 0;
-    for (auto _ : state) {
-        const QPointF at(960, 540);
-        QWheelEvent e(at, f.c->mapToGlobal(at), QPoint(), QPoint(0, (i++ % 2) ? -120 : 120), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(f.c.get(), &e);
-        f.frame();
-        f.clock->advance(canvas::SCENE_SETTLE_MS);
-        f.frame();
-    }
-    report(state, f, r0);
+    for (auto _ : state) f.settled_view_change(i++);
+    canvas_counters(state, f, r0);
 }
 BENCHMARK(BM_canvas_view_change_settled)->Unit(benchmark::kMillisecond);
 
@@ -140,7 +106,7 @@ void BM_canvas_selection_change(benchmark::State& state) {
         f.frame();
     }
     state.counters["selected"] = static_cast<double>(f.c->selected.size());
-    report(state, f, r0);
+    canvas_counters(state, f, r0);
 }
 BENCHMARK(BM_canvas_selection_change)->Unit(benchmark::kMillisecond);
 
@@ -151,23 +117,14 @@ void BM_canvas_idle_move(benchmark::State& state) {
     f.frame();
     const auto r0 = f.c->scene_renders();
     int i = 0;
-    for (auto _ : state) {
-        const QPointF at(300 + (i * 7) % 1300, 200 + (i * 13) % 700);
-        ++i;
-        f.send(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
-        f.frame();
-    }
-    report(state, f, r0);
+    for (auto _ : state) f.wander(i++);
+    canvas_counters(state, f, r0);
 }
 BENCHMARK(BM_canvas_idle_move)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 namespace {
-
-QPointF cell_centre(Fixture& f, int col, int row) {
-    return f.c->to_screen({(col + 0.5) * bench::CELL, (row + 0.5) * bench::CELL});
-}
 
 // A mouse move while a polyline of three points is drawn: object snap
 // (with the last point as the base of perpendicular and tangent snaps),
@@ -193,7 +150,7 @@ void BM_canvas_draw_polyline_move(benchmark::State& state) {
         f.send(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
         f.frame();
     }
-    report(state, f, r0);
+    canvas_counters(state, f, r0);
     f.c->cancel(true);  // the polyline is added quietly
     f.undo.undo();
     f.frame();
@@ -220,7 +177,7 @@ void BM_canvas_draw_segment(benchmark::State& state) {
         f.send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
         f.frame();
     }
-    report(state, f, r0);
+    canvas_counters(state, f, r0);
     f.c->cancel(true);
     while (f.undo.index() > undo0) f.undo.undo();
     f.frame();
@@ -253,7 +210,7 @@ void BM_canvas_paste_preview_20000(benchmark::State& state) {
         f.send(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
         f.frame();
     }
-    report(state, f, r0);
+    canvas_counters(state, f, r0);
     f.c->cancel(true);
     f.frame();
 }

@@ -21,11 +21,8 @@
 #include <memory>
 #include <numbers>
 
-#include <QCoreApplication>
-#include <QMouseEvent>
-#include <QUndoStack>
-
 #include "bench_app.h"
+#include "bench_canvas.h"
 #include "bench_trim_drawing.h"
 #include "engine/modtools/trim_tools.h"
 #include "gui/canvas/canvas.h"
@@ -35,30 +32,16 @@ namespace {
 
 using namespace vm;
 
-struct ModFixture {
-    std::unique_ptr<Document> doc;
-    QUndoStack undo;
-    std::shared_ptr<bench::RealClock> clock = std::make_shared<bench::RealClock>();
-    std::unique_ptr<canvas::Canvas> c;
-    explicit ModFixture(std::unique_ptr<Document> d) : doc(std::move(d)) {
-        bench::ensure_app();
-        c = std::make_unique<canvas::Canvas>(*doc, undo, nullptr, clock);
-        c->resize(1920, 1080);
-        c->show();
-        QCoreApplication::processEvents();
-        clock->advance(0);
-        c->fit();
-        frame();
-    }
-    ~ModFixture() { c.reset(); }
+// The canvas fixture on a drawing of its own; points in world millimetres,
+// and each frame runs the deferred prompts first.
+struct ModFixture : bench::CanvasFixture {
+    using CanvasFixture::CanvasFixture;
     void frame() {
         clock->advance(0);  // deferred prompts
         c->repaint();
     }
     void send(QEvent::Type t, Pt world, Qt::MouseButton b = Qt::NoButton, Qt::MouseButtons held = Qt::NoButton) {
-        const QPointF at = c->to_screen(world);
-        QMouseEvent e(t, at, c->mapToGlobal(at), b, held, {});
-        QCoreApplication::sendEvent(c.get(), &e);
+        CanvasFixture::send(t, c->to_screen(world), b, held);
     }
     void move(Pt world) { send(QEvent::MouseMove, world); }
 };

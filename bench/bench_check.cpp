@@ -12,7 +12,7 @@
 
 #include <memory>
 
-#include "bench_drawing.h"
+#include "bench_parts.h"
 #include "core/analysis/check.h"
 #include "core/analysis/overkill.h"
 #include "core/document.h"
@@ -21,53 +21,11 @@ namespace {
 
 using namespace vm;
 
-constexpr int PART_COLS = 100;
 constexpr std::size_t ENTITIES = 100000;
 
-void add_part(Document& doc, bench::Lcg& g, Pt o, bool faults) {
-    const double w = 50, h = 40, r = 5;
-    auto at = [&](double x, double y) { return Pt{o.x + x, o.y + y}; };
-    doc.add(make<Line>(at(r, 0), at(w - r, 0)));
-    doc.add(make<Arc>(at(w - r, r), r, 270.0, 360.0));
-    doc.add(make<Line>(at(w, r), at(w, h - r)));
-    doc.add(make<Arc>(at(w - r, h - r), r, 0.0, 90.0));
-    doc.add(make<Line>(at(w - r, h), at(r, h)));
-    doc.add(make<Arc>(at(r, h - r), r, 90.0, 180.0));
-    doc.add(make<Line>(at(0, h - r), at(0, r)));
-    doc.add(make<Arc>(at(r, r), r, 180.0, 270.0));
-    for (const Pt c : {at(8, 8), at(42, 8), at(42, 32), at(8, 32)}) doc.add(make<Circle>(c, g.in(1.5, 2.5)));
-    const Pt s0 = at(15, 30), s1 = at(35, 30);
-    doc.add(make<Polyline>(std::vector<Vertex>{{s0.x, s0.y - 2, 0}, {s1.x, s1.y - 2, 1}, {s1.x, s1.y + 2, 0},
-                                               {s0.x, s0.y + 2, 1}},
-                           true));
-    doc.add(make<Line>(at(15, 10), at(34.5, 10)));
-    doc.add(make<Line>(at(35, 10), at(35, 22)));
-    doc.add(make<Line>(at(35, 22), at(15, 22)));
-    doc.add(make<Line>(at(15, 22), at(15, 10)));
-    if (!faults) return;
-    doc.add(make<Circle>(at(8, 8), 2.0));  // a second hole where one may already be
-    doc.add(make<Line>(at(20, 0), at(30, 0)));
-    doc.add(make<Arc>(at(r, r), r, 200.0, 260.0));
-}
-
-// Parts row by row until the drawing holds ENTITIES entities; every
-// `period`-th part carries the three faults.
-std::unique_ptr<Document> parts_drawing(int period) {
-    auto doc = std::make_unique<Document>();
-    doc->entities.reserve(ENTITIES + 20);
-    bench::Lcg g;
-    for (int n = 0; doc->entities.size() < ENTITIES; ++n)
-        add_part(*doc, g, Pt{(n % PART_COLS) * 60.0, (n / PART_COLS) * 60.0}, n % period == 0);
-    while (doc->entities.size() > ENTITIES) doc->remove(doc->entities.ids().back());
-    // The program has drawn the drawing before it is checked: flattened
-    // paths are in their caches.
-    for (const auto& e : doc->entities) e->paths();
-    return doc;
-}
-
 Document& the_parts(int period) {
-    static const std::unique_ptr<Document> every = parts_drawing(1);
-    static const std::unique_ptr<Document> tenth = parts_drawing(10);
+    static const std::unique_ptr<Document> every = bench::parts_drawing(1, ENTITIES);
+    static const std::unique_ptr<Document> tenth = bench::parts_drawing(10, ENTITIES);
     return period == 1 ? *every : *tenth;
 }
 

@@ -18,6 +18,14 @@ inline constexpr int COLS = 400;
 inline constexpr int ROWS = 250;
 inline constexpr double CELL = 10.0;
 
+// The four lines of an axis-aligned rectangle, added to the drawing.
+inline void rect(Document& doc, double x0, double y0, double x1, double y1) {
+    doc.add(make<Line>(Pt{x0, y0}, Pt{x1, y0}));
+    doc.add(make<Line>(Pt{x1, y0}, Pt{x1, y1}));
+    doc.add(make<Line>(Pt{x1, y1}, Pt{x0, y1}));
+    doc.add(make<Line>(Pt{x0, y1}, Pt{x0, y0}));
+}
+
 // A small deterministic generator.
 struct Lcg {
     std::uint64_t s = 0x9E3779B97F4A7C15ull;
@@ -30,8 +38,11 @@ struct Lcg {
 
 // Entities in runs of 50 per layer; one layer in five is HIDDEN. With
 // `spread` they go instead to 300 further layers in turn, one entity each (a
-// drawing whose entities alternate between many layers).
-inline std::unique_ptr<Document> grid_drawing(bool spread) {
+// drawing whose entities alternate between many layers). With `text_every`
+// above 0 every text_every-th cell holds a text of one or two lines (cap
+// height 2.5 to 10 mm, some centred, some turned) instead: a mixed drawing
+// with labels, as drawings from users have.
+inline std::unique_ptr<Document> grid_drawing(bool spread, int text_every = 0) {
     auto doc = std::make_unique<Document>();
     const char* layers[] = {"KONTUR", "OTWORY", "GIECIE", "UKRYTE", "OPIS"};
     for (int i = 0; i < 5; ++i) doc->ensure_layer(layers[i], i + 1);
@@ -49,25 +60,34 @@ inline std::unique_ptr<Document> grid_drawing(bool spread) {
         const double y0 = (n / COLS) * CELL;
         const Pt c{x0 + CELL / 2, y0 + CELL / 2};
         EntityPtr e;
-        switch (n % 4) {
-            case 0:
-                e = make<Line>(Pt{x0 + g.in(0, 4), y0 + g.in(0, 10)}, Pt{x0 + g.in(6, 25), y0 + g.in(0, 10)});
-                break;
-            case 1: {
-                const double a0 = g.in(0, 360);
-                e = make<Arc>(c, g.in(2, 5), a0, a0 + g.in(30, 300));
-                break;
-            }
-            case 2:
-                e = make<Circle>(c, g.in(1, 4.5));
-                break;
-            default: {
-                std::vector<Vertex> v;
-                const int k = 4 + static_cast<int>(g.in(0, 5));
-                for (int i = 0; i < k; ++i)
-                    v.push_back({x0 + g.in(0, CELL), y0 + g.in(0, CELL), g.next() < 0.3 ? g.in(-0.6, 0.6) : 0.0});
-                e = make<Polyline>(std::move(v), g.next() < 0.5);
-                break;
+        if (text_every > 0 && n % text_every == text_every - 1) {
+            auto t = make<Text>();
+            t->pos = Pt{x0 + g.in(0, 2), y0 + g.in(0, 4)};
+            t->height = g.in(2.5, 10);
+            t->text = (n % 3 == 0 ? "Otwór Ø" : "Poz. ") + num::int_text(n % 997);
+            if (n % 5 == 0) t->text += "\ngr. 2 mm";
+            if (n % 4 == 1) t->halign = HAlign::Center;
+            if (n % 7 == 0) t->rotation = 90;
+            e = t;
+        } else {
+            switch (n % 4) {
+                case 0:
+                    e = make<Line>(Pt{x0 + g.in(0, 4), y0 + g.in(0, 10)}, Pt{x0 + g.in(6, 25), y0 + g.in(0, 10)});
+                    break;
+                case 1: {
+                    const double a0 = g.in(0, 360);
+                    e = make<Arc>(c, g.in(2, 5), a0, a0 + g.in(30, 300));
+                    break;
+                }
+                case 2: e = make<Circle>(c, g.in(1, 4.5)); break;
+                default: {
+                    std::vector<Vertex> v;
+                    const int k = 4 + static_cast<int>(g.in(0, 5));
+                    for (int i = 0; i < k; ++i)
+                        v.push_back({x0 + g.in(0, CELL), y0 + g.in(0, CELL), g.next() < 0.3 ? g.in(-0.6, 0.6) : 0.0});
+                    e = make<Polyline>(std::move(v), g.next() < 0.5);
+                    break;
+                }
             }
         }
         e->layer = spread ? many[static_cast<std::size_t>(n % SPREAD)] : std::string(layers[(n / 50) % 5]);

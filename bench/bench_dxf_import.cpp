@@ -44,6 +44,14 @@ BENCHMARK(BM_dxf_import_r2000_text)->Unit(benchmark::kMillisecond)->UseRealTime(
 void BM_dxf_import_r2000_binary(benchmark::State& state) { import_file(state, "bench_r2000_bin.dxf"); }
 BENCHMARK(BM_dxf_import_r2000_binary)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A drawing with 5 % block references and some dimensions
+// (bench/make_blocks_input.py): the kept records and the held conversions.
+void BM_dxf_import_blocks_text(benchmark::State& state) { import_file(state, "bench_blocks.dxf"); }
+BENCHMARK(BM_dxf_import_blocks_text)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_dxf_import_blocks_binary(benchmark::State& state) { import_file(state, "bench_blocks_bin.dxf"); }
+BENCHMARK(BM_dxf_import_blocks_binary)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The document built from a DXF document already in memory.
 void BM_dxf_import_convert_only(benchmark::State& state) {
     const std::string path = bench_file("bench_r2000_bin.dxf");

@@ -4,28 +4,27 @@
 // a pitch of 40 × 40 mm (a chain of 15 stations along x, more than one chain
 // takes, so the pitch runs are sought; 4 stations along y), at k = 1.
 //
-// `layout_groups` of 50 positions: plates of 50 different widths in a row,
-// each with four corner holes and a row of holes at a pitch of 30 mm, laid
-// out beside the assembly with every detail dimensioned at its own scale.
+// `layout_groups` of 50 positions (bench_parts.h) laid out beside the
+// assembly with every detail dimensioned at its own scale, alone and as the
+// program's undo step.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
+#include "bench_drawing.h"
+#include "bench_parts.h"
 #include "core/analysis/autodim.h"
 #include "core/analysis/parts.h"
 #include "core/document.h"
 #include "engine/layout/layout.h"
+#include "engine/layout/layout_step.h"
+#include "engine/undo_stack.h"
 
 namespace {
 
 using namespace vm;
 
-void rect(Document& doc, double x0, double y0, double x1, double y1) {
-    doc.add(make<Line>(Pt{x0, y0}, Pt{x1, y0}));
-    doc.add(make<Line>(Pt{x1, y0}, Pt{x1, y1}));
-    doc.add(make<Line>(Pt{x1, y1}, Pt{x0, y1}));
-    doc.add(make<Line>(Pt{x0, y1}, Pt{x0, y0}));
-}
+using bench::rect;
 
 void BM_auto_dimension_60_holes(benchmark::State& state) {
     Document doc;
@@ -46,15 +45,7 @@ void BM_auto_dimension_60_holes(benchmark::State& state) {
 
 void BM_layout_50_positions(benchmark::State& state) {
     Document doc;
-    double x = 0.0;
-    for (int p = 0; p < 50; ++p) {
-        const double w = 100.0 + 10.0 * p, h = 60.0;
-        rect(doc, x, 0, x + w, h);
-        for (Pt c : {Pt{x + 10, 10}, Pt{x + w - 10, 10}, Pt{x + 10, h - 10}, Pt{x + w - 10, h - 10}})
-            doc.add(make<Circle>(c, 3.0));
-        for (double hx = x + 25; hx < x + w - 20; hx += 30) doc.add(make<Circle>(Pt{hx, h / 2}, 2.0));
-        x += w + 20.0;
-    }
+    bench::fifty_positions(doc);
     const analysis::PartGroups groups = analysis::detect_parts(doc);
     std::size_t n = 0;
     for (auto _ : state) {
@@ -69,4 +60,22 @@ void BM_layout_50_positions(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_auto_dimension_60_holes)->Unit(benchmark::kMillisecond);
+// The same layout as the program's undo step (engine/layout/layout_step.h):
+// each run replaces the previous one, the step pushed onto a plain stack.
+void BM_layout_step_50_positions(benchmark::State& state) {
+    Document doc;
+    bench::fifty_positions(doc);
+    doc.auto_dimscale();
+    const analysis::PartGroups groups = analysis::detect_parts(doc);
+    UndoStack stack;
+    int dims = 0;
+    for (auto _ : state) {
+        dims = layout::lay_out(doc, groups, stack.pusher()).dims;
+        benchmark::DoNotOptimize(dims);
+    }
+    state.counters["dims"] = dims;
+    state.counters["steps"] = static_cast<double>(stack.count());
+}
+
 BENCHMARK(BM_layout_50_positions)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_layout_step_50_positions)->Unit(benchmark::kMillisecond)->Iterations(3);

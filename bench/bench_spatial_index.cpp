@@ -6,7 +6,8 @@
 // through the document (translate, then notify: the entities' new paths and
 // boxes included), beside the same without the index and a bare notify; the
 // first ordered question after such a move, which learns the order again;
-// and the index made from the whole drawing.
+// and the index made from the whole drawing, with the entities' boxes
+// known and as a drawing just read has them (none).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -15,6 +16,7 @@
 
 #include "bench_drawing.h"
 #include "core/document.h"
+#include "core/geom.h"
 #include "core/spatial_index.h"
 
 namespace {
@@ -118,5 +120,27 @@ void BM_index_build(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_index_build)->Unit(benchmark::kMillisecond);
+
+// The index of a drawing just read, whose entities know neither paths nor
+// boxes: the boxes come from the geometry, no path is made. Beside it the
+// same boxes measured on flattened paths, as every box was made before.
+void BM_index_build_fresh(benchmark::State& state, bool from_paths) {
+    Document& doc = bench::the_grid_drawing(false);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const EntityPtr& e : doc.entities) e->invalidate();
+        state.ResumeTiming();
+        if (from_paths) {
+            double sum = 0.0;
+            for (const EntityPtr& e : doc.entities) sum += geom::bbox_of_paths(*e->paths()).xmax;
+            benchmark::DoNotOptimize(sum);
+        } else {
+            const SpatialIndex index(doc);
+            benchmark::DoNotOptimize(index.size());
+        }
+    }
+}
+BENCHMARK_CAPTURE(BM_index_build_fresh, geometry, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_index_build_fresh, boxes_from_paths, true)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -6,6 +6,12 @@
 //                             and from memory
 //   BM_browser_fill_5000      a folder of 5 000 drawings without pictures:
 //                             both views filled (and 400 thumbnails requested)
+//   BM_browser_pictures_400   a folder of 400 drawings whose records are on
+//                             disk: from the start of the listing until every
+//                             tile and row shows its picture (records read,
+//                             icons of 128 and 40 px made on the GUI thread)
+//   BM_browser_preview_cached the preview of a drawing known on disk: shown at
+//                             once, without a job
 // The settings store, the data folder and the files live in a temporary
 // folder (removed at exit).
 //
@@ -151,5 +157,63 @@ void BM_browser_fill_5000(benchmark::State& state) {
     state.counters["entries"] = double(d.entries().size());
 }
 BENCHMARK(BM_browser_fill_5000)->Unit(benchmark::kMillisecond);
+
+// Every record of the folder made once by the workers, into a fresh cache.
+void cache_all(thumbs::ThumbLoader& loader, const std::vector<QString>& files) {
+    std::size_t answers = 0;
+    const QMetaObject::Connection c =
+        QObject::connect(&loader, &thumbs::ThumbLoader::ready, &loader, [&] { ++answers; });
+    for (const QString& f : files) loader.request(f);
+    while (answers < files.size()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    QObject::disconnect(c);
+}
+
+void BM_browser_pictures_400(benchmark::State& state) {
+    bench::ensure_app();
+    const fs::path dir = place().drawings("plates400", 400);
+    place().data(3000);
+    thumbs::ThumbLoader loader;
+    cache_all(loader, files_of(dir));
+    dialogs::BrowserArgs args;
+    args.start = QString::fromStdString(dir.string());
+    args.loader = &loader;
+    dialogs::FileBrowserDialog d(nullptr, args);
+    const int jobs = loader.jobs_started();
+    int pictures = 0;
+    for (auto _ : state) {
+        d.refresh();  // the memory forgotten: every record read from the disk
+        state.PauseTiming();
+        pictures = 0;
+        for (const dialogs::BrowserEntry& e : d.entries())
+            if (const auto shown = d.shown_item(e.path); shown && shown->picture) ++pictures;
+        state.ResumeTiming();
+    }
+    if (pictures != 400 || loader.jobs_started() != jobs) state.SkipWithError("not every picture came from the disk");
+    state.counters["pictures"] = pictures;
+}
+BENCHMARK(BM_browser_pictures_400)->Unit(benchmark::kMillisecond);
+
+void BM_browser_preview_cached(benchmark::State& state) {
+    bench::ensure_app();
+    const fs::path dir = place().drawings("plates400", 400);
+    place().data(3000);  // the records of the benchmark above
+    thumbs::ThumbLoader loader;
+    const std::vector<QString> files = files_of(dir);
+    cache_all(loader, files);
+    dialogs::BrowserArgs args;
+    args.start = QString::fromStdString(dir.string());
+    args.loader = &loader;
+    dialogs::FileBrowserDialog d(nullptr, args);
+    d.show();
+    const int jobs = loader.jobs_started();
+    for (auto _ : state) {
+        state.PauseTiming();
+        loader.mem().clear();
+        state.ResumeTiming();
+        d.show_preview(files[7]);
+    }
+    if (!d.preview_has_picture() || loader.jobs_started() != jobs) state.SkipWithError("the preview needed a job");
+}
+BENCHMARK(BM_browser_preview_cached)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -30,6 +30,8 @@ inline constexpr std::string_view STARTER_PREFIX = "Vellomar_V";  // start files
 inline constexpr std::string_view STARTER_EXT = ".cfg";
 // The maker's web address, named where the user is asked to send the log.
 inline constexpr std::string_view MAKER_WEB = "www.halvern.pl";
+// The program's page, where the user manual can be downloaded.
+inline constexpr std::string_view MANUAL_WEB = "www.halvern.pl/vellomar";
 
 // Canvas colours and widths.
 struct Rgba {

@@ -12,6 +12,7 @@
 
 #include "core/errlog.h"
 #include "core/num.h"
+#include "core/own_files.h"
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -80,14 +81,8 @@ std::vector<std::string> folder_names(const fs::path& dir) {
     return names;
 }
 
-std::optional<std::string> read_small(const fs::path& p) {
-    std::error_code ec;
-    const std::uintmax_t size = fs::file_size(p, ec);
-    if (ec || size > MAX_DESCRIPTION_BYTES) return std::nullopt;
-    std::ifstream f(p, std::ios::binary);
-    if (!f) return std::nullopt;
-    return std::string{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
+// Only a regular file, never waiting on its open (own_files.h).
+std::optional<std::string> read_small(const fs::path& p) { return own_files::read_regular(p, MAX_DESCRIPTION_BYTES); }
 
 bool same_file_name(const fs::path& a, const fs::path& b) {
     std::error_code ec;
@@ -117,9 +112,9 @@ void copy_times(const fs::path& from, const fs::path& to) {
 #endif
 }
 
-std::string text_of(const Entry& e, const char* key) {
+bool flag_of(const Entry& e, const char* key) {
     const auto it = e.find(key);
-    return it != e.end() && it->is_string() ? it->get<std::string>() : std::string();
+    return it != e.end() && it->is_boolean() && it->get<bool>();
 }
 
 // A number of the description; 0 when missing, and held to what a time or
@@ -136,7 +131,40 @@ void remove_quietly(const fs::path& p) {
     fs::remove(p, ec);
 }
 
+// The modification time of a file in seconds since the epoch; none when the
+// file cannot be examined.
+std::optional<double> mtime_seconds(const fs::path& p) {
+    std::error_code ec;
+    const auto mtime = fs::last_write_time(p, ec);
+    if (ec) return std::nullopt;
+    const auto age = fs::file_time_type::clock::now() - mtime;
+    return now_seconds() - std::chrono::duration<double>(age).count();
+}
+
+// A copy whose description is damaged, described from its files: its own
+// name "<id>_<key>" gives the session and key (never the description's
+// text, so that nothing names a file outside the folder), the copy's
+// modification time the time.
+std::optional<Entry> entry_of_files(const std::string& stem, const fs::path& dxf) {
+    const std::size_t cut = stem.rfind('_');
+    if (cut == std::string::npos || !is_session_id(std::string_view(stem).substr(0, cut)) ||
+        !is_digits(std::string_view(stem).substr(cut + 1)) || stem.size() - cut > 10)
+        return std::nullopt;
+    Entry e = Entry::object();
+    e["session"] = stem.substr(0, cut);
+    e["key"] = stem.substr(cut + 1);
+    e["time"] = mtime_seconds(dxf).value_or(0.0);
+    e["_damaged"] = true;
+    return e;
+}
+
 }  // namespace
+
+std::string entry_text(const Entry& e, const char* key) {
+    if (!e.is_object()) return {};
+    const auto it = e.find(key);
+    return it != e.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
 
 int interval_min(long long stored) {
     for (int v : INTERVALS_MIN)
@@ -300,7 +328,13 @@ void SessionLock::release(bool del) {
 
 std::optional<SessionLock> try_claim(std::string_view session) {
     if (!is_session_id(session)) return std::nullopt;
-    SessionLock lock(lock_path(session));
+    const fs::path path = lock_path(session);
+    // No window holds a lock on what is not a regular file: such a path
+    // would keep its session unclaimed, and its copies unoffered, for ever.
+    std::error_code ec;
+    const fs::file_status st = fs::symlink_status(path, ec);
+    if (!ec && fs::exists(st) && !fs::is_regular_file(st)) fs::remove(path, ec);
+    SessionLock lock(path);
     if (!lock.acquire()) return std::nullopt;
     return lock;
 }
@@ -311,12 +345,17 @@ void write_description(std::string_view session, int key, std::size_t objects, c
         for (auto it = meta.begin(); it != meta.end(); ++it)
             if (it.key() != "session" && it.key() != "key" && it.key() != "time" && it.key() != "objects")
                 d[it.key()] = it.value();
+    const fs::path base = base_path(session, key);
+    fs::path dxf = base;
+    dxf += ".dxf";
+    std::error_code ec;
+    const std::uintmax_t bytes = fs::file_size(dxf, ec);
     d["session"] = std::string(session);
     d["key"] = num::int_text(key);
     d["time"] = now_seconds();
     d["objects"] = objects;
+    if (!ec) d["bytes"] = bytes;
     const std::string text = d.dump(1, ' ', false, Entry::error_handler_t::replace);
-    const fs::path base = base_path(session, key);
     fs::path json = base;
     json += ".json";
     fs::path temp = base;
@@ -333,6 +372,10 @@ void remove_autosave(std::string_view session, int key) {
         p += ext;
         remove_quietly(p);
     }
+    // What a killed save of the copy left beside it.
+    fs::path dxf = base;
+    dxf += ".dxf";
+    remove_stale_temps(dxf);
 }
 
 void remove_session(std::string_view session, bool keep_lock) {
@@ -345,14 +388,22 @@ void remove_session(std::string_view session, bool keep_lock) {
         return;
     }
     const std::string prefix = std::string(session) + "_";
-    for (const std::string& name : folder_names(dir))
+    const std::string temp_prefix = "~" + prefix;
+    for (const std::string& name : folder_names(dir)) {
         if (name.compare(0, prefix.size(), prefix) == 0) remove_quietly(dir / fs_path(name));
+        // A temporary file "~<id>_<key>.dxf.<pid>.tmp" of a killed save: the
+        // target's name gives the sweep of its unheld temporaries.
+        if (name.compare(0, temp_prefix.size(), temp_prefix) == 0 && name.ends_with(".tmp")) {
+            const std::size_t dot = name.rfind('.', name.size() - 5);
+            if (dot != std::string::npos && dot > 1) remove_stale_temps(dir / fs_path(name.substr(1, dot - 1)));
+        }
+    }
     if (!keep_lock) remove_quietly(dir / fs_path(std::string(session) + ".lock"));
 }
 
 void remove_entry(const Entry& entry) {
     for (const char* key : {"_json", "_dxf"})
-        if (const std::string p = text_of(entry, key); !p.empty()) remove_quietly(fs_path(p));
+        if (const std::string p = entry_text(entry, key); !p.empty()) remove_quietly(fs_path(p));
 }
 
 std::optional<Entry> entry_of(std::string_view text, std::string_view stem) {
@@ -366,7 +417,7 @@ std::optional<Entry> entry_of(std::string_view text, std::string_view stem) {
     };
     Entry e = Entry::parse(text, shallow, /*allow_exceptions=*/false);
     if (too_deep || !e.is_object()) return std::nullopt;
-    const std::string session = text_of(e, "session");
+    const std::string session = entry_text(e, "session");
     if (!is_session_id(session) || stem.size() <= session.size() || stem.compare(0, session.size(), session) != 0 ||
         stem[session.size()] != '_')
         return std::nullopt;
@@ -384,16 +435,20 @@ Sessions sessions_with_files() {
     std::map<std::string, std::size_t> at;
     for (const std::string& name : folder_names(dir)) {
         if (!name.ends_with(".json")) continue;
-        const std::optional<std::string> text = read_small(dir / fs_path(name));
-        if (!text) continue;
         const std::string stem = name.substr(0, name.size() - 5);
-        std::optional<Entry> entry = entry_of(*text, stem);
-        if (!entry) continue;
-        Entry& e = *entry;
         const fs::path dxf = dir / fs_path(stem + ".dxf");
         std::error_code ec;
         if (!fs::is_regular_file(dxf, ec)) continue;
-        const std::string session = text_of(e, "session");
+        const std::optional<std::string> text = read_small(dir / fs_path(name));
+        std::optional<Entry> entry = text ? entry_of(*text, stem) : std::nullopt;
+        if (!entry) entry = entry_of_files(stem, dxf);
+        if (!entry) continue;
+        Entry& e = *entry;
+        const std::string session = entry_text(e, "session");
+        if (const auto b = e.find("bytes"); b != e.end() && b->is_number()) {
+            const std::uintmax_t size = fs::file_size(dxf, ec);
+            if (ec || static_cast<double>(size) != b->get<double>()) e["_size_mismatch"] = true;
+        }
         e["_json"] = utf8_path(dir / fs_path(name));
         e["_dxf"] = utf8_path(dxf);
         auto [it, fresh] = at.try_emplace(session, out.size());
@@ -429,28 +484,30 @@ std::string describe(const Entry& entry) {
     std::string name;
     std::string used;
     for (const char* key : {"save_path", "file_path"})
-        if (const std::string p = text_of(entry, key); !p.empty()) {
+        if (const std::string p = entry_text(entry, key); !p.empty()) {
             used = p;
             name = file_name(fs_path(p));
             break;
         }
-    if (name.empty()) name = text_of(entry, "title");
+    if (name.empty()) name = entry_text(entry, "title");
     if (name.empty()) name = "Nowy rysunek";
     const double time = number_of(entry, "time");
     const std::tm tm = local_time(static_cast<std::time_t>(time));
     std::string text = name + " — autozapis " + two(tm.tm_mday) + "." + two(tm.tm_mon + 1) + " " + two(tm.tm_hour) +
-                       ":" + two(tm.tm_min) + " · " +
-                       num::int_text(static_cast<long long>(number_of(entry, "objects"))) + " obiektów";
+                       ":" + two(tm.tm_min);
+    // A damaged description tells nothing of the drawing: its count is
+    // not made up.
+    if (flag_of(entry, "_damaged"))
+        text += "  (opis kopii uszkodzony — odczytana z samego pliku)";
+    else
+        text += " · " + num::int_text(static_cast<long long>(number_of(entry, "objects"))) + " obiektów";
+    if (flag_of(entry, "_size_mismatch")) text += "  (uwaga: kopia niepełna — plik ma inny rozmiar niż przy zapisie)";
     if (!used.empty()) {
-        std::error_code ec;
-        const auto mtime = fs::last_write_time(fs_path(used), ec);
-        if (ec) {
+        const std::optional<double> t = mtime_seconds(fs_path(used));
+        if (!t)
             text += "  (pliku źródłowego już nie ma)";
-        } else {
-            const auto age = fs::file_time_type::clock::now() - mtime;
-            const double secs = now_seconds() - std::chrono::duration<double>(age).count();
-            if (secs > time + 1.0) text += "  (uwaga: plik na dysku jest nowszy)";
-        }
+        else if (*t > time + 1.0)
+            text += "  (uwaga: plik na dysku jest nowszy)";
     }
     return text;
 }

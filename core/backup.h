@@ -130,6 +130,11 @@ struct SaveResult {
 // process id and ".tmp".
 std::filesystem::path temp_path(const std::filesystem::path& target);
 
+// Removes the temporary files of a target ("~NAME.<pid>.tmp") that no save
+// holds: those a killed save left. Every save does it first; the removal of
+// an autosave copy does it too.
+void remove_stale_temps(const std::filesystem::path& target);
+
 SaveResult safe_write(const std::filesystem::path& target, const Producer& produce, const SaveOptions& options = {});
 SaveResult safe_write(const std::filesystem::path& target, std::string_view bytes, const SaveOptions& options = {});
 
@@ -216,18 +221,24 @@ private:
 };
 
 // Takes another session's lock: the held lock when that session's process
-// is gone, none while it runs (or for a text that is not a session id).
+// is gone, none while it runs (or for a text that is not a session id). A
+// lock path that no process could lock (a folder, a FIFO: left by another
+// program, or by hand) belongs to no running window: it is removed (when
+// it can be) and a lock file made in its place.
 std::optional<SessionLock> try_claim(std::string_view session);
 
 // The description of one autosave copy: meta's keys first, then "session",
-// "key" (as text), "time" (now, seconds since the epoch) and "objects".
-// Written through "<base>.json.tmp". The caller writes the DXF copy first.
+// "key" (as text), "time" (now, seconds since the epoch), "objects" and
+// "bytes" (the size of the DXF copy, so that a copy cut short later is
+// known). Written through "<base>.json.tmp". The caller writes the DXF copy
+// first.
 void write_description(std::string_view session, int key, std::size_t objects, const Entry& meta);
 
-// Deletes "<base>.json", ".dxf" and ".json.tmp", ignoring errors.
+// Deletes "<base>.json", ".dxf" and ".json.tmp", and the temporary files of
+// the copy a killed save left ("~<id>_<key>.dxf.<pid>.tmp"), ignoring errors.
 void remove_autosave(std::string_view session, int key);
-// Deletes every file of the session ("<id>_...") and, unless keep_lock, its
-// lock file; errors are ignored.
+// Deletes every file of the session ("<id>_..." and its temporary files
+// "~<id>_...") and, unless keep_lock, its lock file; errors are ignored.
 void remove_session(std::string_view session, bool keep_lock = false);
 // Deletes the entry's "_json" and then its "_dxf" file, ignoring errors.
 void remove_entry(const Entry& entry);
@@ -242,12 +253,24 @@ std::optional<Entry> entry_of(std::string_view text, std::string_view stem);
 // it parses as an object, its DXF file exists, and its "session" is a
 // session id that equals the start of its own file name: a crafted
 // description cannot make any later step touch a file outside the folder.
+// A description that is damaged (cut, not JSON, of another session) still
+// offers the copy beside it when its own name is "<id>_<key>.json": the
+// entry is then described from the files ("session" and "key" from the name,
+// "time" from the copy's modification time) and marked "_damaged". A copy
+// whose size differs from the "bytes" its description recorded is marked
+// "_size_mismatch". (Keys beginning with "_" are kept in memory only.)
 Sessions sessions_with_files();
 // Session ids of lock files without a complete entry.
 std::vector<std::string> stray_locks();
 
+// A text field of an entry; empty when missing or not a text (a description
+// may have been edited by hand).
+std::string entry_text(const Entry& e, const char* key);
+
 // "<name> — autozapis DD.MM HH:MM · <n> obiektów", and a note when the
-// saved or source file is newer than the copy or gone.
+// saved or source file is newer than the copy or gone, when the copy's size
+// is not the one recorded, or (instead of the count) when its description
+// was damaged.
 std::string describe(const Entry& entry);
 
 }  // namespace vm::backup

@@ -142,7 +142,12 @@ OldFile examine(const fs::path& p) {
     return o;
 }
 void keep_mode(Fd, const OldFile&) {}
-bool lock_new(Fd) { return true; }
+// Opened without sharing for deletion, the file is locked as it is made.
+Fd open_locked(const fs::path& p, int& err) {
+    const Fd fd = open_for_write(p, true);
+    if (fd == NO_FD) err = last_error();
+    return fd;
+}
 std::string pid_text() { return num::int_text(static_cast<long long>(::_getpid())); }
 #else
 using Fd = int;
@@ -241,7 +246,37 @@ void keep_mode(Fd f, const OldFile& old) {
     [[maybe_unused]] const int owner = ::fchown(f, old.st.st_uid, old.st.st_gid);  // may be refused: then ours
     ::fchmod(f, old.st.st_mode & 07777);
 }
-bool lock_new(Fd f) { return ::flock(f, LOCK_EX | LOCK_NB) == 0; }
+// Makes (or opens) the temporary file and locks it. Between the open and the
+// lock another process's save may take the file for one a killed save left
+// (it is unlocked then) and delete it: the lock is then held while that
+// process deletes, or on a file no name leads to any more. So a lock that
+// is refused for a moment is tried again, and one taken is kept only while
+// the path still names the file locked; otherwise the file is made anew.
+// Another save of this very file (the same process id) keeps its lock: the
+// attempts end and the save fails.
+Fd open_locked(const fs::path& p, int& err) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const Fd fd = open_for_write(p, true);
+        if (fd == NO_FD) {
+            err = last_error();
+            return NO_FD;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            err = last_error();
+            ::close(fd);
+            ::usleep(1000);
+            continue;
+        }
+        struct stat held {};
+        struct stat now {};
+        if (::fstat(fd, &held) == 0 && ::lstat(p.c_str(), &now) == 0 && held.st_ino == now.st_ino &&
+            held.st_dev == now.st_dev)
+            return fd;
+        ::close(fd);
+    }
+    if (err == 0) err = EWOULDBLOCK;
+    return NO_FD;
+}
 std::string pid_text() { return num::int_text(static_cast<long long>(::getpid())); }
 #endif
 
@@ -344,6 +379,8 @@ std::string utf8_path(const fs::path& p) {
     return std::string(s.begin(), s.end());
 }
 
+void remove_stale_temps(const fs::path& target) { remove_stale(target); }
+
 fs::path temp_path(const fs::path& target) {
     return target.parent_path() / fs_path("~" + utf8_path(target.filename()) + "." + pid_text() + ".tmp");
 }
@@ -357,16 +394,9 @@ SaveResult safe_write(const fs::path& target, const Producer& produce, const Sav
     if (!options.temp) remove_stale(real);
 
     int err = fault(testing::Step::Create, 0);
-    const Fd fd = err ? NO_FD : open_for_write(temp, true);
+    const Fd fd = err ? NO_FD : open_locked(temp, err);
     if (fd == NO_FD) {
-        if (!err) err = last_error();
         if (options.direct_when_refused && is_permission(err)) return write_direct(target, real, produce);
-        fail(SaveFailure::Create, err, target);
-    }
-    // Another save of the same temporary file is running: not ours to touch.
-    if (!lock_new(fd)) {
-        err = last_error();
-        close_fd(fd);
         fail(SaveFailure::Create, err, target);
     }
     bool open = true;

@@ -380,15 +380,18 @@ int Document::reassociate(double tol) {
     return bound;
 }
 
+std::optional<double> Document::planned_dimscale() const {
+    const auto b = bounds(true);
+    if (!b) return std::nullopt;
+    if (b->xmax - b->xmin < 1e-9 && b->ymax - b->ymin < 1e-9) return std::nullopt;
+    return 1.0 / sheets::plan_sheet(*b, sheets::SheetSettings{}).scale;
+}
+
 bool Document::auto_dimscale() {
     if (!dimscale_auto) return false;
-    const auto b = bounds(true);
-    if (!b) return false;
-    if (b->xmax - b->xmin < 1e-9 && b->ymax - b->ymin < 1e-9) return false;
-    const sheets::SheetPlan plan = sheets::plan_sheet(*b, sheets::SheetSettings{});
-    const double k = 1.0 / plan.scale;
-    if (std::fabs(k - dimscale) < 1e-9) return false;
-    set_dimscale(k, false);
+    const auto k = planned_dimscale();
+    if (!k || std::fabs(*k - dimscale) < 1e-9) return false;
+    set_dimscale(*k, false);
     return true;
 }
 

@@ -163,6 +163,10 @@ public:
 
     void update_assoc();
     int reassociate(double tol = 1e-4);
+    // The dimension scale the sheet planner gives the visible drawing with
+    // default sheet settings (1 / the planned sheet scale); none when nothing
+    // is visible or the visible drawing is one point.
+    std::optional<double> planned_dimscale() const;
     bool auto_dimscale();
     void set_dimscale(double k, bool notify_after = true);
 

@@ -13,6 +13,7 @@
 #include "core/geom.h"
 #include "core/hatch.h"
 #include "core/num.h"
+#include "core/path_boxes.h"
 
 namespace vm {
 
@@ -58,7 +59,12 @@ const PathsPtr& Entity::paths() const {
 Box Entity::bbox() const {
     // A point's box is its field itself, worked out on every call.
     if (auto own = _own_bbox()) return *own;
-    if (!bbox_) bbox_ = geom::bbox_of_paths(*paths());
+    if (!bbox_) {
+        // Worked out from the geometry while the paths are not made (the
+        // same box to the bit); measured on them once they are.
+        if (!paths_) bbox_ = path_boxes::of(*this);
+        if (!bbox_) bbox_ = geom::bbox_of_paths(*paths());
+    }
     return *bbox_;
 }
 

@@ -364,6 +364,9 @@ public:
     bool is_full() const;
     Pt minor() const;      // major turned by +90 degrees times ratio
     Pt point_at(double t) const;
+    // The parameter of the flattened path's last point (start for a full
+    // ellipse, whose path closes on its first point).
+    double path_end() const;
     // Whether parameter t lies on the elliptical arc.
     bool in_range(double t) const;
     void normalize();

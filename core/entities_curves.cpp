@@ -2,10 +2,12 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "core/entities.h"
 #include "core/geom.h"
 #include "core/num.h"
+#include "core/path_boxes.h"
 
 namespace vm {
 
@@ -66,15 +68,52 @@ void Ellipse::normalize() {
     }
 }
 
+namespace {
+// Points of an ellipse's flattened path, a chord per 1/128 turn.
+int ellipse_steps(double sw) {
+    const double turn = 2 * std::numbers::pi;
+    return sw <= turn ? std::max(12, static_cast<int>(std::ceil(128.0 * sw / turn))) : 128;
+}
+}  // namespace
+
+double Ellipse::path_end() const {
+    if (is_full()) return start;
+    const double sw = sweep();
+    const int n = ellipse_steps(sw);
+    return start + sw * n / n;
+}
+
 Paths Ellipse::_build_paths() const {
     const double sw = sweep();
-    const double turn = 2 * std::numbers::pi;
-    const int n = sw <= turn ? std::max(12, static_cast<int>(std::ceil(128.0 * sw / turn))) : 128;
+    const int n = ellipse_steps(sw);
     Path p;
     p.reserve(static_cast<std::size_t>(n) + 1);
     for (int i = 0; i <= n; ++i) p.push_back(point_at(start + sw * i / n));
     if (is_full()) p.back() = p.front();
     return {std::move(p)};
+}
+
+std::optional<Box> path_boxes::ellipse(const Ellipse& e) {
+    const Pt center = e.center, major = e.major;
+    const double start = e.start;
+    const Pt mi = e.minor();
+    const double sw = e.sweep();
+    const int n = ellipse_steps(sw);
+    const bool full = e.is_full();
+    const double hx = std::hypot(major.x, mi.x), hy = std::hypot(major.y, mi.y);
+    // x = center.x + hx cos(t - tx), y alike: a coordinate that hardly
+    // varies against its own size is left to the path, whose rounding
+    // could then outweigh the curve.
+    for (const auto& [h, c] : {std::pair{hx, center.x}, std::pair{hy, center.y}})
+        if (!(h > 1e-9 * (std::fabs(c) + h))) return std::nullopt;
+    const double tx = std::atan2(mi.x, major.x), ty = std::atan2(mi.y, major.y);
+    const double peaks[] = {tx, tx + std::numbers::pi, ty, ty + std::numbers::pi};
+    const std::optional<path_boxes::ExtremeIndices> idx =
+        path_boxes::extreme_indices(start, sw, n, peaks, 2 * std::numbers::pi);
+    if (!idx || !std::isfinite(center.x) || !std::isfinite(center.y)) return std::nullopt;
+    // As _build_paths makes them: a full ellipse closes on its first point.
+    auto point = [&](int i) { return e.point_at(start + sw * (full && i == n ? 0 : i) / n); };
+    return path_boxes::measure_at(*idx, n, point);
 }
 
 std::vector<SnapRef> Ellipse::snap_refs() const {

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
 #include <mutex>
 #include <system_error>
 #include <typeinfo>
@@ -19,6 +18,7 @@
 
 #include "core/app_config.h"
 #include "core/num.h"
+#include "core/own_files.h"
 #include "core/recent.h"
 #include "core/utf8.h"
 
@@ -209,16 +209,12 @@ std::optional<std::filesystem::path> log_write(std::string_view text, std::strin
             std::filesystem::rename(path, old, ec);  // replaces the older copy in one step
         }
         const std::string ts = timestamp();
-        std::FILE* f = std::fopen(path.c_str(), "ab");
-        if (!f) return std::nullopt;
         std::string out;
-        if (!header_written) {
-            header_written = true;
-            out = "\n" + std::string(78, '=') + "\n" + ts + "  START  " + session_header() + "\n";
-        }
+        if (!header_written) out = "\n" + std::string(78, '=') + "\n" + ts + "  START  " + session_header() + "\n";
         out += ts + "  " + entry;
-        const bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-        if (std::fclose(f) != 0 || !ok) return std::nullopt;
+        // Only a regular file, never waiting on its open (own_files.h).
+        if (!own_files::append(path, out)) return std::nullopt;
+        header_written = true;
         return path;
     } catch (...) {  // barrier: logging never brings down its caller
         return std::nullopt;
@@ -264,14 +260,10 @@ std::string timestamp_now() { return timestamp(); }
 std::string tail(std::size_t n_chars) {
     try {
         const std::filesystem::path path = log_path();
-        std::ifstream f(path, std::ios::binary | std::ios::ate);
-        if (!f) return {};
-        const std::streamoff size = f.tellg();
         // n code points take at most 4n bytes.
-        const std::streamoff want = std::min<std::streamoff>(size, std::streamoff(n_chars) * 4);
-        f.seekg(size - want);
-        std::string bytes(std::size_t(want), '\0');
-        if (!f.read(bytes.data(), want)) return {};
+        const std::optional<std::string> read = own_files::read_regular(path, std::uintmax_t(n_chars) * 4, true);
+        if (!read) return {};
+        const std::string& bytes = *read;
         std::vector<std::string> chars;
         for (std::size_t i = 0; i < bytes.size();) {
             const std::size_t at = i;

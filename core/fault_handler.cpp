@@ -17,6 +17,7 @@
 #include <execinfo.h>
 
 #include "core/errlog.h"
+#include "core/own_files.h"
 
 namespace vm::fault_handler {
 
@@ -188,13 +189,20 @@ bool set_alt_stack(void* mem) {
 }
 
 bool do_enable(const std::filesystem::path& crash_file, std::string_view description) {
-    const int fd = ::open(crash_file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
+    // Only a regular file, never waiting on its open: a FIFO in its place
+    // would hang the start (own_files.h).
+    const int fd = own_files::open_append(crash_file);
+    if (fd < 0) {
+        own_files::report(false, crash_file);
+        return false;
+    }
     const std::string line = "\n--- " + errlog::timestamp_now() + "  " + std::string(description) + "\n";
     if (::write(fd, line.data(), line.size()) != ssize_t(line.size()) || ::fsync(fd) != 0) {
         ::close(fd);
+        own_files::report(false, crash_file);
         return false;
     }
+    own_files::report(true, crash_file);
     crash_fd = fd;
     // The unwinder is loaded now, not at the crash.
     void* warm[2];

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "core/num.h"
+#include "core/path_boxes.h"
 
 namespace vm::geom {
 
@@ -83,6 +84,89 @@ double bulge_length(Pt p1, Pt p2, double bulge) {
     return a.r * std::fabs(a.sweep);
 }
 
+namespace {
+
+void widen(Box& b, double x, double y) {
+    b.xmin = std::min(b.xmin, x);
+    b.ymin = std::min(b.ymin, y);
+    b.xmax = std::max(b.xmax, x);
+    b.ymax = std::max(b.ymax, y);
+}
+
+Box point_box(Pt p) { return {p.x, p.y, p.x, p.y}; }
+
+// Widens b by the points at whole quarter turns (multiples of `quarter`,
+// 90 degrees or pi/2) strictly between lo and hi: a quadrant at an end is
+// that end's own point already, computed as the flattening computes it.
+void widen_quadrants(Box& b, double cx, double cy, double r, double lo, double hi, double quarter) {
+    static constexpr double kCos[4] = {1.0, 0.0, -1.0, 0.0};
+    static constexpr double kSin[4] = {0.0, 1.0, 0.0, -1.0};
+    const double margin = 1e-9 * quarter;
+    double k = std::ceil((lo + margin) / quarter);
+    // Five quarter turns cover any sweep of a whole turn or less.
+    for (int i = 0; i < 5 && std::isfinite(k) && k * quarter < hi - margin; ++i, k += 1.0) {
+        const int q = static_cast<int>(num::fmod_floor(k, 4.0));
+        widen(b, cx + r * kCos[q], cy + r * kSin[q]);
+    }
+}
+
+}  // namespace
+
+Box arc_box(double cx, double cy, double r, double a0, double a1) {
+    double sweep = num::fmod_floor(a1 - a0, 360.0);
+    if (!(sweep > EPS)) sweep = 360.0;
+    const int n = arc_steps(sweep);
+    constexpr double deg_to_rad = std::numbers::pi / 180.0;
+    // The end angles exactly as arc_points_each reaches them.
+    const double t0 = a0 * deg_to_rad;
+    const double t1 = (a0 + sweep * n / n) * deg_to_rad;
+    Box b = point_box({cx + r * std::cos(t0), cy + r * std::sin(t0)});
+    widen(b, cx + r * std::cos(t1), cy + r * std::sin(t1));
+    if (sweep >= 360.0) {
+        widen(b, cx + r, cy);
+        widen(b, cx - r, cy);
+        widen(b, cx, cy + r);
+        widen(b, cx, cy - r);
+    } else {
+        widen_quadrants(b, cx, cy, r, a0, a0 + sweep, 90.0);
+    }
+    return b;
+}
+
+Box bulge_box(Pt p1, Pt p2, const BulgeArc& a) {
+    Box b = point_box(p1);
+    widen(b, p2.x, p2.y);
+    const double lo = std::min(a.start, a.start + a.sweep);
+    const double hi = std::max(a.start, a.start + a.sweep);
+    widen_quadrants(b, a.cx, a.cy, a.r, lo, hi, std::numbers::pi / 2.0);
+    return b;
+}
+
+Box ellipse_box(Pt c, Pt major, Pt minor, double t0, double sweep, double t1) {
+    auto at = [&](double t) {
+        const double co = std::cos(t), si = std::sin(t);
+        return Pt{c.x + co * major.x + si * minor.x, c.y + co * major.y + si * minor.y};
+    };
+    Box b = point_box(at(t0));
+    const Pt e = at(t1);
+    widen(b, e.x, e.y);
+    // x(t) = c.x + major.x cos t + minor.x sin t is largest at
+    // atan2(minor.x, major.x), smallest half a turn on; y alike.
+    constexpr double turn = 2.0 * std::numbers::pi;
+    const bool full = sweep >= turn - 1e-9;
+    auto inside = [&](double t) {
+        const double u = num::fmod_floor(t - t0, turn);
+        return full || (u > 1e-12 && u < sweep - 1e-12);
+    };
+    const double tx = std::atan2(minor.x, major.x), hx = std::hypot(major.x, minor.x);
+    const double ty = std::atan2(minor.y, major.y), hy = std::hypot(major.y, minor.y);
+    if (inside(tx)) b.xmax = std::max(b.xmax, c.x + hx);
+    if (inside(tx + std::numbers::pi)) b.xmin = std::min(b.xmin, c.x - hx);
+    if (inside(ty)) b.ymax = std::max(b.ymax, c.y + hy);
+    if (inside(ty + std::numbers::pi)) b.ymin = std::min(b.ymin, c.y - hy);
+    return b;
+}
+
 double point_seg_dist(Pt p, Pt a, Pt b) {
     const double dx = b.x - a.x;
     const double dy = b.y - a.y;
@@ -107,22 +191,10 @@ double path_length(const Path& path) {
 }
 
 Box bbox_of_paths(const Paths& paths) {
-    bool any = false;
-    Box b;
-    for (const Path& path : paths) {
-        for (const Pt& p : path) {
-            if (!any) {
-                b = {p.x, p.y, p.x, p.y};
-                any = true;
-            } else {
-                b.xmin = std::min(b.xmin, p.x);
-                b.ymin = std::min(b.ymin, p.y);
-                b.xmax = std::max(b.xmax, p.x);
-                b.ymax = std::max(b.ymax, p.y);
-            }
-        }
-    }
-    return any ? b : Box{};
+    path_boxes::PointsBox box;
+    for (const Path& path : paths)
+        for (const Pt& p : path) box(p);
+    return box.any ? box.b : Box{};
 }
 
 std::optional<Box> bbox_union(const std::optional<Box>& a, const std::optional<Box>& b) {

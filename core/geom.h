@@ -66,6 +66,18 @@ void bulge_points_each(Pt p1, Pt p2, const BulgeArc& a, F&& f);
 Pt bulge_mid(Pt p1, Pt p2, double bulge);
 double bulge_length(Pt p1, Pt p2, double bulge);
 
+// Boxes of curves measured from their geometry: the ends as the point
+// generators above make them, and the extreme points (quadrants of a
+// circle, the axis-parallel tangents of an ellipse) the sweep passes
+// strictly inside. They hold the flattened points within the chord's
+// sagitta, and equal their box to the bit where the extremes are ends.
+// arc_box: the arc of arc_points; bulge_box: a curved segment of arc `a`;
+// ellipse_box: c + cos t * major + sin t * minor for t from t0 over
+// `sweep` radians (> 0), ending at `t1` (the end point's own parameter).
+Box arc_box(double cx, double cy, double r, double a0, double a1);
+Box bulge_box(Pt p1, Pt p2, const BulgeArc& a);
+Box ellipse_box(Pt c, Pt major, Pt minor, double t0, double sweep, double t1);
+
 // Whether a segment counts as straight for the bulge helpers.
 bool bulge_is_straight(Pt p1, Pt p2, double bulge);
 

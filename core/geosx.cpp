@@ -1,6 +1,5 @@
 #include "core/geosx.h"
 
-
 namespace vm::geosx {
 
 namespace {

@@ -32,10 +32,13 @@ std::int64_t cell_of(double v, double size) {
     return static_cast<std::int64_t>(std::clamp(c, -CELL_LIMIT, CELL_LIMIT));
 }
 
-// Both ends of every piece (start = 2i, end = 2i + 1) in cells of size tol;
-// each cell keeps its ends in entry order. The cells live in one flat
-// open-addressed table: a drawing of loose lines has about one end a cell,
-// and the searches are bound by finding cells.
+// Both ends of every piece (start = 2i, end = 2i + 1) in cells of size tol.
+// Ends at one point make one group (ends in entry order), and each cell
+// keeps its groups: a drawing of loose lines has about one end a cell, a
+// star of lines from one point or a heap of copies thousands of ends at
+// one point, which are then measured once and not one by one. The cells
+// live in one flat open-addressed table; the searches are bound by finding
+// cells.
 class EndGrid {
 public:
     EndGrid(const std::vector<Piece>& pieces, double tol) : tol_(tol) {
@@ -52,49 +55,77 @@ public:
         }
         for (std::uint32_t e = 0; e < n; ++e) {
             Slot& s = slot(cell_of(pts_[e].x, tol_), cell_of(pts_[e].y, tol_));
-            if (s.head == NONE)
-                s.head = e;
-            else
-                next_[s.tail] = e;
-            s.tail = e;
+            std::uint32_t g = s.head;
+            while (g != NONE && !(groups_[g].p == pts_[e])) g = groups_[g].next;
+            if (g == NONE) {
+                g = static_cast<std::uint32_t>(groups_.size());
+                groups_.push_back({pts_[e], e, e, 0, NONE});
+                if (s.head == NONE)
+                    s.head = g;
+                else
+                    groups_[s.tail].next = g;
+                s.tail = g;
+            } else {
+                next_[groups_[g].last] = e;
+                groups_[g].last = e;
+            }
+            ++groups_[g].count;
         }
     }
 
     Pt point(std::uint32_t e) const { return pts_[e]; }
 
+    // Whether q lies within tol of p, as geom::dist measures it; the box
+    // test first spares the root for most ends of a crowded cell (the
+    // distance is never below either side).
+    bool near(Pt q, Pt p) const {
+        return std::fabs(q.x - p.x) <= tol_ && std::fabs(q.y - p.y) <= tol_ && geom::dist(q, p) <= tol_;
+    }
+
     // How many ends of pieces other than `self` lie within tol of p.
     int count_near(Pt p, std::uint32_t self) {
         int n = 0;
         for_cells(p, [&](Slot& s) {
-            for (std::uint32_t e = s.head; e != NONE; e = next_[e])
-                if (e / 2 != self && geom::dist(pts_[e], p) <= tol_) ++n;
+            for (std::uint32_t g = s.head; g != NONE; g = groups_[g].next) {
+                const Group& gr = groups_[g];
+                if (!near(gr.p, p)) continue;
+                n += static_cast<int>(gr.count) - (pts_[2 * self] == gr.p) - (pts_[2 * self + 1] == gr.p);
+            }
         });
         return n;
     }
 
     // The nearest end within tol of p whose piece is not used, the first
-    // found among equally near ones; ends of used pieces met on the way are
-    // dropped from their cells, so every end is passed over at most once.
+    // found among equally near ones (cells in order, each cell's ends in
+    // entry order). Of the ends at one point only the first free one can be
+    // found, so each group offers that one; ends of used pieces met on the
+    // way are dropped, so every end is passed over at most once.
     std::optional<std::uint32_t> nearest_free(Pt p, const std::vector<char>& used) {
         std::optional<std::uint32_t> best;
         double best_d = 0.0;
         for_cells(p, [&](Slot& s) {
+            cands_.clear();
             std::uint32_t prev = NONE;
-            for (std::uint32_t e = s.head; e != NONE; e = next_[e]) {
-                if (used[e / 2]) {
+            for (std::uint32_t g = s.head; g != NONE; g = groups_[g].next) {
+                Group& gr = groups_[g];
+                while (gr.first != NONE && used[gr.first / 2]) gr.first = next_[gr.first];
+                if (gr.first == NONE) {
                     if (prev == NONE)
-                        s.head = next_[e];
+                        s.head = gr.next;
                     else
-                        next_[prev] = next_[e];
+                        groups_[prev].next = gr.next;
                     continue;
                 }
-                prev = e;
-                const double d = geom::dist(pts_[e], p);
-                if (d <= tol_ && (!best || d < best_d - SAME_DIST)) {
-                    best = e;
-                    best_d = d;
-                }
+                prev = g;
+                if (near(gr.p, p)) cands_.push_back({gr.first, geom::dist(gr.p, p)});
             }
+            if (cands_.size() > 1)
+                std::sort(cands_.begin(), cands_.end(), [](const Cand& a, const Cand& b) { return a.e < b.e; });
+            for (const Cand& c : cands_)
+                if (!best || c.d < best_d - SAME_DIST) {
+                    best = c.e;
+                    best_d = c.d;
+                }
         });
         return best;
     }
@@ -104,8 +135,19 @@ private:
     struct Slot {
         std::int64_t x = 0;
         std::int64_t y = 0;
-        std::uint32_t head = NONE;  // NONE once every end of the cell is dropped
+        std::uint32_t head = NONE;  // the first group; NONE once every end of the cell is dropped
         std::uint32_t tail = NONE;  // NONE: a free slot
+    };
+    struct Group {
+        Pt p;
+        std::uint32_t first;  // the first end not yet dropped, NONE when none is left
+        std::uint32_t last;   // the last end, while the grid is built
+        std::uint32_t count;  // ends at p
+        std::uint32_t next;   // the next group of the cell
+    };
+    struct Cand {
+        std::uint32_t e;
+        double d;
     };
 
     static std::size_t hash(std::int64_t x, std::int64_t y) {
@@ -151,7 +193,9 @@ private:
 
     double tol_;
     std::vector<Pt> pts_;
-    std::vector<std::uint32_t> next_;
+    std::vector<std::uint32_t> next_;  // the next end of the same group
+    std::vector<Group> groups_;
+    std::vector<Cand> cands_;
     std::vector<Slot> slots_;
     std::size_t mask_ = 0;
 };

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <system_error>
@@ -13,6 +12,7 @@
 
 #include "core/backup.h"
 #include "core/json_in.h"
+#include "core/own_files.h"
 
 namespace vm::recent {
 
@@ -83,13 +83,10 @@ RecentFiles::RecentFiles(std::optional<std::filesystem::path> path)
 
 void RecentFiles::load() {
     items_.clear();
-    std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(path_, ec);
-    if (ec || size > MAX_LIST_BYTES) return;
-    std::ifstream f(path_, std::ios::binary);
-    if (!f) return;
-    const std::string text{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-    const auto parsed = json_in::parse_lenient(text);
+    // Only a regular file, never waiting on its open (own_files.h).
+    const std::optional<std::string> text = own_files::read_regular(path_, MAX_LIST_BYTES);
+    if (!text) return;
+    const auto parsed = json_in::parse_lenient(*text);
     if (!parsed || !parsed->is_object()) return;
     const nlohmann::ordered_json& doc = *parsed;
     const auto files = doc.find("files");
@@ -121,14 +118,16 @@ void RecentFiles::save() const {
     // A path that is not valid UTF-8 (possible on Linux) is written with
     // replacement characters rather than failing the whole list.
     const std::string text = doc.dump(1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-    std::filesystem::path temp = path_;
-    temp += ".tmp";
+    // Through the safe save's temporary file of this process: with one name
+    // shared by all, a second program's save could open the first's
+    // temporary file just as it became the list and cut the live list.
     try {
-        backup::SaveOptions o;
-        o.temp = temp;
-        backup::safe_write(path_, text, o);
+        backup::safe_write(path_, text);
+        own_files::report(true, path_);
     } catch (const backup::SaveError&) {
-        // The list is a convenience: a list that cannot be written stays as it was.
+        // The list is a convenience: a list that cannot be written stays as
+        // it was, and the main window says once that nothing is kept.
+        own_files::report(false, path_);
     }
 }
 

@@ -57,8 +57,9 @@ public:
     // A missing, unreadable, oversized or malformed file gives an empty list;
     // entries that are not objects with a non-empty path are left out.
     void load();
-    // Writes "<name>.tmp" beside the list and renames it over the list; a
-    // failure leaves the file as it was and is not reported.
+    // Writes the list through the safe save (its temporary file of this
+    // process beside the list, renamed over it); a failure leaves the file
+    // as it was and is not reported, except to own_files::unwritable_note.
     void save() const;
 
     void add(const std::string& path);  // to the front, keeps its pin, saves

@@ -33,6 +33,15 @@ std::string_view prefix(std::string_view s, std::size_t n) {
     return s.substr(0, i);
 }
 
+void drop_last(std::string& s) {
+    std::size_t i = s.size();
+    while (i > 0) {
+        --i;
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) break;  // the lead byte of the last code point
+    }
+    s.erase(i);
+}
+
 std::vector<std::string_view> lines(std::string_view text) {
     std::vector<std::string_view> out;
     for (std::size_t start = 0;;) {
@@ -81,6 +90,48 @@ std::string printable(std::string_view s) {
 bool is_space(char32_t c) {
     return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20) || c == 0x85 || c == 0xA0 || c == 0x1680 ||
            (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+void append(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+namespace {
+char32_t lower_cp(char32_t cp) {
+    if (cp >= 'A' && cp <= 'Z') return cp + 0x20;
+    if (cp < 0xC0) return cp;
+    if (cp <= 0xDE) return cp == 0xD7 ? cp : cp + 0x20;                    // Latin-1 capitals, not the sign ×
+    if (cp >= 0x100 && cp <= 0x137) return cp == 0x130 ? U'i' : (cp | 1);  // pairs, capital first
+    if (cp >= 0x139 && cp <= 0x148) return cp % 2 == 1 ? cp + 1 : cp;      // Ĺ … Ň (Ł, Ń)
+    if (cp >= 0x14A && cp <= 0x177) return cp | 1;                         // Ŋ … Ŷ (Ś)
+    if (cp == 0x178) return 0xFF;                                          // Ÿ
+    if (cp >= 0x179 && cp <= 0x17E) return cp % 2 == 1 ? cp + 1 : cp;      // Ź, Ż, Ž
+    if (cp >= 0x391 && cp <= 0x3AB && cp != 0x3A2) return cp + 0x20;       // Greek
+    if (cp >= 0x400 && cp <= 0x40F) return cp + 0x50;                      // Cyrillic Ѐ … Џ
+    if (cp >= 0x410 && cp <= 0x42F) return cp + 0x20;                      // Cyrillic А … Я
+    return cp;
+}
+}  // namespace
+
+std::string lower(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) append(out, lower_cp(decode(s, i)));
+    return out;
 }
 
 }  // namespace vm::utf8

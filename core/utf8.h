@@ -14,6 +14,10 @@ std::size_t length(std::string_view s);
 // The first n code points.
 std::string_view prefix(std::string_view s, std::size_t n);
 
+// Removes the last code point (the whole of a multi-byte one), as Backspace
+// does in a field being typed.
+void drop_last(std::string& s);
+
 // The lines of a text, split at line feeds; an empty text is one empty line.
 std::vector<std::string_view> lines(std::string_view text);
 
@@ -34,5 +38,13 @@ bool is_alnum(char32_t cp);
 // Whether a code point is white space as scripting languages split on it
 // (ASCII blanks and controls 0x1C-0x1F, U+0085, U+00A0 and the Unicode spaces).
 bool is_space(char32_t cp);
+
+// The code point appended as UTF-8.
+void append(std::string& out, char32_t cp);
+
+// Lower case for searching: ASCII, Latin-1, Latin Extended-A (the Polish
+// letters among them), basic Greek and Cyrillic; other characters stay.
+// Malformed bytes come out as U+FFFD.
+std::string lower(std::string_view s);
 
 }  // namespace vm::utf8

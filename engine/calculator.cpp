@@ -41,12 +41,11 @@ void replace_all(std::string& s, std::string_view from, std::string_view to) {
     }
 }
 
-// The text the parser reads: typographic operators as ASCII, "^" as "**",
-// "Ø" gone (Ø10*2 is 20), the decimal comma a point and the argument
-// separator a comma.
-std::string prepare(std::string_view trimmed) {
-    std::string s(trimmed);
-    if (!s.empty() && s.front() == '=') s.erase(0, 1);
+// The text the parser reads from a body whose one leading "=" is gone:
+// typographic operators as ASCII, "^" as "**", "Ø" gone (Ø10*2 is 20), the
+// decimal comma a point and the argument separator a comma.
+std::string prepare(std::string_view body) {
+    std::string s(body);
     replace_all(s, "×", "*");
     replace_all(s, "·", "*");
     replace_all(s, "÷", "/");
@@ -526,9 +525,13 @@ private:
 
 }  // namespace
 
-double evaluate(std::string_view text, std::optional<double> ans) {
-    const std::string_view entry = trim(text);
-    const std::string prepared = prepare(entry);
+namespace {
+
+// One value of `body`, read as it stands (the entry's one "=" already
+// dropped, so "==5" stays a fault); messages quote `entry`, the entry as the
+// user typed it.
+double evaluate_body(std::string_view body, std::string_view entry, std::optional<double> ans) {
+    const std::string prepared = prepare(body);
     if (trim(prepared).empty()) throw CalcError(E_EMPTY);
     if (utf8::length(prepared) > MAX_LEN) throw CalcError(E_LONG);
     NodePtr tree;
@@ -540,6 +543,13 @@ double evaluate(std::string_view text, std::optional<double> ans) {
     const double v = Evaluator(entry, ans).eval(*tree);
     if (!std::isfinite(v)) throw CalcError(E_NOT_FINITE);
     return v;
+}
+
+}  // namespace
+
+double evaluate(std::string_view text, std::optional<double> ans) {
+    const std::string_view entry = trim(text);
+    return evaluate_body(entry.starts_with('=') ? entry.substr(1) : entry, entry, ans);
 }
 
 std::string fmt_input(double v, int dec) {
@@ -583,7 +593,7 @@ Expansion expand(std::string_view text, std::optional<double> ans) {
     Expansion out;
     if (relative) out.text = "@";
     for (std::size_t i = 0; i < pieces.size(); ++i) {
-        const double v = evaluate(pieces[i], ans);
+        const double v = evaluate_body(trim(pieces[i]), t, ans);
         out.values.push_back(v);
         if (i > 0) out.text += ";";
         out.text += fmt_input(v);

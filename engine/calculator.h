@@ -61,7 +61,9 @@ struct Expansion {
 };
 
 // An "=" entry (one value or x;y, "@=" for a relative point) turned into
-// command text; any other text comes back unchanged with no values.
+// command text; any other text comes back unchanged with no values. Only the
+// entry's one "=" is dropped ("==5" fails), and a failure quotes the whole
+// entry as typed: "=2pi" -> CalcError "Błąd w wyrażeniu „=2pi”."
 Expansion expand(std::string_view text, std::optional<double> ans = std::nullopt);
 
 // The text split at every separator outside parentheses; at least one piece.

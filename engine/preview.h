@@ -7,7 +7,7 @@
 // crosses, ghost figure, rubber line and value boxes are plain values), and
 // a new tool writes no painting code of its own.
 //
-// Paint order of one preview: marks, ghosts, lines, circles, rubber lines, notes;
+// Paint order of one preview: marks, ghosts, lines, circles, polygons, rubber lines, notes;
 // the value boxes are painted later in the frame, over the snap marker.
 //
 // Example (the line tool with one point, the cursor at (30, 40)):
@@ -33,9 +33,10 @@ enum class Role { Ghost, Snap, Select, Hover, Track, Check };
 // The pen of a ghost or a line.
 enum class Pen { Solid, Dash, DashDot };
 
-// Entities drawn by the renderer in one colour. Each is drawn turned
-// counter-clockwise by `rot_deg` about the origin, then moved by `offset`
-// (a placement shown without copying the entities).
+// Entities drawn by the renderer in one colour. Each is drawn mirrored in
+// the x axis when `flip`, turned counter-clockwise by `rot_deg` about the
+// origin, then moved by `offset` (a placement or a mirror shown without
+// copying the entities).
 struct Ghosts {
     std::vector<ConstEntityPtr> ents;
     Role role = Role::Ghost;
@@ -43,6 +44,7 @@ struct Ghosts {
     Pt offset{0.0, 0.0};
     double rot_deg = 0.0;
     Pen pen = Pen::Solid;  // every linetype replaced by this pen
+    bool flip = false;
 };
 
 // A straight line between two world points.
@@ -79,6 +81,16 @@ struct Rubber {
     std::string label;
 };
 
+// A closed polygon through world points, outlined in its pen and filled
+// with the same colour at `fill_alpha` (0: not filled).
+struct Polygon {
+    std::vector<Pt> pts;
+    Role role = Role::Snap;
+    double width_px = 1.0;
+    Pen pen = Pen::Solid;
+    int fill_alpha = 0;
+};
+
 // A text 14 px right of and 10 px above a point, in the snap colour.
 struct Note {
     Pt at;
@@ -87,8 +99,9 @@ struct Note {
 
 // One value box at the cursor (dynamic input). Placed along a measured
 // segment a-b (a dotted dimension 28 px off it towards `side`, the box on
-// its middle), else beside `at`: 70 px left of and 34 px above it when
-// `before`, 70 px right and 34 px below otherwise.
+// its middle; with `off_px` the box alone, that far off the middle), else
+// beside `at`: 70 px left of and 34 px above it when `before`, 70 px right
+// and 34 px below otherwise.
 struct ValueBox {
     std::string label;
     std::string value;     // as shown when not being typed (without the unit)
@@ -99,6 +112,7 @@ struct ValueBox {
     bool fresh = false;   // the text stands selected, the next digit replaces it
     std::optional<Pt> a, b;
     Pt side{0.0, 1.0};
+    double off_px = 0.0;  // > 0: no dotted dimension, the box this far off the middle of a-b
     std::optional<Pt> at;
     bool before = false;
 };
@@ -108,12 +122,13 @@ struct Preview {
     std::vector<Ghosts> ghosts;
     std::vector<Line> lines;
     std::vector<Circle> circles;
+    std::vector<Polygon> polygons;
     std::vector<Rubber> rubbers;
     std::vector<Note> notes;
     std::vector<ValueBox> boxes;
     bool empty() const {
-        return marks.empty() && ghosts.empty() && lines.empty() && circles.empty() && rubbers.empty() &&
-               notes.empty() && boxes.empty();
+        return marks.empty() && ghosts.empty() && lines.empty() && circles.empty() && polygons.empty() &&
+               rubbers.empty() && notes.empty() && boxes.empty();
     }
 };
 

@@ -145,6 +145,10 @@ struct CursorRule {
     // nearer than the hit replaces it as an "end" hit without entity.
     std::vector<Pt> own_snaps;
     EntityFilter hover;  // what the hover highlights; empty: nothing
+    bool hover_without_hit = false;  // the hover highlights nothing while the cursor snaps
+    // Polar tracking from the base point also where the cursor does not
+    // snap (a dimension's leader shelf follows the polar rays).
+    bool polar_without_snap = false;
 };
 
 struct Answer {
@@ -154,6 +158,9 @@ struct Answer {
     // one undo step.
     std::function<std::unique_ptr<Command>(Document&)> edit;
     std::optional<std::vector<int>> select;  // the selection afterwards (after the edit)
+    // The selection afterwards when only the push gives the ids (the copies
+    // the edit adds): asked once the edit is pushed, in place of `select`.
+    std::function<std::vector<int>()> select_after;
     bool done = false;
     bool defer_prompt = false;  // the prompt on the next turn of the event loop
     // Lines on the next turn of the event loop, in order, after the prompt.

@@ -47,6 +47,8 @@ std::string error_kind() {
         throw;
     } catch (const NotFinite&) {
         return "liczba spoza zakresu";
+    } catch (const OutOfRange&) {
+        return "poza zakresem rysunku";
     } catch (const BadEntity&) {
         return "nieprawidłowy obiekt";
     } catch (const StateFormatError&) {
@@ -94,6 +96,14 @@ using geom::finite;
 }  // namespace
 
 NotFinite::NotFinite() : dxf::DxfError("Liczba spoza zakresu we współrzędnych obiektu.") {}
+OutOfRange::OutOfRange() : dxf::DxfError("Obiekt poza zakresem rysunku (dalej niż 1000 km od początku układu).") {}
+
+void check_numbers(const Entity& e) {
+    // One walk for the entities that pass (within the range is finite too).
+    if (within_drawing(e)) return;
+    if (!finite_entity(e)) throw NotFinite();
+    throw OutOfRange();
+}
 
 Reader::Reader(const dxf::Document& dxf_, Document& doc_, ImportReport& rep_, const ImportOptions& options_,
                std::string path_)
@@ -120,7 +130,7 @@ void Reader::begin_streamed() {
     read_layers();
 }
 
-void Reader::finish_streamed() {
+bool Reader::finish_streamed() {
     // The warnings in the order of a whole read: the file's, then those of
     // the entities already converted.
     std::vector<std::string> converted = std::move(rep.warnings);
@@ -131,13 +141,65 @@ void Reader::finish_streamed() {
     read_header();
     rep.warnings.insert(rep.warnings.end(), std::make_move_iterator(converted.begin()),
                         std::make_move_iterator(converted.end()));
-    convert_modelspace();
+    const std::size_t parks = ltext_parks_;
+    play_back();
+    if (parks_held_ > 0 && ltext_parks_ != parks) return false;
     finish_ltext();
     finish_leaders();
     import_images();
     if (rep.imported.get(Dimension::TYPE) > 0 || rep.imported.get(Dimension::LEADER_TYPE) > 0)
         rep.associated = doc.reassociate(1e-4);
     drop_unused_layers();
+    return true;
+}
+
+void Reader::kept_here() {
+    holding_ = true;
+    marks_.push_back({held_.size(), Mark::What::Kept, {}, 0});
+}
+
+void Reader::skip(std::string_view reason, std::int64_t n) {
+    if (holding_)
+        marks_.push_back({held_.size(), Mark::What::Skip, std::string(reason), n});
+    else
+        rep.skipped.add(reason, n);
+}
+
+void Reader::warn(std::string text) {
+    if (holding_)
+        marks_.push_back({held_.size(), Mark::What::Warn, std::move(text), 0});
+    else
+        rep.warnings.push_back(std::move(text));
+}
+
+void Reader::play_back() {
+    holding_ = false;
+    doc.entities.reserve(doc.entities.size() + held_.size() + dxf.entities.size());
+    const dxf::SpaceRange kept = dxf.modelspace();
+    auto next = kept.begin();
+    std::size_t m = 0;
+    const auto marks_before = [&](std::size_t at) {
+        for (; m < marks_.size() && marks_[m].at == at; ++m) {
+            Mark& k = marks_[m];
+            if (k.what == Mark::What::Skip) {
+                rep.skipped.add(k.text, k.n);
+            } else if (k.what == Mark::What::Warn) {
+                rep.warnings.push_back(std::move(k.text));
+            } else if (next != kept.end()) {
+                convert_top(*next, false);
+                ++next;
+            }
+        }
+    };
+    for (std::size_t i = 0; i < held_.size(); ++i) {
+        marks_before(i);
+        doc.add(held_[i]);
+        rep.imported.add(held_[i]->type());
+    }
+    marks_before(held_.size());
+    for (; next != kept.end(); ++next) convert_top(*next, false);
+    held_ = {};
+    marks_ = {};
 }
 
 // ---------------------------------------------------------------- layers
@@ -287,7 +349,11 @@ void Reader::add(const EntityPtr& e, const Attrs& a) {
     e->layer = a.layer;
     e->color = a.color;
     e->linetype = a.linetype;
-    if (!finite_entity(*e)) throw NotFinite();
+    check_numbers(*e);
+    if (holding_) {
+        held_.push_back(e);
+        return;
+    }
     doc.add(e);
     rep.imported.add(e->type());
 }

@@ -207,7 +207,12 @@ std::shared_ptr<Dimension> Reader::parse_dimension(const dxf::Entity& e, const A
 
 bool Reader::drawable(Dimension& d) const {
     bool ok = false;
-    on_bad_content([&] { doc.attach_dimension(d); ok = d.primitives().all_finite(); }, [] {});
+    on_bad_content(
+        [&] {
+            doc.attach_dimension(d);
+            ok = d.primitives().all_finite() && within_drawing(d);
+        },
+        [] {});
     return ok;
 }
 
@@ -274,6 +279,8 @@ bool Reader::ltext_part(const dxf::Entity& e, const std::shared_ptr<Polyline>& p
     if (fresh) ltext_.push_back(LtextGroup{id, std::nullopt, {}});
     LtextGroup& g = ltext_[it->second];
     g.polylines.push_back(pl);
+    ++ltext_parks_;
+    if (holding_) ++parks_held_;
     if (auto p = record_params(values)) g.params = std::move(p);
     return true;
 }
@@ -284,7 +291,7 @@ void Reader::finish_ltext() {
         std::shared_ptr<LaserText> t;
         if (fonts && g.params && !g.params->empty() && !g.polylines.empty()) {
             t = laser_text(*g.params);
-            if (t && !finite_entity(*t)) t = nullptr;
+            if (t && !within_drawing(*t)) t = nullptr;
             if (t) {
                 const Polyline& first = *g.polylines.front();
                 t->layer = first.layer;

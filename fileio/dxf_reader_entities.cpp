@@ -108,7 +108,7 @@ void Reader::add_polyline(const dxf::Entity& e, std::shared_ptr<Polyline> pl, co
     pl->layer = a.layer;
     pl->color = a.color;
     pl->linetype = a.linetype;
-    if (!finite_entity(*pl)) throw NotFinite();
+    check_numbers(*pl);
     if (ltext_part(e, pl)) return;
     add(pl, a);
 }
@@ -353,7 +353,7 @@ void Reader::map_hatch(const dxf::Entity& e, const Attrs& a) {
         hatch::Pattern base = hatch::scale_pattern(written, 1.0 / scale, -angle);
         if (known == lib.end() || !same_pattern(base, known->second)) h->base = std::move(base);
     } else if (known == lib.end() && name != hatch::SOLID) {
-        rep.warnings.push_back("wzór kreskowania " + name + " bez definicji — pokazany jako ANSI31");
+        warn("wzór kreskowania " + name + " bez definicji — pokazany jako ANSI31");
     }
     add(h, a);
 }

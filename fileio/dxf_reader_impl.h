@@ -74,6 +74,15 @@ struct NotFinite : dxf::DxfError {
     NotFinite();
 };
 
+// An entity placed beyond the drawing's range (MAX_DRAWING_MM): a point,
+// radius, height or bulge arc whose extents and views would overflow.
+struct OutOfRange : dxf::DxfError {
+    OutOfRange();
+};
+
+// Throws NotFinite or OutOfRange for an entity that cannot be taken.
+void check_numbers(const Entity& e);
+
 // A failure of one entity that the reader counts under the entity's type.
 struct BadEntity : dxf::DxfError {
     using dxf::DxfError::DxfError;
@@ -134,7 +143,14 @@ public:
     // once the tables are read; and the rest, once the whole file is read,
     // with dxf.entities holding the records not converted yet.
     void begin_streamed();
-    void finish_streamed();
+    // False when the result could differ from a whole read's (laser-text
+    // parts parked both by held records and by kept ones): read again whole.
+    bool finish_streamed();
+    // A record kept for the end at this place of the file: what the stream
+    // converts from here on (entities, skips, warnings) is held and played
+    // back in file order around the kept records' conversion, so the
+    // drawing's order, its ids and the report are a whole read's.
+    void kept_here();
 
     // ---- frame (dxf_reader.cpp)
 
@@ -148,7 +164,8 @@ public:
     Attrs attrs(const dxf::Entity& e, const Attrs* ctx);
     // Checks the numbers, adds the entity to the document and counts it.
     void add(const EntityPtr& e, const Attrs& a);
-    void skip(std::string_view reason, std::int64_t n = 1) { rep.skipped.add(reason, n); }
+    void skip(std::string_view reason, std::int64_t n = 1);
+    void warn(std::string text);
     // The flattened curve as a polyline (x and y), closed when its ends
     // meet; null below 2 points.
     std::shared_ptr<Polyline> flatten_to_polyline(const dxf::Entity& e);
@@ -207,6 +224,26 @@ private:
     void convert_modelspace();
     void drop_unused_layers();
     const std::string& layer_name(std::string_view written);
+
+    // convert_modelspace after a streamed read: the held conversions and
+    // the kept records in file order.
+    void play_back();
+
+    // What a stream converts after a kept record, in order: entities in
+    // held_, skips, warnings and the kept records' places in marks_ (`at`:
+    // the number of entities held before it).
+    struct Mark {
+        enum class What : std::uint8_t { Kept, Skip, Warn };
+        std::size_t at = 0;
+        What what = What::Kept;
+        std::string text;
+        std::int64_t n = 0;
+    };
+    bool holding_ = false;
+    std::vector<EntityPtr> held_;
+    std::vector<Mark> marks_;
+    std::size_t ltext_parks_ = 0;  // laser-text parts parked, all of them
+    std::size_t parks_held_ = 0;   // of them while holding
 
     std::vector<LtextGroup> ltext_;
     std::vector<LeaderGroup> leaders_;

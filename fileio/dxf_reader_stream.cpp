@@ -7,11 +7,13 @@
 // The result is the whole read's (import_document over read_file) to the
 // byte. Streamed are only records whose conversion needs nothing the file
 // holds after them: plain geometry, texts, hatches and skipped types,
-// converted with the layer and style tables already read. At the first
-// other record (a block reference, a dimension, a leader part, an image) the
-// stream ends and that record and all later ones are converted after the
-// read, as a whole read does. A file whose tables or blocks come after its
-// entities is read again whole.
+// converted with the layer and style tables already read. Any other record
+// (a block reference, a dimension, a leader part, an image) is kept and
+// converted after the read, as a whole read does; the stream goes on, and
+// what it converts after the first kept record is held and played back in
+// file order around the kept ones, so the drawing's order and ids and the
+// report come out as a whole read's. A file whose tables or blocks come
+// after its entities is read again whole.
 #include <algorithm>
 #include <exception>
 #include <filesystem>
@@ -103,6 +105,10 @@ public:
         }
     }
 
+    void kept(const dxf::Document&, const dxf::Entity& e) override {
+        if (!e.paperspace) reader->kept_here();
+    }
+
     void section(std::string_view name) override {
         if (name == "HEADER" || name == "TABLES" || name == "BLOCKS" || name == "ENTITIES") throw ReadAgain{};
     }
@@ -137,15 +143,19 @@ Imported import_dxf(const std::string& path, const ImportOptions& options) {
         stream.reader.reset();
         return import_document(dxf, path, options);
     }
+    bool same = true;
     try {
         if (stream.fault) std::rethrow_exception(stream.fault);
         dxf.invalidate_index();
-        stream.reader->finish_streamed();
+        same = stream.reader->finish_streamed();
     } catch (...) {
         detail::failed_import();
     }
     stream.reader.reset();
-    return out;
+    if (same) return out;
+    out = {};
+    dxf = dxf::Document();
+    return import_document(dxf::read_file(path), path, options);
 }
 
 }  // namespace vm::dxf_reader

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 #include <set>
 
@@ -14,15 +15,16 @@
 #include "core/dimension.h"
 #include "core/dimstyle.h"
 #include "core/document.h"
+#include "core/finite_entity.h"
 #include "core/geom.h"
 #include "core/hatch.h"
 #include "core/linetypes.h"
 #include "core/num.h"
 #include "core/utf8.h"
 #include "fileio/dxf/versions.h"
+#include "fileio/dxf/writer.h"
 #include "fileio/dxf/writer_names.h"
 #include "fileio/dxf_reader.h"
-#include "fileio/dxf/writer.h"
 #include "fileio/dxf_writer_impl.h"
 
 namespace vm::dxf_writer {
@@ -32,6 +34,47 @@ namespace {
 dxf::Vec3 v3(Pt p) { return {p.x, p.y, 0.0}; }
 
 bool finite(double v) { return std::isfinite(v); }
+
+// Whether an entity's reach (a centre and a radius apart, a bulge arc's
+// middle) stays within the numbers a file holds: finite values may still
+// add up beyond them (a circle of radius 1e308 at x = 1e308), and the
+// drawing's extents, which the header carries, would not be numbers then.
+bool reach_fits(const Entity& e) {
+    const auto span = [](Pt c, double r) {
+        return finite(c.x - r) && finite(c.x + r) && finite(c.y - r) && finite(c.y + r);
+    };
+    switch (e.kind()) {
+        case Kind::Circle: {
+            const auto& c = static_cast<const Circle&>(e);
+            return span(c.center, std::fabs(c.radius));
+        }
+        case Kind::Arc: {
+            const auto& a = static_cast<const Arc&>(e);
+            return span(a.center, std::fabs(a.radius));
+        }
+        case Kind::Ellipse: {
+            const auto& el = static_cast<const Ellipse&>(e);
+            return span(el.center, std::hypot(el.major.x, el.major.y));
+        }
+        case Kind::Polyline: {
+            const auto& v = static_cast<const Polyline&>(e).vertices;
+            for (std::size_t i = 0; i + 1 < v.size(); ++i) {
+                const double s = v[i].bulge / 2;
+                const double mx = v[i].x / 2 + v[i + 1].x / 2, my = v[i].y / 2 + v[i + 1].y / 2;
+                if (!finite(mx + (v[i + 1].y - v[i].y) * s) || !finite(my - (v[i + 1].x - v[i].x) * s)) return false;
+            }
+            return true;
+        }
+        case Kind::Line:
+        case Kind::PointEnt:
+        case Kind::Text:
+        case Kind::LaserText:
+        case Kind::Hatch:
+        case Kind::Dimension:
+        case Kind::Entity: return true;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -125,20 +168,23 @@ void Writer::write_frame() {
         d.add_linetype({std::string(*key), std::string(lt->description), lt->pattern});
     }
 
-    // Layers in the drawing's order; visibility is not written, so every
-    // layer of the file is on.
+    // Layers in the drawing's order. A hidden layer is written switched off
+    // (its colour number negative, as every version reads it), so that it
+    // comes back hidden instead of showing what the user had put away.
     for (const Layer& l : doc.layers) {
         dxf::Attribs c;
         set_color(c, colors::Color(doc.layer_color(l.name)));
+        const int off = l.visible ? 1 : -1;
         if (l.name == "0") {
             dxf::LayerDef& zero = d.layer("0");
-            if (c.color != 256) zero.color = c.color;
+            if (c.color >= 1 && c.color <= 255) zero.color = c.color;
+            zero.color = off * std::abs(zero.color);
             zero.true_color = c.true_color;
             continue;
         }
         note_layer(l.name);
         dxf::LayerDef& def = d.layer(l.name);
-        def.color = c.color == 256 ? 7 : c.color;
+        def.color = off * (c.color >= 1 && c.color <= 255 ? c.color : 7);
         def.true_color = c.true_color;
         if (d.has_linetype(l.linetype)) {
             def.linetype = l.linetype;
@@ -215,6 +261,8 @@ void Writer::write_entities() {
 
 void Writer::write_entity(const Entity& e, const dxf::Attribs& at, std::size_t index) {
     index_ = index;
+    // (A value that is not a number is named by the writer of the value.)
+    if (finite_entity(e) && !reach_fits(e)) throw dxf::DxfError("zasięg obiektu przekracza zakres liczb pliku DXF");
     {
         switch (e.kind()) {
             case Kind::Dimension: {

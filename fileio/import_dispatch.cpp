@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <new>
 
 #include "fileio/readers/gcode/gcode_reader.h"
 #include "fileio/readers/hpgl/hpgl_reader.h"
@@ -75,7 +76,9 @@ std::string Imported::summary() const {
     return std::visit([](const auto& r) { return r.summary(); }, report);
 }
 
-Imported import_any(const std::string& path, const dxf_reader::ImportOptions& dxf_options) {
+namespace {
+
+Imported read_any(const std::string& path, const dxf_reader::ImportOptions& dxf_options) {
     const std::string e = ext_of(path);
     if (const ReaderFn read = installed_for(e)) return read(path);
     if (listed(SVG_EXT, e)) throw readers::ReaderError(std::string(SVG_MISSING));
@@ -88,6 +91,18 @@ Imported import_any(const std::string& path, const dxf_reader::ImportOptions& dx
     if (listed(GCODE_EXT, e)) return from(gcode::import_gcode(path));
     if (listed(DWG_EXT, e)) throw readers::ReaderError(std::string(DWG_MESSAGE));
     return from(dxf_reader::import_dxf(path, dxf_options));
+}
+
+}  // namespace
+
+Imported import_any(const std::string& path, const dxf_reader::ImportOptions& dxf_options) {
+    try {
+        return read_any(path, dxf_options);
+    } catch (const std::bad_alloc&) {
+        // Whatever reader ran out: one Polish answer for the file, and the
+        // memory of what was read so far is already back.
+        throw readers::ReaderError(std::string(NO_MEMORY));
+    }
 }
 
 }  // namespace vm::import_dispatch

@@ -60,6 +60,9 @@ inline constexpr std::string_view DWG_MESSAGE =
     "DWG nie jest obsługiwany – zapisz jako DXF.\n\n"
     "W programie, w którym zrobiono rysunek, użyj „Zapisz jako” → DXF i otwórz plik DXF.";
 
+// Memory ran out while a file was read (any reader): the file is not opened.
+inline constexpr std::string_view NO_MEMORY = "Za mało pamięci, by wczytać ten plik.";
+
 // The SVG reader needs the toolkit's XML reader: the program installs it
 // (install_reader) at start. Without it SVG files fail with SVG_MISSING,
 // which says what is missing and how to get it back.
@@ -94,7 +97,9 @@ struct Imported {
 using ReaderFn = Imported (*)(const std::string& path);
 void install_reader(std::string_view ext, ReaderFn read);
 
-// `dxf_options` reach the DXF reader only.
+// `dxf_options` reach the DXF reader only. Memory running out in any reader
+// is a readers::ReaderError with NO_MEMORY (the DXF reader's own message for
+// its files).
 Imported import_any(const std::string& path, const dxf_reader::ImportOptions& dxf_options = {});
 
 }  // namespace vm::import_dispatch

@@ -8,6 +8,7 @@
 #include "core/document.h"
 #include "core/geom.h"
 #include "core/num.h"
+#include "core/path_boxes.h"
 
 namespace vm::sheets {
 
@@ -137,51 +138,35 @@ std::vector<ConstEntityPtr> page_entities(const Document& doc, const PdfPage& pg
 namespace {
 
 // Widens a box by points.
-struct BoxOf {
-    Box b;
-    bool any = false;
-    void operator()(Pt p) {
-        if (!any) {
-            b = {p.x, p.y, p.x, p.y};
-            any = true;
-            return;
-        }
-        b.xmin = std::min(b.xmin, p.x);
-        b.ymin = std::min(b.ymin, p.y);
-        b.xmax = std::max(b.xmax, p.x);
-        b.ymax = std::max(b.ymax, p.y);
-    }
-};
-
-// An entity's box, the box of its flattened paths, without making and
-// keeping those paths for lines, circles, arcs and polylines: sheets draw
-// them from their geometry, and a large drawing's flattened arcs would
-// take hundreds of megabytes of fresh memory just to be measured.
+// An entity's box without making and keeping its flattened paths for
+// lines, circles, arcs, ellipses and polylines: sheets draw them from their
+// geometry, and a large drawing's flattened arcs would take hundreds of
+// megabytes of fresh memory and a sine and cosine per chord just to be
+// measured. Curves are boxed from their ends and the extremes their sweep
+// passes: the box of the flattened paths widened by at most a chord's
+// sagitta (3 degrees of arc: 0.034 % of the radius), the same box where
+// the extremes are ends or lines.
 Box drawn_box(const Entity& e) {
     switch (e.kind()) {
         case Kind::Line: {
             const auto& l = static_cast<const Line&>(e);
-            BoxOf box;
+            path_boxes::PointsBox box;
             box(l.p1);
             box(l.p2);
             return box.b;
         }
         case Kind::Circle: {
             const auto& c = static_cast<const Circle&>(e);
-            BoxOf box;
-            geom::arc_points_each(c.center.x, c.center.y, c.radius, 0.0, 360.0, box);
-            return box.b;
+            return geom::arc_box(c.center.x, c.center.y, c.radius, 0.0, 360.0);
         }
         case Kind::Arc: {
             const auto& a = static_cast<const Arc&>(e);
-            BoxOf box;
-            geom::arc_points_each(a.center.x, a.center.y, a.radius, a.start, a.end, box);
-            return box.b;
+            return geom::arc_box(a.center.x, a.center.y, a.radius, a.start, a.end);
         }
         case Kind::Polyline: {
             const auto& pl = static_cast<const Polyline&>(e);
             if (pl.vertices.empty()) break;
-            BoxOf box;
+            path_boxes::PointsBox box;
             box(Pt{pl.vertices.front().x, pl.vertices.front().y});
             for (std::size_t i = 0, n = pl.segment_count(); i < n; ++i) {
                 const Segment g = pl.segment(i);
@@ -189,13 +174,18 @@ Box drawn_box(const Entity& e) {
                     box(g.p2);
                     continue;
                 }
-                geom::bulge_points_each(g.p1, g.p2, geom::bulge_arc(g.p1, g.p2, g.bulge), box);
+                const Box s = geom::bulge_box(g.p1, g.p2, geom::bulge_arc(g.p1, g.p2, g.bulge));
+                box({s.xmin, s.ymin});
+                box({s.xmax, s.ymax});
             }
             return box.b;
         }
+        case Kind::Ellipse: {
+            const auto& el = static_cast<const Ellipse&>(e);
+            return geom::ellipse_box(el.center, el.major, el.minor(), el.start, el.sweep(), el.path_end());
+        }
         case Kind::Entity:
         case Kind::PointEnt:
-        case Kind::Ellipse:
         case Kind::Text:
         case Kind::LaserText:
         case Kind::Dimension:

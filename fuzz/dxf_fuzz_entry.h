@@ -98,30 +98,36 @@ inline void sign(const Entity& e, std::string& out) {
     out += '\n';
 }
 
-// Takes the records of a streamed read as text; stops the stream at the
-// `stop_at`-th record asked about (0: never) and refuses it altogether
-// when `refuse`.
+// Takes the records of a streamed read as text, in file order; keeps every
+// `keep_each`-th record asked about (0: none) and refuses the stream
+// altogether when `refuse`. `kept` signs the kept records alone.
 class RecordingStream : public EntityStream {
 public:
-    RecordingStream(std::size_t stop_at, bool refuse) : stop_at_(stop_at), refuse_(refuse) {}
+    RecordingStream(std::size_t keep_each, bool refuse) : keep_each_(keep_each), refuse_(refuse) {}
     bool begin(const Document& doc) override { return !refuse_ && doc.entities.empty(); }
-    bool streamable(std::string_view, Tags) override { return ++asked_ != stop_at_; }
+    bool streamable(std::string_view, Tags) override { return keep_each_ == 0 || ++asked_ % keep_each_ != 0; }
     void take(const Document&, std::span<const Entity> batch) override {
         for (const Entity& e : batch) sign(e, text);
     }
+    void kept(const Document&, const Entity& e) override {
+        sign(e, text);
+        sign(e, kept_text);
+    }
     void section(std::string_view name) override { sections += std::string(name) + '\n'; }
     std::string text;
+    std::string kept_text;
     std::string sections;
 
 private:
     std::size_t asked_ = 0;
-    std::size_t stop_at_;
+    std::size_t keep_each_;
     bool refuse_;
 };
 
 // A streamed read of the input gives the whole read's records (those taken
 // and those kept, in file order), repairs and other parts, or fails with the
-// same message. Batches of a few tags make every record boundary a batch's.
+// same message; `stop_at`: every stop_at-th record is kept (0: none). Batches
+// of a few tags make every record boundary a batch's.
 // Returns false on a difference.
 inline bool streamed_read_agrees(std::string_view bytes, std::size_t batch, std::size_t stop_at) {
     ReadOptions opt = read_options(true);
@@ -153,7 +159,12 @@ inline bool streamed_read_agrees(std::string_view bytes, std::size_t batch, std:
     }
     if (stream_error != whole_error) return false;
     if (!whole_error.empty()) return true;
-    return stream.text + kept == whole_text;
+    // The records kept while streaming come first in the document, signed
+    // again after the read: they must not have lost a byte to the batches
+    // forgotten after them. The rest of the document was read after the
+    // stream ended (or without one) and follows the streamed records.
+    if (kept.compare(0, stream.kept_text.size(), stream.kept_text) != 0) return false;
+    return stream.text + kept.substr(stream.kept_text.size()) == whole_text;
 }
 
 inline int run_one(const std::uint8_t* data, std::size_t size) {

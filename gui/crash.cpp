@@ -108,6 +108,10 @@ void show_pending() {
         return;
     }
     auto* dlg = new ErrorDialog(queue.front().e, queue.front().trace, QApplication::activeWindow());
+    // An error before any window is active (the first paint) leaves the dialog
+    // without a parent; it must not keep the program running once the main
+    // window is closed.
+    dlg->setAttribute(Qt::WA_QuitOnClose, false);
     if (queue.size() > 1) dlg->add_more(int(queue.size() - 1));
     QObject::connect(dlg, &QDialog::finished, dlg, [dlg] {
         State& st = state();

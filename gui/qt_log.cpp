@@ -4,12 +4,12 @@
 
 #include <QString>
 
-#include <fstream>
 #include <map>
 #include <mutex>
 
 #include "core/errlog.h"
 #include "core/num.h"
+#include "core/own_files.h"
 #include "core/throw_trace.h"
 #include "gui/qtdiag.h"
 
@@ -59,17 +59,15 @@ void font_warning(const std::string& text) {
     std::lock_guard lock(c.mu);
     const int n = ++c.seen[key];
     const std::filesystem::path path = errlog::qt_warn_path();
+    // Only a regular file, never waiting on its open (core/own_files.h).
     if (!c.header_written) {
         c.header_written = true;
         to_stderr("Ostrzeżenie Qt o rozmiarze czcionki — szczegóły: " + path.string());
-        std::ofstream f(path, std::ios::binary | std::ios::trunc);
-        f << "Vellomar — ostrzeżenia Qt o rozmiarze czcionki (wyślij ten plik)\n\n";
+        own_files::rewrite(path, "Vellomar — ostrzeżenia Qt o rozmiarze czcionki (wyślij ten plik)\n\n");
     }
     if (n > REPORTS_PER_PLACE) return;
-    std::ofstream f(path, std::ios::binary | std::ios::app);
-    f << text << "\nostatnie zdarzenie: " << (w.empty() ? std::string("-") : w) << "\n"
-      << stack << "\n"
-      << std::string(70, '-') << "\n";
+    own_files::append(path, text + "\nostatnie zdarzenie: " + (w.empty() ? std::string("-") : w) + "\n" + stack + "\n" +
+                                std::string(70, '-') + "\n");
 }
 
 }  // namespace

@@ -18,6 +18,8 @@ PACKAGES=(
   fonts-liberation2 fonts-dejavu-core
   # independent checkers used by tests
   python3 python3-ezdxf qpdf poppler-utils
+  # certificates for the local HTTPS server of the feedback and update tests
+  openssl
   # the program started on a virtual display by tests (its window found and driven)
   xvfb xdotool
   # fuzzing sessions (scripts/fuzz-dxf.sh): clang with libFuzzer and ASan

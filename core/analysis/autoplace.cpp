@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "core/geom.h"
+#include "core/geosx_tree.h"
 
 namespace vm::autoplace {
 
@@ -56,13 +57,7 @@ struct Placer::Index {
     std::vector<std::size_t> query(const GEOSGeometry* g) const {
         std::vector<std::size_t> cand;
         if (!tree) return cand;
-        GEOSSTRtree_query_r(
-            h(), tree.get(), g,
-            [](void* item, void* data) {
-                static_cast<std::vector<std::size_t>*>(data)->push_back(reinterpret_cast<std::size_t>(item));
-            },
-            &cand);
-        std::sort(cand.begin(), cand.end());
+        geosx::query(tree, g, cand);
         std::vector<std::size_t> out;
         for (std::size_t i : cand)
             if (meets(items[i].get(), g)) out.push_back(i);

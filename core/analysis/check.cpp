@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "core/geom.h"
+#include "core/geosx_tree.h"
 #include "core/modify/entity_segs.h"
 #include "core/num.h"
 
@@ -137,13 +138,7 @@ public:
     bool touches(Pt p, std::size_t own, double tol) {
         geosx::Geom q = geosx::linestring({{p.x - tol, p.y - tol}, {p.x + tol, p.y + tol}});
         hits_.clear();
-        GEOSSTRtree_query_r(
-            h(), tree_.get(), q.get(),
-            [](void* item, void* data) {
-                static_cast<std::vector<std::size_t>*>(data)->push_back(reinterpret_cast<std::size_t>(item));
-            },
-            &hits_);
-        std::sort(hits_.begin(), hits_.end());
+        geosx::query(tree_, q.get(), hits_);
         for (std::size_t i : hits_)
             if (i != own && dist(i, p) <= tol) return true;
         return false;

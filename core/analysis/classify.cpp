@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/geom.h"
+#include "core/geosx_tree.h"
 
 namespace vm::analysis {
 
@@ -62,13 +63,7 @@ private:
     // Positions of the polygons whose boxes meet the given geometry's, ascending.
     std::vector<std::size_t> query(const GEOSGeometry* g) const {
         std::vector<std::size_t> out;
-        GEOSSTRtree_query_r(
-            h(), tree_.get(), g,
-            [](void* item, void* data) {
-                static_cast<std::vector<std::size_t>*>(data)->push_back(reinterpret_cast<std::size_t>(item));
-            },
-            &out);
-        std::sort(out.begin(), out.end());
+        geosx::query(tree_, g, out);
         return out;
     }
 

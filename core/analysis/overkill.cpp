@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/analysis/line_intervals.h"
 #include "core/geom.h"
 #include "core/modify/entity_segs.h"
 #include "core/num.h"
@@ -190,22 +191,9 @@ private:
     std::unordered_set<int> removed_;
 };
 
-struct Interval {
-    double a = 0.0;
-    double b = 0.0;
-};
-double overlap(const Interval& x, const Interval& y) { return std::min(x.b, y.b) - std::max(x.a, y.a); }
-
-// Sorted intervals that touch or overlap, merged.
-std::vector<Interval> merged(std::vector<Interval> v) {
-    std::sort(v.begin(), v.end(), [](const Interval& x, const Interval& y) { return x.a < y.a; });
-    std::vector<Interval> out;
-    for (const Interval& i : v) {
-        if (!out.empty() && i.a <= out.back().b) out.back().b = std::max(out.back().b, i.b);
-        else out.push_back(i);
-    }
-    return out;
-}
+using intervals::Interval;
+using intervals::merged;
+using intervals::overlap;
 
 // Distance of p from the infinite line through a and b.
 double carrier_dist(Pt p, Pt a, Pt b) {
@@ -234,8 +222,13 @@ void Run::collinear(const std::vector<const Entity*>& survivors) {
                     items.push_back({s.p1, s.p2, nullptr});
     if (items.size() < 2) return;
 
+    // Candidates by cell of direction and offset, lines and polyline
+    // segments apart: two segments are never joined to each other.
     using Key = std::array<std::int64_t, 2>;
-    std::unordered_map<Key, std::vector<std::size_t>, KeyHash<2>> grid;
+    struct Cell {
+        std::vector<std::size_t> lines, segs;
+    };
+    std::unordered_map<Key, Cell, KeyHash<2>> grid;
     std::vector<Key> keys(items.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
         const Item& it = items[i];
@@ -243,21 +236,49 @@ void Run::collinear(const std::vector<const Entity*>& survivors) {
         if (th > PI - ANG_CELL) th -= PI;
         const double off = -std::sin(th) * it.a.x + std::cos(th) * it.a.y;
         keys[i] = {grid_cell(th / ANG_CELL), grid_cell(off / TOL)};
-        grid[keys[i]].push_back(i);
+        Cell& c = grid[keys[i]];
+        (it.line ? c.lines : c.segs).push_back(i);
     }
     auto on_carrier = [&](const Item& x, const Item& y) {
         return carrier_dist(x.a, y.a, y.b) <= TOL && carrier_dist(x.b, y.a, y.b) <= TOL;
     };
+    // The sets are the connected parts of "a line and another piece in a
+    // neighbouring cell, each on the other's carrier". A walk that takes
+    // every piece out of its cell once it is reached tests each piece of a
+    // shared carrier once, not once per other piece: thousands of dashes
+    // of one line share one cell.
     Sets sets(items.size());
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (!items[i].line) continue;
-        for (std::int64_t dx = -1; dx <= 1; ++dx)
-            for (std::int64_t dy = -1; dy <= 1; ++dy) {
-                const auto found = grid.find({keys[i][0] + dx, keys[i][1] + dy});
-                if (found == grid.end()) continue;
-                for (std::size_t j : found->second)
-                    if (j != i && on_carrier(items[i], items[j]) && on_carrier(items[j], items[i])) sets.unite(i, j);
-            }
+    std::vector<char> reached(items.size(), 0);
+    std::vector<std::size_t> todo;
+    for (std::size_t s = 0; s < items.size(); ++s) {
+        if (!items[s].line || reached[s]) continue;
+        reached[s] = 1;
+        todo.assign(1, s);
+        while (!todo.empty()) {
+            const std::size_t i = todo.back();
+            todo.pop_back();
+            auto take = [&](std::vector<std::size_t>& cands) {
+                std::size_t kept = 0;
+                for (std::size_t j : cands) {
+                    if (reached[j]) continue;
+                    if (on_carrier(items[i], items[j]) && on_carrier(items[j], items[i])) {
+                        reached[j] = 1;
+                        sets.unite(i, j);
+                        todo.push_back(j);
+                        continue;
+                    }
+                    cands[kept++] = j;
+                }
+                cands.resize(kept);
+            };
+            for (std::int64_t dx = -1; dx <= 1; ++dx)
+                for (std::int64_t dy = -1; dy <= 1; ++dy) {
+                    const auto found = grid.find({keys[i][0] + dx, keys[i][1] + dy});
+                    if (found == grid.end()) continue;
+                    take(found->second.lines);
+                    if (items[i].line) take(found->second.segs);
+                }
+        }
     }
 
     for (const std::vector<std::size_t>& set : sets.groups()) {
@@ -277,42 +298,19 @@ void Run::collinear(const std::vector<const Entity*>& survivors) {
             if (items[i].line) lines.emplace_back(items[i].line, iv);
             else fixed.push_back(iv);
         }
-        const std::vector<Interval> cover = merged(fixed);
-        std::vector<std::size_t> hit;  // positions in lines, ascending id
-        for (std::size_t k = 0; k < lines.size(); ++k) {
-            bool h = false;
-            for (const Interval& c : cover) h = h || overlap(lines[k].second, c) > TOL;
-            for (std::size_t m = 0; m < lines.size() && !h; ++m)
-                h = m != k && overlap(lines[k].second, lines[m].second) > TOL;
-            if (h) hit.push_back(k);
-        }
+        const std::vector<Interval> cover = merged(fixed);  // disjoint, ascending in both ends
+        std::vector<Interval> ivs;
+        for (const auto& l : lines) ivs.push_back(l.second);
+        const std::vector<std::size_t> hit = intervals::overlapped(ivs, cover, TOL);
         if (hit.empty()) continue;
 
         // The hit lines' union less the fixed cover.
-        std::vector<Interval> spans;
-        for (std::size_t k : hit) spans.push_back(lines[k].second);
-        std::vector<Interval> pieces;
-        for (Interval rest : merged(spans)) {
-            for (const Interval& c : cover) {
-                if (c.b <= rest.a || c.a >= rest.b) continue;
-                if (c.a > rest.a && c.a - rest.a > TOL) pieces.push_back({rest.a, c.a});
-                rest.a = std::max(rest.a, c.b);
-            }
-            if (rest.b - rest.a > TOL) pieces.push_back(rest);
-        }
-
-        std::vector<std::optional<Interval>> given(hit.size());
+        std::vector<Interval> spans, hit_ivs;
+        for (std::size_t k : hit) spans.push_back(lines[k].second), hit_ivs.push_back(lines[k].second);
+        const std::vector<Interval> pieces = intervals::uncovered(merged(spans), cover, TOL);
+        std::vector<std::optional<Interval>> given;
         std::vector<Interval> extra;
-        for (const Interval& piece : pieces) {
-            std::optional<std::size_t> best;
-            for (std::size_t h = 0; h < hit.size(); ++h) {
-                if (given[h]) continue;
-                if (!best || overlap(lines[hit[h]].second, piece) > overlap(lines[hit[*best]].second, piece))
-                    best = h;
-            }
-            if (best) given[*best] = piece;
-            else extra.push_back(piece);
-        }
+        intervals::assign(hit_ivs, pieces, given, extra);
         int changed = 0;
         for (std::size_t h = 0; h < hit.size(); ++h) {
             const Line& l = *lines[hit[h]].first;

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "core/geom.h"
+#include "core/geosx_tree.h"
 
 namespace vm::analysis {
 
@@ -32,13 +33,7 @@ public:
     std::vector<std::size_t> meeting(const Box& b) const {
         std::vector<std::size_t> hits;
         const geosx::Geom q = geosx::linestring({{b.xmin, b.ymin}, {b.xmax, b.ymax}});
-        GEOSSTRtree_query_r(
-            h(), tree_.get(), q.get(),
-            [](void* item, void* data) {
-                static_cast<std::vector<std::size_t>*>(data)->push_back(reinterpret_cast<std::size_t>(item));
-            },
-            &hits);
-        std::sort(hits.begin(), hits.end());
+        geosx::query(tree_, q.get(), hits);
         return hits;
     }
 

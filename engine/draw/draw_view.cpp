@@ -30,26 +30,28 @@ tool::Preview draw_preview(const DrawTool& t, Pt cur, const DynView& dyn, bool p
     } else if (!dyn.on && !t.pts.empty() && !label.empty()) {
         pv.notes.push_back(tool::Note{q, label});
     }
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        const DynField& f = fields[i];
-        tool::ValueBox b;
-        b.label = f.label;
-        b.value = _fmt(f.value);
-        b.degrees = f.unit == "°";
-        b.locked = f.locked;
-        b.active = static_cast<int>(i) == dyn.idx;
-        if (b.active) {
-            b.text = dyn.text;
-            b.fresh = dyn.fresh;
-        }
-        b.a = f.a;
-        b.b = f.b;
-        b.side = f.side;
-        b.at = f.at;
-        b.before = f.key == "ang";
-        pv.boxes.push_back(std::move(b));
-    }
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        pv.boxes.push_back(value_box(fields[i], static_cast<int>(i) == dyn.idx, dyn.text, dyn.fresh));
     return pv;
+}
+
+tool::ValueBox value_box(const DynField& f, bool active, const std::string& text, bool fresh) {
+    tool::ValueBox b;
+    b.label = f.label;
+    b.value = _fmt(f.value);
+    b.degrees = f.unit == "°";
+    b.locked = f.locked;
+    b.active = active;
+    if (active) {
+        b.text = text;
+        b.fresh = fresh;
+    }
+    b.a = f.a;
+    b.b = f.b;
+    b.side = f.side;
+    b.at = f.at;
+    b.before = f.key == "ang";
+    return b;
 }
 
 std::string dyn_prompt(const DrawTool& t, int idx) {

@@ -41,6 +41,11 @@ tool::CursorRule cursor_rule(const DrawTool& t);
 // shows for it.
 tool::Preview draw_preview(const DrawTool& t, Pt cur, const DynView& dyn, bool polar);
 
+// The box of one value field: its value as the drawing tools write numbers,
+// the typed text and its freshness when it is the field being typed; an
+// angle field ("ang") stands before its point.
+tool::ValueBox value_box(const DynField& f, bool active, const std::string& text, bool fresh);
+
 // "{name}: wpisz {label}{next}  ·  Enter — gotowe  ·  Esc — wróć do myszy",
 // the label lower-cased (Polish letters and Ø too).
 std::string dyn_prompt(const DrawTool& t, int idx);

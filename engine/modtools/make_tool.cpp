@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "engine/modtools/array_tool.h"
 #include "engine/modtools/axis_tools.h"
 #include "engine/modtools/break_tool.h"
 #include "engine/modtools/corner_tool.h"
@@ -21,7 +22,7 @@ std::unique_ptr<ModTool> made(ModOpts& o) {
     return std::make_unique<T>(Args..., o);
 }
 
-constexpr std::array<ModMaker, 13> MOD_MAKERS{{
+constexpr std::array<ModMaker, 14> MOD_MAKERS{{
     {"trim", made<TrimTool>},
     {"extend", made<ExtendTool>},
     {"offset", made<OffsetTool>},
@@ -35,6 +36,7 @@ constexpr std::array<ModMaker, 13> MOD_MAKERS{{
     {"circle_ttr", made<TtrTool>},
     {"tangent", made<TangentTool>},
     {"hatch", made<HatchTool>},
+    {"array", made<ArrayTool>},
 }};
 
 }  // namespace

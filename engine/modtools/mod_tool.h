@@ -92,6 +92,9 @@ public:
     tool::Answer mod_click(const tool::Context& cx, Pt raw, Pt snapped);
     std::string prompt_line() const { return prompt() + std::string(ESC_END); }
     Stage stage() const { return stage_; }
+    // The stage's key as the probe records it (a tool with stages of its
+    // own, the array, names them).
+    virtual std::string stage_name() const { return std::string(to_key(stage_)); }
 
 protected:
     // The prompt without the suffix.

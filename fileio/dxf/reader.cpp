@@ -135,6 +135,15 @@ private:
     std::unique_ptr<detail::Ctx> scratch_ctx_;
     detail::Ctx* cx_ = &ctx_;      // where typed data goes
     const char* released_ = nullptr;  // the file's bytes before it are given back
+    // While a kept record is read from its copy: where the copy starts and
+    // where the batch was.
+    std::size_t kept_from_ = 0;
+    bool kept_in_place_ = false;
+    struct {
+        Tag* t = nullptr;
+        std::size_t i = 0;
+        std::size_t n = 0;
+    } kept_back_;
 
     // Whether a tag is at i_, reading more when a source has them.
     bool has() { return i_ < n_ || more(); }
@@ -479,11 +488,13 @@ private:
                 skip_record();
                 continue;
             }
-            if (streaming_ && !stream_->streamable(type, Tags(t_ + i_ + 1, record_end(i_) - i_ - 1))) end_stream();
+            const bool keep = streaming_ && !stream_->streamable(type, Tags(t_ + i_ + 1, record_end(i_) - i_ - 1));
             // Until the record is built no batch may end: its tags stay put.
             in_entity_ = streaming_;
+            if (keep) enter_kept();
             Entity e;
             if (!entity(e)) {
+                if (keep) leave_kept();
                 in_entity_ = false;
                 continue;
             }
@@ -504,10 +515,76 @@ private:
                 }
                 if (!kids.empty() || (ins && ins->attribs_follow)) close_sequence(e, kids);
             }
-            if (streaming_) batch_.push_back(e);
-            else out.push_back(e);
+            if (keep) {
+                leave_kept();
+                out.push_back(e);
+                // The records before it are taken first, in file order.
+                if (!batch_.empty()) stream_->take(doc_, batch_);
+                batch_.clear();
+                stream_->kept(doc_, out.back());
+            } else if (streaming_) {
+                batch_.push_back(e);
+            } else {
+                out.push_back(e);
+            }
             in_entity_ = false;
         }
+    }
+
+    // A record the stream keeps: it and the children that follow it (all
+    // in this batch, which never ends before a VERTEX, ATTRIB or SEQEND) are
+    // copied with their bytes to the document's own tags and read there,
+    // their typed data in the document's arena, so that they outlive the
+    // batch and the file's bytes.
+    void enter_kept() {
+        std::size_t end = record_end(i_);
+        while (end < n_ && t_[end].code == 0 && is_child(t_[end].str())) end = record_end(end);
+        kept_in_place_ = t_ == doc_.tags_.data();
+        if (kept_in_place_) {
+            // The batch the stream began in is the document's own: only the
+            // bytes need a home of their own.
+            for (std::size_t k = i_; k < end; ++k) own_bytes(t_[k]);
+            cx_ = &ctx_;
+            return;
+        }
+        const std::size_t from = doc_.tags_.size();
+        // The list was made large enough for every tag of the file and must
+        // never move (records before point into it).
+        if (doc_.tags_.capacity() - from < end - i_) throw std::bad_alloc();
+        for (std::size_t k = i_; k < end; ++k) {
+            Tag t = t_[k];
+            own_bytes(t);
+            doc_.tags_.push_back(t);
+        }
+        kept_from_ = from;
+        kept_back_ = {t_, i_, n_};
+        t_ = doc_.tags_.data();
+        i_ = from;
+        n_ = doc_.tags_.size();
+        cx_ = &ctx_;
+    }
+
+    void own_bytes(Tag& t) {
+        if (!t.data) return;
+        char* p = ctx_.arena.bytes(t.size + std::size_t(1));
+        std::memcpy(p, t.data, t.size);
+        p[t.size] = '\0';
+        t.data = p;
+    }
+
+    static bool is_child(std::string_view type) { return type == "VERTEX" || type == "ATTRIB" || type == "SEQEND"; }
+
+    // Back in the batch after the kept record and the children it took.
+    void leave_kept() {
+        if (kept_in_place_) {
+            cx_ = scratch_ctx_.get();
+            return;
+        }
+        const std::size_t used = i_ - kept_from_;
+        t_ = kept_back_.t;
+        i_ = kept_back_.i + used;
+        n_ = kept_back_.n;
+        cx_ = scratch_ctx_.get();
     }
 
     // Ends a POLYLINE's or INSERT's sequence with its SEQEND (repaired when missing).

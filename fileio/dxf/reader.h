@@ -36,19 +36,22 @@ public:
     // as read_file does.
     virtual bool begin(const Document& doc) = 0;
     // Whether the record about to be built (its type and its tags after the
-    // 0 tag, strings not yet decoded) may be handed over and forgotten. At
-    // the first false the stream ends: that record and every later one are
-    // kept in doc.entities.
+    // 0 tag, strings not yet decoded) may be handed over and forgotten. A
+    // record that may not is kept in doc.entities, with its children and
+    // every byte it needs, and the stream goes on after it.
     virtual bool streamable(std::string_view type, Tags tags) = 0;
     // Records of the section in file order, both spaces, with their children.
     virtual void take(const Document& doc, std::span<const Entity> batch) = 0;
+    // A record kept (streamable said no), at its place in file order: the
+    // records before it were taken. It stays in doc.entities.
+    virtual void kept(const Document& doc, const Entity& e) = 0;
     // A section starts after the stream began.
     virtual void section(std::string_view name) = 0;
 };
 
 // read_file into `doc` (a new Document), handing the ENTITIES section to
 // `stream` while the stream wants it. The document ends as read_file's but
-// without the records the stream took; the audit counts the same repairs
+// without the records the stream took (doc.entities: the kept ones); the audit counts the same repairs
 // (its notes may come in another order). Files whose records could outgrow
 // a limit before they are counted are read whole, without the stream.
 void read_file(const std::string& path, Document& doc, EntityStream& stream, const ReadOptions& options = {});

@@ -515,6 +515,9 @@ void NewDocument::write_header(TagWriter& w) const {
     };
     const Vec3 lo = m.has_extents ? m.lo : Vec3{};
     const Vec3 hi = m.has_extents ? m.hi : Vec3{};
+    // A value that is not a number here belongs to no one object: the
+    // message names the drawing's extents.
+    w.set_context("zakres rysunku");
     with_default("$INSBASE", [&] { w.point(10, {}); });
     with_default("$EXTMIN", [&] { w.point(10, lo); });
     with_default("$EXTMAX", [&] { w.point(10, hi); });
@@ -613,6 +616,7 @@ void NewDocument::write_tables(TagWriter& w) const {
 
     // VPORT: the active viewport shows the model-space extents.
     head("VPORT", m.t_vport, 1);
+    w.set_context("zakres rysunku");  // the active view shows the extents
     {
         entry("VPORT", m.vport_active, m.t_vport, "AcDbViewportTableRecord", r2000 ? "*Active" : "*ACTIVE", 0);
         Vec3 lo = m.has_extents ? m.lo : Vec3{0, 0, 0};
@@ -917,6 +921,7 @@ void NewDocument::write_objects(TagWriter& w) const {
         w.point2(10, 0.0, 0.0);
         w.point2(11, 420.0, 297.0);
         w.point(12, {});
+        w.set_context("zakres rysunku");
         w.point(14, m.has_extents ? m.lo : Vec3{});
         w.point(15, m.has_extents ? m.hi : Vec3{});
         w.real(146, 0.0);

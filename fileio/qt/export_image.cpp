@@ -13,6 +13,7 @@
 
 #include "core/backup.h"
 #include "core/document.h"
+#include "core/finite_entity.h"
 #include "core/linetypes.h"
 #include "core/num.h"
 #include "fileio/sheet_layout.h"
@@ -26,17 +27,38 @@ struct Chosen {
     Box bounds;
 };
 
+SizeMm picture_size(const Box& b, double margin) {
+    return {b.xmax - b.xmin + 2.0 * margin, b.ymax - b.ymin + 2.0 * margin};
+}
+
+bool finite_box(const Box& b) {
+    return std::isfinite(b.xmin) && std::isfinite(b.ymin) && std::isfinite(b.xmax) && std::isfinite(b.ymax);
+}
+
+// The entities drawn and their bounds. A value that is not a number would
+// come out as "nan" in an SVG and as a picture of one pixel in a PNG, both
+// reported as written: such an entity is named, and bounds whose size is no
+// number (entities at both ends of the doubles) are the drawing's extents.
 std::optional<Chosen> choose(const Document& doc, const ImageOptions& o) {
     Chosen c;
     c.ents = image_entities(doc, o);
+    for (const ConstEntityPtr& e : c.ents) {
+        if (finite_entity(*e) && finite_box(e->bbox())) continue;
+        std::size_t n = 0;
+        for (const EntityMap::ConstRef x : doc.entities) {
+            ++n;
+            if (x.get() == e.get()) break;
+        }
+        throw ImageExportError("Nie można zapisać obrazu: obiekt " + std::string(e->type()) + " nr " +
+                               num::int_text(static_cast<long long>(n)) + " ma współrzędne, które nie są liczbami.");
+    }
     const std::optional<Box> b = sheets::entities_bounds(c.ents);
     if (!b) return std::nullopt;
+    const SizeMm size = picture_size(*b, o.margin_mm);
+    if (!finite_box(*b) || !std::isfinite(size.width) || !std::isfinite(size.height))
+        throw ImageExportError(std::string(RANGE_MESSAGE));
     c.bounds = *b;
     return c;
-}
-
-SizeMm picture_size(const Box& b, double margin) {
-    return {b.xmax - b.xmin + 2.0 * margin, b.ymax - b.ymin + 2.0 * margin};
 }
 
 // Draws the chosen entities with k output units per millimetre, the bounds
@@ -64,14 +86,14 @@ std::string cannot_save(const std::string& path) { return "Nie można zapisać: 
 // The picture is made in memory and handed whole to the program's safe-save
 // routine: neither the SVG generator (which empties its file when painting
 // begins) nor the PNG writer (which writes in place) ever opens the target,
-// so a failure or a kill leaves the old file as it was.
+// so a failure or a kill leaves the old file as it was. The safe save's
+// message names the file and why (read-only, no room on the disk, ...).
 void commit(const std::string& path, const QByteArray& bytes) {
     try {
         backup::safe_write(backup::fs_path(path),
                            std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     } catch (const backup::SaveError& e) {
-        if (e.kind() == backup::SaveFailure::ReadOnly) throw ImageExportError(e.what());
-        throw ImageExportError(cannot_save(path));
+        throw ImageExportError(e.what());
     }
 }
 
@@ -135,6 +157,8 @@ SizeMm export_svg(const Document& doc, const std::string& path, const ImageOptio
     const SizeMm size = picture_size(c->bounds, o.margin_mm);
     const double uw = size.width * k;
     const double uh = size.height * k;
+    // The generator's size is in whole units of an int.
+    if (!(uw < SVG_MAX_UNITS) || !(uh < SVG_MAX_UNITS)) throw ImageExportError(std::string(RANGE_MESSAGE));
 
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -179,12 +203,16 @@ PngResult export_png(const Document& doc, const std::string& path, const ImageOp
         QPainter p(&img);
         paint(p, doc, *c, o, px.px_per_mm, renderer);
     }
+    write_png(img, path);
+    return PngResult{px.width, px.height, static_cast<int>(std::nearbyint(px.px_per_mm * 25.4))};
+}
+
+void write_png(const QImage& image, const std::string& path) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    if (!img.save(&buffer, "PNG")) throw ImageExportError(cannot_save(path));
+    if (!image.save(&buffer, "PNG")) throw ImageExportError(cannot_save(path));
     buffer.close();
     commit(path, buffer.data());
-    return PngResult{px.width, px.height, static_cast<int>(std::nearbyint(px.px_per_mm * 25.4))};
 }
 
 }  // namespace vm::export_image

@@ -15,6 +15,8 @@
 #include "core/errors.h"
 #include "render/renderer.h"
 
+class QImage;
+
 namespace vm {
 class Document;
 }
@@ -40,6 +42,11 @@ public:
 };
 
 inline constexpr std::string_view EMPTY_MESSAGE = "Rysunek jest pusty.";
+// The drawing's extents are no numbers, or too large for a picture.
+inline constexpr std::string_view RANGE_MESSAGE =
+    "Nie można zapisać obrazu: zakres rysunku przekracza to, co obraz może pomieścić.";
+// The SVG generator's size is whole units of an int (tenths of a millimetre).
+inline constexpr double SVG_MAX_UNITS = 2e9;
 
 struct SizeMm {
     double width = 0.0;
@@ -77,10 +84,10 @@ std::optional<SizeMm> page_size_mm(const Document& doc, const ImageOptions& o = 
 PngPixels png_pixels(const Document& doc, const ImageOptions& o = {});
 
 // Writes the SVG; its size in millimetres. ImageExportError "Rysunek jest
-// pusty." (no file written) or "Nie można zapisać: {path}" (the old file
-// as it was: both pictures are made in memory and written through the
-// safe-save routine of core/backup.h, whose message a read-only target
-// gets).
+// pusty." (no file written), one naming an entity whose numbers are not
+// numbers, RANGE_MESSAGE, or the safe-save routine's message naming the
+// file and the reason (the old file as it was: both pictures are made in
+// memory and written through the safe-save routine of core/backup.h).
 SizeMm export_svg(const Document& doc, const std::string& path, const ImageOptions& o = {},
                   Renderer* renderer = nullptr);
 
@@ -88,5 +95,9 @@ SizeMm export_svg(const Document& doc, const std::string& path, const ImageOptio
 // resolution. Errors as export_svg.
 PngResult export_png(const Document& doc, const std::string& path, const ImageOptions& o = {},
                      Renderer* renderer = nullptr);
+
+// An image as a PNG file through the safe-save routine (never written in
+// place); ImageExportError with the safe save's message on failure.
+void write_png(const QImage& image, const std::string& path);
 
 }  // namespace vm::export_image

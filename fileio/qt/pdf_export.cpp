@@ -21,12 +21,20 @@ namespace {
 // routine, which puts it in the target's place only once it is complete on
 // the disk. A folder that refuses new files is an error even when the
 // target in it is writable: writing the target in place would lose the old
-// file to any later failure.
+// file to any later failure. A file that could not be made or replaced is
+// most often held by a viewer (pdf_write_message says so); a read-only
+// target or a write that failed (a full disk) gets the safe save's own
+// reason.
 void commit(const std::string& path, const QByteArray& bytes) {
     try {
         backup::safe_write(backup::fs_path(path), std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     } catch (const backup::SaveError& e) {
-        if (e.kind() == backup::SaveFailure::ReadOnly) throw PdfWriteError(e.what());
+        switch (e.kind()) {
+            case backup::SaveFailure::ReadOnly:
+            case backup::SaveFailure::Write: throw PdfWriteError(e.what());
+            case backup::SaveFailure::Create:
+            case backup::SaveFailure::Replace: break;
+        }
         throw PdfWriteError(pdf_write_message(path));
     }
 }

@@ -1,6 +1,7 @@
 #include "fileio/readers/import_common.h"
 
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "core/colors.h"
+#include "fileio/readers/budget.h"
 
 namespace vm::readers {
 
@@ -31,7 +33,9 @@ std::optional<std::int64_t> hex_of(std::string_view s) {
 
 }  // namespace
 
-std::string read_file_bytes(const std::string& path) {
+std::string read_file_bytes(const std::string& path) { return read_file_bytes(path, 0); }
+
+std::string read_file_bytes(const std::string& path, std::uint64_t per_byte) {
     namespace fs = std::filesystem;
     const fs::path p(std::u8string(path.begin(), path.end()));
     const std::string shown = "„" + path + "”";
@@ -47,6 +51,8 @@ std::string read_file_bytes(const std::string& path) {
     const auto end = in.tellg();
     if (!in || end < 0) throw ReaderError("Nie można odczytać pliku " + shown + ".");
     in.seekg(0, std::ios::beg);
+    const auto size = static_cast<std::uint64_t>(end);
+    check_memory(per_byte && size > UINT64_MAX / per_byte ? UINT64_MAX : size * per_byte);
     std::string bytes(static_cast<std::size_t>(end), '\0');
     if (!bytes.empty() && !in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())))
         throw ReaderError("Nie można odczytać pliku " + shown + ".");

@@ -14,6 +14,7 @@
 // readers keep no state between calls, so they run on any thread.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -33,6 +34,10 @@ struct ReaderError : UserError {
 // read is a ReaderError naming the file ("Nie można otworzyć pliku „…”: plik
 // nie istnieje.").
 std::string read_file_bytes(const std::string& path);
+// The same after the reader's memory, estimated as `per_byte` times the
+// file's size, is checked against the budget (readers/budget.h
+// check_memory): a file too large is refused before it is read.
+std::string read_file_bytes(const std::string& path, std::uint64_t per_byte);
 
 // Geometry of a given colour goes onto a layer of this prefix and six upper
 // case hexadecimal digits ("KOLOR FF0000").

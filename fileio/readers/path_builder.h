@@ -10,20 +10,28 @@
 //
 // What a flush makes from the pending vertices V1..Vk:
 //   - a closed run of arcs about one centre and radius that turns once: a
-//     Circle ("okrąg");
+//     Circle ("okrąg"); so are two arcs turning the same way that close on
+//     their start about centres and radii within the file's rounding
+//     (`coord_step`: a hole that CAM writes as two half circles with
+//     rounded centre offsets);
 //   - two vertices joined by an arc: an Arc ("łuk"), stored counter-clockwise
 //     whatever the direction drawn;
 //   - two vertices joined straight: a Line ("linia");
 //   - anything else: a Polyline ("polilinia") with bulges, closed when Vk
 //     lies within CLOSE_TOL of V1 (Vk is then dropped for the closing
 //     segment).
-// Fewer than two vertices make nothing. A point that is not a finite number
-// (a file's overflowing value) ends the pending path and is dropped, so no
-// entity ever holds one.
+// Fewer than two vertices make nothing. A point, centre or radius beyond the
+// drawing's range (readers::MAX_DRAWING_MM, or not a number: a file's
+// overflowing value) ends the pending path and is dropped, counted under
+// POINT_OUT_OF_RANGE, so no entity ever holds one. Every vertex is taken
+// from the report's budget (budget.h) before it is added: once the budget
+// is spent the pending path is flushed and nothing more is added.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/colors.h"
@@ -63,11 +71,19 @@ public:
     // at each (the last one 0); empty when no path is open. Readers look at
     // its end to tell whether a movement continues the path.
     std::vector<Vertex> pts;
-    // One entry per segment: none for a straight one.
-    std::vector<std::optional<ArcSeg>> arcs;
+    // The arc segments of the pending path in order, each with the index of
+    // its start vertex (straight segments have none: a long flattened path
+    // costs its vertices alone).
+    std::vector<std::pair<std::size_t, ArcSeg>> arcs;
     // Where the entities are made: a reader of large files hands in the
     // pool of its drawing; none means the ordinary heap.
     EntityPool* pool = nullptr;
+    // Off: the entities made are not counted in the report (a reader's
+    // hidden travel moves); they still take from the budget.
+    bool counted = true;
+    // The rounding step (mm) of the file's coordinates when the reader
+    // knows it; 0: exact centres only.
+    double coord_step = 0.0;
 
     void move_to(double x, double y);
     void line_to(double x, double y);
@@ -77,12 +93,22 @@ public:
     void arc_to(double x, double y, double cx, double cy, double sweep);
     void close();
     void flush();
-    // Adds an entity on the builder's layer (made with colour 7 when missing)
-    // and counts it under `kind`.
-    void add(const EntityPtr& e, std::string_view kind);
+    // Adds an entity through the readers' door (readers::admit): on its
+    // layer (made with colour 7 when missing), counted under `kind`, unless
+    // it lies beyond the drawing's range or past the budget. `vertices`: what
+    // it brings besides the builder's own vertices. Whether it was added.
+    bool add(const EntityPtr& e, std::string_view kind, std::uint64_t vertices = 1);
 
 private:
     void ensure_start(double x, double y);
+    // The circle of a closed path of two arcs about centres and radii within
+    // coord_step of each other, turning the same way once.
+    std::optional<ArcSeg> two_halves() const;
+    // Takes one vertex from the budget; when it is spent, flushes and
+    // answers false.
+    bool vertex();
+    // A point beyond the range: the pending path ends, the point is counted.
+    void refuse();
 };
 
 }  // namespace vm::readers

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fileio/import_report.h"
+#include "fileio/readers/budget.h"
 
 namespace vm::readers {
 
@@ -26,6 +27,9 @@ struct SimpleReport {
     // Kept for the DXF report's shape; no reader here sets it and the line
     // never shows it.
     int associated = 0;
+    // What the file has used of the readers' limits (budget.h): one report
+    // per file, and every builder and reader step of the file has it.
+    Budget budget;
 
     std::string summary() const { return import_report::summary_line(fmt, imported, skipped, warnings); }
 };

@@ -7,11 +7,6 @@ namespace vm::readers {
 
 namespace {
 
-bool is_break(char ch) {
-    const auto c = static_cast<unsigned char>(ch);
-    return c == '\n' || c == '\r' || c == 0x0B || c == 0x0C || c == 0x1C || c == 0x1D || c == 0x1E || c == 0x85;
-}
-
 bool is_blank(char ch) {
     const auto c = static_cast<unsigned char>(ch);
     return c == ' ' || (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x1F) || c == 0x85 || c == 0xA0;
@@ -21,14 +16,10 @@ bool is_blank(char ch) {
 
 std::vector<std::string_view> text_lines(std::string_view text) {
     std::vector<std::string_view> out;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (!is_break(text[i])) continue;
-        out.push_back(text.substr(start, i - start));
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        start = i + 1;
-    }
-    if (start < text.size()) out.push_back(text.substr(start));
+    for_each_line(text, [&out](std::string_view line) {
+        out.push_back(line);
+        return true;
+    });
     return out;
 }
 

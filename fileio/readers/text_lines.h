@@ -13,6 +13,28 @@ namespace vm::readers {
 // ends a line: LF, CR, CR LF, VT, FF, the separators 0x1C–0x1E and NEL
 // (0x85).
 std::vector<std::string_view> text_lines(std::string_view text);
+// The same lines handed to `fn` one at a time until it answers false (a
+// file of millions of lines is not listed first).
+template <class Fn>
+void for_each_line(std::string_view text, Fn&& fn);
+
+// A line-break character of text_lines.
+inline bool is_line_break(char ch) {
+    const auto c = static_cast<unsigned char>(ch);
+    return c == '\n' || c == '\r' || c == 0x0B || c == 0x0C || c == 0x1C || c == 0x1D || c == 0x1E || c == 0x85;
+}
+
+template <class Fn>
+void for_each_line(std::string_view text, Fn&& fn) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!is_line_break(text[i])) continue;
+        if (!fn(text.substr(start, i - start))) return;
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    if (start < text.size()) fn(text.substr(start));
+}
 
 // Blanks and line-break characters off both ends.
 std::string_view trimmed(std::string_view s);

@@ -35,6 +35,7 @@
 
 #include "core/document.h"
 #include "core/spatial_index.h"
+#include "engine/pick.h"
 #include "engine/tool.h"
 #include "gui/canvas/clock.h"
 #include "gui/canvas/scene_cache.h"
@@ -94,7 +95,7 @@ struct CommandState {
     std::string last_cmd;
     std::optional<double> calc_ans;
     double join_tol = 0.1;
-    bool dim_confirm = false;  // a placed dimension waits for confirmation
+    std::optional<int> dim_confirm;           // the placed dimension waiting for confirmation (dim.h)
     std::unique_ptr<tool::Tool> engine_tool;  // a running engine tool (tool_host.cpp)
 };
 
@@ -149,19 +150,9 @@ public:
     void set_selection(const std::vector<int>& ids);
     std::optional<int> pick(QPointF s, const std::function<bool(const Entity&)>& filt = {}) const;
     std::vector<const Entity*> near(Pt p, double tol) const;
-    struct Ref {
-        int id;
-        std::string ref;
-    };
-    struct SegmentPick {
-        Pt a, b;
-        Ref ra, rb;
-    };
-    struct CirclePick {
-        Pt center;
-        double radius;
-        Ref ref;
-    };
+    using Ref = pick::Ref;
+    using SegmentPick = pick::SegmentPick;
+    using CirclePick = pick::CirclePick;
     std::optional<SegmentPick> pick_segment(Pt p) const;
     std::optional<CirclePick> pick_circle(Pt p) const;
     void select_rect(QPointF p0, QPointF p1, bool add = true, std::optional<std::string_view> mode = std::nullopt);

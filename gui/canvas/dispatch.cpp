@@ -155,7 +155,7 @@ void Canvas::recover_after_error() {
         cmd.tool_stage = 0;
         cmd.base_pt.reset();
         ptr.drag_rect.reset();
-        cmd.dim_confirm = false;
+        cmd.dim_confirm.reset();
         for (const auto& reset : registry().resets()) {
             try {
                 reset(*this);

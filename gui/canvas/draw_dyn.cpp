@@ -37,15 +37,6 @@ void leave_to_cmd(Canvas& c, const std::string& extra) {
     emit c.forward_text(QString::fromStdString(out));
 }
 
-void drop_last_char(std::string& s) {
-    std::size_t i = s.size();
-    while (i > 0) {
-        --i;
-        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) break;  // the lead byte of the last code point
-    }
-    s.erase(i);
-}
-
 bool printable(const KeyEvent& e) {
     return !e.text.empty() && !e.mods.testFlag(Qt::ControlModifier) && static_cast<unsigned char>(e.text[0]) >= 0x20 &&
            e.text[0] != 0x7F;
@@ -81,7 +72,7 @@ bool field_key(Canvas& c, const KeyEvent& e) {
             if (d.fresh)
                 d.text.clear();
             else
-                drop_last_char(d.text);
+                utf8::drop_last(d.text);
             d.fresh = false;
             if (d.auto_open && d.text.empty()) {
                 dyn_close(c);

@@ -18,6 +18,12 @@ const modtools::ModTool* running_mod(const Canvas& c) {
     return dynamic_cast<const modtools::ModTool*>(c.cmd.engine_tool.get());
 }
 
+modtools::ArrayTool* running_array(Canvas& c) { return dynamic_cast<modtools::ArrayTool*>(c.cmd.engine_tool.get()); }
+
+const modtools::ArrayTool* running_array(const Canvas& c) {
+    return dynamic_cast<const modtools::ArrayTool*>(c.cmd.engine_tool.get());
+}
+
 void start_mod(Canvas& c, std::string_view id) {
     std::unique_ptr<modtools::ModTool> t = modtools::make_tool(id, mod_opts(c));
     if (!t) return;
@@ -38,8 +44,11 @@ QVariant option_variant(const tool::OptionValue& v) {
 
 QVariantMap mod_state(const Canvas& c) {
     const modtools::ModTool* t = running_mod(c);
-    const tool::OptionState s =
-        t ? t->options() : modtools::base_state(const_cast<Canvas&>(c).part<modtools::ModOpts>());
+    tool::OptionState s;
+    if (const modtools::ArrayTool* a = running_array(c))
+        s = a->state(c.tool_context());  // the array's keys read the selection
+    else
+        s = t ? t->options() : modtools::base_state(const_cast<Canvas&>(c).part<modtools::ModOpts>());
     QVariantMap m;
     for (const auto& [k, v] : s) m.insert(QString::fromStdString(k), option_variant(v));
     return m;

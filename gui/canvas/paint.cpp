@@ -3,6 +3,7 @@
 // and the small painters that the previews of the tools share.
 #include <cmath>
 #include <numbers>
+#include <set>
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -61,6 +62,29 @@ void paint_origin(Canvas& c, QPainter& p) {
     p.drawText(o + QPointF(-3 - p.fontMetrics().horizontalAdvance("Y"), -arm - 4), "Y");
 }
 
+// A selection of at least this many objects is drawn once into an image of
+// the widget, reused while the selection, the drawing and the view stay: a
+// command that moves thousands of selected objects then paints its frames
+// without drawing them all again.
+constexpr std::size_t SELECTION_IMAGE_MIN = 500;
+
+struct SelectionImage {
+    std::set<int> ids;
+    std::uint64_t gen = 0;  // the canvas's generation of its document
+    SceneView view;
+    bool antialias = true;
+    QImage image;
+};
+
+void draw_selected(Canvas& c, QPainter& p, const std::vector<const Entity*>& ents) {
+    DrawOverrides o;
+    o.color = qc(app_config::SELECT_COLOR);
+    o.width_px = 2.0;
+    o.pen_style = Qt::DashLine;
+    o.viewport = c.viewport_world();
+    c.renderer.draw(p, &c.doc, std::span<const Entity* const>(ents), c.xf(), c.render_style(), o);
+}
+
 void paint_selection(Canvas& c, QPainter& p) {
     if (c.selected.empty()) return;
     std::vector<const Entity*> ents;
@@ -68,12 +92,28 @@ void paint_selection(Canvas& c, QPainter& p) {
     for (int id : c.selected)
         if (const Entity* e = c.doc.entities.get(id)) ents.push_back(e);
     if (ents.empty()) return;
-    DrawOverrides o;
-    o.color = qc(app_config::SELECT_COLOR);
-    o.width_px = 2.0;
-    o.pen_style = Qt::DashLine;
-    o.viewport = c.viewport_world();
-    c.renderer.draw(p, &c.doc, std::span<const Entity* const>(ents), c.xf(), c.render_style(), o);
+    if (ents.size() < SELECTION_IMAGE_MIN) {
+        draw_selected(c, p, ents);
+    } else {
+        SelectionImage& si = c.part<SelectionImage>();
+        const double dpr = c.devicePixelRatioF();
+        const SceneView view{c.scale, c.ox, c.oy, c.width(), c.height(), dpr};
+        if (si.image.isNull() || si.gen != c.scene.gen || !(si.view == view) || si.antialias != c.look.antialias ||
+            si.ids != c.selected) {
+            QImage img(std::max(1, static_cast<int>(std::lround(c.width() * dpr))),
+                       std::max(1, static_cast<int>(std::lround(c.height() * dpr))),
+                       QImage::Format_ARGB32_Premultiplied);
+            img.setDevicePixelRatio(dpr);
+            img.fill(Qt::transparent);
+            {
+                QPainter ip(&img);
+                ip.setRenderHint(QPainter::Antialiasing, c.look.antialias);
+                draw_selected(c, ip, ents);
+            }
+            si = SelectionImage{c.selected, c.scene.gen, view, c.look.antialias, std::move(img)};
+        }
+        p.drawImage(QPointF(0, 0), si.image);
+    }
     if (ents.size() <= MAX_GRIP_SELECTION) c.draw_grips(p, ents);
 }
 

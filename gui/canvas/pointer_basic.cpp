@@ -8,6 +8,7 @@
 
 #include "core/dimension.h"
 #include "gui/canvas/canvas.h"
+#include "gui/canvas/click_select.h"
 #include "gui/canvas/registry.h"
 #include "gui/canvas/snapping.h"
 
@@ -71,12 +72,7 @@ bool release(Canvas& c, const PointerEvent& e) {
         return true;
     }
     if (e.button != Qt::LeftButton || !c.ptr.press_pos) return false;
-    const QPointF at = *c.ptr.press_pos;
-    const auto rect = c.ptr.drag_rect;
-    c.ptr.press_pos.reset();
-    c.ptr.drag_rect.reset();
-    click_select(c, at, e.mods, rect);
-    c.update();
+    finish_click_select(c, e.mods);
     return true;
 }
 
@@ -112,8 +108,9 @@ void move(Canvas& c, const PointerEvent& e) {
 // What the running command's cursor rule highlights (any entity at idle),
 // never while a window is dragged or the view panned.
 void hover(Canvas& c, const PointerEvent& e) {
-    const tool::EntityFilter& filter = snap_state(c).rule.hover;
-    if (filter && !c.ptr.drag_rect && !c.ptr.pan_last)
+    const SnapState& s = snap_state(c);
+    const tool::EntityFilter& filter = s.rule.hover;
+    if (filter && !(s.rule.hover_without_hit && s.hit) && !c.ptr.drag_rect && !c.ptr.pan_last)
         c.ptr.hover_id = c.pick(e.pos, filter);
     else
         c.ptr.hover_id.reset();
@@ -174,6 +171,16 @@ bool key(Canvas& c, const KeyEvent& e) {
 }
 
 }  // namespace
+
+void finish_click_select(Canvas& c, Qt::KeyboardModifiers mods) {
+    if (!c.ptr.press_pos) return;
+    const QPointF at = *c.ptr.press_pos;
+    const auto rect = c.ptr.drag_rect;
+    c.ptr.press_pos.reset();
+    c.ptr.drag_rect.reset();
+    click_select(c, at, mods, rect);
+    c.update();
+}
 
 void install_pointer_basic(Registry& r) {
     r.on_press(POINTER_PAN, [](Canvas& c, const PointerEvent& e) { return e.button == Qt::MiddleButton && press(c, e); });

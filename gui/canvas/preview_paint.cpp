@@ -4,6 +4,7 @@
 #include <optional>
 
 #include <QPainter>
+#include <QPolygonF>
 
 #include "core/app_config.h"
 #include "core/geom.h"
@@ -42,27 +43,66 @@ Qt::PenStyle style_of(tool::Pen pen) {
 }
 
 struct GhostImage {
-    const void* data = nullptr;  // the entity list drawn (its storage and first entity)
-    const void* first = nullptr;
-    std::size_t count = 0;
+    // The entities drawn, compared one by one: a tool answers its preview
+    // afresh for every frame, so the list's storage changes while its
+    // entities stay the same.
+    std::vector<const Entity*> ents;
+    std::uint64_t gen = 0;  // the canvas's generation of its document (the entities drawn may change)
     double scale = 0, rot = 0, width = 0, dpr = 0;
+    bool flip = false;
     tool::Role role = tool::Role::Ghost;
     tool::Pen pen = tool::Pen::Solid;
     bool antialias = true;
     QImage image;
     QPointF origin;  // where the local origin lies in the image (device-independent pixels)
+    // The turn asked for by the last frame: a new image is made only for a
+    // turn that stays; a turn that follows the cursor turns the image.
+    double asked_rot = 0;
+    bool asked_flip = false;
 };
+
+bool same_entities(const std::vector<const Entity*>& a, const std::vector<ConstEntityPtr>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i].get()) return false;
+    return true;
+}
+
+// The ghosts' own turn (a mirror in the x axis first, then the rotation).
+QTransform turn_of(double rot_deg, bool flip) {
+    QTransform t = QTransform().rotate(rot_deg);
+    return flip ? QTransform(1, 0, 0, -1, 0, 0) * t : t;
+}
+QTransform turn_of(const tool::Ghosts& g) { return turn_of(g.rot_deg, g.flip); }
 
 // Draws the ghosts as one cached image; false when the image would be too
 // large for the widget (then they are drawn directly).
 bool draw_as_image(Canvas& c, QPainter& p, const tool::Ghosts& g, const DrawOverrides& o) {
     GhostImage& gi = c.part<GhostImage>();
     const double dpr = c.devicePixelRatioF();
-    const bool same = gi.data == g.ents.data() && gi.first == g.ents.front().get() && gi.count == g.ents.size() &&
-                      gi.scale == c.scale && gi.rot == g.rot_deg && gi.width == g.width_px && gi.dpr == dpr &&
-                      gi.role == g.role && gi.pen == g.pen && gi.antialias == c.look.antialias && !gi.image.isNull();
+    const bool drawn = !gi.image.isNull() && gi.scale == c.scale && gi.width == g.width_px && gi.dpr == dpr &&
+                       gi.role == g.role && gi.pen == g.pen && gi.antialias == c.look.antialias &&
+                       gi.gen == c.scene.gen && same_entities(gi.ents, g.ents);
+    const bool same = drawn && gi.rot == g.rot_deg && gi.flip == g.flip;
+    const bool steady = gi.asked_rot == g.rot_deg && gi.asked_flip == g.flip;
+    gi.asked_rot = g.rot_deg;
+    gi.asked_flip = g.flip;
+    if (drawn && !same && !steady) {
+        // The image's pixels back to the world of its own turn, that turn
+        // undone, the ghosts' turn and place, the view.
+        const double s = c.scale;
+        const QTransform pixels(1 / s, 0, 0, -1 / s, -gi.origin.x() / s, gi.origin.y() / s);
+        const QTransform t = pixels * turn_of(gi.rot, gi.flip).inverted() * turn_of(g) *
+                             QTransform::fromTranslate(g.offset.x, g.offset.y) * c.xf();
+        p.save();
+        p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        p.setTransform(t, true);
+        p.drawImage(QPointF(0, 0), gi.image);
+        p.restore();
+        return true;
+    }
     if (!same) {
-        const QTransform turn = QTransform().rotate(g.rot_deg);
+        const QTransform turn = turn_of(g);
         std::optional<Box> box;
         for (const ConstEntityPtr& e : g.ents) {
             const Box b = e->bbox();
@@ -85,18 +125,12 @@ bool draw_as_image(Canvas& c, QPainter& p, const tool::Ghosts& g, const DrawOver
             ip.setRenderHint(QPainter::Antialiasing, c.look.antialias);
             c.renderer.draw(ip, &c.doc, std::span<const ConstEntityPtr>(g.ents), xf, c.render_style(), o);
         }
-        gi = GhostImage{g.ents.data(),
-                        g.ents.front().get(),
-                        g.ents.size(),
-                        c.scale,
-                        g.rot_deg,
-                        g.width_px,
-                        dpr,
-                        g.role,
-                        g.pen,
-                        c.look.antialias,
-                        std::move(img),
-                        QPointF(-box->xmin * c.scale + pad, box->ymax * c.scale + pad)};
+        std::vector<const Entity*> drawn;
+        drawn.reserve(g.ents.size());
+        for (const ConstEntityPtr& e : g.ents) drawn.push_back(e.get());
+        const QPointF origin(-box->xmin * c.scale + pad, box->ymax * c.scale + pad);
+        gi = GhostImage{std::move(drawn), c.scene.gen, c.scale,          g.rot_deg,      g.width_px, dpr,       g.flip,
+                        g.role,           g.pen,       c.look.antialias, std::move(img), origin,     g.rot_deg, g.flip};
     }
     p.drawImage(c.to_screen(g.offset) - gi.origin, gi.image);
     return true;
@@ -151,6 +185,7 @@ QPointF place_box(Canvas& c, QPainter& p, const tool::ValueBox& b) {
             ny = -1.0;
         }
         const QPointF n(nx, ny);
+        if (b.off_px > 0) return (sa + sb) / 2 + n * b.off_px;
         p.setPen(QPen(qc(app_config::DYN_LINE_COLOR), 1.0, Qt::DotLine));
         p.drawLine(sa + n * EXT_FROM_PX, sa + n * EXT_TO_PX);
         p.drawLine(sb + n * EXT_FROM_PX, sb + n * EXT_TO_PX);
@@ -184,8 +219,8 @@ void paint_preview(Canvas& c, QPainter& p, const tool::Preview& pv) {
         if (g.pen != tool::Pen::Solid) o.pen_style = style_of(g.pen);
         if (g.ents.size() >= GHOST_IMAGE_MIN && draw_as_image(c, p, g, o)) continue;
         QTransform xf = c.xf();
-        if (g.rot_deg != 0.0 || g.offset.x != 0.0 || g.offset.y != 0.0)
-            xf = QTransform().rotate(g.rot_deg) * QTransform::fromTranslate(g.offset.x, g.offset.y) * xf;
+        if (g.flip || g.rot_deg != 0.0 || g.offset.x != 0.0 || g.offset.y != 0.0)
+            xf = turn_of(g) * QTransform::fromTranslate(g.offset.x, g.offset.y) * xf;
         c.renderer.draw(p, &c.doc, std::span<const ConstEntityPtr>(g.ents), xf, c.render_style(), o);
     }
     for (const tool::Line& l : pv.lines) {
@@ -203,6 +238,17 @@ void paint_preview(Canvas& c, QPainter& p, const tool::Preview& pv) {
         p.setBrush(Qt::NoBrush);
         const double r = k.radius * c.scale;
         p.drawEllipse(c.to_screen(k.center), r, r);
+    }
+    for (const tool::Polygon& g : pv.polygons) {
+        if (g.pts.size() < 2) continue;
+        QPolygonF poly;
+        for (const Pt& w : g.pts) poly << c.to_screen(w);
+        QColor fill = color_of(g.role);
+        fill.setAlpha(g.fill_alpha);
+        p.setPen(QPen(color_of(g.role), g.width_px, style_of(g.pen)));
+        p.setBrush(g.fill_alpha > 0 ? QBrush(fill) : QBrush(Qt::NoBrush));
+        p.drawPolygon(poly);
+        p.setBrush(Qt::NoBrush);
     }
     for (const tool::Rubber& r : pv.rubbers) c.draw_rubber(p, r.a, r.b, QString::fromStdString(r.label));
     for (const tool::Note& n : pv.notes) {

@@ -39,6 +39,10 @@ void Canvas::nav_touch() {
 // Draws the document from the cached image, scaled while the view moves
 // over a slow drawing, or renders it anew.
 void paint_scene(Canvas& c, QPainter& p) {
+    // A fit waits for the widget's first layout (a drawing opened into a
+    // tab not shown yet): the view is about to change, so a render now would
+    // be thrown away at once and the opening would render the drawing twice.
+    if (c.pending_fit) return;
     const RenderStyle st = c.render_style();
     const double dpr = c.devicePixelRatioF();
     const SceneView view{c.scale, c.ox, c.oy, c.width(), c.height(), dpr};

@@ -61,7 +61,8 @@ void move(Canvas& c, const PointerEvent&) {
     s.polar_info.reset();
     s.track_lines.clear();
     const std::set<int>* exclude = wanted ? s.rule.exclude : nullptr;
-    if (const auto base = wanted ? c.cmd.base_pt : std::nullopt; base && c.aids.polar && !c.aids.ortho) {
+    const bool polar_wanted = wanted || s.rule.polar_without_snap;
+    if (const auto base = polar_wanted ? c.cmd.base_pt : std::nullopt; base && c.aids.polar && !c.aids.ortho) {
         if (!s.hit) {
             if (auto r = snap::polar_track(*base, cur, c.scale, c.aids.polar_step, edges_of(c), exclude)) {
                 s.hit = r->hit;

@@ -75,7 +75,10 @@ void Canvas::apply_answer(tool::Answer a) {
         };
         if (std::string said = a.steps->make(doc, push); !said.empty()) a.prompt = std::move(said);
     }
-    if (a.select) set_selection(*a.select);
+    if (a.select_after)
+        set_selection(a.select_after());
+    else if (a.select)
+        set_selection(*a.select);
     if (a.done) {
         cmd.engine_tool.reset();
         cmd.tool.reset();

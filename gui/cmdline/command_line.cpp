@@ -10,6 +10,7 @@
 
 #include "gui/canvas/canvas.h"
 #include "gui/canvas/draw.h"
+#include "gui/canvas/transform.h"
 
 namespace vm {
 
@@ -163,6 +164,12 @@ bool CommandLine::tab_key() {
         // The drawing tool's value fields at the cursor take a typed value;
         // the focus goes back to the drawing either way.
         if (canvas::dyn_take_text(*canvas, text().toStdString())) clear();
+        to_canvas_focus();
+        return true;
+    }
+    if (canvas && canvas::xd_on(*canvas)) {
+        // The distance and angle fields of move, copy and stretch likewise.
+        if (canvas::xd_take_text(*canvas, text().toStdString())) clear();
         to_canvas_focus();
         return true;
     }

@@ -48,7 +48,6 @@ constexpr std::string_view STYLE =
     "QToolButton#nav { padding: 4px; border-radius: 4px; }\n"
     "QToolButton#nav:checked { background: #C8410A; }\n";
 
-constexpr std::string_view EMPTY_PREVIEW = "Wskaż plik,\nżeby zobaczyć podgląd";
 constexpr std::string_view NOTE_STYLE = "color: #8A8680; font-size: 7.5pt;";
 constexpr std::string_view FILTER_STYLE = "color: #8A8680;";
 
@@ -233,6 +232,10 @@ void FileBrowserDialog::build_panes(QVBoxLayout* outer) {
     for (int c = 1; c < 5; ++c) list_->header()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
     list_->installEventFilter(this);
+    connect(tiles_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { open_context_menu(BrowserView::Tiles, pos); });
+    connect(list_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { open_context_menu(BrowserView::List, pos); });
 
     connect(tiles_, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem* it) { activate(it->data(Qt::UserRole).toString()); });
@@ -292,10 +295,12 @@ QWidget* FileBrowserDialog::build_right_pane() {
     v->addWidget(note_);
     if (mode_ == BrowserMode::Open) {
         pin_ = new QPushButton(icons::icon("pin"), "Przypnij");
+        pin_->setObjectName("pin");
         pin_->setToolTip("Przypięte pliki są zawsze pod ręką w „Przypięte”");
         pin_->setEnabled(false);
         pin_->setAutoDefault(false);
         v->addWidget(pin_);
+        connect(pin_, &QPushButton::clicked, this, [this] { toggle_pin(); });
     }
     extra_ = new QVBoxLayout;
     v->addLayout(extra_);
@@ -469,10 +474,12 @@ bool FileBrowserDialog::write(const QString&) { return true; }
 
 QString FileBrowserDialog::save_ext() const { return exts_.isEmpty() ? QString() : exts_.front(); }
 
-void FileBrowserDialog::set_exts(const QStringList& exts) {
+void FileBrowserDialog::set_exts(const QStringList& exts, const std::optional<QString>& filter_name) {
     exts_.clear();
     for (const QString& e : exts) exts_.push_back(e.toLower());
+    if (filter_name) filter_name_ = *filter_name;
     if (mode_ == BrowserMode::Save) ext_label_->setText(save_ext());
+    if (!showing_list() && cur_dir_) load_entries();
 }
 
 QString FileBrowserDialog::strip_known_ext(const QString& name) const {
@@ -508,25 +515,6 @@ void FileBrowserDialog::set_view(BrowserView kind) {
     tiles_toggle_->setChecked(kind == BrowserView::Tiles);
     list_toggle_->setChecked(kind == BrowserView::List);
     if (previewed_) select_path(*previewed_);
-}
-
-void FileBrowserDialog::on_thumb(const QString&, const QImage&, const thumbs::Info&) {
-    // The views' thumbnails and the preview's picture follow the results.
-}
-
-void FileBrowserDialog::show_preview(const std::optional<QString>& path) {
-    previewed_ = path;
-    for (auto& [label, value] : info_values_) value->clear();
-    note_->clear();
-    preview_->setPixmap(QPixmap());
-    if (!path) {
-        preview_->setText(qs(EMPTY_PREVIEW));
-        pv_name_->clear();
-        if (pin_) pin_->setEnabled(false);
-        return;
-    }
-    preview_->setText(QString());
-    pv_name_->setText(last_component(*path));
 }
 
 }  // namespace vm::dialogs

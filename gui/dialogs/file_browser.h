@@ -21,16 +21,17 @@
 // The files (one concern each): file_browser.cpp (the window, settings,
 // closing), file_browser_places.cpp, file_browser_nav.cpp (navigation and
 // history), file_browser_listing.cpp (entries, order, the views, icons),
-// file_browser_choose.cpp (selection, activation, OK, saving, new folders);
-// the three functions in file_dialogs.h. The thumbnails in the views, the
-// preview's picture and facts, pinning and the views' context menus join
-// through `on_thumb`, `show_preview` and the pin button.
+// file_browser_choose.cpp (selection, activation, OK, saving, new folders),
+// file_browser_preview.cpp (the thumbnails in the views, the preview and
+// its facts, the pin button), file_browser_menu.cpp (the views' context
+// menus); the three functions in file_dialogs.h.
 #pragma once
 
 #include <QDialog>
 #include <QHash>
 #include <QIcon>
 #include <QImage>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -48,6 +49,7 @@ class QComboBox;
 class QFormLayout;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QListWidget;
 class QListWidgetItem;
 class QPushButton;
@@ -66,6 +68,7 @@ class RecentFiles;
 namespace vm::thumbs {
 class ThumbLoader;
 struct Info;
+struct Result;
 }  // namespace vm::thumbs
 
 namespace vm::dialogs {
@@ -101,6 +104,9 @@ constexpr const auto& key_table(BrowserView) { return BROWSER_VIEWS; }
 constexpr const auto& key_table(BrowserSort) { return BROWSER_SORTS; }
 
 inline constexpr int TILE_PX = 128;     // edge of a tile's icon
+inline constexpr int ROW_PX = 40;       // a list row's picture, drawn at the list's 20 px
+inline constexpr int FOLDER_PREVIEW_PX = 96;
+inline constexpr int PREVIEW_MIN_PX = 80;  // the smallest picture of the preview
 inline constexpr int PREVIEW_PX = 300;  // height of the preview (save mode: 3/5 of it)
 inline constexpr int PREVIEW_SAVE_PX = PREVIEW_PX * 3 / 5;
 inline constexpr int MAX_THUMBS = 400;     // thumbnails requested per filling of the views
@@ -111,6 +117,7 @@ inline constexpr std::string_view SETTINGS_PREFIX = "fb_";
 inline constexpr int WINDOW_W = 1180;
 inline constexpr int WINDOW_H = 700;
 inline constexpr std::array<int, 3> PANE_WIDTHS{180, 620, 300};
+inline constexpr std::string_view EMPTY_PREVIEW = "Wskaż plik,\nżeby zobaczyć podgląd";
 
 // One listed item.
 struct BrowserEntry {
@@ -220,21 +227,48 @@ public:
     // Painted icons of the entries by key ("folder", "file:dxf", "missing:dxf").
     QIcon entry_icon(const BrowserEntry& e);
     static QIcon paint_icon(const QString& key, int px = TILE_PX);
+    // A thumbnail as an icon of px: the picture fitted into px − 4, centred
+    // on whole pixels, framed in #D4CFC8 on its outer pixels; one picture for
+    // every state.
+    static QIcon thumb_icon(const QImage& image, int px);
+
+    // What the views show of a listed entry: whether its icon is a
+    // thumbnail (else the painted one), the tile's tooltip and the list
+    // row's five columns; nothing for a path not listed.
+    struct Shown {
+        bool picture = false;
+        QString tip;
+        QStringList columns;
+    };
+    std::optional<Shown> shown_item(const QString& path) const;
+    // Whether the preview shows a picture (a thumbnail or the folder icon).
+    bool preview_has_picture() const;
+
+    // The context menu of a view at a point of its viewport; nothing where
+    // none opens (empty space while a list is shown).
+    std::unique_ptr<QMenu> context_menu(BrowserView view, const QPoint& pos);
+
+    // A thumbnail result of the loader, on the GUI thread: the listed
+    // entry's icons and columns, and the preview of the previewed path.
+    void on_thumb(const QString& path, const QImage& image, const thumbs::Info& info);
+    // The right pane for a path (nothing: its empty state), with the
+    // loader's result when one is at hand (else the cached one is taken, or
+    // the file requested at front priority).
+    void show_preview(const std::optional<QString>& path, const thumbs::Result* result = nullptr);
 
 protected:
     FileBrowserDialog(QWidget* parent, BrowserArgs args, BrowserTraits traits);
 
-    // A subclass may replace the accepted extensions while the dialog is open.
-    void set_exts(const QStringList& exts);
-    // A thumbnail result of the loader, on the GUI thread.
-    virtual void on_thumb(const QString& path, const QImage& image, const thumbs::Info& info);
-    // The right pane for a path (nothing: its empty state).
-    virtual void show_preview(const std::optional<QString>& path);
+    // A subclass may replace the accepted extensions (and the name of the
+    // file kind) while the dialog is open; a folder shown is listed again.
+    void set_exts(const QStringList& exts, const std::optional<QString>& filter_name = std::nullopt);
+    void resizeEvent(QResizeEvent* event) override;
 
     QLabel* preview_label() const { return preview_; }
     QLabel* note_label() const { return note_; }
     QLineEdit* name_field() const { return name_edit_; }
     QPushButton* pin_button() const { return pin_; }
+    QPushButton* ok_button() const { return ok_; }
 
 private:
     // file_browser.cpp
@@ -271,6 +305,13 @@ private:
     bool showing_list() const { return source_ != BrowserSource::Dir; }
     BrowserSort sort() const;
 
+    // file_browser_preview.cpp
+    void toggle_pin();
+    void set_info(const char* row, const QString& value);
+
+    // file_browser_menu.cpp
+    void open_context_menu(BrowserView view, const QPoint& pos);
+
     // file_browser_choose.cpp
     void selected(const std::optional<QString>& path);
     void activate(const std::optional<QString>& path);
@@ -298,6 +339,8 @@ private:
     QHash<QString, std::pair<QListWidgetItem*, QTreeWidgetItem*>> items_;
     QHash<QString, QIcon> icons_;
     std::optional<QString> previewed_;
+    QSet<QString> pictured_;      // listed paths whose icons are thumbnails
+    bool reshow_queued_ = false;  // a preview after a resize, on the next turn
     QString access_note_;  // why the folder could not be read, shown after filling
 
     QToolButton* back_ = nullptr;

@@ -41,11 +41,6 @@ constexpr std::string_view MISSING_TIP = "(plik nie istnieje — usunięty lub p
 
 QString qs(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
-double seconds_of(fs::file_time_type t) {
-    const auto since = std::chrono::file_clock::to_sys(t).time_since_epoch();
-    return std::chrono::duration<double>(since).count();
-}
-
 bool hidden_name(const QString& name) {
     if (name.startsWith('.') || name.startsWith('$')) return true;
     const QString lower = name.toLower();
@@ -108,7 +103,7 @@ void FileBrowserDialog::load_entries() {
             }
             entry.path = QDir::toNativeSeparators(QString::fromStdString(backup::utf8_path(it->path())));
             entry.name = name;
-            entry.mtime = seconds_of(t);
+            entry.mtime = file_seconds(t);
             entries_.push_back(std::move(entry));
         }
         // The folder's own order is arbitrary: ties of the other orders keep the names' order.
@@ -127,7 +122,7 @@ void FileBrowserDialog::load_entries() {
             const fs::file_time_type t = file ? fs::last_write_time(f, e) : fs::file_time_type{};
             const std::uintmax_t size = file && !e ? fs::file_size(f, e) : 0;
             if (file && !e) {
-                entry.mtime = seconds_of(t);
+                entry.mtime = file_seconds(t);
                 entry.size = static_cast<long long>(size);
             } else {
                 entry.missing = true;
@@ -189,6 +184,7 @@ void FileBrowserDialog::populate() {
         tiles_->clear();
         list_->clear();
         items_.clear();
+        pictured_.clear();
         list_->setSortingEnabled(false);
         QList<QTreeWidgetItem*> rows;
         rows.reserve(qsizetype(shown.size()));

@@ -4,10 +4,15 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
+#include "core/backup.h"
 #include "core/num.h"
 #include "core/recent.h"
+#include "fileio/dxf_writer.h"
 #include "fileio/import_dispatch.h"
 
 namespace vm::dialogs {
@@ -95,6 +100,35 @@ QString fmt_time(double seconds) {
     const QDateTime t = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::floor(seconds)) * 1000);
     if (!t.isValid() || t.date().year() < 1 || t.date().year() > 9999) return {};
     return t.toString("yyyy-MM-dd HH:mm");
+}
+
+QString unit_text(long long code) {
+    QString name = qs(num::int_text(code));
+    for (const UnitName& u : UNIT_NAMES)
+        if (u.code == code) name = QString::fromUtf8(u.name.data(), qsizetype(u.name.size()));
+    if (code != 0 && code != 4) name += " (przyjęto mm)";
+    return name;
+}
+
+QString fmt_mm(double mm) { return qs(num::shown(mm, 1)); }
+
+QString version_text(const QString& code) {
+    const QString c = code.toUpper();
+    if (c.startsWith("R1") || c.startsWith("R2") || c.startsWith("AC"))
+        return qs(dxf_writer::version_label(c.toStdString()));
+    return code;
+}
+
+double file_seconds(std::filesystem::file_time_type t) {
+    const auto since = std::chrono::file_clock::to_sys(t).time_since_epoch();
+    return std::chrono::duration<double>(since).count();
+}
+
+std::optional<double> modified_seconds(const QString& path) {
+    std::error_code ec;
+    const auto t = std::filesystem::last_write_time(backup::fs_path(path.toStdString()), ec);
+    if (ec) return std::nullopt;
+    return file_seconds(t);
 }
 
 QString absolute_path(const QString& path) {

@@ -5,10 +5,13 @@
 //   fmt_size(1572864)                 -> "1,5 MB"
 //   fmt_time(t)                       -> "2026-03-05 14:07" (local time)
 //   bad_chars_text()                  -> "< > : \" / \\ | ? *"
+//   fmt_mm(12.34) -> "12,3"   version_text("R2010") -> "DXF 2010"   unit_text(1) -> "cale (przyjęto mm)"
 #pragma once
 
 #include <QString>
 
+#include <array>
+#include <filesystem>
 #include <optional>
 #include <string_view>
 
@@ -36,6 +39,36 @@ QString fmt_size(long long bytes);
 // Local time of seconds since the epoch as "yyyy-MM-dd HH:mm"; empty when
 // it cannot be converted.
 QString fmt_time(double seconds);
+
+// The facts of a drawing as the preview and the list show them.
+//
+// The units codes of a drawing file (the DXF insertion-units code) that
+// have a Polish name.
+struct UnitName {
+    long long code;
+    std::string_view name;
+};
+inline constexpr std::array<UnitName, 6> UNIT_NAMES{{
+    {0, "bez jednostek"},
+    {1, "cale"},
+    {2, "stopy"},
+    {4, "mm"},
+    {5, "cm"},
+    {6, "m"},
+}};
+// The name of a units code (the code itself when it has none), followed by
+// " (przyjęto mm)" for every code but 0 and 4: the program reads them as mm.
+QString unit_text(long long code);
+// Millimetres with one decimal, trailing zeros gone, a decimal comma.
+QString fmt_mm(double mm);
+// A DXF release (a code beginning with R1, R2 or AC in any case) as
+// "DXF 2010"; any other format name unchanged; empty for empty.
+QString version_text(const QString& code);
+
+// A file time in seconds since the epoch; the modification time of a file
+// or folder so, or nothing when it cannot be read.
+double file_seconds(std::filesystem::file_time_type t);
+std::optional<double> modified_seconds(const QString& path);
 
 // "~" expanded (alone or before a separator) and the path made absolute,
 // cleaned, with the system's separators.

@@ -19,6 +19,7 @@ DocTab::DocTab(int number_, QObject* parent)
 }
 
 DocTab::~DocTab() {
+    window_sub.reset();
     // The canvas listens to the document and reads the stack; the stack's
     // commands point into the document.
     delete canvas_.data();

@@ -56,6 +56,9 @@ public:
     long long autosaved_gen = 0;
     bool has_autosave = false;
     std::set<std::filesystem::path> bak_done;
+    // The window's listener to this drawing (the layers page); ended before
+    // the drawing is.
+    Subscription window_sub;
 
     // Where the drawing lives: the saved path, else the file it was read from.
     std::optional<std::filesystem::path> path() const;

@@ -25,6 +25,7 @@
 #include "core/app_config.h"
 #include "core/errlog.h"
 #include "core/num.h"
+#include "core/own_files.h"
 #include "core/recent.h"
 #include "gui/bars/optbar/tool_options_bar.h"
 #include "gui/canvas/canvas.h"
@@ -32,6 +33,8 @@
 #include "gui/cmdline/command_line.h"
 #include "gui/crash.h"
 #include "gui/i18n.h"
+#include "gui/mainwindow/autosave.h"
+#include "gui/panels/props/props_panel.h"
 #include "gui/theme.h"
 #include "gui/thumbs/thumb_loader.h"
 
@@ -102,35 +105,64 @@ MainWindow::MainWindow(std::optional<std::filesystem::path> path, QWidget* paren
     //    uncaught error.
     errlog::set_context([this] { return error_context(); });
     crash::set_on_error([this] { recover_after_error(); });
+    // A construction that fails (a data folder that cannot be made) is logged
+    // after this window is gone: no hook may point at it then.
+    struct Hooks {
+        bool kept = false;
+        ~Hooks() {
+            if (kept) return;
+            errlog::set_context({});
+            crash::set_on_error({});
+        }
+    } hooks;
     // 4.-5. Empty command log; recent files; the thumbnail loader; the undo
     //    group; no tab yet.
     recent_ = std::make_unique<recent::RecentFiles>();
     thumbs_ = new thumbs::ThumbLoader(this);
     undo_group_ = new QUndoGroup(this);
     // 6.-7. Current colour and linetype, view settings and the command scheme
-    //    are read with the drafting controls.
+    //    (drafting.cpp).
+    read_drafting_settings();
     // 8. The user interface.
     setup_ui();
     make_actions();
+    make_toggles();
+    make_recent_menu();
     setup_side_panel();
+    setup_status_bar();
+    wire_parts_flow();
     // 9. Signal wiring of the window's own widgets.
     connect_signals();
-    // 10.-11. The scheme's labels and the driving-dimension option join with
-    //    their components.
+    connect_drafting();
+    // 10. The actions' alias labels follow the command scheme; 11. the
+    //    driving-dimension option joins with its component.
+    apply_cmd_scheme();
+    props_->dim_drive = a_drive->isChecked();
     // 12. The first tab.
     new_file();
     // 13. The theme.
     setStyleSheet(theme::style_sheet());
-    // 14. Dropped files are accepted with the window's closing services.
-    // 15. Size; the saved layout is restored with the tool bars.
+    // 14. Dropped files are opened (window_services.cpp).
+    setAcceptDrops(true);
+    // 15. Size; the saved layout is restored with the tool bars; until then
+    //     the side panel's stored page and mode.
     resize(WINDOW_W, WINDOW_H);
+    restore_panel();
     // 16. Title; the drafting-aid buttons and the options bar follow with the
     //     drafting controls.
     update_title();
-    // 17. The autosave session lock and timer join with the autosave.
+    sync_toggle_buttons();
+    // 17. The autosave session lock and timer.
+    start_backup();
     // 18. The file from the command line.
     if (path) open_file(*path);
-    // 19. The search for crashed sessions (400 ms later) joins with the autosave.
+    // 19. The copies that crashed windows left, once the window is up.
+    start_recovery_check();
+    // A data folder that kept nothing at the start (no log, recent list or
+    // crash file: read-only, full, or something else in a file's place) is
+    // said once, in the prompt line.
+    if (const std::string note = own_files::unwritable_note(); !note.empty()) show_prompt(QString::fromStdString(note));
+    hooks.kept = true;
 }
 
 MainWindow::~MainWindow() {
@@ -138,8 +170,13 @@ MainWindow::~MainWindow() {
     crash::set_on_error({});
     release_panels();
     // Each tab ends its canvas before its document; done here, while the
-    // canvas stack still exists, so that nothing is ended twice.
-    for (DocTab* t : doc_tabs_) delete t;
+    // canvas stack still exists, so that nothing is ended twice. A stack
+    // cleared as it goes still signals: the window no longer listens (the
+    // autosave copies of unsaved drawings stay for the next start).
+    for (DocTab* t : doc_tabs_) {
+        if (t->undo()) QObject::disconnect(t->undo(), nullptr, this, nullptr);
+        delete t;
+    }
     doc_tabs_.clear();
     tab_ = nullptr;
 }
@@ -174,16 +211,19 @@ void MainWindow::setup_ui() {
     optbar_ = new optbar::ToolOptionsBar(central);
     v->addWidget(optbar_);
 
-    // The canvas row: one page per tab's canvas.
-    auto* canvas_row = new QWidget(central);
-    auto* h = new QHBoxLayout(canvas_row);
+    // The canvas row: one page per tab's canvas; unpinned, the side panel's
+    // strip stands in it too.
+    canvas_row_ = new QWidget(central);
+    canvas_row_->setObjectName("canvas_row");
+    auto* h = new QHBoxLayout(canvas_row_);
     h->setContentsMargins(0, 0, 0, 0);
-    canvas_stack_ = new QStackedWidget(canvas_row);
+    h->setSpacing(0);
+    canvas_stack_ = new QStackedWidget(canvas_row_);
     h->addWidget(canvas_stack_, 1);
-    v->addWidget(canvas_row, 1);
+    v->addWidget(canvas_row_, 1);
 
     // The selection bar floats over the canvas row.
-    setup_selection_bar(canvas_row);
+    setup_selection_bar(canvas_row_);
 
     // The command bar: the prompt line, then the command line.
     auto* bar = new QWidget(central);
@@ -213,25 +253,6 @@ void MainWindow::setup_ui() {
     setStatusBar(new QStatusBar(this));
 }
 
-void MainWindow::make_actions() {
-    // Each action carries its attribute's name: the drivers and tests name it so.
-    auto make = [this](const char* name, const char* text, QKeySequence key, auto fn) {
-        auto* a = new QAction(QString::fromUtf8(text), this);
-        a->setObjectName(QString::fromUtf8(name));
-        a->setShortcut(key);
-        connect(a, &QAction::triggered, this, fn);
-        addAction(a);  // live without a menu
-        return a;
-    };
-    a_new = make("a_new", "Nowy rysunek", QKeySequence(Qt::CTRL | Qt::Key_N), [this] { new_file(); });
-    a_close_tab = make("a_close_tab", "Zamknij rysunek", QKeySequence(Qt::CTRL | Qt::Key_W), [this] { close_tab(); });
-    a_next_tab = make("a_next_tab", "Następny rysunek", QKeySequence(Qt::CTRL | Qt::Key_Tab), [this] { next_tab(1); });
-    a_prev_tab = make("a_prev_tab", "Poprzedni rysunek", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
-                      [this] { next_tab(-1); });
-    a_quit = make("a_quit", "Zakończ", QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { close(); });
-    a_history = make("a_history", "Historia poleceń", QKeySequence(Qt::Key_F2), [this] { toggle_history(); });
-}
-
 // ---- accessors -------------------------------------------------------------
 
 Document& MainWindow::doc() const { return tab_->doc(); }
@@ -250,8 +271,10 @@ int MainWindow::tab_index(const DocTab* t) const {
 
 DocTab* MainWindow::add_tab() {
     auto* t = new DocTab(++new_counter_, this);
-    // The stored default dimension style and the canvas's flags from the
-    // window's controls join with the drafting controls.
+    // The stored default dimension style; the canvas's flags from the
+    // window's controls.
+    apply_default_dimstyle(t->doc());
+    push_controls(*t->canvas());
     wire_tab(t);
     undo_group_->addStack(t->undo());
     doc_tabs_.push_back(t);
@@ -280,6 +303,7 @@ void MainWindow::wire_tab(DocTab* t) {
         if (is_active(c)) clear_sel_note();
     });
     connect(c, &canvas::Canvas::forward_text, this, [this](const QString& text) { forward_text(text); });
+    connect(c, &canvas::Canvas::underlay_requested, this, [this] { insert_underlay(); });
     connect(c, &canvas::Canvas::app_command, this, [this, c](const QString& name) {
         if (is_active(c)) app_command(name);
     });
@@ -287,11 +311,17 @@ void MainWindow::wire_tab(DocTab* t) {
         if (is_active(c)) history_key(up);
     });
     wire_tab_panels(t);
+    wire_tab_layers(t);
+    wire_tab_drafting(t);
+    wire_tab_menu(t);
     connect(c, &canvas::Canvas::prompt, this, [this, c](const QString& text) {
         if (is_active(c)) log("msg", text);
     });
     QUndoStack* u = t->undo();
     connect(u, &QUndoStack::cleanChanged, this, [this, t](bool) { update_tab_label(t); });
+    connect(u, &QUndoStack::cleanChanged, this, [this, t](bool clean) {
+        if (clean) drop_autosave(t);
+    });
     connect(u, &QUndoStack::indexChanged, this, [this, t](int) {
         if (t == tab_) update_props();
     });
@@ -307,11 +337,13 @@ void MainWindow::activate(DocTab* t) {
     canvas_stack_->setCurrentWidget(t->canvas());
     undo_group_->setActiveStack(t->undo());
     cmd_->canvas = t->canvas();
+    push_controls(*t->canvas());
     panels_take(t);
     hand_over_panels(t);
-    // The drafting aids, the combos and the layers page take the tab here
-    // as they join.
+    sync_scale_combo();
+    refresh_layers();
     update_title();
+    sync_toggle_buttons();
     show_prompt(qstr(canvas::HELP));
     t->canvas()->setFocus();
 }
@@ -331,30 +363,10 @@ void MainWindow::update_tab_label(DocTab* t) {
     if (t == tab_) update_title();
 }
 
-void MainWindow::update_title() {
-    // "Nowy 1 * — Vellomar 0.53 — Halvern"; the status bar's DXF-version
-    // label follows here once the status bar exists.
-    if (!tab_ || !tab_->undo()) return;
-    setWindowTitle(tab_->title() + (tab_->undo()->isClean() ? "" : " *") + " — " +
-                   QString::fromStdString(app_config::app_name()) + " " +
-                   QString::fromStdString(app_config::app_version()) + " — " + qstr(app_config::BRAND));
-}
-
 DocTab* MainWindow::new_file() {
     DocTab* t = add_tab();
     update_tab_label(t);
     return t;
-}
-
-bool MainWindow::confirm_discard() {
-    if (!tab_ || !tab_->undo() || tab_->undo()->isClean()) return true;
-    // Saving joins this question with the save flow; until then the user
-    // may discard or keep the drawing open.
-    const QString title = tab_->title();
-    const auto answer = boxes::question(this, "Niezapisane zmiany",
-                                        "Rysunek „" + title + "” ma niezapisane zmiany. Zapisać je jako DXF?",
-                                        QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Cancel);
-    return answer == QMessageBox::Discard;
 }
 
 bool MainWindow::close_tab(std::optional<int> index) {
@@ -373,7 +385,7 @@ bool MainWindow::close_tab(std::optional<int> index) {
     doc_tabs_.erase(doc_tabs_.begin() + at);
     doc_bar_->removeTab(at);  // the bar's change activates the tab now at that place
     if (tab_ == t) activate(doc_tabs_[static_cast<std::size_t>(std::min(at, static_cast<int>(doc_tabs_.size()) - 1))]);
-    // The tab's autosave files go with the autosave.
+    drop_autosave(t);
     undo_group_->removeStack(t->undo());
     canvas_stack_->removeWidget(t->canvas());
     t->canvas()->setParent(nullptr);  // owned by the tab alone until it goes
@@ -438,37 +450,10 @@ std::unique_ptr<QMenu> MainWindow::doc_bar_menu(const QPoint& pos) {
 
 // ---- errors ----------------------------------------------------------------
 
-std::string MainWindow::error_context() const {
-    std::vector<std::string> parts;
-    if (tab_) {
-        const Document& d = tab_->doc();
-        parts.push_back("plik: " + (d.file_path ? std::filesystem::path(*d.file_path).filename().string() : "(nowy)"));
-        parts.push_back("obiektów: " + num::int_text(static_cast<long long>(d.entities.size())));
-        if (const canvas::Canvas* c = tab_->canvas()) {
-            // The drawing tool's kind joins here once drawing tools run in the canvas.
-            if (c->cmd.tool)
-                parts.push_back("narzędzie: " + *c->cmd.tool + " (etap " + num::int_text(c->cmd.tool_stage) + ")");
-            parts.push_back("zaznaczonych: " + num::int_text(static_cast<long long>(c->selected.size())));
-        }
-    }
-    std::vector<std::string> cmds;
-    for (const auto& [kind, text] : cmd_log)
-        if (kind == "cmd") cmds.push_back(text.toStdString());
-    if (!cmds.empty()) {
-        std::string last;
-        for (std::size_t i = cmds.size() > 3 ? cmds.size() - 3 : 0; i < cmds.size(); ++i)
-            last += (last.empty() ? "" : ", ") + cmds[i];
-        parts.push_back("ostatnie polecenia: " + last);
-    }
-    std::string out;
-    for (const std::string& p : parts) out += (out.empty() ? "" : " · ") + p;
-    return out;
-}
-
 void MainWindow::recover_after_error() {
     if (!tab_) return;
     if (canvas::Canvas* c = tab_->canvas()) c->recover_after_error();
-    // The immediate autosave of changed tabs joins here with the autosave.
+    autosave_now();
     show_prompt(qstr(RECOVERED));
 }
 

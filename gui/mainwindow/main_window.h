@@ -6,9 +6,13 @@
 //
 // Built in a fixed order (the constructor lists it step by step). The parts
 // that later components add (selection bar, command line,
-// menus and tool bars, side panel, status bar, autosave) have their place
+// menus and tool bars, side panel, status bar) have their place
 // marked in that order and in the layout; until they exist the window is the
 // tab row, the drawing and the prompt line.
+//
+// Files (open_file.cpp, recent_menu.cpp, underlays.cpp, save.cpp) and the
+// autosave session with the recovery after a crash (autosave.cpp) are
+// operations of the window acting on the active tab.
 //
 // The window acts on a canvas's prompt, selection, window-command and
 // history-key signals only when that canvas belongs to the active tab at the
@@ -24,22 +28,44 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 #include <QTabBar>
+#include <QVariantMap>
 
+#include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
+#include "core/analysis/parts.h"
+#include "core/colors.h"
+#include "core/dimstyle.h"
+#include "core/underlay.h"
+#include "gui/dialogs/view_settings.h"
+#include "gui/mainwindow/actions.h"
 #include "gui/mainwindow/doc_tab.h"
 
 class QAction;
+class QComboBox;
+class QPushButton;
+class QCloseEvent;
+class QDialog;
+class QDragEnterEvent;
+class QDropEvent;
 class QDockWidget;
 class QLabel;
+class QListWidget;
 class QMenu;
+class QPrinter;
 class QSettings;
 class QStackedWidget;
 class QToolButton;
@@ -64,7 +90,32 @@ namespace optbar {
 class ToolOptionsBar;
 }
 
+namespace dialogs {
+enum class PdfMode;
+}
+
+namespace sheets {
+struct SheetSettings;
+struct PdfPage;
+struct PageJob;
+struct PrintSheet;
+struct PaperSize;
+}  // namespace sheets
+
+namespace widgets {
+class ColorCombo;
+class LinetypeCombo;
+class ToolGroupButton;
+class WheelFilter;
+}  // namespace widgets
+
+namespace dialogs {
+class DimStyleDialog;
+}
+
+class AutosaveSession;
 class CommandLine;
+class HelpDialog;
 class HistoryWindow;
 class SelectionBar;
 
@@ -73,6 +124,9 @@ class PropertiesPanel;
 class SidePanel;
 class PartsPanel;
 class CalcPanel;
+class LibraryPanel;
+class PanelStrip;
+class AutoHide;
 }  // namespace panels
 
 // The file name of the user manual.
@@ -83,6 +137,8 @@ inline constexpr int LAYOUT_VERSION = 3;
 inline constexpr int LOG_LIMIT = 1000;
 // Settings key of the command-line history.
 inline constexpr std::string_view HISTORY_KEY = "cmd_history";
+// The search for crashed windows' copies, this long after the window is built.
+inline constexpr int RECOVERY_DELAY_MS = 400;
 // Window size before a saved layout is restored.
 inline constexpr int WINDOW_W = 1400;
 inline constexpr int WINDOW_H = 860;
@@ -128,6 +184,9 @@ public:
     // The tool options bar under the tab row.
     optbar::ToolOptionsBar& optbar() const { return *optbar_; }
     QSettings& settings() const { return *settings_; }
+    recent::RecentFiles& recent_files() const { return *recent_; }
+    // This window's autosave session (autosave.h); null before it starts.
+    AutosaveSession* autosave_session() const { return autosave_.get(); }
     // The one thumbnail loader the window hands to the file browsers it opens.
     thumbs::ThumbLoader& thumb_loader() const { return *thumbs_; }
     SelectionBar& selection_bar() const { return *selbar_; }
@@ -138,6 +197,54 @@ public:
     QDockWidget& panel_dock() const { return *dock_; }
     panels::PartsPanel& parts_panel() const { return *parts_panel_; }
     panels::CalcPanel& calc_panel() const { return *calc_; }
+    // The library page (library_glue.cpp).
+    panels::LibraryPanel& library_panel() const { return *library_; }
+    // The side panel's presentation (side_panel_glue.cpp): docked beside the
+    // drawing while pinned, else a strip of page icons at the drawing's edge
+    // from which the panel slides out over the drawing.
+    panels::PanelStrip& panel_strip() const { return *panel_strip_; }
+    QWidget& panel_overlay() const { return *panel_overlay_; }
+    panels::AutoHide& autohide() const { return *autohide_; }
+    QWidget& canvas_row() const { return *canvas_row_; }
+    // "left" or "right"; pinned (docked) or not.
+    const QString& panel_side() const { return panel_side_; }
+    bool panel_locked() const { return panel_locked_; }
+    // Registers a page under its key of panels::PAGES (icon and title from
+    // there) at its place in that order, and lays the tabs out again from
+    // the stored order and shown pages. Each page's concern calls it once
+    // while the window is built (in setup_side_panel's place for pages).
+    void add_panel_page(std::string_view key, QWidget* page);
+    // Shows a page: a page switched off as a temporary tab; the dock shown,
+    // or the panel slid out to stay. `focus` with "calc" puts the keyboard
+    // into the calculator's field. A key that names no page does nothing.
+    void show_panel(const QString& key, bool focus = false);
+    // Ctrl+1: the dock shown or hidden; unpinned, the panel slid out or in.
+    void toggle_panel();
+    // The panel settings dialog; accepted, its choices are applied and stored.
+    void panel_settings();
+    // The pin: stored, applied, said in the prompt line.
+    void set_panel_locked(bool on);
+    void panel_key_changed(const QString& key);
+    // A strip icon pointed at: that page slides out until the pointer leaves.
+    void strip_hover(const QString& key);
+    // Dock, or strip and overlay, by `panel_locked` and `panel_side`.
+    void apply_panel_mode();
+    // The stored page (`panel_key`) made current and the mode applied; the
+    // window's layout restore.
+    void restore_panel();
+    // A list setting: missing gives `fallback` (none: the registered page
+    // keys); a text is split at commas, empty parts dropped.
+    QStringList list_setting(const QString& name, const std::optional<QStringList>& fallback = std::nullopt) const;
+    // The watched canvases, canvas stack and drawing row: the overlay
+    // follows a resize; a press on the drawing slides the panel in.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // The calculator's links (calc_glue.cpp): the net area of the active
+    // tab's selection, a result into the command line, the mass inputs stored.
+    std::optional<std::pair<double, QString>> calc_area() const;
+    void calc_to_command(const QString& text);
+    void save_calc_mass(const QVariantMap& map);
+    QAction* a_panel = nullptr;
+    QAction* a_panel_cfg = nullptr;
 
     // An empty tab, made active. Ctrl+N, the "+" button and the tab-bar menu.
     DocTab* new_file();
@@ -153,9 +260,60 @@ public:
     // as absolute, case-normalised paths; null when none does.
     DocTab* find_open(const std::filesystem::path& path) const;
 
-    // Opens a drawing file into a tab: the active one when it is pristine,
-    // else a new one; the import report's summary goes to the prompt line.
+    // Opening (open_file.cpp). The file browser in open mode; a chosen file
+    // goes to open_file. Ctrl+O, the command OTWÓRZ, the recent menu.
+    void open_dialog();
+    // The library page's folder, every file browser's library place; none
+    // while there is no library page.
+    std::optional<std::filesystem::path> library_dir() const;
+    // Opens any file into a tab (the active one when it is pristine, else a
+    // new one): an open file's tab comes to the front, an image becomes the
+    // underlay of a tab of its own, DWG gets advice, anything else goes
+    // through the import dispatcher; the report's line goes to the prompt.
     void open_file(const std::filesystem::path& path);
+    // An image read as an underlay (auto-oriented, width from its stated
+    // resolution, corner 0, 0, opacity 0.5); none when it cannot be read.
+    static std::optional<Underlay> make_underlay(const std::filesystem::path& path);
+    // The image extensions the browsers offer for underlays.
+    static QStringList image_exts();
+    void open_image(const std::filesystem::path& path);
+
+    // The recent-files submenu (recent_menu.cpp), refilled before each showing.
+    void fill_recent_menu();
+    void open_recent(const std::filesystem::path& path);
+
+    // Underlays of the active drawing (underlays.cpp). Without a path the
+    // file browser chooses the image (OBRAZ).
+    void insert_underlay(std::optional<std::filesystem::path> path = std::nullopt);
+    void edit_underlays();
+    void toggle_underlays(bool on);
+    // Before the underlay submenu opens: its entries follow the drawing.
+    void sync_underlay_actions();
+
+    // Saving (save.cpp). The DXF version of Ctrl+S: the tab's, else the
+    // source's when writable, else the default.
+    std::string current_version() const;
+    void save();
+    void save_as();
+    // Where Save As starts: the save path, else the source or image path
+    // as .dxf ("_edycja" for a DXF source), else rysunek.dxf in last_dir.
+    std::filesystem::path save_as_start() const;
+    // The common write of Save: a .bak once per path and tab, the safe
+    // export, the tab clean; false after the failure box.
+    bool write_dxf(const std::filesystem::path& path, const std::string& version);
+    void export_selection_dialog();
+
+    // Autosave and recovery (autosave.cpp).
+    void set_autosave_interval(int minutes, bool remember = true);
+    nlohmann::ordered_json autosave_meta(const DocTab& t) const;
+    // Writes the due copies; the number written. Never throws.
+    int autosave_now(bool force = false);
+    void drop_autosave(DocTab* t);
+    // The normal close: this window's copies and locks go.
+    void end_backup();
+    void check_recovery(bool manual = false);
+    bool restore_autosave(const nlohmann::ordered_json& entry);
+    void show_backup_folder();
 
     // The prompt line's text: the active canvas's prompts and the results of
     // window actions; a text longer than PROMPT_TIP_LEN is also its tool tip.
@@ -199,6 +357,52 @@ public:
     // The refresh itself: both follow the active canvas's selection.
     void do_update_props();
 
+    // Sheet output (sheet_output.cpp): the print/PDF dialog and what follows
+    // it. The whole flow of "Podgląd wydruku / PDF…" (PdfMode::Pdf) and
+    // "Drukuj…" (PdfMode::Print): the dialog, then the PDF file or printing.
+    void export_pdf_dialog(dialogs::PdfMode mode);
+    // The system print dialog for the enabled sheets, then print_to.
+    void print_dialog(const sheets::SheetSettings& st, const std::vector<sheets::PdfPage>& pages);
+    // The papers planned, the shrink asked for, the sheets printed, the
+    // result in the prompt line and the command log.
+    void print_to(QPrinter& printer, const sheets::SheetSettings& st, const std::vector<sheets::PageJob>& jobs);
+    // "arkusz", "arkusze" or "arkuszy": the word for `n` sheets.
+    static QString _sheets_word(long long n);
+    // The printer's papers (print_system::papers): empty means any format.
+    static std::vector<sheets::PaperSize> printer_papers(const QPrinter& printer);
+    // Whether the user agrees to shrink `fit` (sheets the printer has no paper for).
+    bool _confirm_fit(const QPrinter& printer, const std::vector<sheets::PrintSheet>& fit);
+
+    // The layers page (layers_page.cpp): the active drawing's layers, one
+    // row each in plain character order of the names, "name   (count)", the
+    // current layer for new objects in bold and marked; the tick box shows
+    // and hides a layer outside the undo history, the context menu sets the
+    // current layer, the layer's colour and its linetype (one undo step each).
+    QListWidget& layers_list() const { return *layers_list_; }
+    // (name, layer_color) of every layer in name order: what a rebuild shows
+    // of the layer table besides visibility and counts.
+    using LayerSignature = std::vector<std::pair<std::string, std::int64_t>>;
+    LayerSignature layer_signature() const;
+    // Rebuilds the page from the active tab, counting its objects per layer.
+    void refresh_layers();
+    // After a change of the active drawing: a layer added or removed rebuilds
+    // the page at once, a changed colour on the next turn of the event loop;
+    // anything else waits for the next rebuild (no work per object).
+    void maybe_refresh_layers();
+    // The row's tick box became the layer's visibility.
+    void on_layer_toggled(int row);
+    // The layer menu at a point of the list's viewport, built but not shown;
+    // null outside a row, without a tab or for a layer that has gone.
+    std::unique_ptr<QMenu> layers_menu(const QPoint& pos);
+    // A layer colour: a colour code, or the number input ("Inny…") or the
+    // full colour dialog asked first.
+    enum class AskColor { Number, Rgb };
+    void set_layer_color(const QString& name, std::variant<std::int64_t, AskColor> color);
+    void set_layer_linetype(const QString& name, std::string_view linetype);
+    // The layer for new objects of the active drawing (the options bar's
+    // layer list, the page's double click and menu).
+    void set_draw_layer(const QString& name);
+
     // Steps also called by the open and recovery flows.
     DocTab* add_tab();
     void activate(DocTab* t);
@@ -207,6 +411,31 @@ public:
 
     // The bar's context menu at a point of the bar, built but not shown.
     std::unique_ptr<QMenu> doc_bar_menu(const QPoint& pos);
+
+    // Window services (window_services.cpp).
+    // The DXF-version label of the active tab: its save version's label,
+    // else the label of the version it was read in; empty for neither. The
+    // status bar's version label shows this text.
+    QString version_text() const;
+    // The alias part of every action text ("Prostokąt\tPR") follows the
+    // current command scheme; the tabs' repeat aliases move with it.
+    // At construction and after a scheme change.
+    void apply_cmd_scheme();
+    // The user manual, or the offer of the program's page when it is missing.
+    void open_manual();
+    // The folder of the error log (the log made first when there is none).
+    void show_log_folder();
+    // "O programie"; the last box and its label text are kept.
+    void about();
+    QDialog* about_box() const { return about_box_; }
+    const QString& about_text() const { return about_text_; }
+    // The feedback report: a modal dialog on the window; the last one is kept.
+    void open_feedback();
+    QDialog* feedback_dialog() const { return feedback_; }
+    // The shortcuts window (F1, the command "help"): made once, then shown,
+    // raised and activated, never blocking; null until first shown.
+    void show_help();
+    HelpDialog* help_window() const { return help_win_; }
 
     // The program-state text added to every logged error: the active tab's
     // file, object count, running command and selection, the last commands.
@@ -217,30 +446,181 @@ public:
     static constexpr std::string_view RECOVERED =
         "Wystąpił błąd — polecenie przerwane, rysunek bez zmian. Zapisz rysunek (Ctrl+S).";
 
-    // Window commands that stand for the tab operations (Ctrl+N, Ctrl+W,
-    // Ctrl+Tab, Ctrl+Shift+Tab), for ending the program (Ctrl+Q) and for the
-    // history window (F2).
-    QAction* a_new = nullptr;
-    QAction* a_close_tab = nullptr;
-    QAction* a_next_tab = nullptr;
-    QAction* a_prev_tab = nullptr;
-    QAction* a_quit = nullptr;
-    QAction* a_history = nullptr;
+    // ---- Actions, part positions, detail layout, context menu ----------
+    // The window's actions, one record of named members (actions.h).
+    WindowActions& acts() const { return *acts_; }
+    // The active drawing's part positions (parts_flow.cpp), numbered from 1;
+    // outside the undo history.
+    const analysis::PartGroups& groups() const;
+    // Stored in the drawing and shown on the parts page.
+    void set_groups(analysis::PartGroups groups);
+    // The position of that number; null for none.
+    analysis::PartGroupPtr group(int number) const;
+    // Whether an id of a part is gone or lies on a detail or label layer.
+    bool groups_stale() const;
+    // A stale list recognised anew, user names kept by shape; whether it was.
+    bool fresh_groups();
+    // "Wykryj detale" (Ctrl+D, WYKRYJ); quiet: only the list is replaced.
+    void detect_parts(bool quiet = false);
+    void select_group(int number);
+    void rename_group(int number);
+    // "Rozłóż detale z wymiarami" (Ctrl+L, ROZŁÓŻ): one undo step.
+    void layout_parts();
+    void dim_part_in_place();
+    // "Wymiaruj automatycznie".
+    void dim_auto();
+    // "Utwórz detal z zaznaczenia".
+    void part_from_selection();
+    void remove_part_group();
+    // The recognised position and part that are exactly the selected
+    // geometry; both null for none.
+    std::pair<analysis::PartGroupPtr, analysis::PartPtr> selection_part() const;
+    // "Zaznacz identyczne" (ZI).
+    void select_identical();
+    // The drawing's context menu (context_menu.cpp): built for the active
+    // canvas's selection, not shown; `context_menu` shows it at a point.
+    std::unique_ptr<QMenu> build_context_menu();
+    void context_menu(const QPoint& global);
+    // The tolerance presets for these dimensions, added to `menu`.
+    void tol_menu(QMenu& menu, const std::vector<int>& dims);
+    // One undo step "Tolerancja wymiaru" when anything changes; its message
+    // in the status bar.
+    void apply_tol(const std::vector<int>& ids, TolKind kind, std::optional<double> upper, std::optional<double> lower);
+    // How long the status bar shows the tolerance message.
+    static constexpr int TOL_NOTICE_MS = 6000;
+
+    // Made by the window, put into "Plik" by the menus.
+    QMenu* m_recent = nullptr;
+    // Made by the menus: the underlay entries that follow the drawing, and
+    // the autosave interval entries by minutes.
+    QAction* a_ul_cal = nullptr;
+    QAction* a_ul_move = nullptr;
+    QAction* a_ul_edit = nullptr;
+    QAction* a_ul_show = nullptr;
+    std::map<int, QAction*> autosave_actions;
+
+    // ---- Drafting controls: the state every tab shares, pushed into each
+    // canvas, with the status bar's left part, the state toggles, the
+    // options bar's glue and the dialog flows the canvas asks for
+    // (drafting.cpp, status_bar.cpp, optbar_glue.cpp, text_flows.cpp).
+    // Colour and linetype of new objects (none: by layer).
+    colors::Color cur_color = 7;
+    std::optional<std::string> cur_linetype;
+    // The view settings every canvas shows.
+    dialogs::ViewConfig view_cfg;
+    // The state toggles; their check is the window's state of the flag.
+    QAction* a_drive = nullptr;
+    QAction* a_bg = nullptr;
+    QAction* a_filecol = nullptr;
+    QAction* a_origin = nullptr;
+    QAction* a_check = nullptr;
+    QAction* a_fill = nullptr;
+    // Filled by the menus and tool bars: the checkable tool action of each
+    // active key, and every tool-group button.
+    std::map<QString, QAction*> tool_actions;
+    std::vector<widgets::ToolGroupButton*> group_buttons;
+    // The status bar's left part (status_bar.cpp).
+    QLabel* lbl_xy = nullptr;
+    QPushButton* btn_osnap = nullptr;
+    QPushButton* btn_ortho = nullptr;
+    QPushButton* btn_polar = nullptr;
+    QPushButton* btn_track = nullptr;
+    QPushButton* btn_dyn = nullptr;
+    widgets::ColorCombo* cb_color = nullptr;
+    widgets::LinetypeCombo* cb_lt = nullptr;
+    QComboBox* cb_scale = nullptr;
+    QComboBox* cb_dec = nullptr;
+    // The coordinate label's text: "X: 0.00  Y: 0.00".
+    static QString xy_text(double x, double y);
+    // The last dimension-style dialog, kept after it closes.
+    dialogs::DimStyleDialog* dimstyle_dialog() const { return dimstyle_dlg_; }
+
+    // The buttons, tool actions, combos and options bar follow the active
+    // canvas. After the window's own slots and on the next turn after every
+    // prompt of the active canvas.
+    void sync_toggle_buttons();
+    // The drafting aids of the active canvas (status-bar buttons).
+    void set_osnap(bool on);
+    void set_ortho(bool on);
+    void set_polar(bool on);
+    void set_track(bool on);
+    void set_dyn(bool on);
+    // The options bar's requests (optbar_glue.cpp).
+    void apply_vector(double dx, double dy);
+    void optbar_command(const QString& text);
+    void optbar_param(const QString& key, const QString& text);
+    void optbar_toggle(const QString& key, bool on);
+    void optbar_execute();
+    void optbar_cancel();
+    void set_dim_direction(std::optional<double> angle);
+    void set_cur_color(const colors::Color& color);
+    void set_cur_linetype(const std::optional<std::string>& linetype);
+    // "copy", "cut", "paste", "orig", "base".
+    void clip(std::string_view what);
+    void zoom_key(double factor);
+    // The status bar's scale and precision combos; never an undo step.
+    void on_scale_changed(int i);
+    void on_dec_changed(int i);
+    void sync_scale_combo();
+    // The stored default dimension style into a new or opened drawing.
+    void apply_default_dimstyle(Document& d);
+    // Dialog flows (text_flows.cpp).
+    void open_dimstyle();
+    void text_dialog(bool laser);
+    void edit_text(int id);
+    void edit_leader(int id);
+    void edit_entity_text(int id);
+    void leader_text(canvas::Canvas* c, const QVariantMap& info);
+    // Driving dimensions, view flags and view settings (drafting.cpp).
+    void set_dim_drive(bool on);
+    void apply_view_flags(canvas::Canvas& c);
+    void apply_view_cfg(const dialogs::ViewConfig& cfg);
+    void view_settings();
+    void toggle_origin(bool on);
+    void toggle_file_colors(bool on);
+    void toggle_fill(bool on);
+    void toggle_check(bool on);
+    void toggle_bg(bool on);
+    // A typed SPR or WYP: triggers the check or fill action.
+    void view_toggle(const QString& what);
 
 protected:
-    // Whether the active tab's changes may be dropped; a clean stack answers
-    // yes at once.
+    // Whether the active tab's changes may be dropped: a clean stack answers
+    // yes at once, else the question "Niezapisane zmiany" (Save answers
+    // whether the save left the stack clean).
     virtual bool confirm_discard();
+    // Ctrl+Q, the window command "quit" and the window system's close: every
+    // unsaved tab in tab order is asked; the first refusal keeps the window
+    // with that tab current; else the autosave session ends.
+    void closeEvent(QCloseEvent* e) override;
+    // Local files the program opens (and DWG files, for the advice) are
+    // accepted and opened in the order of the drop.
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
 
 private:
     void setup_ui();
+    // actions.cpp
     void make_actions();
+    // parts_flow.cpp, context_menu.cpp: the parts page's signals; each tab's
+    // context menu request and tool checks.
+    void wire_parts_flow();
+    void wire_tab_menu(DocTab* t);
     void wire_tab(DocTab* t);
     void on_doc_tab_changed(int i);
     void update_title();
     bool is_active(const canvas::Canvas* c) const;
     void connect_signals();
     void run_app_command(const QString& name);
+    void make_recent_menu();
+    // The pristine active tab or a new one, its history, view caches and
+    // selection cleared and its save path forgotten (opening, restoring).
+    DocTab* fresh_tab();
+    // After opening or restoring: no parts yet, the pages follow the drawing,
+    // the view fitted, the caption refreshed.
+    void show_new_contents(DocTab* t);
+    void start_backup();
+    void start_recovery_check();
     // props_glue.cpp
     void setup_selection_bar(QWidget* canvas_row);
     panels::PropertiesPanel* setup_props_page();
@@ -252,6 +632,37 @@ private:
     void wire_tab_panels(DocTab* t);
     void panels_leave(DocTab* t);
     void panels_take(DocTab* t);
+    // The library page (library_glue.cpp): made on the folder resolved from
+    // the program's folder and `lib_dir`; its part placed by the active
+    // canvas; the selection saved into a library folder; another folder.
+    QWidget* setup_library_page();
+    void lib_insert(const std::vector<EntityPtr>& ents, const QString& name);
+    void lib_add_selection(const std::filesystem::path& folder);
+    void lib_change_folder();
+    // The layers page (layers_page.cpp): made and joined to the side panel,
+    // and every tab's drawing changes followed.
+    QListWidget* make_layers_page();
+    void wire_tab_layers(DocTab* t);
+    // Whether the signature differs from the one of the last rebuild.
+    bool layers_differ() const;
+    panels::CalcPanel* setup_calc_page();
+    void setup_panel_modes();
+    // Whether the active canvas is placing a part (insert tool).
+    bool inserting() const;
+
+    // Drafting controls (drafting.cpp, status_bar.cpp).
+    void read_drafting_settings();
+    void make_toggles();
+    void setup_status_bar();
+    void connect_drafting();
+    void wire_tab_drafting(DocTab* t);
+    // One synchronisation queued for the next turn (after a prompt).
+    void queue_sync();
+    bool sync_queued_ = false;
+    // The window's controls into a canvas (a new or activated tab).
+    void push_controls(canvas::Canvas& c);
+    dialogs::DimStyleDialog* dimstyle_dlg_ = nullptr;  // a child of the window
+    widgets::WheelFilter* wheel_ = nullptr;
 
     QSettings* settings_ = nullptr;
     QSettings* update_settings_ = nullptr;             // the update checker's own store
@@ -271,6 +682,7 @@ private:
     CommandLine* cmd_ = nullptr;
     HistoryWindow* history_win_ = nullptr;
     std::optional<std::pair<QString, std::set<int>>> sel_note_;
+    std::unique_ptr<AutosaveSession> autosave_;
     SelectionBar* selbar_ = nullptr;
     panels::PropertiesPanel* props_ = nullptr;
     bool props_pending_ = false;
@@ -278,6 +690,24 @@ private:
     QDockWidget* dock_ = nullptr;
     panels::PartsPanel* parts_panel_ = nullptr;
     panels::CalcPanel* calc_ = nullptr;
+    panels::LibraryPanel* library_ = nullptr;  // library_glue.cpp
+    // The layers page (layers_page.cpp).
+    QListWidget* layers_list_ = nullptr;
+    LayerSignature layers_sig_;
+    LayerSignature layers_seen_;  // the same pairs in the table's order
+    bool layers_queued_ = false;
+    QWidget* canvas_row_ = nullptr;
+    panels::PanelStrip* panel_strip_ = nullptr;
+    QWidget* panel_overlay_ = nullptr;
+    panels::AutoHide* autohide_ = nullptr;
+    QString panel_side_ = "right";
+    bool panel_locked_ = true;
+    QDialog* about_box_ = nullptr;
+    QString about_text_;
+    // The shortcuts window and the last feedback dialog (window_services.cpp).
+    HelpDialog* help_win_ = nullptr;
+    QDialog* feedback_ = nullptr;
+    std::unique_ptr<WindowActions> acts_;
 };
 
 // The user manual: the program's folder, its docs folder, then in a source

@@ -1,9 +1,13 @@
-// Opening a drawing file into a tab, as far as the readers and the window's
-// components reach today: the import dispatcher reads it, a pristine active
-// tab takes it (else a new tab), the undo history starts empty, the view is
-// fitted and the import report's line goes to the prompt line. Images as
-// underlays, the default dimension style and the pages that list layers and
-// parts join this flow with their components.
+// Opening files into tabs. A file that is already open only brings its tab
+// to the front; an image becomes the underlay of a tab of its own; DWG gets
+// advice; anything else goes through the import dispatcher into the
+// pristine active tab or a new one, whose history starts empty, with the
+// automatic dimension scale of the sheet it fits, the view fitted and the
+// import report's line in the prompt line. Nothing is changed before the
+// file has been read.
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
 #include <QMessageBox>
 #include <QSettings>
 #include <QStatusBar>
@@ -12,12 +16,16 @@
 #include <exception>
 
 #include "core/errlog.h"
+#include "core/num.h"
 #include "core/recent.h"
 #include "core/sheets.h"
 #include "fileio/dxf_writer.h"
 #include "fileio/import_dispatch.h"
 #include "gui/canvas/canvas.h"
+#include "gui/dialogs/file_dialogs.h"
 #include "gui/mainwindow/main_window.h"
+#include "gui/panels/parts_panel.h"
+#include "gui/thumbs/image_resolution.h"
 #include "gui/widgets/boxes.h"
 
 namespace vm {
@@ -28,16 +36,55 @@ constexpr int ALREADY_OPEN_MS = 4000;
 
 QString qstr(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
+QString qpath(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
+
+QString folder_of(const std::filesystem::path& p) {
+    return QString::fromStdString(std::filesystem::path(recent::absolute_path(p.string())).parent_path().string());
+}
+
+QStringList exts_of(const auto& list) {
+    QStringList out;
+    for (std::string_view e : list) out << qstr(e);
+    return out;
+}
+
 }  // namespace
 
+void MainWindow::open_dialog() {
+    dialogs::OpenFileArgs a;
+    a.title = "Otwórz rysunek";
+    a.exts = exts_of(import_dispatch::OPEN_EXT);
+    a.filter_name = "Rysunki (DXF, PDF, SVG, PLT, G-code) i obrazy";
+    a.recent = recent_.get();
+    a.loader = thumbs_;
+    if (const auto lib = library_dir()) a.library_dir = qpath(*lib);
+    if (const std::optional<QString> p = dialogs::open_file_dialog(this, a)) open_file(p->toStdString());
+}
+
+QStringList MainWindow::image_exts() { return exts_of(import_dispatch::IMAGE_EXT); }
+
+DocTab* MainWindow::fresh_tab() {
+    DocTab* t = tab_ && tab_->is_pristine() ? tab_ : add_tab();
+    t->undo()->clear();
+    t->canvas()->renderer.clear_cache();
+    t->canvas()->selected.clear();
+    t->save_path.reset();
+    return t;
+}
+
 void MainWindow::open_file(const std::filesystem::path& path) {
-    const QString shown = QString::fromStdString(path.string());
+    const QString shown = qpath(path);
     // 1. Already open: that tab comes to the front, nothing is read again.
     if (DocTab* t = find_open(path)) {
         doc_bar_->setCurrentIndex(tab_index(t));
         recent_->add(path.string());
         statusBar()->showMessage("Plik jest już otwarty: " + QString::fromStdString(path.filename().string()),
                                  ALREADY_OPEN_MS);
+        return;
+    }
+    // 2. An image: the underlay of a tab of its own.
+    if (import_dispatch::is_image(path.string())) {
+        open_image(path);
         return;
     }
     // 3. DWG: advice, nothing opened.
@@ -55,19 +102,17 @@ void MainWindow::open_file(const std::filesystem::path& path) {
                         "Nie udało się wczytać pliku:\n" + shown + "\n\n" + QString::fromUtf8(e.what()));
         return;
     }
-    // 5. The target tab.
-    DocTab* t = tab_ && tab_->is_pristine() ? tab_ : add_tab();
+    // 5. and 7. The target tab, starting afresh.
+    DocTab* t = fresh_tab();
     // 6. Remembered for the file browser and the recent list.
-    settings_->setValue("last_dir", QString::fromStdString(path.parent_path().string()));
+    settings_->setValue("last_dir", folder_of(path));
     recent_->add(path.string());
-    // 7. A fresh start for the tab.
-    t->undo()->clear();
-    t->canvas()->renderer.clear_cache();
-    t->canvas()->selected.clear();
-    t->save_path.reset();
-    t->save_version.reset();
     Document& nd = *r.doc;
+    t->save_version.reset();
     if (nd.dxf_version && dxf_writer::is_dxf_version(*nd.dxf_version)) t->save_version = nd.dxf_version;
+    // 8. The remembered default dimension style, unless the file brought its
+    //    own style or dimensions.
+    if (!nd.style_from_file && !nd.dims_in_file) apply_default_dimstyle(nd);
     // 9. The dimension scale of the sheet the drawing fits, unless the file set one.
     if (!nd.dimscale_from_file) {
         if (const auto b = nd.bounds()) {
@@ -77,11 +122,67 @@ void MainWindow::open_file(const std::filesystem::path& path) {
     }
     // 10. The tab's document takes the drawing over.
     t->doc().replace_contents(nd);
-    // 12. The view, the report, the tab's caption.
-    t->canvas()->fit();
+    // 11.-12. The pages, the view and the caption; the report's line.
+    show_new_contents(t);
     show_prompt(QString::fromStdString(r.summary()));
+}
+
+void MainWindow::show_new_contents(DocTab* t) {
+    // No parts looked for yet.
+    t->parts_info = qstr(panels::PARTS_INFO_START);
+    if (t == tab_) {
+        parts_panel_->set_groups(t->doc().part_groups, t->doc());
+        parts_panel_->set_info(t->parts_info);
+    }
+    if (t == tab_) {
+        sync_scale_combo();
+        refresh_layers();
+    }
+    t->canvas()->fit();
     update_tab_label(t);
     update_props();
+}
+
+std::optional<Underlay> MainWindow::make_underlay(const std::filesystem::path& path) {
+    QImageReader reader(qpath(path));
+    reader.setAutoTransform(true);
+    const QImage img = reader.read();
+    if (img.isNull()) return std::nullopt;
+    // The resolution the file states: a picture read through the toolkit
+    // reports the screen's when its file states none.
+    const std::optional<double> dpi = dpi_from_dpm(thumbs::stated_dpm(qpath(path)));
+    Underlay u;
+    u.path = recent::absolute_path(path.string());
+    u.x = 0.0;
+    u.y = 0.0;
+    u.width = dpi_width_mm(img.width(), dpi);
+    u.px_w = img.width();
+    u.px_h = img.height();
+    u.opacity = 0.5;
+    return u;
+}
+
+void MainWindow::open_image(const std::filesystem::path& path) {
+    const std::optional<Underlay> u = make_underlay(path);
+    if (!u) {
+        boxes::critical(this, "Błąd odczytu", "Nie udało się wczytać obrazu:\n" + qpath(path));
+        return;
+    }
+    DocTab* t = tab_ && tab_->is_pristine() ? tab_ : add_tab();
+    t->image_path = std::filesystem::path(u->path);
+    // Outside the undo history: the tab stays clean.
+    Document& d = t->doc();
+    d.underlays = {*u};
+    d.underlays_changed();
+    d.notify();
+    recent_->add(path.string());
+    settings_->setValue("last_dir", folder_of(path));
+    t->canvas()->fit();
+    update_tab_label(t);
+    show_prompt("Obraz " + QString::number(u->px_w) + "×" + QString::number(u->px_h) + " px jako podkład (" +
+                QString::fromStdString(num::fixed(u->width, 1)) + " × " +
+                QString::fromStdString(num::fixed(u->height(), 1)) +
+                " mm). PK — kalibruj skalę dwoma punktami, potem obrysuj (L, PL, O, A…).");
 }
 
 }  // namespace vm

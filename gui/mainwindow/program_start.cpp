@@ -1,9 +1,12 @@
 #include "gui/mainwindow/program_start.h"
 
+#include <stdexcept>
 #include <system_error>
 
 #include "core/app_config.h"
+#include "core/errlog.h"
 #include "core/num.h"
+#include "core/recent.h"
 #include "gui/i18n.h"
 
 namespace vm::program_start {
@@ -37,6 +40,44 @@ QString start_failure_title() { return QString::fromStdString(app_config::app_na
 QString start_failure_text(const std::filesystem::path& log_file) {
     return qstr(START_FAILED) + "\n\nOpis błędu zapisano w pliku:\n" + QString::fromStdString(log_file.string()) +
            "\n\nWyślij ten plik do " + qstr(app_config::BRAND) + " (" + qstr(app_config::MAKER_WEB) + " → Kontakt).";
+}
+
+std::string folder_error_text(const std::error_code& ec) {
+    struct Cause {
+        std::errc code;
+        std::string_view text;
+    };
+    static constexpr Cause CAUSES[] = {
+        {std::errc::not_a_directory, "na tej drodze leży plik, nie folder"},
+        {std::errc::file_exists, "pod tą nazwą jest już plik"},
+        {std::errc::permission_denied, "brak uprawnień do zapisu"},
+        {std::errc::operation_not_permitted, "brak uprawnień do zapisu"},
+        {std::errc::read_only_file_system, "dysk tylko do odczytu"},
+        {std::errc::no_such_file_or_directory, "nie ma folderu nadrzędnego"},
+        {std::errc::no_space_on_device, "brak miejsca na dysku"},
+        {std::errc::filename_too_long, "za długa ścieżka"},
+    };
+    for (const Cause& c : CAUSES)
+        if (ec == c.code) return std::string(c.text);
+    return ec.message();
+}
+
+QString start_failure_text_unlogged(std::exception_ptr error) {
+    // The log could not be written: most likely its folder cannot be made,
+    // which asking for the folder again tells.
+    QString reason;
+    try {
+        recent::data_dir();
+        reason = QString::fromStdString(errlog::exception_type(error) + ": " + errlog::exception_message(error));
+    } catch (const std::filesystem::filesystem_error& e) {
+        reason = "Nie można utworzyć folderu danych programu:\n" + QString::fromStdString(e.path1().string()) + "\n(" +
+                 QString::fromStdString(folder_error_text(e.code())) + ")";
+    } catch (const std::runtime_error&) {  // no home folder to put it in
+        reason = "Nie można ustalić folderu danych programu (brak folderu domowego).";
+    }
+    return qstr(START_FAILED) + "\n\n" + reason +
+           "\n\nOpisu błędu nie udało się zapisać w pliku logu. Wyślij ten opis do " + qstr(app_config::BRAND) + " (" +
+           qstr(app_config::MAKER_WEB) + " → Kontakt).";
 }
 
 std::string closing_line(int errors) { return std::string(CLOSING_LOG) + num::int_text(errors) + ")"; }

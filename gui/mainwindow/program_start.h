@@ -11,9 +11,11 @@
 #include <QIcon>
 #include <QString>
 
+#include <exception>
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <system_error>
 
 namespace vm::program_start {
 
@@ -42,6 +44,16 @@ std::optional<std::filesystem::path> icon_file(const std::filesystem::path& base
 // The title and text of the box shown when the window could not be built.
 QString start_failure_title();
 QString start_failure_text(const std::filesystem::path& log_file);
+// The box's text when the error could not be logged either: START_FAILED and
+// the reason instead of a log file. A data folder that cannot be made (the
+// log lives there) is named with its path and why, in Polish:
+//
+//   "Program nie mógł się uruchomić.\n\nNie można utworzyć folderu danych "
+//   "programu:\n/tmp/f/dane\n(na tej drodze leży plik, nie folder)\n\nWyślij ..."
+QString start_failure_text_unlogged(std::exception_ptr error);
+// Why a folder could not be made, for a user: a few common causes in
+// Polish, the system's own text for the others.
+std::string folder_error_text(const std::error_code& ec);
 
 // The closing log line: CLOSING_LOG, the count of uncaught errors, ")".
 std::string closing_line(int errors);

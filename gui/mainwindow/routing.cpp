@@ -6,9 +6,9 @@
 // the command line; every executed entry and every prompt of the active
 // canvas is kept in the command log that the history window shows.
 //
-// Window commands whose page, dialog or flow is not in the program yet say
-// so in the prompt line ("Warstwy — tej strony jeszcze nie ma w programie
-// (pojawi się później).") and change nothing.
+// Window commands whose dialog or flow is not in the program yet say so in
+// the prompt line ("Wykryj detale — tego polecenia jeszcze nie ma w
+// programie (pojawi się później).") and change nothing.
 #include <QLabel>
 #include <QMenu>
 #include <QSettings>
@@ -25,7 +25,9 @@
 #include "gui/canvas/help_line.h"
 #include "gui/cmdline/command_line.h"
 #include "gui/cmdline/history_window.h"
+#include "gui/dialogs/pdf_dialog.h"
 #include "gui/mainwindow/main_window.h"
+#include "gui/panels/side_panel.h"
 
 namespace vm {
 
@@ -35,32 +37,15 @@ QString qstr(std::string_view s) { return QString::fromUtf8(s.data(), static_cas
 
 QString history_key_name() { return qstr(HISTORY_KEY); }
 
-// The window commands that wait for their page, dialog or flow, with the
-// word for what is missing.
+// The window commands (and the window's dialogs) that wait for their
+// dialog or flow, with the word for what is missing; the name shown is the
+// command's, else `label`. Every window command runs today.
 struct Later {
     std::string_view name;
     std::string_view what;
+    std::string_view label = {};
 };
-constexpr std::string_view PAGE = "tej strony";
-constexpr std::string_view DIALOG = "tego okna";
-constexpr std::string_view FLOW = "tego polecenia";
-constexpr std::array<Later, 15> LATER{{
-    {"open", DIALOG},
-    {"save", FLOW},
-    {"saveas", DIALOG},
-    {"plot", DIALOG},
-    {"print", DIALOG},
-    {"export", DIALOG},
-    {"layers", PAGE},
-    {"props", PAGE},
-    {"library", PAGE},
-    {"calc", PAGE},
-    {"detect", FLOW},
-    {"layout", FLOW},
-    {"same", FLOW},
-    {"dimstyle", DIALOG},
-    {"help", DIALOG},
-}};
+constexpr std::array<Later, 0> LATER{};
 
 }  // namespace
 
@@ -93,8 +78,7 @@ void MainWindow::run(std::string_view cmd) {
     } else {
         c.run(cmd);
     }
-    // The drafting-aid buttons and the tool options bar follow here once
-    // they exist.
+    sync_toggle_buttons();
     c.setFocus();
 }
 
@@ -134,10 +118,10 @@ void MainWindow::history_key(bool up) {
 QString MainWindow::later_text(std::string_view name) {
     for (const Later& l : LATER) {
         if (l.name != name) continue;
-        const std::string id = "app:" + std::string(name);
-        const command_table::Command* c = command_table::find(id);
-        return (c ? qstr(c->name) : qstr(name)) + " — " + qstr(l.what) +
-               " jeszcze nie ma w programie (pojawi się później).";
+        const command_table::Command* c = command_table::find("app:" + std::string(name));
+        if (!c) c = command_table::find(name);
+        const QString shown = !l.label.empty() ? qstr(l.label) : c ? qstr(c->name) : qstr(name);
+        return shown + " — " + qstr(l.what) + " jeszcze nie ma w programie (pojawi się później).";
     }
     return {};
 }
@@ -147,18 +131,33 @@ void MainWindow::app_command(const QString& name) {
 }
 
 void MainWindow::run_app_command(const QString& name) {
+    // The window commands that run, by name.
+    using Run = void (*)(MainWindow&);
+    static constexpr std::pair<std::string_view, Run> RUNS[] = {
+        {"new", [](MainWindow& w) { w.new_file(); }},
+        {"close", [](MainWindow& w) { w.close_tab(); }},
+        {"quit", [](MainWindow& w) { w.close(); }},
+        {"history", [](MainWindow& w) { w.toggle_history(); }},
+        {"help", [](MainWindow& w) { w.show_help(); }},
+        {"open", [](MainWindow& w) { w.open_dialog(); }},
+        {"save", [](MainWindow& w) { w.save(); }},
+        {"saveas", [](MainWindow& w) { w.save_as(); }},
+        {"export", [](MainWindow& w) { w.export_selection_dialog(); }},
+        {"plot", [](MainWindow& w) { w.export_pdf_dialog(dialogs::PdfMode::Pdf); }},
+        {"print", [](MainWindow& w) { w.export_pdf_dialog(dialogs::PdfMode::Print); }},
+        {"dimstyle", [](MainWindow& w) { w.open_dimstyle(); }},
+        {"detect", [](MainWindow& w) { w.detect_parts(); }},
+        {"layout", [](MainWindow& w) { w.layout_parts(); }},
+        {"same", [](MainWindow& w) { w.select_identical(); }},
+        {"layers", [](MainWindow& w) { w.show_panel("layers"); }},
+        {"props", [](MainWindow& w) { w.show_panel("props"); }},
+        {"library", [](MainWindow& w) { w.show_panel("library"); }},
+        {"calc", [](MainWindow& w) { w.show_panel("calc", true); }},
+    };
     const std::string n = name.toStdString();
-    if (n == "new") {
-        new_file();
-    } else if (n == "close") {
-        close_tab();
-    } else if (n == "quit") {
-        close();
-    } else if (n == "history") {
-        toggle_history();
-    } else if (const QString later = later_text(n); !later.isEmpty()) {
-        show_prompt(later);
-    }
+    for (const auto& [id, fn] : RUNS)
+        if (id == n) return fn(*this);
+    if (const QString later = later_text(n); !later.isEmpty()) show_prompt(later);
 }
 
 // ---- history window and log ------------------------------------------------

@@ -6,6 +6,7 @@
 #include <QInputDialog>
 #include <QLayout>
 #include <QPushButton>
+#include <QTextDocument>
 
 namespace vm::boxes {
 
@@ -96,6 +97,8 @@ QAbstractButton* exec(QMessageBox& box) {
     shown.kind = Kind::Message;
     shown.title = box.windowTitle();
     shown.text = box.text();
+    shown.rich =
+        box.textFormat() == Qt::RichText || (box.textFormat() == Qt::AutoText && Qt::mightBeRichText(box.text()));
     shown.informative = box.informativeText();
     shown.details = box.detailedText();
     shown.buttons = button_texts(box);

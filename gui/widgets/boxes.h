@@ -42,6 +42,7 @@ struct Shown {
     QStringList buttons;
     QString default_button;  // message boxes: the default button's text
     QString escape_button;   // message boxes: the button Esc or closing presses
+    bool rich = false;       // message boxes: the main text is read as markup
 };
 
 // The answerer's reply: a button's text (compared trimmed, "&" ignored; "yes",

@@ -78,13 +78,18 @@ def main():
     end = text.index("  0\nENDSEC\n", start)
     body, next_handle = entities(a.entities, owner, seed + 16)
     text = text[:start] + body + text[end:]
+    write_pair(text, next_handle, a.outdir, "bench_r2000")
+
+
+def write_pair(text, next_handle, outdir, stem):
+    """Sets $HANDSEED, writes STEM.dxf and its binary twin STEM_bin.dxf."""
     hs = text.index("$HANDSEED\n  5\n") + len("$HANDSEED\n  5\n")
     he = text.index("\n", hs)
     text = text[:hs] + "%X" % next_handle + text[he:]
-    path = os.path.join(a.outdir, "bench_r2000.dxf")
+    path = os.path.join(outdir, stem + ".dxf")
     with open(path, "w", newline="\n") as f:
         f.write(text)
-    dxfbin.text_to_binary(path, os.path.join(a.outdir, "bench_r2000_bin.dxf"))
+    dxfbin.text_to_binary(path, os.path.join(outdir, stem + "_bin.dxf"))
     print(path, os.path.getsize(path))
 
 

@@ -160,6 +160,12 @@ TEST(Backup, ScanFindsCompleteEntries) {
     write_file(dir / (b + "_7.json"), R"({"session": "20261214_090000_999", "time": 1})");
     write_file(dir / (b + "_7.dxf"), "dxf");
     write_file(dir / "20261214_090000_999.lock", "");
+    // A damaged copy's time is its file's: copies written within one tick
+    // share it (and its reading back wavers by microseconds), so their
+    // order is set here, after the described copies.
+    const auto later = fs::file_time_type::clock::now() + std::chrono::seconds(10);
+    for (int k = 4; k <= 7; ++k)
+        fs::last_write_time(dir / (b + "_" + std::to_string(k) + ".dxf"), later + std::chrono::seconds(k));
 
     // The key order of a description: the caller's keys, then the Part's own.
     const auto text = read_all(dir / (a + "_2.json"));
@@ -176,8 +182,19 @@ TEST(Backup, ScanFindsCompleteEntries) {
     const backup::Sessions s = backup::sessions_with_files();
     ASSERT_EQ(s.size(), 2u);
     EXPECT_EQ(s[0].first, b);  // name order: 0900 before 1000
-    ASSERT_EQ(s[0].second.size(), 1u);
+    // A damaged description (not JSON, not an object, crafted) hides no
+    // copy: each is offered, described from its own file name and copy, and
+    // no text of it names a file.
+    ASSERT_EQ(s[0].second.size(), 5u);
     EXPECT_EQ(s[0].second[0]["_dxf"], (dir / (b + "_1.dxf")).string());
+    for (std::size_t i = 1; i < 5; ++i) {
+        const backup::Entry& e = s[0].second[i];
+        EXPECT_EQ(e["session"], b);
+        EXPECT_EQ(e["key"], std::to_string(i + 3));
+        EXPECT_EQ(e["_dxf"], (dir / (b + "_" + std::to_string(i + 3) + ".dxf")).string());
+        EXPECT_TRUE(e["_damaged"].get<bool>());
+        EXPECT_NE(backup::describe(e).find("(opis kopii uszkodzony"), std::string::npos) << backup::describe(e);
+    }
     EXPECT_EQ(s[1].first, a);
     ASSERT_EQ(s[1].second.size(), 2u);
     EXPECT_EQ(s[1].second[0]["key"], "2");  // written first: older

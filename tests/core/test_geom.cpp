@@ -215,3 +215,88 @@ TEST(GeomArcPoints, AnglesWhoseSweepIsNotANumber) {
     e.end = 1.7e308;
     EXPECT_EQ(e.paths()->front().size(), 129u);
 }
+
+namespace {
+
+// The box of a curve sampled densely: the reference the measured boxes are held to.
+template <class At>
+Box dense_box(At at, double t0, double sweep) {
+    constexpr int n = 20000;
+    Box b{1e300, 1e300, -1e300, -1e300};
+    for (int i = 0; i <= n; ++i) {
+        const Pt p = at(t0 + sweep * i / n);
+        b = {std::min(b.xmin, p.x), std::min(b.ymin, p.y), std::max(b.xmax, p.x), std::max(b.ymax, p.y)};
+    }
+    return b;
+}
+
+void expect_box_near(const Box& got, const Box& want, double tol, const std::string& what) {
+    EXPECT_NEAR(got.xmin, want.xmin, tol) << what;
+    EXPECT_NEAR(got.ymin, want.ymin, tol) << what;
+    EXPECT_NEAR(got.xmax, want.xmax, tol) << what;
+    EXPECT_NEAR(got.ymax, want.ymax, tol) << what;
+}
+
+}  // namespace
+
+TEST(GeomCurveBoxes, ArcsMatchDenseSampling) {
+    struct Case {
+        double a0, a1;
+    };
+    // Across 0 degrees both ways, ends on quadrants, a whole turn by equal
+    // angles, negative and large angles, a sliver.
+    const Case cases[] = {{350, 10}, {10, 350},  {45, 135},  {0, 90},    {90, 0},    {33, 33}, {-30, 30},
+                          {700, 20}, {-400, -5}, {179, 181}, {271, 269}, {0.5, 0.6}, {0, 360}, {-90, 270}};
+    const double r = 120.0;
+    for (const Case& c : cases) {
+        double sweep = std::fmod(std::fmod(c.a1 - c.a0, 360.0) + 360.0, 360.0);
+        if (sweep <= EPS) sweep = 360.0;
+        const double d = std::numbers::pi / 180.0;
+        auto at = [&](double t) { return Pt{5 + r * std::cos(t), -7 + r * std::sin(t)}; };
+        const std::string what = std::to_string(c.a0) + " " + std::to_string(c.a1);
+        expect_box_near(arc_box(5, -7, r, c.a0, c.a1), dense_box(at, c.a0 * d, sweep * d), 1e-6, what);
+        // The flattened arc lies inside, short of it by at most a chord's sagitta.
+        const Path p = arc_points(5, -7, r, c.a0, c.a1);
+        expect_box_near(arc_box(5, -7, r, c.a0, c.a1), bbox_of_paths({p}), r * (1 - std::cos(1.5 * d)) + 1e-9, what);
+    }
+}
+
+TEST(GeomCurveBoxes, BulgesMatchDenseSampling) {
+    // Counter-clockwise and clockwise, small, half circles, more than half,
+    // chords in every direction so the sweeps cross 0 and 180 degrees.
+    const double bulges[] = {0.1, -0.1, 0.5, -0.5, 1.0, -1.0, 3.0, -3.0, 0.01};
+    const Pt ends[][2] = {
+        {{0, 0}, {100, 0}}, {{100, 0}, {0, 0}}, {{0, 0}, {0, 50}}, {{10, 40}, {-30, -20}}, {{-5, 3}, {60, 61}}};
+    for (double bulge : bulges) {
+        for (const auto& e : ends) {
+            const BulgeArc a = bulge_arc(e[0], e[1], bulge);
+            auto at = [&](double t) { return Pt{a.cx + a.r * std::cos(t), a.cy + a.r * std::sin(t)}; };
+            const std::string what = std::to_string(bulge) + " from " + std::to_string(e[0].x);
+            const Box got = bulge_box(e[0], e[1], a);
+            expect_box_near(got, dense_box(at, a.start, a.sweep), 1e-6 * a.r, what);
+            const Path p = bulge_points(e[0], e[1], bulge);
+            expect_box_near(got, bbox_of_paths({p}), a.r * (1 - std::cos(1.5 * std::numbers::pi / 180.0)) + 1e-9, what);
+        }
+    }
+}
+
+TEST(GeomCurveBoxes, EllipsesMatchDenseSampling) {
+    const double pi = std::numbers::pi;
+    struct Case {
+        Pt major;
+        double ratio, t0, t1;
+    };
+    // Upright and tilted, whole and partial, arcs across parameter 0, a
+    // round one, a thin one tilted past 90 degrees.
+    const Case cases[] = {{{50, 0}, 0.5, 0, 2 * pi},          {{40, 23}, 0.3, 0, 2 * pi}, {{40, 23}, 0.3, 5.5, 0.7},
+                          {{-10, 35}, 0.8, 1.0, 4.0},         {{30, 0}, 1.0, 2.0, 2.5},   {{-20, -34.6}, 0.1, 0.2, 6.0},
+                          {{0, 25}, 0.6, 3 * pi / 2, pi / 2}, {{17, -9}, 0.45, 4.0, 1.0}};
+    for (const Case& c : cases) {
+        const Ellipse el({3, 4}, c.major, c.ratio, c.t0, c.t1);
+        const std::string what = std::to_string(c.major.x) + "," + std::to_string(c.major.y) + " " +
+                                 std::to_string(c.t0) + ".." + std::to_string(c.t1);
+        const Box got = ellipse_box(el.center, el.major, el.minor(), el.start, el.sweep(), el.path_end());
+        expect_box_near(got, dense_box([&](double t) { return el.point_at(t); }, el.start, el.sweep()), 1e-6, what);
+        expect_box_near(got, el.bbox(), el.a() * (1 - std::cos(pi / 128)) + 1e-9, what);
+    }
+}

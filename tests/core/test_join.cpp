@@ -233,6 +233,37 @@ TEST(Join, NearestEndAndTheScanOrderOfEquallyNearEnds) {
     }
 }
 
+// Many ends at one point are one group of the grid: copies of one line
+// (fewer ends met, seeded first) chain back and forth into a closed
+// polyline, a star of lines from one point pairs them in input order (all
+// ends there are equally near), and lines of zero length are no pieces.
+TEST(Join, ManyEndsAtOnePointPairInInputOrder) {
+    Sel s;
+    const int n = 2000;
+    for (int i = 0; i < n; ++i) {
+        const double a = 2 * std::numbers::pi * i / n;
+        s.line({5, 5}, {5 + 1000 * std::cos(a), 5 + 1000 * std::sin(a)});
+    }
+    for (int i = 0; i < 4; ++i) s.line({-100, 0}, {-90, 0});
+    for (int i = 0; i < 3; ++i) s.line({-100, 0}, {-100, 0});
+    const join::JoinResult r = join::join(s.ents, 0.1);
+    ASSERT_EQ(r.adds.size(), static_cast<std::size_t>(n / 2 + 1));
+    std::vector<int> removes{n + 1, n + 2, n + 3, n + 4};
+    for (int id = 1; id <= n; ++id) removes.push_back(id);
+    EXPECT_EQ(r.removes, removes);
+    EXPECT_TRUE(poly(r, 0).closed);
+    EXPECT_EQ(points(poly(r, 0)), (std::vector<Pt>{{-100, 0}, {-90, 0}, {-100, 0}, {-90, 0}}));
+    for (int k = 0; k < n / 2; ++k) {
+        const std::vector<Pt> p = points(poly(r, k + 1));
+        ASSERT_EQ(p.size(), 3u);
+        EXPECT_EQ(p[1], (Pt{5, 5}));
+        EXPECT_EQ(p[2], static_cast<const Line&>(*s.ents[2 * k]).p2) << k;  // the seed keeps its direction
+        EXPECT_EQ(p[0], static_cast<const Line&>(*s.ents[2 * k + 1]).p2) << k;
+    }
+    EXPECT_EQ(r.n_open, n / 2);
+    EXPECT_EQ(r.n_closed, 1);
+}
+
 TEST(Join, SkippedKindsAreCountedAfterTheFullStop) {
     Sel s;
     s.add(make<Circle>(Pt{0, 0}, 5.0));

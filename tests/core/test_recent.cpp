@@ -4,6 +4,8 @@
 #include <iterator>
 #include <string>
 
+#include "core/backup.h"
+#include "core/own_files.h"
 #include "core/recent.h"
 #include "support/data_folder.h"
 
@@ -192,11 +194,17 @@ TEST(RecentFiles, FailedSaveKeepsTheListInMemoryAndTheFileAsItWas) {
     write(list, R"({"files":[{"path":"/a.dxf","time":1,"pinned":false}]})");
     const std::string before = read(list);
     RecentFiles r(list);
-    // A folder in place of the temporary file makes the write fail.
-    fs::create_directory(tmp.path() / "ostatnie_pliki.json.tmp");
+    // A folder in place of this process's temporary file makes the write
+    // fail; the window will say once that the data folder keeps nothing.
+    fs::create_directory(backup::temp_path(list));
     r.add("/b.dxf");
     EXPECT_EQ(r.recent(), (std::vector<std::string>{"/b.dxf", "/a.dxf"}));
     EXPECT_EQ(read(list), before);
+    EXPECT_NE(own_files::unwritable_note().find("nie przyjmuje zapisu"), std::string::npos);
+    fs::remove(backup::temp_path(list));
+    r.add("/c.dxf");
+    EXPECT_EQ(own_files::unwritable_note(), "");
+    EXPECT_EQ(RecentFiles(list).recent(), (std::vector<std::string>{"/c.dxf", "/b.dxf", "/a.dxf"}));
 }
 
 }  // namespace

@@ -67,3 +67,13 @@ TEST(Utf8, PrintableTextIsValidUtf8OnOneLine) {
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(utf8::printable(in), out) << in;
 }
+
+TEST(Utf8, LowerCaseOfPolishAndOtherLetters) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"OKRĄG Ctrl+S", "okrąg ctrl+s"}, {"ĄĆĘŁŃÓŚŹŻ", "ąćęłńóśźż"}, {"ąćęłńóśźż", "ąćęłńóśźż"},
+        {"ÀÉÖ × Ø Ÿ", "àéö × ø ÿ"},  // the multiplication sign has no case
+        {"ΔΩ ЖЯ Ё", "δω жя ё"},           {"→ · ← Ø20", "→ · ← ø20"}, {"\xC5", "\uFFFD"},
+        {"A\U0001F600", "a\U0001F600"},  // four bytes written back whole
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(utf8::lower(in), out) << in;
+}

@@ -14,8 +14,15 @@
 //   vmcrashinject streams     started without standard streams: writes go nowhere
 //                             (the answer goes to streams.json in the data folder)
 //   vmcrashinject cancel      the text of a message box's standard Cancel button
+//   vmcrashinject start       the program's start with its data folder: the
+//                             crash file, the log, the recent list; prints
+//                             the note the main window would show (a hang
+//                             ends by SIGALRM after 30 s; the file-size
+//                             signal is ignored, so a size limit acts as a
+//                             full disk)
 #include <fcntl.h>
 #include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <QAbstractButton>
@@ -43,6 +50,8 @@
 #include <thread>
 
 #include "core/num.h"
+#include "core/own_files.h"
+#include "core/recent.h"
 #include "gui/crash.h"
 #include "gui/error_dialog.h"
 #include "gui/i18n.h"
@@ -227,6 +236,10 @@ int main(int argc, char** argv) {
     }
     const std::string mode = argv[1];
     since_start.start();
+    if (mode == "start") {
+        ::alarm(30);
+        ::signal(SIGXFSZ, SIG_IGN);
+    }
     if (mode == "streams") {
         ::close(1);
         ::close(2);
@@ -251,6 +264,15 @@ int main(int argc, char** argv) {
     if (mode == "terminate") return terminate_mode();
     if (mode == "cancel") return cancel();
     if (mode == "streams") return streams();
+    if (mode == "start") {
+        recent::RecentFiles list;
+        list.add("/tmp/rysunek.dxf");
+        Json j;
+        j["note"] = own_files::unwritable_note();
+        j["recent"] = list.recent().size();
+        std::cout << j.dump() << std::endl;
+        return 0;
+    }
     if (mode == "early") {
         turn_loop();
         Json j = summary();

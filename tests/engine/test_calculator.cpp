@@ -6,6 +6,7 @@
 #include <numbers>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "engine/calculator.h"
 
@@ -237,6 +238,18 @@ TEST(Calculator, Expand) {
     EXPECT_EQ(expand_error("="), "Puste wyrażenie.");
     EXPECT_EQ(expand_error("=1;"), "Puste wyrażenie.");
     EXPECT_EQ(expand_error("=1;ans"), "Nie ma jeszcze poprzedniego wyniku (ans).");
+    // Only the entry's one "=" is dropped, and a failing entry is quoted as
+    // typed (trimmed), "=" and every value included.
+    const std::pair<const char*, const char*> quoted[] = {
+        {"==5", "Błąd w wyrażeniu „==5”."},
+        {" =2pi ", "Błąd w wyrażeniu „=2pi”."},
+        {"=1;=2", "Błąd w wyrażeniu „=1;=2”."},
+        {"@=1;2pi", "Błąd w wyrażeniu „@=1;2pi”."},
+        {"@==1", "Błąd w wyrażeniu „@==1”."},
+        {"=sqrt(x=4);1", "Niedozwolony element w „=sqrt(x=4);1”."},
+        {"=(1;2)", "Niedozwolony element w „=(1;2)”."},
+    };
+    for (const auto& [entry, message] : quoted) EXPECT_EQ(expand_error(entry), message) << entry;
 }
 
 TEST(Calculator, SheetMassAndMaterials) {

@@ -14,9 +14,10 @@
 #include "core/clip.h"
 #include "core/geom.h"
 #include "core/linetypes.h"
-#include "fileio/dxf/writer.h"
 #include "core/num.h"
+#include "fileio/dxf/writer.h"
 #include "fileio/dxf_export_support.h"
+#include "fileio/dxf_reader.h"
 
 using namespace vm;
 using namespace vm::test;
@@ -240,13 +241,57 @@ TEST(DxfExportFrame, LayersColoursVisibilityAndAxisColour) {
         const auto back = read_back(w.path);
         const bool rgb = std::string(v) == "R2004";
         EXPECT_EQ(back.layer("0")->color, 3);
-        EXPECT_EQ(back.layer("UKRYTA")->color, 2);  // a hidden layer is on in the file
+        EXPECT_EQ(back.layer("UKRYTA")->color, -2);  // a hidden layer is switched off, not frozen
+        EXPECT_TRUE(back.layer("UKRYTA")->off());
         EXPECT_FALSE(back.layer("UKRYTA")->frozen());
         EXPECT_EQ(back.layer("RGB")->color, *colors::nearest_aci(colors::from_rgb(255, 128, 0)));
         EXPECT_EQ(back.layer("RGB")->true_color, rgb ? 0xFF8000 : -1);
         EXPECT_EQ(back.layer("OSIE")->color, 1);  // the style's centre-mark colour
         EXPECT_EQ(back.layer("OSIE")->linetype, "CENTER");
         EXPECT_EQ(contains(w.warnings, "kolory RGB×1"), !rgb) << ::testing::PrintToString(w.warnings);
+    }
+}
+
+// Hidden layers (layer "0" and a true-colour one among them) come back
+// hidden in every version: python3-ezdxf sees them switched off with their
+// colour kept, and the program's reader turns them hidden again.
+TEST(DxfExportFrame, HiddenLayersStayHiddenInEveryVersion) {
+    Document doc;
+    doc.layers.find("0")->color = 3;
+    doc.layers.find("0")->visible = false;
+    doc.layers.put(Layer{"UKRYTA", 2, false, "Continuous"});
+    doc.layers.put(Layer{"UKRYTA_RGB", colors::from_rgb(10, 20, 30), false, "Continuous"});
+    doc.layers.put(Layer{"WIDOCZNA", 5, true, "Continuous"});
+    double y = 0;
+    for (const char* layer : {"0", "UKRYTA", "UKRYTA_RGB", "WIDOCZNA"}) {
+        auto l = add_to(doc, make<Line>(Pt{0, y}, Pt{10, y}));
+        l->layer = layer;
+        y += 5;
+    }
+    std::vector<std::string> paths;
+    for (const std::string& v : ALL_VERSIONS) paths.push_back(write(doc, v, "hidden_layers").path);
+    const auto facts = ezdxf_facts(paths);
+    const int rgb_aci = *colors::nearest_aci(colors::from_rgb(10, 20, 30));
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        SCOPED_TRACE(ALL_VERSIONS[i]);
+        ASSERT_LT(i, facts.size());
+        const auto& table = facts[i]["layer_table"];
+        EXPECT_EQ(facts[i]["errors"], 0) << facts[i]["messages"];
+        EXPECT_EQ(table["0"][0], -3);
+        EXPECT_EQ(table["UKRYTA"][0], -2);
+        EXPECT_EQ(table["UKRYTA_RGB"][0], -rgb_aci);
+        EXPECT_EQ(table["WIDOCZNA"][0], 5);
+        const auto back = dxf_reader::import_dxf(paths[i]);
+        for (const auto& [name, visible] : std::vector<std::pair<std::string, bool>>{
+                 {"0", false}, {"UKRYTA", false}, {"UKRYTA_RGB", false}, {"WIDOCZNA", true}}) {
+            const Layer* l = back.doc->layers.find(name);
+            ASSERT_TRUE(l) << name;
+            EXPECT_EQ(l->visible, visible) << name;
+        }
+        EXPECT_EQ(back.doc->layers.find("UKRYTA")->color, colors::Color(2));
+        EXPECT_EQ(back.doc->entities.size(), 4u);
+        // The hidden layers' entities stay in the file, out of sight.
+        EXPECT_EQ(back.doc->visible_entities().size(), 1u);
     }
 }
 

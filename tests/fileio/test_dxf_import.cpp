@@ -474,22 +474,30 @@ TEST(DxfImport, BadContentSkipsAnEntityAFaultOfTheProgramFailsTheFile) {
 }
 
 TEST(DxfImport, AbsurdCoordinatesStillOpen) {
-    // Extents beyond the range of doubles while dimensions are bound.
+    // Extents beyond the range of doubles: the entities that reach beyond
+    // the drawing's range (a thousand kilometres) are refused by name, the
+    // rest opens and saves.
     std::string ents;
     for (int i = 0; i < 70; ++i) ents += line(-1e308, i, 1e308, i);
     ents += linear_dim(-1e308, 1e308, 5) + linear_dim(0, 1, 80) + line(0, 80, 1, 80);
     auto r = import_entities(ents);
     // The dimension across the whole range cannot be drawn (its drawing
     // overflows), so it is read as its block, which this file lacks.
-    EXPECT_EQ(r.report.summary(), "Wczytano 72 obiektów (Linia×71, Wymiar×1); pominięto: DIMENSION (brak bloku)×1; "
-                                  "wymiary przypięte do geometrii: 1");
+    EXPECT_EQ(r.report.summary(),
+              "Wczytano 2 obiektów (Wymiar×1, Linia×1); pominięto: LINE (błąd: poza zakresem "
+              "rysunku)×70, DIMENSION (brak bloku)×1");
     EXPECT_NO_THROW(dxf_writer::build_dxf(*r.doc));
-    // A drawing far taller than wide.
+    // A drawing far taller than wide: only its first line lies in the range.
     ents.clear();
     for (int i = 0; i < 70; ++i) ents += line(0, i * 1e298, 300, i * 1e298);
     ents += linear_dim(0, 300, -10);
     r = import_entities(ents);
-    EXPECT_EQ(r.report.summary(), "Wczytano 71 obiektów (Linia×70, Wymiar×1); wymiary przypięte do geometrii: 1");
+    EXPECT_EQ(r.report.summary(),
+              "Wczytano 2 obiektów (Linia×1, Wymiar×1); pominięto: LINE (błąd: poza zakresem "
+              "rysunku)×69; wymiary przypięte do geometrii: 1");
+    // Just within the range: taken.
+    r = import_entities(line(-1e9, 0, 1e9, 0) + line(0, 0, 1, 0));
+    EXPECT_EQ(r.report.summary(), "Wczytano 2 obiektów (Linia×2)");
 }
 
 TEST(DxfImport, InvisibleEntitiesAndAttributes) {

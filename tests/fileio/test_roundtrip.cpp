@@ -464,7 +464,7 @@ void check(const Document& orig, const dxf_reader::Imported& r, const std::strin
         }
     }
 
-    // Layers: those with entities and "0", in their order, all visible.
+    // Layers: those with entities and "0", in their order, hidden ones hidden.
     std::vector<std::string> names;
     for (const Layer& l : orig.layers)
         if (l.name == "0" || back.by_layer.count(l.name)) names.push_back(l.name);
@@ -472,7 +472,7 @@ void check(const Document& orig, const dxf_reader::Imported& r, const std::strin
     for (const Layer& l : got.layers) {
         const Layer* o = orig.layers.find(l.name);
         ASSERT_TRUE(o) << l.name;
-        EXPECT_TRUE(l.visible);
+        EXPECT_EQ(l.visible, o->visible) << l.name;
         EXPECT_EQ(l.color, *color_in(o->color, v)) << l.name;
         // The names written (R12 spells its continuous line in capitals).
         EXPECT_EQ(linetypes::canonical(l.linetype), linetypes::canonical(o->linetype)) << l.name;

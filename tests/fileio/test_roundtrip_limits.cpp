@@ -46,7 +46,9 @@ class DxfSaveAgrees : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(DxfSaveAgrees, NumbersNearTheLargestDoubleSaveAndComeBack) {
     // Each read fine and then failed every save ("… w obiekcie  — nie można
-    // go zapisać"): the viewport of the extents overflowed.
+    // go zapisać"): the viewport of the extents overflowed. Made another way
+    // than by reading, they save; read back, they are refused by name as
+    // lying beyond the drawing's range, and the rest comes back.
     const std::string version = GetParam();
     struct Case {
         const char* name;
@@ -67,8 +69,10 @@ TEST_P(DxfSaveAgrees, NumbersNearTheLargestDoubleSaveAndComeBack) {
         EXPECT_TRUE(w.warnings.empty()) << w.warnings.front();
         EXPECT_NO_THROW(read_back(w.path));
         const auto r = dxf_reader::import_dxf(w.path);
-        EXPECT_EQ(r.doc->entities.size(), 2u) << r.report.summary();
-        EXPECT_TRUE(r.report.skipped.empty()) << r.report.summary();
+        EXPECT_EQ(r.doc->entities.size(), 1u) << r.report.summary();
+        ASSERT_EQ(r.report.skipped.size(), 1u) << r.report.summary();
+        EXPECT_TRUE(r.report.skipped.items()[0].first.ends_with(" (błąd: poza zakresem rysunku)"))
+            << r.report.summary();
     }
 }
 
@@ -111,6 +115,22 @@ TEST_P(DxfSaveAgrees, TextsStayWithinWhatTheReaderTakes) {
 
 INSTANTIATE_TEST_SUITE_P(Versions, DxfSaveAgrees, ::testing::ValuesIn(ALL_VERSIONS),
                          [](const auto& info) { return info.param; });
+
+// Finite numbers whose reach is not (a circle of radius 1e308 at x = 1e308)
+// made the drawing's extents infinite and every save fail naming no object:
+// the entity is left out by name, the rest is saved.
+TEST(DxfSaveAgrees, AnEntityReachingBeyondTheNumbersIsNamed) {
+    Document doc;
+    doc.add(make<Circle>(Pt{1e308, 0}, 1e308));
+    doc.add(make<Line>(Pt{0, 0}, Pt{1, 0}));
+    doc.add(make<Polyline>(std::vector<Vertex>{{1e308, 0, 1e308}, {-1e308, 0, 0}}, false));
+    const Written w = write(doc, "R2010", "reach");
+    EXPECT_EQ(w.warnings,
+              (std::vector<std::string>{
+                  "nie zapisano obiektu Okrąg nr 1: zasięg obiektu przekracza zakres liczb pliku DXF",
+                  "nie zapisano obiektu Polilinia nr 3: zasięg obiektu przekracza zakres liczb pliku DXF"}));
+    EXPECT_EQ(dxf_reader::import_dxf(w.path).report.summary(), "Wczytano 1 obiektów (Linia×1)");
+}
 
 TEST(DxfSaveAgrees, AnEntityTheFileCannotHoldIsLeftOutWithAWarning) {
     // Not a whole failed save: the rest is written, the warning names it.

@@ -10,16 +10,18 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/backup.h"
+#include "core/recent.h"
 #include "fileio/backup_dxf.h"
 #include "fileio/dxf_reader.h"
 #include "support/data_folder.h"
+#include "support/files.h"
 #include "support/paths.h"
 #include "support/process.h"
-#include "support/files.h"
 
 namespace vm {
 namespace {
@@ -80,6 +82,9 @@ TEST(SafeSaveProcesses, FullDiskForEveryWriterKeepsTheOldFile) {
             test::run(helper() + " export " + kind + " '" + target.string() + "' --fsize 8192 2>&1");
         EXPECT_EQ(r.code, 2) << kind << ": " << r.out;
         EXPECT_NE(r.out.find(target.string()), std::string::npos) << r.out;
+        // The safe save's reason, for every writer (a PDF said "open in
+        // another program" for a full disk too).
+        EXPECT_NE(r.out.find("błąd zapisu (brak miejsca na dysku?)"), std::string::npos) << kind << ": " << r.out;
         EXPECT_EQ(read_all(target), OLD) << kind;
         EXPECT_EQ(names_in(tmp.path()), std::vector<std::string>{target.filename().string()}) << kind;
         // Unlimited, the same save is complete (and larger than the limit).
@@ -91,14 +96,7 @@ TEST(SafeSaveProcesses, FullDiskForEveryWriterKeepsTheOldFile) {
     }
 }
 
-// The command prefix that runs a program as an unprivileged user: none for
-// a test that is not the superuser; setpriv or runuser otherwise.
-std::optional<std::string> as_user() {
-    if (::geteuid() != 0) return std::string();
-    if (test::run("command -v setpriv >/dev/null").code == 0) return std::string("setpriv --reuid=65534 --regid=65534 --clear-groups ");
-    if (test::run("command -v runuser >/dev/null").code == 0) return std::string("runuser -u nobody -- ");
-    return std::nullopt;
-}
+using test::as_user;
 
 // Files and folders as an unprivileged user sees them: a folder that
 // refuses new files still lets the DXF save rewrite a writable target (its
@@ -247,6 +245,127 @@ TEST(SafeSaveProcesses, SmallMemoryFileSystemRunsFull) {
     for (const std::string& kind : KINDS) want += kind + " 2 OLD old." + kind + " \n";
     if (user) want += "direct 2 OLD old.dxf \n";
     EXPECT_EQ(r.out, want);
+}
+
+}  // namespace
+}  // namespace vm
+
+namespace vm {
+namespace {
+
+namespace fs = std::filesystem;
+
+// What a killed window leaves behind, gone with its set: a copy whose save
+// was killed leaves its temporary file, which the removal of the set takes
+// along; a copy cut short later is offered marked; a damaged description
+// still offers the copy; a lock path no process could lock is taken as
+// stray.
+TEST(SafeSaveProcesses, AutosaveLeftoversOfKilledWindows) {
+    const test::ScopedDataFolder data;
+    const fs::path dir = backup::backup_dir();
+    const std::string base = backup::new_session_id();
+
+    // Killed in the middle of its copy's save: the temporary file stays
+    // until the set is removed.
+    const std::string killed = base + "1";
+    {
+        test::Child w({test::save_helper(), "autosave", killed, "--stall", "write"});
+        ASSERT_EQ(w.line(), "stall");
+        w.kill_hard();
+        w.wait();
+    }
+    const auto temps = [&] {
+        std::vector<std::string> out;
+        for (const std::string& n : test::names_in(dir))
+            if (n.starts_with("~")) out.push_back(n);
+        return out;
+    };
+    ASSERT_EQ(temps().size(), 1u);
+    EXPECT_TRUE(temps()[0].starts_with("~" + killed + "_1.dxf.")) << temps()[0];
+    backup::remove_autosave(killed, 1);
+    EXPECT_TRUE(temps().empty());
+    // And through the removal of a whole dead session.
+    {
+        test::Child w({test::save_helper(), "autosave", killed, "--stall", "sync"});
+        ASSERT_EQ(w.line(), "stall");
+        w.kill_hard();
+        w.wait();
+    }
+    ASSERT_EQ(temps().size(), 1u);
+    backup::remove_session(killed);
+    EXPECT_TRUE(test::names_in(dir).empty()) << test::names_in(dir).size();
+
+    // A complete copy, then cut to a tenth: offered, marked.
+    const std::string cut = base + "2";
+    {
+        test::Child w({test::save_helper(), "autosave", cut});
+        ASSERT_EQ(w.line(), "ready");
+        w.kill_hard();
+        w.wait();
+    }
+    const fs::path dxf = dir / (cut + "_1.dxf");
+    fs::resize_file(dxf, fs::file_size(dxf) / 10);
+    backup::Sessions s = backup::sessions_with_files();
+    ASSERT_EQ(s.size(), 1u);
+    ASSERT_EQ(s[0].second.size(), 1u);
+    EXPECT_NE(backup::describe(s[0].second[0]).find("kopia niepełna"), std::string::npos)
+        << backup::describe(s[0].second[0]);
+
+    // Its description cut short: the copy is still offered, described from
+    // its files, and no clean-up of stray locks takes it for one.
+    const fs::path json = dir / (cut + "_1.json");
+    fs::resize_file(json, fs::file_size(json) / 2);
+    s = backup::sessions_with_files();
+    ASSERT_EQ(s.size(), 1u);
+    ASSERT_EQ(s[0].second.size(), 1u);
+    EXPECT_NE(backup::describe(s[0].second[0]).find("opis kopii uszkodzony"), std::string::npos);
+    EXPECT_TRUE(backup::stray_locks().empty());
+
+    // A folder in place of the lock: the session is dead, its lock taken.
+    fs::remove(backup::lock_path(cut));
+    fs::create_directory(backup::lock_path(cut));
+    auto claimed = backup::try_claim(cut);
+    ASSERT_TRUE(claimed);
+    EXPECT_TRUE(claimed->held());
+    EXPECT_TRUE(fs::is_regular_file(backup::lock_path(cut)));
+    backup::remove_entry(s[0].second[0]);
+    backup::remove_session(cut, true);
+    claimed->release();
+    EXPECT_TRUE(test::names_in(dir).empty());
+}
+
+// Eight programs adding to one recent list at once: every read of the list
+// in the meantime finds a whole list (never a cut or empty one), the pinned
+// entry stays, and the list ends whole.
+TEST(SafeSaveProcesses, RecentListSurvivesEightWritingPrograms) {
+    const test::TempFolder tmp;
+    const fs::path list = tmp.path() / "ostatnie_pliki.json";
+    {
+        recent::RecentFiles r(list);
+        r.set_pinned("/przypięty.dxf", true);
+    }
+    std::vector<std::unique_ptr<test::Child>> writers;
+    for (int i = 0; i < 8; ++i)
+        writers.push_back(std::make_unique<test::Child>(
+            std::vector<std::string>{test::save_helper(), "recent", list.string(), "500", "p" + std::to_string(i)}));
+    int reads = 0;
+    int whole = 0;
+    for (bool running = true; running;) {
+        running = false;
+        for (const auto& w : writers) running = w->running() || running;
+        const recent::RecentFiles r(list);
+        ++reads;
+        if (!r.items().empty() && r.is_pinned("/przypięty.dxf")) ++whole;
+    }
+    for (const auto& w : writers) {
+        EXPECT_EQ(w->line(), "ok");
+        EXPECT_EQ(w->wait(), 0);
+    }
+    EXPECT_EQ(whole, reads);
+    const recent::RecentFiles end(list);
+    EXPECT_TRUE(end.is_pinned("/przypięty.dxf"));
+    EXPECT_EQ(end.items().size(), recent::MAX_RECENT + 1);
+    EXPECT_TRUE(test::names_in(tmp.path()) == std::vector<std::string>{"ostatnie_pliki.json"});
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "engine/command_table.h"
 #include "gui/canvas/canvas.h"
 #include "gui/canvas/draw.h"
+#include "gui/canvas/transform.h"
 #include "gui/cmdline/command_line.h"
 
 namespace vm {
@@ -246,6 +247,30 @@ TEST_F(CommandLineTest, TabWhileADrawingToolRunsHandsAValueToItsFieldAndGivesThe
     EXPECT_EQ(canvas::running_draw(*c)->locks.at("len"), 25.0);
     EXPECT_EQ(canvas::dyn_state(*c).idx, 1);
     c->cancel(true);
+}
+
+TEST_F(CommandLineTest, TabWhileMoveWaitsForItsSecondPointLocksTheDistanceAndOpensTheAngle) {
+    c->set_selection({add_line()});
+    c->command("M");
+    c->command("0,0");
+    ASSERT_TRUE(canvas::xd_on(*c));
+    line->setFocus();
+    type("100");
+    key(Qt::Key_Tab);
+    EXPECT_TRUE(c->hasFocus());
+    EXPECT_EQ(line->text(), "");
+    const xform::XdFields& f = canvas::xd_state(*c);
+    EXPECT_EQ(f.locks, (std::map<std::string, double>{{"dist", 100.0}}));
+    EXPECT_EQ(f.idx, 1);
+    EXPECT_TRUE(f.fresh);
+    // Text that is no value only steps the fields; the command line drops it.
+    line->setFocus();
+    type("abc");
+    key(Qt::Key_Tab);
+    EXPECT_EQ(line->text(), "");
+    EXPECT_EQ(canvas::xd_state(*c).idx, 0);
+    c->cancel(true);
+    EXPECT_FALSE(canvas::xd_on(*c));
 }
 
 TEST_F(CommandLineTest, ClickOnARowExecutesItsAlias) {

@@ -25,6 +25,7 @@
 #include "gui/cmdline/command_line.h"
 #include "gui/cmdline/history_window.h"
 #include "gui/mainwindow/main_window.h"
+#include "gui/panels/side_panel.h"
 #include "support/data_folder.h"
 
 namespace vm {
@@ -83,31 +84,42 @@ TEST_F(RoutingTest, TheCommandLineSitsInTheCommandBarWithTheActiveCanvas) {
     EXPECT_EQ(line.canvas, first->canvas());
 }
 
-TEST_F(RoutingTest, LayersTypedRunsOnTheNextTurnAndSaysThePageComesLater) {
+TEST_F(RoutingTest, CalculatorTypedRunsOnTheNextTurnAndShowsItsPage) {
     open();
-    enter("LA");
+    w->side_panel().show_key("parts");
+    enter("KALK");
     EXPECT_EQ(w->command_line().text(), "");
-    EXPECT_NE(w->prompt_line().text(), MainWindow::later_text("layers"));
+    EXPECT_EQ(w->side_panel().current_key(), "parts") << "never inside the canvas's handling";
     turn();
-    EXPECT_EQ(w->prompt_line().text(), "Warstwy — tej strony jeszcze nie ma w programie (pojawi się później).");
-    EXPECT_EQ(w->command_log(), (Log{{"cmd", "LA"}}));
-    EXPECT_EQ(w->command_line().history.items(), std::vector<std::string>{"LA"});
-    EXPECT_EQ(stored_history(), QStringList{"LA"});
+    EXPECT_EQ(w->side_panel().current_key(), "calc");
+    EXPECT_EQ(w->command_log(), (Log{{"cmd", "KALK"}}));
+    EXPECT_EQ(w->command_line().history.items(), std::vector<std::string>{"KALK"});
+    EXPECT_EQ(stored_history(), QStringList{"KALK"});
     // Lower case and blanks reach the same command; the log keeps it stripped.
-    enter("  warstwy ");
+    w->side_panel().show_key("parts");
+    enter("  kalkulator ");
     turn();
-    EXPECT_EQ(w->prompt_line().text(), MainWindow::later_text("layers"));
-    EXPECT_EQ(w->command_log().back(), (std::pair<QString, QString>{"cmd", "warstwy"}));
-    EXPECT_EQ(stored_history(), (QStringList{"LA", "warstwy"}));
+    EXPECT_EQ(w->side_panel().current_key(), "calc");
+    EXPECT_EQ(w->command_log().back(), (std::pair<QString, QString>{"cmd", "kalkulator"}));
+    EXPECT_EQ(stored_history(), (QStringList{"KALK", "kalkulator"}));
     // From a menu while a command runs: the command ends at once, the page
-    // is asked for one turn later.
+    // is shown one turn later.
+    w->side_panel().show_key("parts");
     w->canvas().cmd.tool = "move";
-    w->show_prompt("x");
-    w->run("app:layers");
+    w->run("app:props");
     EXPECT_FALSE(w->canvas().cmd.tool.has_value());
-    EXPECT_EQ(w->prompt_line().text(), "x");
+    EXPECT_EQ(w->side_panel().current_key(), "parts");
     turn();
-    EXPECT_EQ(w->prompt_line().text(), MainWindow::later_text("layers"));
+    EXPECT_EQ(w->side_panel().current_key(), "props");
+}
+
+TEST_F(RoutingTest, LayersTypedShowsTheLayersPage) {
+    open();
+    EXPECT_EQ(w->side_panel().current_key(), "props");
+    enter("LA");
+    turn();
+    EXPECT_EQ(w->side_panel().current_key(), "layers");
+    EXPECT_TRUE(MainWindow::later_text("layers").isEmpty());
 }
 
 TEST_F(RoutingTest, EveryWindowCommandEitherRunsOrSaysItComesLater) {
@@ -116,7 +128,11 @@ TEST_F(RoutingTest, EveryWindowCommandEitherRunsOrSaysItComesLater) {
         if (!id.starts_with("app:")) continue;
         const std::string_view name = id.substr(4);
         const QString later = MainWindow::later_text(name);
-        const bool runs = name == "new" || name == "close" || name == "quit" || name == "history";
+        const bool runs = name == "new" || name == "close" || name == "quit" || name == "history" || name == "open" ||
+                          name == "save" || name == "saveas" || name == "export" || name == "layers" ||
+                          name == "props" || name == "library" || name == "calc" || name == "help" ||
+                          name == "plot" || name == "print" || name == "dimstyle" || name == "detect" ||
+                          name == "layout" || name == "same";
         EXPECT_EQ(later.isEmpty(), runs) << name;
         if (!runs) {
             EXPECT_TRUE(later.startsWith(qstr(c.name) + " — ")) << name;
@@ -124,9 +140,6 @@ TEST_F(RoutingTest, EveryWindowCommandEitherRunsOrSaysItComesLater) {
         }
     }
     EXPECT_TRUE(MainWindow::later_text("nothing").isEmpty());
-    EXPECT_EQ(MainWindow::later_text("open"), "Otwórz — tego okna jeszcze nie ma w programie (pojawi się później).");
-    EXPECT_EQ(MainWindow::later_text("detect"),
-              "Wykryj detale — tego polecenia jeszcze nie ma w programie (pojawi się później).");
 }
 
 TEST_F(RoutingTest, NewAndCloseTypedActOnTheTabsOneTurnLater) {
@@ -293,14 +306,14 @@ TEST_F(RoutingTest, TheHistoryWindowShowsTheLogAndRunsACommandAgain) {
 
 TEST_F(RoutingTest, F2ShowsAndHidesTheHistoryWindow) {
     open();
-    EXPECT_EQ(w->a_history->text(), "Historia poleceń");
-    EXPECT_EQ(w->a_history->shortcut(), QKeySequence(Qt::Key_F2));
+    EXPECT_EQ(w->acts().a_history->text(), "Historia poleceń");
+    EXPECT_EQ(w->acts().a_history->shortcut(), QKeySequence(Qt::Key_F2));
     w->log("cmd", "L");
-    w->a_history->trigger();
+    w->acts().a_history->trigger();
     ASSERT_NE(w->history_window(), nullptr);
     EXPECT_TRUE(w->history_window()->isVisible());
     EXPECT_EQ(w->history_window()->list().count(), 1);
-    w->a_history->trigger();
+    w->acts().a_history->trigger();
     EXPECT_FALSE(w->history_window()->isVisible());
 }
 

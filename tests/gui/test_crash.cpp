@@ -180,6 +180,8 @@ TEST_F(Crash, OneDialogPerNewKindAndRedLineForTheRest) {
     ErrorDialog* d = crash::open_dialog();
     ASSERT_NE(d, nullptr);
     EXPECT_TRUE(d->isVisible());
+    // Closing the main window ends the program even with the dialog open.
+    EXPECT_FALSE(d->testAttribute(Qt::WA_QuitOnClose));
     EXPECT_TRUE(d->details()->toPlainText().endsWith(qs("błąd nr 10")));
     EXPECT_EQ(d->more(), 1);
     // A repeat of a known kind changes nothing in the dialog; a new kind adds one.

@@ -18,6 +18,8 @@
 #include <QUndoGroup>
 #include <QUndoStack>
 
+#include <sys/stat.h>
+
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -257,11 +259,11 @@ TEST_F(MainWindowTest, NextTabWrapsBothWays) {
     w->next_tab(-1);
     EXPECT_EQ(w->tab(), b);
     // The actions carry the shortcuts of the tab operations.
-    EXPECT_EQ(w->a_next_tab->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Tab));
-    EXPECT_EQ(w->a_close_tab->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_W));
-    EXPECT_EQ(w->a_new->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
-    EXPECT_EQ(w->a_quit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
-    w->a_prev_tab->trigger();
+    EXPECT_EQ(w->acts().a_next_tab->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Tab));
+    EXPECT_EQ(w->acts().a_close_tab->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_W));
+    EXPECT_EQ(w->acts().a_new->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
+    EXPECT_EQ(w->acts().a_quit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    w->acts().a_prev_tab->trigger();
     EXPECT_EQ(w->tab(), a);
 }
 
@@ -474,6 +476,34 @@ TEST(ProgramStartTexts, TheIconIsTheIcoFileElseThePng) {
     EXPECT_EQ(program_start::icon_file(tmp.path()), tmp.path() / "assets" / "app_icon.png");
     std::ofstream(tmp.path() / "assets" / "app_icon.ico") << "x";
     EXPECT_EQ(program_start::icon_file(tmp.path()), tmp.path() / "assets" / "app_icon.ico");
+}
+
+}  // namespace
+}  // namespace vm
+
+namespace vm {
+namespace {
+
+// A data folder that kept nothing at the start (here a FIFO in the log's
+// place, which never blocks the write) is said once, in the prompt line;
+// a log written again clears the note for later windows.
+TEST(MainWindowDataFolder, AFolderThatKeepsNothingIsSaidInThePromptLine) {
+    const test::ScopedDataFolder data;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QString::fromStdString((data.path() / "config").string()));
+    const fs::path log = errlog::log_path();
+    ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0);
+    EXPECT_FALSE(errlog::log_write("Uruchomienie programu"));
+    {
+        MainWindow w;
+        EXPECT_TRUE(w.prompt_line().text().startsWith(
+            qstr("Folder danych „" + data.path().string() + "” nie przyjmuje zapisu")))
+            << w.prompt_line().text().toStdString();
+    }
+    fs::remove(log);
+    EXPECT_TRUE(errlog::log_write("Uruchomienie programu"));
+    MainWindow w;
+    EXPECT_EQ(w.prompt_line().text(), qstr(canvas::HELP));
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -31,6 +32,7 @@
 #include "core/num.h"
 #include "support/data_folder.h"
 #include "support/paths.h"
+#include "support/pixels.h"
 #include "support/process.h"
 #include "support/xvfb.h"
 
@@ -45,12 +47,7 @@ using test::read_text;
 std::optional<QImage> read_xwd(const fs::path& file) {
     const auto x = test::read_xwd(file);
     if (!x) return std::nullopt;
-    QImage img(x->width, x->height, QImage::Format_RGB32);
-    for (int y = 0; y < x->height; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int i = 0; i < x->width; ++i) line[i] = 0xFF000000u | x->at(i, y);
-    }
-    return img;
+    return test::to_image(*x);
 }
 
 // What the screen shows of the drawing: the canvas is the box of the dark
@@ -62,11 +59,11 @@ struct CanvasView {
 };
 
 CanvasView look_at(const QImage& img) {
-    const QRgb bg = qRgb(0x12, 0x12, 0x12);
+    const QColor bg(0x12, 0x12, 0x12);
     int x0 = img.width(), y0 = img.height(), x1 = -1, y1 = -1;
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x)
-            if ((img.pixel(x, y) & 0xFFFFFF) == (bg & 0xFFFFFF)) {
+            if (!test::is_ink(img, x, y, bg)) {
                 x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
             }
     CanvasView v;
@@ -87,35 +84,40 @@ CanvasView look_at(const QImage& img) {
 class ProgramStart : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (const auto missing = test::xvfb_missing()) {
-            if (missing->installable) FAIL() << "Xvfb or xdotool is missing: run scripts/install-deps.sh";
-            GTEST_SKIP() << "Xvfb or xdotool is missing and cannot be installed here";
-        }
+        VM_REQUIRE_XVFB();
         xdotool_ = test::on_path("xdotool");
         for (const char* sub : {"data", "config", "runtime"}) fs::create_directories(dir() / sub);
         fs::permissions(dir() / "runtime", fs::perms::owner_all, fs::perm_options::replace);
         std::string error;
-        ASSERT_TRUE(screen_.start(dir(), &error)) << error;
+        ASSERT_TRUE(screen_.start(dir(), &error, screen_size())) << error;
         display_ = screen_.display();
     }
 
     const fs::path& dir() const { return tmp_.path(); }
+    // The virtual screen, as Xvfb writes it.
+    virtual std::string screen_size() const { return "1600x1000x24"; }
 
+    // The program with `args`; `env` comes after the test's own variables
+    // and so may replace them; `prefix` runs it through another program
+    // (setpriv for an unprivileged user).
     std::unique_ptr<test::Process> start_program(const std::vector<std::string>& args,
-                                                 std::vector<std::string> env = {}) {
-        std::vector<std::string> argv{test::program()};
+                                                 const std::vector<std::string>& env = {},
+                                                 const std::vector<std::string>& prefix = {}) {
+        std::vector<std::string> argv = prefix;
+        argv.push_back(test::program());
         argv.insert(argv.end(), args.begin(), args.end());
         const char* asan = std::getenv("ASAN_OPTIONS");
-        env.insert(env.end(), {
-                                  "DISPLAY=" + display_,
-                                  "QT_QPA_PLATFORM=xcb",
-                                  "OSTRV_DATA=" + (dir() / "data").string(),
-                                  "XDG_CONFIG_HOME=" + (dir() / "config").string(),
-                                  "XDG_RUNTIME_DIR=" + (dir() / "runtime").string(),
-                                  // The X client libraries keep their allocations to the end.
-                                  std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0",
-                              });
-        return std::make_unique<test::Process>(argv, env, dir() / "program.out", dir() / "program.err");
+        std::vector<std::string> all{
+            "DISPLAY=" + display_,
+            "QT_QPA_PLATFORM=xcb",
+            "OSTRV_DATA=" + (dir() / "data").string(),
+            "XDG_CONFIG_HOME=" + (dir() / "config").string(),
+            "XDG_RUNTIME_DIR=" + (dir() / "runtime").string(),
+            // The X client libraries keep their allocations to the end.
+            std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0",
+        };
+        all.insert(all.end(), env.begin(), env.end());
+        return std::make_unique<test::Process>(argv, all, dir() / "program.out", dir() / "program.err");
     }
 
     std::string xdotool(const std::string& args) const {
@@ -189,6 +191,35 @@ TEST_F(ProgramStart, OpensTheExampleDrawingFittedAndClosesCleanlyOnCtrlQ) {
     const std::string l = log();
     EXPECT_NE(l.find("Uruchomienie programu"), std::string::npos) << l;
     EXPECT_NE(l.find("Zamknięcie programu (błędów w sesji: 0)"), std::string::npos) << l;
+    // The opened drawing joins the recent files.
+    const std::string recent = read_text(dir() / "data" / "ostatnie_pliki.json");
+    EXPECT_NE(recent.find("plate.dxf"), std::string::npos) << recent;
+}
+
+TEST_F(ProgramStart, TestFaultSwitchesMeetTheCrashHandlingAndTheProgramGoesOn) {
+    // Every switch at once: three errors of their own kinds (the first paint
+    // of the drawing, a worker's job, the first command-line entry), the
+    // toolkit's font-size warning and saves failing as on a full disk.
+    auto p = start_program({(fs::path(test::source_dir()) / "examples" / "plate.dxf").string()},
+                           {"VM_TEST_FAULT=paint, command,worker,qt-warning,write,nosuch"});
+    const std::string w = wait_window(*p, " — Vellomar 0\\.53 — Halvern$");
+    ASSERT_FALSE(w.empty()) << read_text(dir() / "program.err");
+    EXPECT_FALSE(wait_window(*p, "wystąpił błąd$").empty()) << "the error dialog";
+    keys(w, "x Return");
+    std::this_thread::sleep_for(500ms);
+    keys(w, "ctrl+q");
+    EXPECT_EQ(p->wait_for(20s), std::optional<int>(0)) << read_text(dir() / "program.err");
+    const std::string l = log();
+    for (const char* want : {"błąd malowania rysunku na życzenie testu (VM_TEST_FAULT=paint)",
+                             "błąd w wątku roboczym na życzenie testu (VM_TEST_FAULT=worker)",
+                             "błąd polecenia na życzenie testu (VM_TEST_FAULT=command)",
+                             "Zamknięcie programu (błędów w sesji: 3)"})
+        EXPECT_NE(l.find(want), std::string::npos) << want << "\n" << l;
+    const std::string report = read_text(dir() / "data" / "qt_ostrzezenia.log");
+    EXPECT_NE(report.find("Point size <= 0"), std::string::npos) << report;
+    EXPECT_FALSE(fs::exists(dir() / "data" / "ostatnie_pliki.json")) << "the recent list could not be saved";
+    EXPECT_NE(read_text(dir() / "program.err").find("VM_TEST_FAULT: nieznany przełącznik „nosuch” — pominięty"),
+              std::string::npos);
 }
 
 TEST_F(ProgramStart, WithoutAFileTheCanvasIsEmpty) {
@@ -217,19 +248,68 @@ TEST_F(ProgramStart, AWindowThatCannotBeBuiltEndsWithTheBoxAndExitCode1) {
     EXPECT_NE(l.find("Błąd przy uruchamianiu programu: "), std::string::npos) << l;
     EXPECT_NE(l.find("okno zepsute na życzenie testu"), std::string::npos) << l;
     EXPECT_EQ(l.find("Zamknięcie programu"), std::string::npos) << l;
+    // The box's text goes to standard error too.
+    const std::string err = read_text(dir() / "program.err");
+    EXPECT_NE(err.find("Program nie mógł się uruchomić.\n\nOpis błędu zapisano w pliku:\n" +
+                       (dir() / "data" / "vellomar_log.txt").string()),
+              std::string::npos)
+        << err;
 }
 
-// Pixels of a colour (each channel within `tol`) inside a rectangle.
-long long count_color(const QImage& img, const QRect& r, QRgb want, int tol) {
-    long long n = 0;
-    for (int y = std::max(0, r.top()); y <= std::min(img.height() - 1, r.bottom()); ++y)
-        for (int x = std::max(0, r.left()); x <= std::min(img.width() - 1, r.right()); ++x) {
-            const QRgb p = img.pixel(x, y);
-            if (std::abs(qRed(p) - qRed(want)) <= tol && std::abs(qGreen(p) - qGreen(want)) <= tol &&
-                std::abs(qBlue(p) - qBlue(want)) <= tol)
-                ++n;
+TEST_F(ProgramStart, ADataFolderThatCannotBeMadeEndsWithAPolishBoxAndExitCode1) {
+    // The log lives in the data folder, so nothing can be logged: the box and
+    // standard error say why, and the process ends with 1, never a signal.
+    const fs::path plain = dir() / "plik";
+    std::ofstream(plain) << "x";
+    const fs::path locked = dir() / "zablokowany";
+    fs::create_directories(locked);
+    // A read-only folder stops only an unprivileged user; the tests may run
+    // as the superuser.
+    std::vector<std::string> as_user;
+    if (::geteuid() == 0 && test::run("command -v setpriv >/dev/null").code == 0) {
+        as_user = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+        fs::permissions(dir(), fs::perms::all, fs::perm_options::add);
+        fs::permissions(dir() / "runtime", fs::perms::all, fs::perm_options::add);
+        // Some machines keep other users off the X server's socket; there the
+        // unprivileged case cannot show its box, and says so instead of failing.
+        const auto probe = test::run("DISPLAY=" + display_ + " setpriv --reuid=65534 --regid=65534 --clear-groups " +
+                                     xdotool_->string() + " getdisplaygeometry 2>&1");
+        if (probe.code != 0) {
+            std::cout << "[ NOTE ] an unprivileged user cannot reach display " << display_
+                      << " here; the read-only folder is not tried\n"
+                      << probe.out;
+            as_user.clear();
         }
-    return n;
+    }
+    ::chmod(locked.c_str(), 0555);
+    struct Case {
+        fs::path data;
+        std::string why;
+        bool unprivileged = false;
+    };
+    const Case cases[] = {
+        {plain, "(na tej drodze leży plik, nie folder)"},
+        {plain / "dane", "(na tej drodze leży plik, nie folder)"},
+        {"/proc/vm_brak/dane", ""},  // a parent no one can make
+        {locked / "dane", "(brak uprawnień do zapisu)", true},
+    };
+    for (const Case& c : cases) {
+        if (c.unprivileged && ::geteuid() == 0 && as_user.empty()) continue;  // no setpriv: nothing stops the superuser
+        auto p =
+            start_program({}, {"OSTRV_DATA=" + c.data.string()}, c.unprivileged ? as_user : std::vector<std::string>{});
+        const std::string w = wait_window(*p, "uruchomienia$");
+        ASSERT_FALSE(w.empty()) << c.data << "\n" << read_text(dir() / "program.err");
+        keys(w, "Return");
+        EXPECT_EQ(p->wait_for(20s), std::optional<int>(1)) << c.data;
+        const std::string err = read_text(dir() / "program.err");
+        EXPECT_NE(err.find("Program nie mógł się uruchomić.\n\nNie można utworzyć folderu danych programu:\n" +
+                           c.data.string() + "\n" + c.why),
+                  std::string::npos)
+            << err;
+        EXPECT_NE(err.find("Opisu błędu nie udało się zapisać w pliku logu."), std::string::npos) << err;
+    }
+    EXPECT_TRUE(fs::is_empty(locked));
+    EXPECT_TRUE(fs::is_regular_file(plain));
 }
 
 TEST_F(ProgramStart, ALineWithALengthTypedOnTheDrawing) {
@@ -255,8 +335,8 @@ TEST_F(ProgramStart, ALineWithALengthTypedOnTheDrawing) {
         std::this_thread::sleep_for(250ms);
         if (const auto img = read_xwd(dir() / "fb" / "Xvfb_screen0")) {
             shot = *img;
-            white = count_color(shot, area, qRgb(255, 255, 255), 3);
-            ghosts = count_color(shot, QRect(a, b).normalized(), ghost, 40);
+            white = test::count_near(shot, area, qRgb(255, 255, 255), 3);
+            ghosts = test::count_near(shot, QRect(a, b).normalized(), ghost, 40);
         }
     } while ((white < 2000 || ghosts < 50) && std::chrono::steady_clock::now() < end);
     const fs::path png = fs::path(test::binary_dir()) / "test_output" / "draw_line_length_field.png";
@@ -267,6 +347,318 @@ TEST_F(ProgramStart, ALineWithALengthTypedOnTheDrawing) {
     keys(w, "Return");
     // The line is one undo step: the window's title marks the drawing changed.
     EXPECT_FALSE(wait_window(*p, " \\* — Vellomar 0\\.53 — Halvern$").empty()) << read_text(dir() / "program.err");
+}
+
+TEST_F(ProgramStart, AfterAKillTheNextStartOffersTheAutosavedDrawing) {
+    // A drawing with a line on a layer that is off: everything visible is
+    // deleted by typing (ALL, Enter, then Delete in the emptied command
+    // line), so the drawing is changed and still holds that line.
+    const fs::path dxf = dir() / "ukryta.dxf";
+    ASSERT_EQ(test::run("/usr/bin/python3 -c \"import ezdxf,sys; d=ezdxf.new('R2000'); d.layers.add('UKRYTA').off(); "
+                        "m=d.modelspace(); m.add_circle((50,25),20); "
+                        "m.add_line((0,0),(0,50),dxfattribs={'layer':'UKRYTA'}); d.saveas(sys.argv[1])\" '" +
+                        dxf.string() + "'")
+                  .code,
+              0);
+    const fs::path copies = dir() / "data" / "autozapis";
+    auto json_copies = [&] {
+        int n = 0;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(copies, ec)) n += e.path().extension() == ".json";
+        return n;
+    };
+    {
+        auto p = start_program({dxf.string()}, {"VM_TEST_AUTOSAVE_MS=300"});
+        const std::string w = wait_window(*p, "^ukryta\\.dxf — Vellomar");
+        ASSERT_FALSE(w.empty()) << read_text(dir() / "program.err");
+        xdotool("windowfocus --sync " + w + " type all");
+        keys(w, "Return");
+        xdotool("windowfocus --sync " + w + " type x");
+        keys(w, "BackSpace Delete");
+        ASSERT_FALSE(wait_window(*p, "^ukryta\\.dxf \\* — Vellomar").empty()) << "the drawing is not changed";
+        const auto end = std::chrono::steady_clock::now() + 20s;
+        while (json_copies() == 0 && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(100ms);
+        ASSERT_EQ(json_copies(), 1) << log();
+        ::kill(p->pid(), SIGKILL);
+        EXPECT_EQ(p->wait_for(10s), std::optional<int>(-SIGKILL));
+    }
+    auto q = start_program({});
+    const std::string d = wait_window(*q, "^Przywracanie rysunków$");
+    ASSERT_FALSE(d.empty()) << read_text(dir() / "program.err") << log();
+    xdotool("mousemove 1599 999");
+    std::this_thread::sleep_for(1500ms);  // painted
+    const auto shot = read_xwd(dir() / "fb" / "Xvfb_screen0");
+    ASSERT_TRUE(shot);
+    const fs::path png = fs::path(test::binary_dir()) / "test_output" / "recovery_dialog_xvfb.png";
+    fs::create_directories(png.parent_path());
+    shot->save(QString::fromStdString(png.string()));
+    const std::string geometry = xdotool("getwindowgeometry " + d);
+    const auto at = geometry.find("Geometry: ");
+    ASSERT_NE(at, std::string::npos) << geometry;
+    EXPECT_GE(std::stoi(geometry.substr(at + 10)), 560) << geometry;
+    // Enter is "Przywróć zaznaczone": the drawing comes back unsaved, with
+    // the line of the hidden layer.
+    keys(d, "Return");
+    const std::string w = wait_window(*q, "^ukryta\\.dxf \\* — Vellomar");
+    EXPECT_FALSE(w.empty()) << png;
+    EXPECT_NE(log().find("Przywrócono z autozapisu: ukryta.dxf — autozapis "), std::string::npos) << log();
+    // Ctrl+Q on the changed drawing asks first; Esc keeps the program.
+    keys(w, "ctrl+q");
+    std::string box = wait_window(*q, "^Niezapisane zmiany$");
+    ASSERT_FALSE(box.empty()) << read_text(dir() / "program.err");
+    xdotool("mousemove 1599 999");
+    std::this_thread::sleep_for(500ms);  // painted
+    if (const auto asked = read_xwd(dir() / "fb" / "Xvfb_screen0"))
+        asked->save(QString::fromStdString((png.parent_path() / "quit_question_xvfb.png").string()));
+    keys(box, "Escape");
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(q->running());
+    // Again, and "Odrzuć" (next after the default "Zachowaj"): the program ends.
+    keys(w, "ctrl+q");
+    box = wait_window(*q, "^Niezapisane zmiany$");
+    ASSERT_FALSE(box.empty());
+    keys(box, "Tab space");
+    EXPECT_EQ(q->wait_for(20s), std::optional<int>(0)) << read_text(dir() / "program.err");
+}
+
+TEST_F(ProgramStart, AMoveWithADistanceTypedOnTheDrawing) {
+    // The plate selected, M, a base point, the cursor dragged away and 50
+    // typed on the drawing: the ghost of the plate 50 mm towards the cursor,
+    // the rubber line "Δ …" from the base, the "Odległość" box holding 50;
+    // Enter moves the plate.
+    auto p = start_program({(fs::path(test::source_dir()) / "examples" / "plate.dxf").string()});
+    const std::string w = wait_window(*p, " — Vellomar 0\\.53 — Halvern$");
+    ASSERT_FALSE(w.empty()) << read_text(dir() / "program.err");
+    QImage shot;
+    const CanvasView v = wait_screen(3000, &shot);
+    ASSERT_GT(v.canvas.width(), 800);
+    keys(w, "W S Z Return");
+    keys(w, "M Return");
+    const QPoint a = v.canvas.center(), b = a + QPoint(240, -180);
+    xdotool("mousemove " + num::int_text(a.x()) + " " + num::int_text(a.y()) + " click 1");
+    xdotool("mousemove " + num::int_text(b.x()) + " " + num::int_text(b.y()));
+    keys(w, "5 0");
+    // The box stands 30 px off the middle of the rubber line; the ghost is the
+    // plate moved; the rubber line is dashed in the snap colour.
+    const QRect around = QRect(a, b).normalized().adjusted(-120, -120, 120, 120);
+    const QRgb ghost = qRgb(0xE8, 0x5C, 0x1C), snap = qRgb(0xFF, 0xB0, 0x00);
+    long long white = 0, ghosts = 0, rubber = 0;
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    do {
+        std::this_thread::sleep_for(250ms);
+        if (const auto img = read_xwd(dir() / "fb" / "Xvfb_screen0")) {
+            shot = *img;
+            white = test::count_near(shot, around, qRgb(255, 255, 255), 3);
+            ghosts = test::count_near(shot, v.canvas, ghost, 40);
+            rubber = test::count_near(shot, QRect(a, b).normalized(), snap, 40);
+        }
+    } while ((white < 2000 || ghosts < 500 || rubber < 40) && std::chrono::steady_clock::now() < end);
+    const fs::path png = fs::path(test::binary_dir()) / "test_output" / "move_distance_field.png";
+    fs::create_directories(png.parent_path());
+    shot.save(QString::fromStdString(png.string()));
+    EXPECT_GE(white, 2000) << png;  // the two boxes, each at least 76 × 34 px
+    EXPECT_GE(ghosts, 500) << png;  // the plate's ghost
+    EXPECT_GE(rubber, 40) << png;   // the rubber line and its label
+    keys(w, "Return");
+    // The move is one undo step: the window's title marks the drawing changed.
+    EXPECT_FALSE(wait_window(*p, " \\* — Vellomar 0\\.53 — Halvern$").empty()) << read_text(dir() / "program.err");
+}
+
+// Bright pixels of one colour family in a box: their bounding box.
+QRect box_of(const QImage& img, const QRect& r, QRgb want, int tol) {
+    int x0 = r.right(), y0 = r.bottom(), x1 = -1, y1 = -1;
+    for (int y = std::max(0, r.top()); y <= std::min(img.height() - 1, r.bottom()); ++y)
+        for (int x = std::max(0, r.left()); x <= std::min(img.width() - 1, r.right()); ++x) {
+            const QRgb p = img.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(want)) > tol || std::abs(qGreen(p) - qGreen(want)) > tol ||
+                std::abs(qBlue(p) - qBlue(want)) > tol)
+                continue;
+            x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+        }
+    return x1 < 0 ? QRect() : QRect(QPoint(x0, y0), QPoint(x1, y1));
+}
+
+TEST_F(ProgramStart, AnUnderlayCalibratedTo250Millimetres) {
+    // A 400 × 200 px scan on a 400 × 200 mm underlay (1 mm a pixel) with a
+    // red bar exactly 100 px long (pixels 50–149, world x 50–150 at y 100),
+    // framed by a white rectangle of the same size. Calibrated by its bar
+    // to 250 mm, the image grows 2.5 times about the bar's start and the
+    // view fits it: on the screen the bar is 0.625 of the frame's width
+    // instead of 0.25, and the whole image lies in the canvas.
+    QImage scan(400, 200, QImage::Format_RGB32);
+    scan.fill(qRgb(0x50, 0x50, 0x50));
+    for (int y = 90; y < 110; ++y)
+        for (int x = 50; x < 150; ++x) scan.setPixel(x, y, qRgb(255, 0, 0));
+    const fs::path png = dir() / "scan.png";
+    ASSERT_TRUE(scan.save(QString::fromStdString(png.string())));
+    const fs::path json = dir() / "scan.json", dxf = dir() / "scan.dxf";
+    std::ofstream(json) << R"({"entities":[{"cls":"Polyline","id":1,"st":{"vertices":[[0,0,0],[400,0,0],[400,200,0],)"
+                           R"([0,200,0]],"closed":true}}],"underlays":[{"path":")"
+                        << png.string()
+                        << R"(","x":0.0,"y":0.0,"width":400.0,"px_w":400,"px_h":200,"rotation":0.0,)"
+                           R"("opacity":1.0,"visible":true}]})";
+    const auto conv = test::run(test::probe() + " convert " + json.string() + " " + dxf.string() + " 2>&1");
+    ASSERT_EQ(conv.code, 0) << conv.out;
+
+    auto p = start_program({dxf.string()});
+    const std::string w = wait_window(*p, "scan\\.dxf");
+    ASSERT_FALSE(w.empty()) << read_text(dir() / "program.err");
+    QImage before;
+    const CanvasView v0 = wait_screen(1000, &before);
+    const QRgb red = qRgb(255, 0, 0), white = qRgb(255, 255, 255), gray = qRgb(0x50, 0x50, 0x50);
+    const QRect bar0 = box_of(before, v0.canvas, red, 40), frame0 = box_of(before, v0.canvas, white, 40);
+    ASSERT_FALSE(bar0.isNull());
+    ASSERT_FALSE(frame0.isNull());
+    EXPECT_NEAR(double(bar0.width()) / frame0.width(), 0.25, 0.02);
+
+    keys(w, "P K Return");
+    for (const char* typed : {"50;100", "150;100", "250"}) {
+        xdotool("windowfocus --sync " + w + " type '" + typed + "'");
+        keys(w, "Return");
+    }
+    // One undo step: the title marks the drawing changed.
+    EXPECT_FALSE(wait_window(*p, "scan\\.dxf \\*").empty()) << read_text(dir() / "program.err");
+    QImage after;
+    QRect bar, frame, image;
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    do {
+        std::this_thread::sleep_for(250ms);
+        if (const auto img = read_xwd(dir() / "fb" / "Xvfb_screen0")) {
+            after = *img;
+            bar = box_of(after, v0.canvas, red, 40);
+            frame = box_of(after, v0.canvas, white, 40);
+            image = box_of(after, v0.canvas, gray, 6);
+        }
+    } while ((frame.isNull() || bar.isNull() || double(bar.width()) / frame.width() < 0.5) &&
+             std::chrono::steady_clock::now() < end);
+    const fs::path shot = fs::path(test::binary_dir()) / "test_output" / "underlay_calibrated.png";
+    fs::create_directories(shot.parent_path());
+    after.save(QString::fromStdString(shot.string()));
+    ASSERT_FALSE(bar.isNull()) << shot;
+    ASSERT_FALSE(frame.isNull()) << shot;
+    EXPECT_NEAR(double(bar.width()) / frame.width(), 0.625, 0.03) << shot;
+    // Fitted: the grown image lies inside the canvas and fills most of its width or height.
+    EXPECT_TRUE(v0.canvas.contains(image)) << shot;
+    EXPECT_GT(std::max(double(image.width()) / v0.canvas.width(), double(image.height()) / v0.canvas.height()), 0.85)
+        << shot;
+    // The image 2.5 times the frame (the frame keeps its size in millimetres).
+    EXPECT_NEAR(double(image.width()) / frame.width(), 2.5, 0.08) << shot;
+}
+
+// A laptop screen of 1280 × 720.
+class ProgramStartSmallScreen : public ProgramStart {
+protected:
+    std::string screen_size() const override { return "1280x720x24"; }
+};
+
+TEST_F(ProgramStartSmallScreen, F1ShowsTheShortcutsWindowFittedAndCentred) {
+    auto p = start_program({});
+    const std::string w = wait_window(*p, " — Vellomar 0\\.53 — Halvern$");
+    ASSERT_FALSE(w.empty()) << read_text(dir() / "program.err");
+    keys(w, "F1");
+    const std::string h = wait_window(*p, "^Skr.*ty i polecenia$");
+    ASSERT_FALSE(h.empty()) << read_text(dir() / "program.err");
+    // 85 % of the screen, at most 1040 × 760, centred.
+    const std::string geo = xdotool("getwindowgeometry --shell " + h);
+    auto value = [&](const std::string& key) {
+        const std::size_t at = geo.find("\n" + key + "=");
+        return at == std::string::npos ? -1 : std::atoi(geo.c_str() + at + key.size() + 2);
+    };
+    EXPECT_EQ(value("X"), 120) << geo;
+    EXPECT_EQ(value("Y"), 54) << geo;
+    EXPECT_EQ(value("WIDTH"), 1040) << geo;
+    EXPECT_EQ(value("HEIGHT"), 612) << geo;
+
+    // The window painted: its title and keys in the accent colour, the
+    // section header rows on their own colour.
+    xdotool("mousemove 1279 719");
+    const QRect rect(120, 54, 1040, 612);
+    QImage shot;
+    long long accent = 0, header = 0;
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    do {
+        if (const auto img = read_xwd(dir() / "fb" / "Xvfb_screen0")) {
+            shot = img->copy(rect);
+            const long long a = test::count_near(shot, shot.rect(), QColor("#C8410A"));
+            const long long hb = test::count_near(shot, shot.rect(), QColor("#EEEBE4"));
+            const bool same = a == accent && hb == header;
+            accent = a, header = hb;
+            if (a > 2000 && hb > 20000 && same) break;
+        }
+        std::this_thread::sleep_for(250ms);
+    } while (std::chrono::steady_clock::now() < end);
+    const fs::path png = fs::path(test::binary_dir()) / "test_output" / "help_window_xvfb.png";
+    fs::create_directories(png.parent_path());
+    shot.save(QString::fromStdString(png.string()));
+    EXPECT_GT(accent, 2000) << png;
+    EXPECT_GT(header, 20000) << png;
+
+    // Ctrl+Q ends the program with the shortcuts window still open.
+    keys(w, "ctrl+q");
+    EXPECT_EQ(p->wait_for(20s), std::optional<int>(0)) << read_text(dir() / "program.err");
+}
+
+TEST_F(ProgramStart, TheUnpinnedPanelSlidesOutFromTheStripAndHidesAgain) {
+    // Stored unpinned: the strip of page icons stands at the window's right
+    // edge, the drawing beside it; pointing at an icon slides the panel out
+    // over the drawing, moving away hides it after 0,6 s, Ctrl+1 brings it back.
+    fs::create_directories(dir() / "config" / "Halvern");
+    std::ofstream(dir() / "config" / "Halvern" / "Ostranvelde.conf") << "[General]\npanel_locked=false\n";
+    auto p = start_program({});
+    const std::string w = wait_window(*p, " — Vellomar 0\\.53 — Halvern$");
+    ASSERT_FALSE(w.empty()) << read_text(dir() / "program.err");
+    QImage shot;
+    const CanvasView v = wait_screen(0, &shot);
+    ASSERT_GT(v.canvas.width(), 800);
+    const std::string geometry = xdotool("getwindowgeometry " + w);
+    const auto pos = geometry.find("Position: "), size = geometry.find("Geometry: ");
+    ASSERT_TRUE(pos != std::string::npos && size != std::string::npos) << geometry;
+    const int win_x = std::stoi(geometry.substr(pos + 10));
+    const int win_w = std::stoi(geometry.substr(size + 10));
+    // The strip (#EEEBE4) between the drawing and the window's right edge.
+    const QRect strip(v.canvas.right() + 1, v.canvas.top(), win_x + win_w - 1 - v.canvas.right(), v.canvas.height());
+    const fs::path out = fs::path(test::binary_dir()) / "test_output";
+    fs::create_directories(out);
+    shot.save(QString::fromStdString((out / "panel_strip_xvfb.png").string()));
+    EXPECT_EQ(strip.width(), 28) << geometry << " " << (out / "panel_strip_xvfb.png");
+    EXPECT_GT(test::count_near(shot, strip, qRgb(0xEE, 0xEB, 0xE4), 3), strip.width() * strip.height() / 2);
+
+    // The drawing's dark pixels: the overlay covers a band of it.
+    auto dark = [](const test::Xwd& img) {
+        long long n = 0;
+        for (const std::uint32_t px : img.pixels) n += px == 0x121212;
+        return n;
+    };
+    const auto first = test::read_xwd(dir() / "fb" / "Xvfb_screen0");
+    ASSERT_TRUE(first);
+    const long long all_dark = dark(*first);
+    const long long band = 240LL * v.canvas.height();  // the narrowest overlay
+    auto look = [&](const std::string& name, auto wanted) {
+        long long seen = 0;
+        const QImage img = test::poll_screen(
+            screen_, [&] { return p->running(); }, [] { return true; },
+            [&](const test::Xwd& x) {
+                seen = dark(x);
+                return wanted(seen);
+            },
+            10s);
+        img.save(QString::fromStdString((out / name).string()));
+        return seen;
+    };
+    const QPoint icon = strip.topLeft() + QPoint(14, 18);
+    xdotool("mousemove " + num::int_text(icon.x()) + " " + num::int_text(icon.y()));
+    EXPECT_LT(look("panel_slid_out_xvfb.png", [&](long long d) { return d < all_dark - band; }), all_dark - band)
+        << out / "panel_slid_out_xvfb.png";
+    const QPoint away = v.canvas.topLeft() + QPoint(100, v.canvas.height() / 2);
+    xdotool("mousemove " + num::int_text(away.x()) + " " + num::int_text(away.y()));
+    EXPECT_GT(look("panel_hidden_again_xvfb.png", [&](long long d) { return d > all_dark - 2000; }), all_dark - 2000)
+        << out / "panel_hidden_again_xvfb.png";
+    keys(w, "ctrl+1");
+    EXPECT_LT(look("panel_ctrl1_xvfb.png", [&](long long d) { return d < all_dark - band; }), all_dark - band)
+        << out / "panel_ctrl1_xvfb.png";
+
+    keys(w, "ctrl+q");
+    EXPECT_EQ(p->wait_for(20s), std::optional<int>(0)) << read_text(dir() / "program.err");
 }
 
 TEST(ProgramStartNoDisplay, SaysSoInOneLine) {

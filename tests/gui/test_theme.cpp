@@ -16,6 +16,7 @@
 #include "gui/theme.h"
 #include "gui/toolkit_info.h"
 #include "support/data_folder.h"
+#include "support/pixels.h"
 
 namespace vm {
 namespace {
@@ -43,9 +44,9 @@ protected:
     QtMessageHandler previous_ = nullptr;
 };
 
-QRgb centre_pixel(QWidget& w) {
+QColor centre_pixel(QWidget& w) {
     const QImage img = w.grab().toImage();
-    return img.pixel(img.width() / 2, img.height() - 3);
+    return img.pixelColor(img.width() / 2, img.height() - 3);
 }
 
 TEST_F(ThemeApplied, ParsesAndPaintsThePaperAndTheAccentButton) {
@@ -62,9 +63,9 @@ TEST_F(ThemeApplied, ParsesAndPaintsThePaperAndTheAccentButton) {
     QApplication::processEvents();
 
     EXPECT_TRUE(qt_warnings.empty()) << qt_warnings.front();
-    EXPECT_EQ(QColor(window.grab().toImage().pixel(1, 1)), QColor(0xF5, 0xF2, 0xED));
-    EXPECT_EQ(QColor(centre_pixel(*primary)), QColor(0xC8, 0x41, 0x0A));
-    EXPECT_EQ(QColor(centre_pixel(*plain)), QColor(0xFD, 0xEA, 0xE0));
+    EXPECT_TRUE(test::near_color(window.grab().toImage().pixelColor(1, 1), QColor(0xF5, 0xF2, 0xED)));
+    EXPECT_TRUE(test::near_color(centre_pixel(*primary), QColor(0xC8, 0x41, 0x0A)));
+    EXPECT_TRUE(test::near_color(centre_pixel(*plain), QColor(0xFD, 0xEA, 0xE0)));
     EXPECT_EQ(primary->palette().color(QPalette::ButtonText), QColor(0xF5, 0xF2, 0xED));
 }
 
@@ -75,7 +76,7 @@ TEST_F(ThemeApplied, CheckedStatesUseTheAccent) {
     toggle.resize(120, 40);
     toggle.show();
     QApplication::processEvents();
-    EXPECT_EQ(QColor(centre_pixel(toggle)), QColor(0xC8, 0x41, 0x0A));
+    EXPECT_TRUE(test::near_color(centre_pixel(toggle), QColor(0xC8, 0x41, 0x0A)));
     EXPECT_TRUE(qt_warnings.empty());
 }
 

@@ -23,6 +23,7 @@
 #include "core/entities.h"
 #include "render/paper_path.h"
 #include "render/renderer.h"
+#include "support/pixels.h"
 
 using namespace vm;
 
@@ -438,13 +439,13 @@ TEST(PaperDrawing, LooksLikeTheFullDrawingAndLeavesThePainterAsFound) {
     for (int y = 0; y < full.height(); ++y)
         for (int x = 0; x < full.width(); ++x) {
             const QColor a = full.pixelColor(x, y), b = paper.pixelColor(x, y);
-            ink += a != QColor(Qt::white);
+            ink += test::is_ink(full, x, y, Qt::white);
             differ += a != b;
             red += b.red() > 200 && b.green() < 60;
             blue += b.blue() > 200 && b.red() < 60;
         }
     // The dashes of the line: white gaps along it.
-    for (int x = 30; x < 500; ++x) gaps += paper.pixelColor(x, static_cast<int>(420 - 8 * 45)) == QColor(Qt::white);
+    for (int x = 30; x < 500; ++x) gaps += !test::is_ink(paper, x, static_cast<int>(420 - 8 * 45), Qt::white);
     EXPECT_GT(ink, 3000);
     EXPECT_LT(differ, ink / 20) << differ << " of " << ink;
     EXPECT_GT(red, 500);

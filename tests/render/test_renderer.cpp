@@ -18,6 +18,7 @@
 #include "core/geom.h"
 #include "core/hatch.h"
 #include "render/renderer.h"
+#include "support/pixels.h"
 
 using namespace vm;
 
@@ -48,6 +49,7 @@ RenderStyle style_for(const QColor& bg) {
 
 QColor at(const QImage& img, int x, int y) { return img.pixelColor(x, y); }
 
+// Colour values (not pixels) compared exactly.
 bool same(const QColor& a, const QColor& b) { return a.rgb() == b.rgb(); }
 
 // Pixels of a rectangle (inclusive) that differ from the background.
@@ -55,7 +57,7 @@ int ink(const QImage& img, int x0, int y0, int x1, int y1, const QColor& bg) {
     int n = 0;
     for (int y = std::max(0, y0); y <= std::min(img.height() - 1, y1); ++y)
         for (int x = std::max(0, x0); x <= std::min(img.width() - 1, x1); ++x)
-            if (img.pixel(x, y) != bg.rgb()) ++n;
+            if (test::is_ink(img, x, y, bg)) ++n;
     return n;
 }
 
@@ -208,11 +210,11 @@ TEST_F(RendererTest, HatchesLieUnderLinesAndTheRestKeepsItsOrder) {
         const QImage img = paint([&](QPainter& p) { r.render_document(p, doc, view(2.0, 10.5, 190.5), style_for(DARK)); });
         // The line crosses the hatch at row 120; the later vertical line is
         // on top of the earlier horizontal one where they cross.
-        EXPECT_TRUE(same(at(img, 60, 120), QColor(0, 255, 0))) << pattern;
-        EXPECT_TRUE(same(at(img, 90, 120), QColor(0, 0, 255))) << pattern;
-        EXPECT_TRUE(same(at(img, 90, 100), QColor(0, 0, 255))) << pattern;
+        EXPECT_TRUE(test::near_color(at(img, 60, 120), QColor(0, 255, 0))) << pattern;
+        EXPECT_TRUE(test::near_color(at(img, 90, 120), QColor(0, 0, 255))) << pattern;
+        EXPECT_TRUE(test::near_color(at(img, 90, 100), QColor(0, 0, 255))) << pattern;
         if (std::string(pattern) == "SOLID") {
-            EXPECT_TRUE(same(at(img, 60, 110), QColor(255, 0, 0)));
+            EXPECT_TRUE(test::near_color(at(img, 60, 110), QColor(255, 0, 0)));
         }
         // Hatch pixels are there (pattern lines at 3.175 mm spacing).
         EXPECT_GT(ink(img, 35, 75, 115, 115, DARK), 200) << pattern;
@@ -228,8 +230,8 @@ TEST_F(RendererTest, ColourSevenFlipsWithTheBackground) {
     for (const QColor& bg : {DARK, LIGHT}) {
         const QImage img = paint([&](QPainter& p) { r.render_document(p, doc, view(2.0, 10.5, 100.5), style_for(bg)); }, bg);
         const QColor want = bg == DARK ? QColor(255, 255, 255) : QColor(0, 0, 0);
-        EXPECT_TRUE(same(at(img, 50, 80), want));
-        EXPECT_TRUE(same(at(img, 50, 60), want));
+        EXPECT_TRUE(test::near_color(at(img, 50, 80), want));
+        EXPECT_TRUE(test::near_color(at(img, 50, 60), want));
     }
 }
 
@@ -249,7 +251,7 @@ TEST_F(RendererTest, HiddenLineIsDashedInPaperMillimetres) {
         bool inked = false;
         const int x_end = 20 + static_cast<int>(160 * s);
         for (int x = 20; x < x_end; ++x) {
-            const bool now = !same(at(img, x, 100), DARK);
+            const bool now = !test::near_color(at(img, x, 100), DARK);
             if (now != inked && run > 0) {
                 (inked ? dashes : gaps).push_back(run);
                 run = 0;
@@ -261,7 +263,7 @@ TEST_F(RendererTest, HiddenLineIsDashedInPaperMillimetres) {
         for (std::size_t i = 1; i + 1 < dashes.size(); ++i) EXPECT_NEAR(dashes[i], 7.2, 1.0) << s;
         for (std::size_t i = 1; i + 1 < gaps.size(); ++i) EXPECT_NEAR(gaps[i], 3.6, 1.0) << s;
         // The line's own colour is the layer's.
-        EXPECT_TRUE(same(at(img, 22, 100), QColor(0, 255, 0)));
+        EXPECT_TRUE(test::near_color(at(img, 22, 100), QColor(0, 255, 0)));
     }
 }
 
@@ -289,7 +291,7 @@ TEST_F(RendererTest, OwnLinetypeWinsOverTheLayersUnlessItMeansByLayer) {
         for (std::size_t i = 0; i < std::size(cases); ++i) {
             const int row = 180 - 20 * static_cast<int>(i);
             int gaps = 0;
-            for (int x = 22; x < 178; ++x) gaps += same(at(img, x, row), DARK) ? 1 : 0;
+            for (int x = 22; x < 178; ++x) gaps += test::near_color(at(img, x, row), DARK) ? 1 : 0;
             if (cases[i].dashed)
                 EXPECT_GT(gaps, 10) << i << (fast ? " fast" : "");
             else
@@ -321,7 +323,7 @@ TEST_F(RendererTest, FastDrawingUsesHairlinesForThinPensOnly) {
                 r.render_document(p, doc, view(1.0, 10.0, 50.25), st);
             });
             int rows = 0;
-            for (int y = 80; y < 120; ++y) rows += same(at(img, 100, y), DARK) ? 0 : 1;
+            for (int y = 80; y < 120; ++y) rows += test::near_color(at(img, 100, y), DARK) ? 0 : 1;
             EXPECT_EQ(rows, fast ? c.fast_rows : c.full_rows) << c.pen << (fast ? " fast" : "");
         }
     }
@@ -343,10 +345,10 @@ TEST_F(RendererTest, DimensionWithArrowheadsAndText) {
         EXPECT_GT(ink(img, base - 1, 61, base + 1, 61, DARK), 0) << tip;
         EXPECT_EQ(ink(img, tip < 100 ? tip + 1 : tip - 2, 58, tip < 100 ? tip + 2 : tip - 1, 58, DARK), 0) << tip;
     }
-    EXPECT_TRUE(same(at(img, 100, 60), cyan));
+    EXPECT_TRUE(test::near_color(at(img, 100, 60), cyan));
     // Extension lines from 1 mm off the measured points to 2 mm past the line.
-    EXPECT_TRUE(same(at(img, 20, 80), cyan));
-    EXPECT_TRUE(same(at(img, 180, 80), cyan));
+    EXPECT_TRUE(test::near_color(at(img, 20, 80), cyan));
+    EXPECT_TRUE(test::near_color(at(img, 180, 80), cyan));
     // The label "40" above the line: text height 3.5 mm = 14 px, 1 mm gap.
     EXPECT_GT(ink(img, 80, 36, 120, 55, DARK), 40);
     EXPECT_EQ(ink(img, 25, 30, 70, 55, DARK), 0);
@@ -359,19 +361,19 @@ TEST_F(RendererTest, DimensionPartColoursAndMonochrome) {
     linear_dimension(doc, "0", 3);
     Renderer r;
     const QImage img = paint([&](QPainter& p) { r.render_document(p, doc, view(4.0, 20.5, 100.5), style_for(DARK)); });
-    EXPECT_TRUE(same(at(img, 100, 60), QColor(0, 255, 0)));  // dimension line: own colour
-    EXPECT_TRUE(same(at(img, 20, 80), QColor(255, 0, 0)));   // extension line
+    EXPECT_TRUE(test::near_color(at(img, 100, 60), QColor(0, 255, 0)));  // dimension line: own colour
+    EXPECT_TRUE(test::near_color(at(img, 20, 80), QColor(255, 0, 0)));   // extension line
     bool yellow = false;
     for (int y = 36; y <= 55; ++y)
-        for (int x = 80; x <= 120; ++x) yellow |= same(at(img, x, y), QColor(255, 255, 0));
+        for (int x = 80; x <= 120; ++x) yellow |= test::near_color(at(img, x, y), QColor(255, 255, 0));
     EXPECT_TRUE(yellow);
 
     RenderStyle mono = style_for(DARK);
     mono.monochrome = true;
     mono.mono_color = QColor(200, 100, 50);
     const QImage m = paint([&](QPainter& p) { r.render_document(p, doc, view(4.0, 20.5, 100.5), mono); });
-    EXPECT_TRUE(same(at(m, 100, 60), mono.mono_color));
-    EXPECT_TRUE(same(at(m, 20, 80), mono.mono_color));
+    EXPECT_TRUE(test::near_color(at(m, 100, 60), mono.mono_color));
+    EXPECT_TRUE(test::near_color(at(m, 20, 80), mono.mono_color));
 }
 
 TEST_F(RendererTest, SmallTextsAreLeftOut) {
@@ -501,7 +503,7 @@ TEST_F(RendererTest, HighlightedHatchesShowTheirDashedOutline) {
                 EXPECT_GT(row, 81 * 3 / 10);
                 EXPECT_LT(row, 81 * 95 / 100);
             } else {
-                EXPECT_TRUE(same(inside, red));
+                EXPECT_TRUE(test::near_color(inside, red));
                 EXPECT_EQ(row, 0);  // no outline
             }
         } else if (!c.highlighted) {
@@ -526,8 +528,8 @@ TEST_F(RendererTest, HighlightOverridesWithoutADocument) {
     ov.pen_style = Qt::SolidLine;
     const QImage img = paint([&](QPainter& p) { r.draw(p, nullptr, sel, view(2.0, 50.0, 150.0), style_for(DARK), ov); });
     // Solid in the override colour (the entity's own dashes are overridden).
-    for (int x = 52; x < 148; x += 3) EXPECT_TRUE(same(at(img, x, 150), *ov.color)) << x;
-    EXPECT_TRUE(same(at(img, 100, 90), *ov.color));  // top of the circle, 2 px wide
+    for (int x = 52; x < 148; x += 3) EXPECT_TRUE(test::near_color(at(img, x, 150), *ov.color)) << x;
+    EXPECT_TRUE(test::near_color(at(img, 100, 90), *ov.color));  // top of the circle, 2 px wide
 }
 
 TEST_F(RendererTest, ViewportSkipsEntitiesOutsideButDrawsTouchingOnes) {
@@ -569,8 +571,8 @@ TEST_F(RendererTest, ChangedEntitiesAreConvertedAgainUnchangedOnesKeepTheirPolyg
         // Moving the line gives it a new paths list: drawn where it is now.
         l->translate(0, 10);
         img = render(fast);
-        EXPECT_TRUE(same(at(img, 60, 150), DARK)) << fast;
-        EXPECT_FALSE(same(at(img, 60, 130), DARK)) << fast;
+        EXPECT_TRUE(test::near_color(at(img, 60, 150), DARK)) << fast;
+        EXPECT_FALSE(test::near_color(at(img, 60, 130), DARK)) << fast;
         l->translate(0, -10);
     }
 }
@@ -607,7 +609,7 @@ TEST_F(RendererTest, LaserTextIsDrawnAsItsContours) {
         st.fast = fast;
         const QImage img = paint([&](QPainter& p) { r.render_document(p, doc, view(1.5, 100.0, 100.0), st); });
         // Outlines only: the middle of the O and the inside of its stroke stay empty.
-        EXPECT_TRUE(same(at(img, 100, 100), DARK));
+        EXPECT_TRUE(test::near_color(at(img, 100, 100), DARK));
         EXPECT_GT(ink(img, 0, 0, 199, 199, DARK), 300);
         EXPECT_LT(ink(img, 0, 0, 199, 199, DARK), 3000);
     }
@@ -626,14 +628,14 @@ TEST_F(RendererTest, FastDrawingMatchesTheFullDrawingClosely) {
     int near_misses = 0;
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 200; ++x) {
-            if (same(at(full, x, y), DARK)) continue;
+            if (test::near_color(at(full, x, y), DARK)) continue;
             ++full_ink;
             // Every pixel of the full drawing has a fast pixel within one pixel.
             bool found = false;
             for (int dy = -1; dy <= 1 && !found; ++dy)
                 for (int dx = -1; dx <= 1 && !found; ++dx)
                     found = x + dx >= 0 && x + dx < 200 && y + dy >= 0 && y + dy < 200 &&
-                            !same(at(fast, x + dx, y + dy), DARK);
+                            !test::near_color(at(fast, x + dx, y + dy), DARK);
             near_misses += found ? 0 : 1;
         }
     EXPECT_GT(full_ink, 300);
@@ -678,9 +680,9 @@ TEST_F(RendererTest, RenderDocumentSkipsHiddenLayersAndExcludedIds) {
     Renderer r;
     const std::unordered_set<int> exclude = {other->id};
     const QImage img = paint([&](QPainter& p) { r.render_document(p, doc, view(2.0, 50.5, 150.5), style_for(DARK), std::nullopt, &exclude); });
-    EXPECT_TRUE(same(at(img, 100, 150), DARK));
-    EXPECT_TRUE(same(at(img, 100, 110), DARK));
-    EXPECT_TRUE(same(at(img, 100, 70), QColor(255, 255, 255)));
+    EXPECT_TRUE(test::near_color(at(img, 100, 150), DARK));
+    EXPECT_TRUE(test::near_color(at(img, 100, 110), DARK));
+    EXPECT_TRUE(test::near_color(at(img, 100, 70), QColor(255, 255, 255)));
 }
 
 TEST_F(RendererTest, EntityColourAndLinetypeByLayer) {
@@ -755,7 +757,7 @@ TEST_F(RendererTest, NonFiniteAndHugeValuesDrawWithoutHarm) {
             st.fast = fast;
             const QImage img = paint([&](QPainter& p) { r.render_document(p, doc, xf, st); });
             if (xf.m11() == 2.0) {
-                EXPECT_TRUE(same(at(img, 100, 150), QColor(0, 255, 0))) << fast;
+                EXPECT_TRUE(test::near_color(at(img, 100, 150), QColor(0, 255, 0))) << fast;
             }
         }
     }

@@ -17,6 +17,7 @@
 #include "core/spatial_index.h"
 #include "render/fonts.h"
 #include "render/renderer.h"
+#include "support/pixels.h"
 
 using namespace vm;
 
@@ -168,7 +169,7 @@ TEST_F(RendererCache, ChangedTextsHatchesAndDimensionsAreDrawnAsTheyAreNow) {
     auto ink = [](const QImage& img, int x0, int y0, int x1, int y1) {
         int n = 0;
         for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) n += img.pixel(x, y) != BG.rgb() ? 1 : 0;
+            for (int x = x0; x <= x1; ++x) n += test::is_ink(img, x, y, BG) ? 1 : 0;
         return n;
     };
     EXPECT_GT(ink(before, 175, 70, 200, 99), 20);
@@ -176,14 +177,14 @@ TEST_F(RendererCache, ChangedTextsHatchesAndDimensionsAreDrawnAsTheyAreNow) {
 
     h->translate(-40, 0);
     now = picture();
-    EXPECT_EQ(now.pixel(170, 150), BG.rgb());   // where the fill was
-    EXPECT_NE(now.pixel(100, 150), BG.rgb());   // where it is now
+    EXPECT_FALSE(test::is_ink(now, 170, 150, BG));  // where the fill was
+    EXPECT_TRUE(test::is_ink(now, 100, 150, BG));   // where it is now
 
     d->p2 = {60, -50};
     d->invalidate();
     now = picture();
-    EXPECT_NE(now.pixel(265, 190), BG.rgb());  // the dimension line reaches further right
-    EXPECT_EQ(before.pixel(265, 190), BG.rgb());
+    EXPECT_TRUE(test::is_ink(now, 265, 190, BG));  // the dimension line reaches further right
+    EXPECT_FALSE(test::is_ink(before, 265, 190, BG));
 }
 
 // Handed the change sets, the renderer forgets the entries of removed and

@@ -12,6 +12,7 @@
 
 #include "render/renderer.h"
 #include "support/paths.h"
+#include "support/pixels.h"
 #include "support/process.h"
 
 using json = nlohmann::json;
@@ -33,15 +34,12 @@ struct Rendered {
                 static_cast<int>(std::floor((info["view"][3].get<double>() - y) * s))};
     }
     QColor at(double x, double y) const { return img.pixelColor(px(x, y)); }
-    // Whether a pixel within `r` of the world point has exactly this colour.
+    // Whether a pixel within `r` of the world point has this colour.
     bool near(double x, double y, const QColor& c, int r = 1) const {
         const QPoint p = px(x, y);
-        for (int dy = -r; dy <= r; ++dy)
-            for (int dx = -r; dx <= r; ++dx)
-                if (img.pixelColor(p.x() + dx, p.y() + dy).rgb() == c.rgb()) return true;
-        return false;
+        return test::color_near(img, p.x(), p.y(), c, r);
     }
-    bool ink(int x, int y) const { return img.pixel(x, y) != bg.rgb(); }
+    bool ink(int x, int y) const { return test::is_ink(img, x, y, bg); }
 };
 
 Rendered render(const std::string& bg, const std::string& extra = "", const std::string& command = "render") {
@@ -70,8 +68,8 @@ TEST(RendererProbe, HatchLiesUnderTheLineThatCrossesIt) {
         // (0, 30)-(60, 30) before it; hatches always go under, so the line
         // shows where both are.
         EXPECT_TRUE(r.near(30, 30, aci_color(7, dark))) << bg;
-        EXPECT_TRUE(r.at(30, 20).rgb() == aci_color(8, dark).rgb()) << bg;
-        EXPECT_TRUE(r.at(30, 40).rgb() == aci_color(8, dark).rgb()) << bg;
+        EXPECT_TRUE(test::near_color(r.at(30, 20), aci_color(8, dark))) << bg;
+        EXPECT_TRUE(test::near_color(r.at(30, 40), aci_color(8, dark))) << bg;
     }
 }
 
@@ -95,12 +93,12 @@ TEST(RendererProbe, HiddenLineIsDashed) {
     const QPoint b = r.px(115, 45);
     int row = a.y();
     for (int dy = -1; dy <= 1; ++dy)
-        if (r.img.pixelColor(a.x() + 2, a.y() + dy).rgb() == QColor(0, 255, 0).rgb()) row = a.y() + dy;
+        if (test::near_color(r.img.pixelColor(a.x() + 2, a.y() + dy), QColor(0, 255, 0))) row = a.y() + dy;
     int on = 0;
     int switches = 0;
     bool last = true;
     for (int x = a.x(); x < b.x(); ++x) {
-        const bool now = r.img.pixelColor(x, row).rgb() == QColor(0, 255, 0).rgb();
+        const bool now = bool(test::near_color(r.img.pixelColor(x, row), QColor(0, 255, 0)));
         on += now ? 1 : 0;
         switches += now != last ? 1 : 0;
         last = now;
@@ -119,7 +117,7 @@ TEST(RendererProbe, DimensionHasArrowheadsAndText) {
     auto height_at = [&](double x) {
         const QPoint p = r.px(x, 75);
         int n = 0;
-        for (int y = p.y() - 8; y <= p.y() + 8; ++y) n += r.img.pixelColor(p.x(), y).rgb() == cyan.rgb() ? 1 : 0;
+        for (int y = p.y() - 8; y <= p.y() + 8; ++y) n += test::near_color(r.img.pixelColor(p.x(), y), cyan) ? 1 : 0;
         return n;
     };
     EXPECT_GE(height_at(2.5), 3);
@@ -130,7 +128,7 @@ TEST(RendererProbe, DimensionHasArrowheadsAndText) {
     const QPoint t1 = r.px(65, 76);
     int text_ink = 0;
     for (int y = t0.y(); y <= t1.y(); ++y)
-        for (int x = t0.x(); x <= t1.x(); ++x) text_ink += r.img.pixelColor(x, y).rgb() == cyan.rgb() ? 1 : 0;
+        for (int x = t0.x(); x <= t1.x(); ++x) text_ink += test::near_color(r.img.pixelColor(x, y), cyan) ? 1 : 0;
     EXPECT_GT(text_ink, 60);
 }
 

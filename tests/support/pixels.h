@@ -1,15 +1,21 @@
 // Colour checks of painted pixels. Qt's raster engine takes other SIMD paths
 // on other processors (AVX2, AVX-512) and may round a blended channel one
 // step differently, so a test that asks "which colour is this pixel" compares
-// within a small tolerance instead of to the bit.
+// within a small tolerance instead of to the bit. (Two pictures painted in
+// one process are compared to the bit where the test is about "no pixel
+// changes": both take the same path.)
 //
 //   EXPECT_TRUE(test::near_color(img.pixelColor(20, 7), QColor("#3A3630")));
+//   EXPECT_TRUE(test::color_near(img, 30, 40, Qt::green));  // within 1 px
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QImage>
+#include <QRect>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace vm::test {
@@ -25,6 +31,30 @@ inline ::testing::AssertionResult near_color(const QColor& got, const QColor& wa
     if (ok) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "colour " << got.name(QColor::HexArgb).toStdString() << " is not within "
                                          << tol << " of " << want.name(QColor::HexArgb).toStdString();
+}
+
+// Whether some pixel within `radius` pixels (a square) of (x, y) has the
+// colour within `tol`; pixels outside the image do not count.
+inline bool color_near(const QImage& img, int x, int y, const QColor& want, int radius = 1, int tol = PIXEL_TOLERANCE) {
+    for (int dy = -radius; dy <= radius; ++dy)
+        for (int dx = -radius; dx <= radius; ++dx)
+            if (img.valid(x + dx, y + dy) && near_color(img.pixelColor(x + dx, y + dy), want, tol)) return true;
+    return false;
+}
+
+// Pixels of the colour (each channel within `tol`) inside a rectangle.
+inline long long count_near(const QImage& img, const QRect& r, const QColor& want, int tol = PIXEL_TOLERANCE) {
+    long long n = 0;
+    for (int y = std::max(0, r.top()); y <= std::min(img.height() - 1, r.bottom()); ++y)
+        for (int x = std::max(0, r.left()); x <= std::min(img.width() - 1, r.right()); ++x)
+            n += near_color(img.pixelColor(x, y), want, tol) ? 1 : 0;
+    return n;
+}
+
+// Whether a pixel differs from the background colour by more than `tol` in
+// some channel: ink, as opposed to a background that blending left a step off.
+inline bool is_ink(const QImage& img, int x, int y, const QColor& bg, int tol = PIXEL_TOLERANCE) {
+    return !near_color(img.pixelColor(x, y), bg, tol);
 }
 
 }  // namespace vm::test

@@ -9,6 +9,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,17 @@ inline Ran run(const std::string& command) {
     const int status = pclose(p);
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
+}
+
+// The command prefix that runs a program as an unprivileged user: none for
+// a test that is not the superuser; setpriv or runuser otherwise; no value
+// when neither is there.
+inline std::optional<std::string> as_user() {
+    if (::geteuid() != 0) return std::string();
+    if (run("command -v setpriv >/dev/null").code == 0)
+        return std::string("setpriv --reuid=65534 --regid=65534 --clear-groups ");
+    if (run("command -v runuser >/dev/null").code == 0) return std::string("runuser -u nobody -- ");
+    return std::nullopt;
 }
 
 }  // namespace vm::test
@@ -78,6 +90,16 @@ public:
     }
     void kill_hard() {
         if (pid_ > 0) ::kill(pid_, SIGKILL);
+    }
+    // Whether it still runs; an ended child is waited for (its output stays
+    // readable).
+    bool running() {
+        if (pid_ <= 0) return false;
+        int st = 0;
+        if (::waitpid(pid_, &st, WNOHANG) != pid_) return true;
+        pid_ = -1;
+        status_ = WIFEXITED(st) ? WEXITSTATUS(st) : WIFSIGNALED(st) ? -WTERMSIG(st) : -1;
+        return false;
     }
     // Waits for the end; the exit code, or -signal when killed.
     int wait() {

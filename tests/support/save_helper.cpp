@@ -3,8 +3,10 @@
 // test kills it.
 //
 //   vm_save_helper export dxf|pdf|svg|png TARGET [--lines N] [--stall write|sync|replace] [--fsize BYTES]
-//   vm_save_helper autosave SESSION
+//   vm_save_helper autosave SESSION [--stall write|sync|replace]
 //   vm_save_helper lock SESSION
+//   vm_save_helper recent LIST COUNT TAG
+//   vm_save_helper import [--memory MB] FILE...
 //
 // export: a drawing of N lines (default 2000) and a circle written by the
 // program's writer of that kind. --stall blocks at the first such step of
@@ -14,8 +16,19 @@
 // the error on stderr with exit code 2.
 //
 // autosave: takes SESSION's lock, writes the autosave copy of a drawing of
-// three entities under key 1, prints "ready" and waits to be killed. lock:
-// the same without a copy.
+// three entities under key 1, prints "ready" and waits to be killed (with
+// --stall the copy's save blocks at that step after "stall"). lock: the
+// same without a copy.
+//
+// recent: COUNT times loads the recent list LIST and adds "/TAG/<i>.dxf",
+// as a program started again and again would; prints "ok".
+//
+// import: each FILE through the import dispatch (the SVG reader installed,
+// no fonts) under an address-space limit of MB (2048 unless given; none in
+// a sanitizer build, whose shadow memory needs more), one JSON line each:
+// "file", "code" (0 read, 2 refused), "summary" or "error", "entities",
+// "vertices" (every entity's own points: a polyline's vertices, 2 for a
+// line or arc, 1 for the others).
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -23,18 +36,24 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <QGuiApplication>
+#include <nlohmann/json.hpp>
 
 #include "core/backup.h"
 #include "core/document.h"
 #include "core/entities.h"
+#include "core/errors.h"
+#include "core/recent.h"
 #include "fileio/backup_dxf.h"
+#include "fileio/import_dispatch.h"
 #include "fileio/qt/export_image.h"
 #include "fileio/qt/pdf_export.h"
+#include "fileio/qt/svg/svg_reader.h"
 
 namespace {
 
@@ -109,6 +128,12 @@ int run_export(int argc, char** argv) {
 int run_autosave(int argc, char** argv, bool copy) {
     if (argc < 3) return 1;
     const std::string session = argv[2];
+    if (argc >= 5 && std::string(argv[3]) == "--stall") {
+        const std::string val = argv[4];
+        stall_at(val == "sync"      ? backup::testing::Step::Sync
+                 : val == "replace" ? backup::testing::Step::Replace
+                                    : backup::testing::Step::Write);
+    }
     backup::SessionLock lock(backup::lock_path(session));
     if (!lock.acquire()) return 4;
     if (!copy) {
@@ -131,6 +156,66 @@ int run_autosave(int argc, char** argv, bool copy) {
     for (;;) ::pause();
 }
 
+int run_recent(int argc, char** argv) {
+    if (argc < 5) return 1;
+    const std::filesystem::path list = argv[2];
+    const int count = std::stoi(argv[3]);
+    const std::string tag = argv[4];
+    for (int i = 0; i < count; ++i) recent::RecentFiles(list).add("/" + tag + "/" + std::to_string(i) + ".dxf");
+    say("ok");
+    return 0;
+}
+
+std::size_t vertices_of(const Entity& e) {
+    switch (e.kind()) {
+        case Kind::Polyline: return static_cast<const Polyline&>(e).vertices.size();
+        case Kind::Line:
+        case Kind::Arc: return 2;
+        case Kind::Circle:
+        case Kind::Ellipse:
+        case Kind::PointEnt:
+        case Kind::Text:
+        case Kind::LaserText:
+        case Kind::Hatch:
+        case Kind::Dimension:
+        case Kind::Entity: return 1;
+    }
+    return 1;
+}
+
+int run_import(int argc, char** argv) {
+    long long mb = 2048;
+    int i = 2;
+    if (argc > 3 && std::string(argv[2]) == "--memory") {
+        mb = std::stoll(argv[3]);
+        i = 4;
+    }
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    const rlim_t n = static_cast<rlim_t>(mb) << 20;
+    const rlimit lim{n, n};
+    if (::setrlimit(RLIMIT_AS, &lim) != 0) return 3;
+#endif
+    svg::install();
+    for (; i < argc; ++i) {
+        nlohmann::ordered_json j;
+        j["file"] = argv[i];
+        try {
+            const import_dispatch::Imported r = import_dispatch::import_any(argv[i]);
+            std::size_t vertices = 0;
+            for (const auto& e : std::as_const(*r.doc).entities) vertices += vertices_of(*e);
+            j["code"] = 0;
+            j["summary"] = r.summary();
+            j["entities"] = r.doc->entities.size();
+            j["vertices"] = vertices;
+        } catch (const UserError& e) {
+            j["code"] = 2;
+            j["error"] = e.what();
+        }
+        say(j.dump());
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -139,6 +224,8 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[1], "export") == 0) return run_export(argc, argv);
         if (std::strcmp(argv[1], "autosave") == 0) return run_autosave(argc, argv, true);
         if (std::strcmp(argv[1], "lock") == 0) return run_autosave(argc, argv, false);
+        if (std::strcmp(argv[1], "recent") == 0) return run_recent(argc, argv);
+        if (std::strcmp(argv[1], "import") == 0) return run_import(argc, argv);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 2;

@@ -54,4 +54,21 @@ private:
     ScopedEnv xdg_;
 };
 
+// A home folder (`home()`), a data folder and a settings store of a test's
+// own, for widgets that reach all three (the file browser and its dialogs).
+class ScopedUserFolders {
+public:
+    ScopedUserFolders() { std::filesystem::create_directories(home()); }
+    const std::filesystem::path& path() const { return tmp_.path(); }
+    std::filesystem::path home() const { return tmp_.path() / "home"; }
+    const ScopedDataFolder& data() const { return data_; }
+    const ScopedSettingsStore& store() const { return store_; }
+
+private:
+    TempFolder tmp_;
+    ScopedDataFolder data_;
+    ScopedSettingsStore store_;
+    ScopedEnv home_{"HOME", (tmp_.path() / "home").string()};
+};
+
 }  // namespace vm::test

@@ -69,7 +69,12 @@ public:
             if (n) macros.emplace_back(a.steps->text, n);
             if (!said.empty()) a.prompt = said;
         }
-        if (a.select) selection = std::set<int>(a.select->begin(), a.select->end());
+        if (a.select_after) {
+            const std::vector<int> sel = a.select_after();
+            selection = std::set<int>(sel.begin(), sel.end());
+        } else if (a.select) {
+            selection = std::set<int>(a.select->begin(), a.select->end());
+        }
         if (a.prompt) shown.push_back(*a.prompt);
         for (const std::string& l : a.later) shown.push_back(l);
         if (a.done) done = true;

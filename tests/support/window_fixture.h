@@ -55,6 +55,14 @@ protected:
         w->canvas().set_selection(ids);
         turn();
     }
+    // A value written into the window's settings store (read by the next
+    // window), and one read back from it.
+    static void store(const QString& key, const QVariant& v) {
+        QSettings s("Halvern", "Ostranvelde");
+        s.setValue(key, v);
+        s.sync();
+    }
+    static QVariant stored(const QString& key) { return QSettings("Halvern", "Ostranvelde").value(key); }
     QStatusBar& status() const { return *w->statusBar(); }
     QUndoStack& undo() const { return w->undo(); }
 

@@ -5,6 +5,8 @@
 // install them (no apt-get), and fails where it could have.
 #pragma once
 
+#include <QImage>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -136,6 +139,23 @@ inline std::optional<Xwd> read_xwd(const std::filesystem::path& file) {
     return img;
 }
 
+// The frame buffer as a picture.
+inline QImage to_image(const Xwd& x) {
+    QImage img(x.width, x.height, QImage::Format_RGB32);
+    for (int y = 0; y < x.height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int i = 0; i < x.width; ++i) line[i] = 0xFF000000u | x.at(i, y);
+    }
+    return img;
+}
+
+// Whether two 0xRRGGBB colours differ by at most `tol` in every channel.
+inline bool near_rgb(std::uint32_t p, std::uint32_t c, int tol = 3) {
+    for (int s = 0; s < 24; s += 8)
+        if (std::abs(int((p >> s) & 0xFF) - int((c >> s) & 0xFF)) > tol) return false;
+    return true;
+}
+
 // Why the virtual display cannot run here: nothing when Xvfb and xdotool
 // are there; `installable` when scripts/install-deps.sh could have put them
 // there (the test then fails instead of skipping).
@@ -152,19 +172,33 @@ inline std::optional<XvfbMissing> xvfb_missing() {
     return m;
 }
 
-// Xvfb on a free display with a 1600 x 1000 screen, its frame buffer in
-// `dir`/fb; ended with the object.
+// At the start of a test (or its SetUp) that needs the virtual display: it
+// fails when the project's install script could have provided Xvfb and
+// xdotool, else it skips.
+#define VM_REQUIRE_XVFB()                                                                                          \
+    do {                                                                                                           \
+        if (const auto vm_xvfb_missing = ::vm::test::xvfb_missing()) {                                             \
+            if (vm_xvfb_missing->installable) FAIL() << "Xvfb or xdotool is missing: run scripts/install-deps.sh"; \
+            GTEST_SKIP() << "Xvfb or xdotool is missing and cannot be installed here";                             \
+        }                                                                                                          \
+    } while (false)
+
+// Xvfb on a free display with a 1600 x 1000 screen (or `screen`, as Xvfb
+// writes it: "1280x720x24"), its frame buffer in `dir`/fb; ended with the
+// object. The display is private to the test and takes no network
+// connections, so its access control is off (-ac): a program started as
+// another user reaches it whatever host list the machine gives Xvfb.
 class VirtualDisplay {
 public:
     // Starts the server; false (with Xvfb's error output) when no display came.
-    bool start(const std::filesystem::path& dir, std::string* error) {
+    bool start(const std::filesystem::path& dir, std::string* error, const std::string& screen = "1600x1000x24") {
         namespace fs = std::filesystem;
         dir_ = dir;
         fs::create_directories(dir / "fb");
         const fs::path number = dir / "display.txt";
         server_ = std::make_unique<Process>(
-            std::vector<std::string>{on_path("Xvfb")->string(), "-displayfd", "1", "-screen", "0", "1600x1000x24",
-                                     "-fbdir", (dir / "fb").string(), "-nolisten", "tcp"},
+            std::vector<std::string>{on_path("Xvfb")->string(), "-displayfd", "1", "-screen", "0", screen, "-fbdir",
+                                     (dir / "fb").string(), "-nolisten", "tcp", "-ac"},
             std::vector<std::string>{}, number, dir / "xvfb.err");
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < end) {
@@ -186,6 +220,26 @@ private:
     std::unique_ptr<Process> server_;
     std::string display_;
 };
+
+// The screen looked at every 250 ms while `running` holds, for at most
+// `limit`: each frame that comes while `ready` holds goes to `wanted`, and
+// the first it accepts ends the looking. The last frame looked at, as a
+// picture (null when none came).
+inline QImage poll_screen(const VirtualDisplay& screen, const std::function<bool()>& running,
+                          const std::function<bool()>& ready, const std::function<bool(const Xwd&)>& wanted,
+                          std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    QImage shot;
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end && running()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        if (!ready()) continue;
+        const auto img = screen.screen();
+        if (!img) continue;
+        shot = to_image(*img);
+        if (wanted(*img)) break;
+    }
+    return shot;
+}
 
 // The environment of a Qt program shown on `screen`: the display, the xcb
 // platform, a private runtime folder made in `dir`, and leak reports off

@@ -17,9 +17,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/check_files.h"
 #include "support/data_folder.h"
 #include "support/files.h"
 #include "support/paths.h"
+#include "support/probe_folder.h"
 #include "support/ui_probe.h"
 #include "support/xvfb.h"
 
@@ -36,17 +38,10 @@ const std::string BAD = "< > : \" / \\ | ? *";
 //   w/sub/deep/, w/Zeta/, w/a.dxf (small, oldest), w/B.DXF (large, newest),
 //   w/c.dxf (middle), w/notes.txt, and what is never listed: .git/,
 //   $RECYCLE.BIN/, .hidden.dxf, desktop.ini, Thumbs.db.
-struct Tree {
-    vm::test::TempFolder tmp;
-    fs::path root = tmp.path();
-    fs::path home = root / "home";
-    fs::path cfg = root / "cfg";
-    fs::path data = root / "data";
-    fs::path w = root / "w";
-
+struct Tree : vm::test::ProbeFolder {
     Tree() {
-        for (const fs::path& d : {home / "Desktop", home / "Dokumenty", cfg, data, w / "sub" / "deep", w / "Zeta",
-                                  w / ".git", w / "$RECYCLE.BIN"})
+        for (const fs::path& d :
+             {home / "Desktop", home / "Dokumenty", w / "sub" / "deep", w / "Zeta", w / ".git", w / "$RECYCLE.BIN"})
             fs::create_directories(d);
         const std::string plate = vm::test::read_all(fs::path(vm::test::source_dir()) / "examples" / "plate.dxf");
         vm::test::write_file(w / "a.dxf", plate.substr(0, 4000));
@@ -60,24 +55,9 @@ struct Tree {
         fs::last_write_time(w / "Zeta", now - std::chrono::hours(40));
         fs::last_write_time(w / "sub", now - std::chrono::hours(5));
     }
-    std::string env() const {
-        return "HOME=" + home.string() + " XDG_CONFIG_HOME=" + cfg.string() + " OSTRV_DATA=" + data.string();
-    }
-    std::string conf() const { return vm::test::read_all(cfg / "Halvern" / "Ostranvelde.conf"); }
-    void set_conf(const std::string& text) const {
-        fs::create_directories(cfg / "Halvern");
-        vm::test::write_file(cfg / "Halvern" / "Ostranvelde.conf", text);
-    }
-    // The recent-files list, newest first.
-    void set_recent(const std::vector<std::pair<fs::path, double>>& files) const {
-        json list = json::array();
-        for (const auto& [p, t] : files) list.push_back({{"path", p.string()}, {"time", t}, {"pinned", false}});
-        vm::test::write_file(data / "ostatnie_pliki.json", json{{"files", list}}.dump());
-    }
     std::vector<json> run(const std::string& script, const std::string& args) const {
         return vm::test::ui_records("dialog", "browser none", script, args, env());
     }
-    std::string p(const std::string& rel) const { return (w / rel).string(); }
 };
 
 std::vector<std::string> names(const json& rec) {
@@ -93,17 +73,8 @@ std::vector<std::string> highlighted(const json& rec) {
     return out;
 }
 
-// The control of a `state` record whose `key` is `value` (a failed test when none).
-const json& field(const json& rec, const std::string& key, const std::string& value) {
-    static const json none = json::object();
-    if (rec.contains("fields"))
-        for (const json& f : rec["fields"])
-            if (f.contains(key) && f[key] == value) return f;
-    ADD_FAILURE() << "no control with " << key << " " << value << " in step " << rec.value("line", json()).dump();
-    return none;
-}
-
-std::string box_text(const json& rec) { return rec["boxes"].empty() ? "" : std::string(rec["boxes"][0]["text"]); }
+using vm::test::box_text;
+using vm::test::control;
 
 }  // namespace
 
@@ -142,7 +113,7 @@ TEST(BrowserProbe, NavigatesThroughFoldersPlacesHistoryAndThePathField) {
     EXPECT_EQ(r[1]["results"]["cur_dir"], t.p("sub"));
     EXPECT_EQ(r[2]["results"]["cur_dir"], t.p("sub/deep"));
     EXPECT_EQ(r[3]["results"]["cur_dir"], t.p("sub"));
-    EXPECT_EQ(field(r[4], "name", "tiles")["current"], "deep");
+    EXPECT_EQ(control(r[4], "name", "tiles")["current"], "deep");
     EXPECT_EQ(r[5]["results"]["cur_dir"], t.p("sub/deep"));
     EXPECT_EQ(r[6]["results"]["cur_dir"], t.p("sub"));
     EXPECT_EQ(r[7]["results"]["cur_dir"], t.w.string());
@@ -164,7 +135,7 @@ TEST(BrowserProbe, NavigatesThroughFoldersPlacesHistoryAndThePathField) {
 
     // At the root Up is off and does nothing.
     const auto root = t.run("state\nkey Up +alt\n", "--mode open --start /");
-    EXPECT_EQ(field(root[1], "tip", "Folder wyżej (Backspace)")["enabled"], false);
+    EXPECT_EQ(control(root[1], "tip", "Folder wyżej (Backspace)")["enabled"], false);
     EXPECT_EQ(root[2]["results"]["cur_dir"], "/");
 }
 
@@ -193,12 +164,12 @@ TEST(BrowserProbe, ListsWhatTheModeAcceptsAndNeverHiddenNames) {
         const auto r = t.run("state\nui item places Ostatnie\nstate\n", c.args + " --start " + t.w.string());
         ASSERT_EQ(r.size(), 4u) << c.args;
         EXPECT_EQ(names(r[0]), c.folder) << c.args;
-        EXPECT_EQ(field(r[1], "name", "filter_label")["text"], c.filter) << c.args;
+        EXPECT_EQ(control(r[1], "name", "filter_label")["text"], c.filter) << c.args;
         EXPECT_EQ(names(r[2]), c.recent) << c.args;
         EXPECT_EQ(r[2]["results"]["entries"][0]["missing"], true);
         EXPECT_EQ(r[2]["results"]["entries"][1]["missing"], false);
         // The tile of a listed file names its folder; a missing one says so.
-        const json& tiles = field(r[3], "name", "tiles");
+        const json& tiles = control(r[3], "name", "tiles");
         EXPECT_EQ(tiles["items"][0]["text"], "gone.dxf\nw") << c.args;
         EXPECT_EQ(tiles["items"][0]["tip"], t.p("gone.dxf") + "\n(plik nie istnieje — usunięty lub przeniesiony)");
         EXPECT_EQ(tiles["items"][1]["tip"], t.p("a.dxf"));
@@ -214,13 +185,13 @@ TEST(BrowserProbe, ListsWhatTheModeAcceptsAndNeverHiddenNames) {
     EXPECT_EQ(f[0]["results"]["cur_dir"], t.p("sub/deep"));
     EXPECT_EQ(f[3]["results"]["source"], "dir");
     EXPECT_EQ(f[3]["results"]["cur_dir"], t.w.string());
-    EXPECT_EQ(field(f[4], "name", "name_field")["text"], t.w.string());
+    EXPECT_EQ(control(f[4], "name", "name_field")["text"], t.w.string());
     EXPECT_EQ(f[5]["result"], "accepted");
     EXPECT_EQ(f[5]["results"]["selected_path"], t.w.string());
     // (The list view stays chosen: the settings keep it.)
     const auto g = t.run("ui item list sub double\nstate\nui click \"Wybierz ten folder\"\n",
                          "--mode folder --start " + t.w.string());
-    EXPECT_EQ(field(g[2], "name", "name_field")["text"], t.p("sub"));
+    EXPECT_EQ(control(g[2], "name", "name_field")["text"], t.p("sub"));
     EXPECT_EQ(g[3]["results"]["selected_path"], t.p("sub"));
     // The recent list keeps its own order sorted by name; a search sorts it.
     const auto s = t.run("ui item places Ostatnie\nui set search d\nui key search Backspace\n",
@@ -249,10 +220,10 @@ TEST(BrowserProbe, SortsByNameDateAndSizeWithFoldersFirstInBothViews) {
     EXPECT_EQ(names(r[4]), (std::vector<std::string>{"sub", "Zeta", "a.dxf", "B.DXF", "c.dxf"}));
     // The search: "d" is in every drawing's name and in no folder's.
     EXPECT_EQ(names(r[5]), (std::vector<std::string>{"a.dxf", "B.DXF", "c.dxf"}));
-    const json& list = field(r[6], "name", "list");
+    const json& list = control(r[6], "name", "list");
     ASSERT_EQ(list["items"].size(), 3u);
     EXPECT_EQ(list["items"][0]["text"], "a.dxf");
-    EXPECT_EQ(field(r[9], "name", "search")["focus"], true);  // Ctrl+F
+    EXPECT_EQ(control(r[9], "name", "search")["focus"], true);  // Ctrl+F
 }
 
 TEST(BrowserProbe, SaveChecksTheNameTheFolderAndAnOverwrite) {
@@ -293,8 +264,8 @@ TEST(BrowserProbe, SaveChecksTheNameTheFolderAndAnOverwrite) {
         start);
     ASSERT_EQ(r.size(), 26u);
     EXPECT_EQ(r[0]["title"], "Zapisz");
-    EXPECT_EQ(field(r[1], "name", "name_field")["text"], "plan");
-    EXPECT_EQ(field(r[1], "name", "ext_label")["text"], ".dxf");
+    EXPECT_EQ(control(r[1], "name", "name_field")["text"], "plan");
+    EXPECT_EQ(control(r[1], "name", "ext_label")["text"], ".dxf");
     EXPECT_EQ(box_text(r[3]), "Podaj nazwę pliku.");
     EXPECT_EQ(r[3]["boxes"][0]["title"], "Zapisz");
     EXPECT_EQ(box_text(r[5]), "Nazwa nie może zawierać znaków  " + BAD);
@@ -321,7 +292,7 @@ TEST(BrowserProbe, SaveChecksTheNameTheFolderAndAnOverwrite) {
     // A start folder that does not exist: the last folder used, the name kept.
     const auto fallback = t.run("state\n", "--mode save --start " + t.root.string() + "/brak/rysunek.dxf");
     EXPECT_EQ(fallback[0]["results"]["cur_dir"], t.w.string());
-    EXPECT_EQ(field(fallback[1], "name", "name_field")["text"], "rysunek");
+    EXPECT_EQ(control(fallback[1], "name", "name_field")["text"], "rysunek");
 }
 
 TEST(BrowserProbe, NewFoldersAreNamedCheckedAndCreated) {
@@ -354,21 +325,21 @@ TEST(BrowserProbe, NewFoldersAreNamedCheckedAndCreated) {
     EXPECT_TRUE(fs::is_directory(t.w / "a"));
     EXPECT_EQ(names(r[6]), (std::vector<std::string>{"a", "Nowy folder", "Nowy folder (2)", "sub", "Zeta", "a.dxf",
                                                      "B.DXF", "c.dxf"}));
-    EXPECT_EQ(field(r[7], "name", "tiles")["current"], "a");
+    EXPECT_EQ(control(r[7], "name", "tiles")["current"], "a");
     EXPECT_EQ(r[9]["boxes"].size(), 2u);
     EXPECT_EQ(r[9]["boxes"][1]["title"], "Nowy folder");
     EXPECT_EQ(r[9]["boxes"][1]["text"], "Nazwa folderu nie może być pusta ani zawierać znaków  " + BAD);
     EXPECT_EQ(r[11]["boxes"][1]["text"], "Taki folder lub plik już istnieje:\n" + t.p("sub"));
     EXPECT_EQ(r[13]["boxes"].size(), 1u);
     EXPECT_EQ(names(r[13]).size(), 8u);
-    EXPECT_EQ(field(r[15], "name", "new_folder")["enabled"], false);
+    EXPECT_EQ(control(r[15], "name", "new_folder")["enabled"], false);
 
     // Saving: into the new folder, the typed name kept.
     const auto s = t.run("ui set name_field rysunek\nanswer ok nowe\nui click \"Nowy folder\"\nstate\n",
                          "--mode save --start " + t.w.string());
     EXPECT_EQ(s[3]["results"]["cur_dir"], t.p("nowe"));
-    EXPECT_EQ(field(s[4], "name", "name_field")["text"], "rysunek");
-    EXPECT_EQ(field(s[4], "name", "name_field")["focus"], true);
+    EXPECT_EQ(control(s[4], "name", "name_field")["text"], "rysunek");
+    EXPECT_EQ(control(s[4], "name", "name_field")["focus"], true);
 }
 
 TEST(BrowserProbe, RemembersTheWindowAlwaysAndTheFolderOnlyWhenSomethingIsChosen) {
@@ -386,9 +357,9 @@ TEST(BrowserProbe, RemembersTheWindowAlwaysAndTheFolderOnlyWhenSomethingIsChosen
     // The next browser opens as it was left and chooses a drawing.
     const auto open = t.run("state\nui item list c.dxf double\nsetting recent_dirs\nsetting last_dir\n",
                             "--mode open --start " + t.w.string());
-    EXPECT_EQ(field(open[1], "name", "sort")["current"], "Rozmiar");
-    EXPECT_EQ(field(open[1], "name", "list")["visible"], true);
-    EXPECT_EQ(field(open[1], "name", "tiles")["visible"], false);
+    EXPECT_EQ(control(open[1], "name", "sort")["current"], "Rozmiar");
+    EXPECT_EQ(control(open[1], "name", "list")["visible"], true);
+    EXPECT_EQ(control(open[1], "name", "tiles")["visible"], false);
     EXPECT_EQ(open[2]["result"], "accepted");
     EXPECT_EQ(open[3]["setting"]["recent_dirs"], json::array({t.w.string()}));
     EXPECT_EQ(open[4]["setting"]["last_dir"], t.w.string());
@@ -466,7 +437,7 @@ TEST(BrowserProbe, AMissingRecentFileIsOfferedForRemoval) {
     EXPECT_EQ(names(r[4]), (std::vector<std::string>{"gone.dxf", "a.dxf"}));
     EXPECT_EQ(names(r[6]), std::vector<std::string>{"a.dxf"});
     // A file of a list is named by its whole path.
-    EXPECT_EQ(field(r[8], "name", "name_field")["text"], t.p("a.dxf"));
+    EXPECT_EQ(control(r[8], "name", "name_field")["text"], t.p("a.dxf"));
     EXPECT_EQ(r[9]["result"], "accepted");
     EXPECT_EQ(r[9]["results"]["selected_path"], t.p("a.dxf"));
     EXPECT_EQ(vm::test::read_all(t.data / "ostatnie_pliki.json").find("gone.dxf"), std::string::npos);
@@ -484,17 +455,48 @@ TEST(BrowserProbe, AMissingRecentFileIsOfferedForRemoval) {
     EXPECT_EQ(typed[6]["results"]["selected_path"], t.p("c.dxf"));
 }
 
+// Example drawings of python3-ezdxf: a flange with six holes and a plate
+// with a slot in red, a bracket in blue (the one previewed).
+constexpr const char* MAKE_EXAMPLES = R"(import sys, math, ezdxf
+w = sys.argv[1]
+def doc(color):
+    d = ezdxf.new("R2010")
+    d.header["$INSUNITS"] = 4
+    d.layers.add("KONTUR", color=color)
+    return d, d.modelspace(), {"layer": "KONTUR"}
+d, m, a = doc(1)
+m.add_circle((0, 0), 60, dxfattribs=a)
+m.add_circle((0, 0), 25, dxfattribs=a)
+for i in range(6):
+    t = 2 * math.pi * i / 6
+    m.add_circle((45 * math.cos(t), 45 * math.sin(t)), 6, dxfattribs=a)
+d.saveas(w + "/kołnierz.dxf")
+d, m, a = doc(1)
+m.add_lwpolyline([(0, 0), (200, 0), (200, 120), (0, 120)], close=True, dxfattribs=a)
+m.add_lwpolyline([(40, 50, 0, 0, 0), (160, 50, 0, 0, 1), (160, 70, 0, 0, 0), (40, 70, 0, 0, 1)],
+                 format="xyseb", close=True, dxfattribs=a)
+d.saveas(w + "/płyta montażowa.dxf")
+d, m, a = doc(5)
+m.add_lwpolyline([(0, 0), (120, 0), (120, 20), (20, 20), (20, 90), (0, 90)], close=True, dxfattribs=a)
+for x, y in ((60, 10), (100, 10), (10, 50), (10, 75)):
+    m.add_circle((x, y), 4, dxfattribs=a)
+d.saveas(w + "/wspornik.dxf")
+)";
+
 // The browser on a real display (Xvfb, the xcb platform) over a folder of
-// drawings, left on the screen while the script waits; the screenshot goes
-// to build/test_output/.
-TEST(BrowserProbeOnADisplay, ShowsAFolderOfDrawings) {
-    if (const auto missing = vm::test::xvfb_missing()) {
-        if (missing->installable) FAIL() << "Xvfb or xdotool is missing: run scripts/install-deps.sh";
-        GTEST_SKIP() << "Xvfb or xdotool is missing and cannot be installed here";
-    }
+// drawings whose pictures were made beforehand, one of them previewed, left
+// on the screen while the script waits; the screenshot goes to
+// build/test_output/.
+TEST(BrowserProbeOnADisplay, ShowsTheTilesPicturesAndAPreview) {
+    VM_REQUIRE_XVFB();
     Tree t;
-    for (const char* n : {"wspornik.dxf", "kołnierz.dxf", "płyta montażowa.dxf"})
-        fs::copy_file(fs::path(vm::test::source_dir()) / "examples" / "plate.dxf", t.w / n);
+    vm::test::python(MAKE_EXAMPLES, {t.w.string()});
+    fs::copy_file(fs::path(vm::test::source_dir()) / "examples" / "plate.dxf", t.w / "płyta.dxf");
+    std::string files;
+    for (const char* n : {"kołnierz.dxf", "płyta montażowa.dxf", "wspornik.dxf", "płyta.dxf"})
+        files += " '" + (t.w / n).string() + "'";
+    const auto made = vm::test::run("OSTRV_DATA=" + t.data.string() + " " + vm::test::probe() + " thumb" + files);
+    ASSERT_EQ(made.code, 0) << made.out;
     vm::test::VirtualDisplay screen;
     std::string error;
     ASSERT_TRUE(screen.start(t.root / "x", &error)) << error;
@@ -510,31 +512,30 @@ TEST(BrowserProbeOnADisplay, ShowsAFolderOfDrawings) {
          "HOME=" + t.home.string(), "XDG_CONFIG_HOME=" + t.cfg.string(), "OSTRV_DATA=" + t.data.string(),
          std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0"},
         t.root / "out.txt", t.root / "err.txt");
-    // The tiles' white background and the places' band, once painted.
-    QImage shot;
-    int white = 0, band = 0, accent = 0;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < end && probe.running()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        const auto img = screen.screen();
-        if (!img || vm::test::read_text(t.root / "out.txt").find("\"step\":1") == std::string::npos) continue;
-        white = band = accent = 0;
-        shot = QImage(img->width, img->height, QImage::Format_RGB32);
-        for (int y = 0; y < img->height; ++y)
-            for (int x = 0; x < img->width; ++x) {
-                const std::uint32_t p = img->at(x, y);
-                shot.setPixel(x, y, 0xFF000000u | p);
+    // The tiles' white background, the places' band, the red drawings'
+    // pictures and the blue one's, large in the preview, once painted.
+    int white = 0, band = 0, red = 0, blue = 0;
+    const QImage shot = vm::test::poll_screen(
+        screen, [&] { return probe.running(); },
+        [&] { return vm::test::read_text(t.root / "out.txt").find("\"step\":1") != std::string::npos; },
+        [&](const vm::test::Xwd& img) {
+            white = band = red = blue = 0;
+            for (const std::uint32_t p : img.pixels) {
+                const int r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
                 white += p == 0xFFFFFF;
                 band += p == 0xEEEBE4;
-                accent += p == 0xC8410A;
+                // Red or pink (the lines drawn small), never the orange of the theme.
+                red += r > g + 40 && std::abs(g - b) <= 12;
+                blue += b > r + 40 && std::abs(r - g) <= 12;
             }
-        if (white > 400 * 400 && band > 100 * 400 && accent > 2000) break;
-    }
+            return white > 400 * 400 && band > 100 * 400 && red > 600 && blue > 1000;
+        });
     const fs::path png = fs::path(vm::test::binary_dir()) / "test_output" / "browser_xvfb.png";
     fs::create_directories(png.parent_path());
     shot.save(QString::fromStdString(png.string()));
     const std::string err = vm::test::read_text(t.root / "err.txt");
     EXPECT_GT(white, 400 * 400) << png << "\n" << err;  // the tiles view
     EXPECT_GT(band, 100 * 400) << png << "\n" << err;   // the places
-    EXPECT_GT(accent, 2000) << png << "\n" << err;      // the drawings' bands
+    EXPECT_GT(red, 600) << png << "\n" << err;          // two drawings' pictures in their tiles
+    EXPECT_GT(blue, 1000) << png << "\n" << err;        // the bracket, in its tile and in the preview
 }

@@ -86,9 +86,7 @@ fs::path output(const std::string& name) {
 
 // Pixels of a row near a colour.
 int count_near(const QImage& img, int y, int x0, int x1, const QColor& c, int tol = vm::test::PIXEL_TOLERANCE) {
-    int n = 0;
-    for (int x = x0; x <= x1; ++x) n += static_cast<bool>(vm::test::near_color(img.pixelColor(x, y), c, tol));
-    return n;
+    return static_cast<int>(vm::test::count_near(img, QRect(x0, y, x1 - x0 + 1, 1), c, tol));
 }
 
 }  // namespace

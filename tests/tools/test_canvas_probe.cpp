@@ -86,6 +86,13 @@ TEST(CanvasProbe, CalculatorAtIdleAndTheNextEntryUsesAns) {
     EXPECT_EQ(r[4]["prompt"], "ans = 10   (ans — ten wynik w następnym wyrażeniu)");  // an error keeps ans
 }
 
+TEST(CanvasProbe, AFailingCalculatorEntryIsQuotedAsTyped) {
+    const auto r = drive("", "cmd ==5\ncmd =2pi\n");
+    EXPECT_EQ(r[1]["prompt"], "Błąd w wyrażeniu „==5”.");
+    EXPECT_EQ(r[1]["signals"], json::array());
+    EXPECT_EQ(r[2]["prompt"], "Błąd w wyrażeniu „=2pi”.");
+}
+
 TEST(CanvasProbe, TypedCommandsAtIdle) {
     const std::string help = "Rysuj: L linia";
     const auto r = drive("", "cmd pan\ncmd M\ncmd\ncmd xyzzyq\ncmd   \n");

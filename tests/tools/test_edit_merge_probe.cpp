@@ -16,6 +16,14 @@ TEST(EditMergeProbe, SlotBecomesOneClosedPolylineOfTwoArcsAndTwoLines) {
                           vm::test::line_row(0, 10, 50, 10) + "," + vm::test::line_row(0, -10, 50, -10));
     const std::string out = vm::test::edit_folder() + "/merge_slot_out.json";
     const json j = vm::test::edit_undone("merge", in, out, "");
+    // Without --undo the same drawing is written and no undo is reported
+    // (the drawing as read is then never kept for the comparison).
+    const std::string plain = vm::test::edit_folder() + "/merge_slot_plain.json";
+    const json p0 = vm::test::probe_json("edit merge " + in + " " + plain);
+    EXPECT_FALSE(p0.contains("undo_equal"));
+    EXPECT_FALSE(p0.contains("undo"));
+    EXPECT_EQ(p0["added"], j["added"]);
+    EXPECT_EQ(vm::test::slurp(plain), vm::test::slurp(out));
     EXPECT_EQ(j["msg"], "SCAL KONTURY: 4 obj. → 1 kontur zamknięty · usunięte fragmenty w środku: 3");
     EXPECT_EQ(j["steps"], json({"Scal kontury"}));
     EXPECT_EQ(j["removed"], json({1, 2, 3, 4}));

@@ -40,7 +40,7 @@ TEST(MeasureProbe, RectangleWithAHoleInKeyOrder) {
     for (const auto& [k, v] : ordered.items()) keys.push_back(k);
     EXPECT_EQ(keys, (std::vector<std::string>{"n", "n_geo", "length", "bbox", "center", "contours", "parts", "holes",
                                               "open_ents", "open_chains", "net_area", "outer_len", "inner_len",
-                                              "hole_groups", "pierces", "centroid"}));
+                                              "hole_groups", "pierces", "centroid", "hole_text"}));
     EXPECT_NEAR(m["net_area"].get<double>(), 5000 - 100 * PI, 1e-6);
     EXPECT_NEAR(m["outer_len"].get<double>(), 300, 1e-9);
     EXPECT_NEAR(m["inner_len"].get<double>(), 20 * PI, 1e-9);
@@ -54,6 +54,25 @@ TEST(MeasureProbe, RectangleWithAHoleInKeyOrder) {
     const json c = measure(write("measure_rect_hole.json", ents) + " --ids 5");
     EXPECT_EQ(c["n"], 1);
     EXPECT_NEAR(c["net_area"].get<double>(), 100 * PI, 1e-9);
+}
+
+TEST(MeasureProbe, HoleLineAndTheRowsOfOneEntity) {
+    json ents = json::array();
+    rect(ents, 0, 0, 100, 50);
+    for (double x : {20.0, 40.0, 60.0, 80.0}) ents.push_back(circle(x, 25, 5));  // ids 5-8
+    ents.push_back(line(10, 10, 13, 14));                                        // 9
+    const std::string file = write("measure_rows.json", ents);
+    const json m = measure(file + " --rows 5");
+    EXPECT_EQ(m["hole_text"], "4 × Ø10");
+    EXPECT_EQ(m["rows"], json::parse(R"([["Obwód", "31,42 mm"], ["Pole", "78,54 mm²"]])")) << m.dump();
+    EXPECT_EQ(measure(file + " --rows 9")["rows"],
+              json::parse(R"([["ΔX", "3"], ["ΔY", "4"], ["Środek", "11,5; 12"]])"));
+    // Not one entity of the drawing: a usage error.
+    for (const char* bad : {"99", "5,6"})
+        EXPECT_EQ(
+            vm::test::run(vm::test::probe() + " measure " + file + " --no-fonts --rows " + bad + " 2>/dev/null").code,
+            1)
+            << bad;
 }
 
 TEST(MeasureProbe, RoundedCornersAreExact) {
@@ -115,6 +134,32 @@ TEST(PartsProbe, PositionsNumberedBySizeWithNames) {
         for (const json& part : g["parts"]) EXPECT_TRUE(part["anchor"].is_array());
     }
     EXPECT_EQ(pos[0]["parts"][0]["anchor"].size(), 2u);
+}
+
+TEST(PartsProbe, EachPartsOutlineSubContoursHolesExtrasAndVoids) {
+    json ents = json::array();
+    rect(ents, 0, 0, 200, 100);              // 1-4: the outline
+    ents.push_back(circle(10, 50, 10));      // 5: touches the edge from inside
+    ents.push_back(circle(100, 50, 10));     // 6: a hole
+    ents.push_back(line(150, 20, 180, 20));  // 7: a loose line on the part
+    rect(ents, 300, 0, 400, 100);            // 8-11: a frame ...
+    rect(ents, 310, 10, 390, 90);            // 12-15
+    ents.push_back(line(300, 0, 310, 10));   // 16: ... joined into one outline
+    const json p = parts(write("parts_pieces.json", ents));
+    ASSERT_EQ(p["count"], 2) << p.dump();
+    std::map<std::string, json> by_name;
+    for (const json& g : p["positions"]) by_name[g["name"]] = g["parts"][0];
+    const json& plate = by_name["Blacha 200×100"];
+    EXPECT_EQ(plate["body"], json({1, 2, 3, 4})) << p.dump();
+    EXPECT_EQ(plate["subs"], json::parse("[[5]]"));
+    EXPECT_EQ(plate["holes"], json::parse(R"([{"kind": "circle", "ents": [6]}])"));
+    EXPECT_EQ(plate["extra"], json({7}));
+    EXPECT_EQ(plate["voids"], json::array());
+    ASSERT_EQ(by_name.size(), 2u) << p.dump();
+    const json& frame =
+        by_name.rbegin()->first == "Blacha 200×100" ? by_name.begin()->second : by_name.rbegin()->second;
+    EXPECT_EQ(frame["voids"], json::parse("[[310.0, 10.0, 390.0, 90.0]]")) << p.dump();
+    EXPECT_EQ(frame["holes"], json::array());
 }
 
 }  // namespace

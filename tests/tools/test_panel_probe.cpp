@@ -54,9 +54,10 @@ TEST(PanelProbe, DockedPanelWithThePropertiesPageFirst) {
                                         "ui click tabs/+\n"
                                         "dump parts\n"
                                         "ui click panel/#pin\n"
+                                        "action a_panel\n"
                                         "ui choose panel Kalkulator\n"
                                         "ui click panel/parts\n");
-    ASSERT_EQ(r.size(), 10u);
+    ASSERT_EQ(r.size(), 11u);
     EXPECT_EQ(r[0]["panel"],
               json::parse(R"({"key":"props","shown":true,"locked":true,"side":"right","overlay":false})"));
     // Text only on the current tab, each page's title as its tab's tooltip,
@@ -64,7 +65,9 @@ TEST(PanelProbe, DockedPanelWithThePropertiesPageFirst) {
     const json& tabs = r[1]["dump"]["controls"][0];
     ASSERT_EQ(tabs["kind"], "tab");
     EXPECT_EQ(tabs["items"], json::parse(R"([{"text":"Właściwości","tip":"Właściwości","key":"props"},)"
+                                         R"({"text":"","tip":"Warstwy","key":"layers"},)"
                                          R"({"text":"","tip":"Detale","key":"parts"},)"
+                                         R"({"text":"","tip":"Biblioteka","key":"library"},)"
                                          R"({"text":"","tip":"Kalkulator","key":"calc"}])"));
     EXPECT_EQ(tabs["current"], "Właściwości");
     const json& pin = r[1]["dump"]["controls"][1];
@@ -73,7 +76,8 @@ TEST(PanelProbe, DockedPanelWithThePropertiesPageFirst) {
     EXPECT_EQ(pin["tip"], "Panel przypięty (stały) — kliknij, żeby się chował");
 
     EXPECT_EQ(r[2]["panel"]["key"], "parts");
-    EXPECT_EQ(r[3]["signals"], json::parse(R"([["parts","detect"]])"));
+    // The button runs the recognition, which shows the parts page.
+    EXPECT_EQ(r[3]["signals"], json::parse(R"([["panel","key_changed","parts"],["parts","detect"]])"));
     EXPECT_EQ(r[4]["signals"], json::parse(R"([["parts","remove_group"]])"));
     // A new tab's parts page reads the starting hint.
     EXPECT_EQ(r[5]["tabs"].size(), 2u);
@@ -85,10 +89,13 @@ TEST(PanelProbe, DockedPanelWithThePropertiesPageFirst) {
     // The pin speaks only on a user's click.
     EXPECT_EQ(r[7]["signals"], json::parse(R"([["panel","lock_toggled",false]])"));
     EXPECT_EQ(r[7]["panel"]["locked"], false);
+    // Unpinned, the panel hides behind its strip until Ctrl+1 slides it out.
+    EXPECT_EQ(r[7]["panel"]["shown"], false);
+    EXPECT_EQ(r[8]["panel"]["overlay"], true);
     // A tab by its title, or by its page key.
-    EXPECT_EQ(r[8]["panel"]["key"], "calc");
-    EXPECT_TRUE(has_signal(r[8], json::parse(R"(["panel","key_changed","calc"])")));
-    EXPECT_EQ(r[9]["panel"]["key"], "parts");
+    EXPECT_EQ(r[9]["panel"]["key"], "calc");
+    EXPECT_TRUE(has_signal(r[9], json::parse(R"(["panel","key_changed","calc"])")));
+    EXPECT_EQ(r[10]["panel"]["key"], "parts");
 }
 
 TEST(PanelProbe, CalculatorFreshResultsCommandLineAndClipboard) {

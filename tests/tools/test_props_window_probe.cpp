@@ -19,6 +19,7 @@
 
 #include "support/data_folder.h"
 #include "support/paths.h"
+#include "support/pixels.h"
 #include "support/ui_probe.h"
 
 using nlohmann::json;
@@ -125,10 +126,7 @@ TEST(PropsWindowProbe, TheBarShowsARectanglePerReferenceAndMovesIt) {
     const int bar_h = r[11]["dump"]["size"][1];
     const QImage img(QString::fromStdString(png));
     ASSERT_FALSE(img.isNull());
-    const QColor band = img.pixelColor(right, bottom - bar_h / 2);
-    EXPECT_NEAR(band.red(), 0xF5, 3);
-    EXPECT_NEAR(band.green(), 0xF2, 3);
-    EXPECT_NEAR(band.blue(), 0xED, 3);
+    EXPECT_TRUE(vm::test::near_color(img.pixelColor(right, bottom - bar_h / 2), QColor(0xF5, 0xF2, 0xED)));
     const QColor drawing_bg = img.pixelColor(right, bottom - bar_h - 10);
     EXPECT_LT(drawing_bg.red(), 40);
 }

@@ -293,10 +293,7 @@ TEST(TextDialogProbe, EditingATextOfTheDrawing) {
 // The same driver on a real display (Xvfb, the xcb platform): the laser-text
 // dialog shown on the screen with its preview of "NAPIS" cut into the sheet.
 TEST(TextDialogProbeOnADisplay, ShowsTheLaserTextPreview) {
-    if (const auto missing = vm::test::xvfb_missing()) {
-        if (missing->installable) FAIL() << "Xvfb or xdotool is missing: run scripts/install-deps.sh";
-        GTEST_SKIP() << "Xvfb or xdotool is missing and cannot be installed here";
-    }
+    VM_REQUIRE_XVFB();
     Store store;
     vm::test::TempFolder tmp;
     vm::test::VirtualDisplay screen;
@@ -311,29 +308,18 @@ TEST(TextDialogProbeOnADisplay, ShowsTheLaserTextPreview) {
                             tmp.path() / "out.txt", tmp.path() / "err.txt");
     // The sheet (#C8C4BC) over much of the preview, the cut lines (#C8410A)
     // around the letters, once the dialog is painted.
-    auto near = [](std::uint32_t p, std::uint32_t c) {
-        for (int s = 0; s < 24; s += 8)
-            if (std::abs(int((p >> s) & 0xFF) - int((c >> s) & 0xFF)) > 3) return false;
-        return true;
-    };
-    QImage shot;
     int sheet = 0, cut = 0;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < end && probe.running()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        const auto img = screen.screen();
-        if (!img || vm::test::read_text(tmp.path() / "out.txt").find("\"step\":2") == std::string::npos) continue;
-        sheet = cut = 0;
-        shot = QImage(img->width, img->height, QImage::Format_RGB32);
-        for (int y = 0; y < img->height; ++y)
-            for (int x = 0; x < img->width; ++x) {
-                const std::uint32_t p = img->at(x, y);
-                shot.setPixel(x, y, 0xFF000000u | p);
-                sheet += near(p, 0xC8C4BC);
-                cut += near(p, 0xC8410A);
+    const QImage shot = vm::test::poll_screen(
+        screen, [&] { return probe.running(); },
+        [&] { return vm::test::read_text(tmp.path() / "out.txt").find("\"step\":2") != std::string::npos; },
+        [&](const vm::test::Xwd& img) {
+            sheet = cut = 0;
+            for (const std::uint32_t p : img.pixels) {
+                sheet += vm::test::near_rgb(p, 0xC8C4BC);
+                cut += vm::test::near_rgb(p, 0xC8410A);
             }
-        if (sheet > 100000 && cut > 500) break;
-    }
+            return sheet > 100000 && cut > 500;
+        });
     const fs::path png = fs::path(vm::test::binary_dir()) / "test_output" / "dialog_text_laser_xvfb.png";
     fs::create_directories(png.parent_path());
     shot.save(QString::fromStdString(png.string()));

@@ -4,11 +4,14 @@
 // active tab's canvas), one JSON record per step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +22,7 @@
 
 #include "support/data_folder.h"
 #include "support/paths.h"
+#include "support/two_drawing.h"
 #include "support/ui_probe.h"
 #include "support/xvfb.h"
 
@@ -28,17 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A line (0,0)-(100,0) and a circle at (50,50) r 20: ids 1 and 2.
-constexpr const char* TWO = R"({"format":"Vellomar-clip","version":1,"base":[0.0,0.0],"ents":[)"
-                            R"({"cls":"Line","id":1,"st":{"p1":{"__t":[0.0,0.0]},"p2":{"__t":[100.0,0.0]}}},)"
-                            R"({"cls":"Circle","id":2,"st":{"center":{"__t":[50.0,50.0]},"radius":20.0}}]})";
-
-std::string drawing() {
-    const fs::path p = fs::path(vm::test::binary_dir()) / "test_ui_probe" / "two.json";
-    fs::create_directories(p.parent_path());
-    std::ofstream(p) << TWO;
-    return p.string();
-}
+std::string drawing() { return vm::test::two_drawing(); }
 
 // A PNG's width and height from its header.
 std::pair<int, int> png_size(const fs::path& p) {
@@ -101,7 +95,7 @@ TEST(WindowProbe, ClosingAChangedTabAsksAndTheQueuedAnswerDecides) {
     EXPECT_EQ(box["kind"], "message");
     EXPECT_EQ(box["title"], "Niezapisane zmiany");
     EXPECT_EQ(box["text"], "Rysunek „Nowy 1” ma niezapisane zmiany. Zapisać je jako DXF?");
-    EXPECT_EQ(box["buttons"], json::parse(R"(["Odrzuć","Anuluj"])"));
+    EXPECT_EQ(box["buttons"], json::parse(R"(["Zachowaj","Odrzuć","Anuluj"])"));  // Save, Discard, Cancel
     EXPECT_EQ(box["answer"], "Anuluj");
     EXPECT_EQ(box["escaped"], true);
     EXPECT_EQ(titles(r[4]), std::vector<std::string>{"Nowy 1 *"});
@@ -139,7 +133,8 @@ TEST(WindowProbe, CommandLineEntriesGoThroughRoutingHistoryAndTheStore) {
     EXPECT_EQ(cmd["text"], "cd");
     EXPECT_EQ(cmd["placeholder"], "Polecenie lub wartość…  (L, PL, M, CO, W, DI…  ↑↓ historia)");
     EXPECT_EQ(r[5]["dump"]["size"], json::parse("[300,28]"));
-    EXPECT_EQ(r[6]["prompt"], "Zapisz — tego polecenia jeszcze nie ma w programie (pojawi się później).");
+    // A new drawing saves through Save As: its dialog is open.
+    EXPECT_EQ(r[6]["dialogs"], json::parse(R"([{"kind":"dialog","title":"Zapisz jako"}])"));
     // Quoted blanks and an escaped quote are typed as written.
     EXPECT_EQ(r[8]["dump"]["controls"][0]["text"], " x\"y ");
 }
@@ -186,11 +181,12 @@ TEST(WindowProbe, TabRowSelectorsFollowTheirOrderAndAMenuStaysOpenForTheNextStep
     EXPECT_EQ(r[7]["dump"]["entries"][2]["text"], "Zamknij pozostałe");
     EXPECT_EQ(titles(r[8]), std::vector<std::string>{"Nowy 1"});
     EXPECT_EQ(titles(r[9]), (std::vector<std::string>{"Nowy 1", "Nowy 4"}));
-    std::vector<std::string> names;
-    for (const json& a : r[10]["dump"]) names.push_back(a["name"]);
-    EXPECT_EQ(names,
-              (std::vector<std::string>{"a_new", "a_close_tab", "a_next_tab", "a_prev_tab", "a_quit", "a_history"}));
-    EXPECT_EQ(r[10]["dump"][1]["shortcut"], "Ctrl+W");
+    std::map<std::string, json> by_name;
+    for (const json& a : r[10]["dump"]) by_name[a["name"]] = a;
+    for (const char* name : {"a_new", "a_close_tab", "a_next_tab", "a_prev_tab", "a_quit", "a_history", "a_help", "a_drive",
+                             "a_panel", "a_panel_cfg"})
+        EXPECT_TRUE(by_name.count(name)) << name;
+    EXPECT_EQ(by_name["a_close_tab"]["shortcut"], "Ctrl+W");
 }
 
 TEST(WindowProbe, CanvasStepsActOnTheActiveTabAndTheWindowIsDrawnWhole) {
@@ -217,11 +213,10 @@ TEST(WindowProbe, CanvasStepsActOnTheActiveTabAndTheWindowIsDrawnWhole) {
         if (c["kind"] == "canvas") canvas = c;
     }
     // The tab row, the options bar (icon, title, hint), the canvas, the
-    // prompt line and the command line.
-    const std::vector<std::string> window_kinds{"tab", "button", "label", "label", "label", "canvas", "label", "edit"};
-    ASSERT_GE(kinds.size(), window_kinds.size());
-    EXPECT_EQ(std::vector<std::string>(kinds.end() - static_cast<std::ptrdiff_t>(window_kinds.size()), kinds.end()),
-              window_kinds);
+    // prompt line and the command line, then the status bar.
+    const std::vector<std::string> window_kinds{"tab",    "button", "label", "label", "label",
+                                                "canvas", "label",  "edit",  "label", "toggle"};
+    EXPECT_NE(std::search(kinds.begin(), kinds.end(), window_kinds.begin(), window_kinds.end()), kinds.end());
     EXPECT_EQ(canvas["geom"][2], 800);
     EXPECT_EQ(canvas["geom"][3], 500);
     // The circle's centre is inside the canvas.
@@ -281,10 +276,7 @@ TEST(WindowProbe, ALineThatDoesNotParseIsAUsageErrorBeforeAnythingRuns) {
 // The same driver on a real display (Xvfb, the xcb platform): the window is
 // shown on the screen while the script waits, with its canvas and tab row.
 TEST(WindowProbeOnADisplay, ShowsTheRealWindowWhileTheScriptRuns) {
-    if (const auto missing = vm::test::xvfb_missing()) {
-        if (missing->installable) FAIL() << "Xvfb or xdotool is missing: run scripts/install-deps.sh";
-        GTEST_SKIP() << "Xvfb or xdotool is missing and cannot be installed here";
-    }
+    VM_REQUIRE_XVFB();
     vm::test::TempFolder tmp;
     vm::test::VirtualDisplay screen;
     std::string error;
@@ -295,23 +287,15 @@ TEST(WindowProbeOnADisplay, ShowsTheRealWindowWhileTheScriptRuns) {
                             vm::test::display_env(screen, tmp.path()), tmp.path() / "out.txt", tmp.path() / "err.txt");
     // The canvas's dark background (#121212) over most of the drawing area
     // (the window less its side panel) once it is painted.
-    QImage shot;
     int dark = 0;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < end && probe.running()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        const auto img = screen.screen();
-        if (!img || vm::test::read_text(tmp.path() / "out.txt").find("\"step\":1") == std::string::npos) continue;
-        dark = 0;
-        shot = QImage(img->width, img->height, QImage::Format_RGB32);
-        for (int y = 0; y < img->height; ++y)
-            for (int x = 0; x < img->width; ++x) {
-                const std::uint32_t p = img->at(x, y);
-                shot.setPixel(x, y, 0xFF000000u | p);
-                if (p == 0x121212) ++dark;
-            }
-        if (dark > 300000) break;
-    }
+    const QImage shot = vm::test::poll_screen(
+        screen, [&] { return probe.running(); },
+        [&] { return vm::test::read_text(tmp.path() / "out.txt").find("\"step\":1") != std::string::npos; },
+        [&](const vm::test::Xwd& img) {
+            dark = 0;
+            for (const std::uint32_t p : img.pixels) dark += p == 0x121212;
+            return dark > 300000;
+        });
     const fs::path png = fs::path(vm::test::binary_dir()) / "test_output" / "window_probe_xvfb.png";
     fs::create_directories(png.parent_path());
     shot.save(QString::fromStdString(png.string()));

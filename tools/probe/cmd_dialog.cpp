@@ -7,6 +7,7 @@
 #include <QApplication>
 
 #include "core/document.h"
+#include "gui/halvern/net.h"
 #include "gui/i18n.h"
 #include "gui/mainwindow/program_start.h"
 #include "render/fonts.h"
@@ -35,6 +36,10 @@ int run(Args& a) {
     QApplication::setQuitOnLastWindowClosed(false);
     i18n::install(qApp);
     std::unique_ptr<Document> doc = a.at(1) == "none" ? std::make_unique<Document>() : read_document(a.at(1));
+    // The dialog's network requests end with the run, however slowly a server answers.
+    struct EndRequests {
+        ~EndRequests() { halvern::net::shutdown(); }
+    } end_requests;
     dialog::DialogSession session(*def, a, *doc);
     session.run(steps);
     return 0;

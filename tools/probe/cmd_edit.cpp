@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
+#include <set>
 
 #include "core/document.h"
 #include "core/num.h"
@@ -71,22 +73,46 @@ int run(Args& a) {
     const EditOp& op = find_op(a.at(0));
     const std::vector<std::string> rest(a.positional().begin() + 3, a.positional().end());
     std::unique_ptr<Document> doc = read_document(a.at(1));
-    const Json before = document_json(*doc, "");
+    // The drawing as read, for the comparison after undoing: built only
+    // when that is asked for, as it costs as much as the whole drawing.
+    const std::optional<std::string> undo_out = a.option("undo");
+    std::optional<Json> before;
+    if (undo_out) before = document_json(*doc, "");
 
     UndoStack stack;
     Json changed = Json::array(), removed = Json::array(), added = Json::array(), labels = Json::array();
-    const PushEdit push{[&](Edit edit, std::string_view label, std::optional<EditCmd::Remaps> remaps) {
-        for (const auto& [id, st] : edit.changes) changed.push_back(id);
-        for (int id : edit.removes) removed.push_back(id);
-        const std::vector<EntityPtr> adds = edit.adds;
-        labels.push_back(std::string(label));
-        stack.push(std::make_unique<EditCmd>(*doc, std::move(edit), label, std::move(remaps)));
+    auto add_rows = [&](const std::vector<EntityPtr>& adds) {
         for (const EntityPtr& e : adds) {
             Json row = sj::row(*e);
             row["id"] = e->id;
             added.push_back(std::move(row));
         }
-    }};
+    };
+    PushEdit push{[&](Edit edit, std::string_view label, std::optional<EditCmd::Remaps> remaps) {
+                      for (const auto& [id, st] : edit.changes) changed.push_back(id);
+                      for (int id : edit.removes) removed.push_back(id);
+                      const std::vector<EntityPtr> adds = edit.adds;
+                      labels.push_back(std::string(label));
+                      stack.push(std::make_unique<EditCmd>(*doc, std::move(edit), label, std::move(remaps)));
+                      add_rows(adds);
+                  },
+                  {}};
+    // What a finished command did is read from the drawing before and after.
+    push.command = [&](std::unique_ptr<vm::Command> cmd) {
+        const std::vector<int> before_ids = doc->entities.ids();
+        const std::set<int> before_set(before_ids.begin(), before_ids.end());
+        labels.push_back(cmd->text());
+        stack.push(std::move(cmd));
+        std::set<int> now;
+        std::vector<EntityPtr> adds;
+        for (const auto& e : doc->entities) {
+            now.insert(e->id);
+            if (!before_set.count(e->id)) adds.push_back(doc->entities.get_ptr(e->id));
+        }
+        for (int id : before_ids)
+            if (!now.count(id)) removed.push_back(id);
+        add_rows(adds);
+    };
     const std::string msg = op.run(*doc, rest, push);
 
     Json j;
@@ -98,11 +124,11 @@ int run(Args& a) {
     j["added"] = std::move(added);
     j["entities"] = doc->entities.size();
     j["out"] = write(*doc, a.at(2), a);
-    if (auto undo_out = a.option("undo")) {
+    if (undo_out) {
         while (stack.can_undo()) stack.undo();
         in_id_order(*doc);
         j["undo"] = write(*doc, *undo_out, a);
-        j["undo_equal"] = document_json(*doc, "") == before;
+        j["undo_equal"] = document_json(*doc, "") == *before;
     }
     for (auto& [key, value] : extra_fields()) j[key] = std::move(value);
     print_json(j);

@@ -1,6 +1,8 @@
 // vmprobe measure FILE [--ids ...]: the measurement of a selection
 // (core/analysis/measure.h), the map of `analyze` with its keys in their
-// fixed order; `--warnings` adds the warning lines.
+// fixed order, then the hole groups as one line (`hole_text`); `--warnings`
+// adds the warning lines, `--rows ID` the read-only rows of one entity
+// (`ent_rows`) as [label, value] pairs.
 #include "core/analysis/measure.h"
 #include "core/document.h"
 #include "render/fonts.h"
@@ -49,17 +51,27 @@ int run(Args& a) {
         ids = parse_ids(*given);
     else
         for (const auto& e : doc->entities) ids.insert(e->id);
-    Json j = analysis_json(analysis::analyze(*doc, ids));
+    const analysis::Analysis r = analysis::analyze(*doc, ids);
+    Json j = analysis_json(r);
+    if (r.contoured) j["hole_text"] = analysis::hole_text(r.hole_groups);
     if (a.flag("warnings")) j["warnings"] = analysis::warnings(*doc, ids);
+    if (const auto id = a.option("rows")) {
+        const std::set<int> one = parse_ids(*id);
+        const Entity* e = one.size() == 1 ? doc->entities.get(*one.begin()) : nullptr;
+        if (!e) throw UsageError("--rows: the id of one entity of the drawing");
+        Json rows = Json::array();
+        for (const PropRow& row : analysis::ent_rows(*e)) rows.push_back(Json::array({row.label, row.value}));
+        j["rows"] = std::move(rows);
+    }
     print_json(j);
     return 0;
 }
 
 VM_PROBE_COMMAND(Command{"measure",
-                         "FILE [--ids ID,ID,...] [--warnings] [--no-fonts]   "
+                         "FILE [--ids ID,ID,...] [--warnings] [--rows ID] [--no-fonts]   "
                          "(FILE: DXF or clipboard JSON; default every entity)",
                          run,
-                         {"ids"}});
+                         {"ids", "rows"}});
 
 }  // namespace
 }  // namespace vm::probe

@@ -9,6 +9,7 @@
 #include "render/fonts.h"
 #include "tools/probe/convert.h"
 #include "tools/probe/gui_app.h"
+#include "tools/probe/page_json.h"
 #include "tools/probe/probe.h"
 
 namespace vm::probe {
@@ -27,21 +28,8 @@ int run(Args& a) {
     std::map<std::string, std::string> fields;
     if (auto nr = a.option("nr")) fields["nr"] = *nr;
     Json list = Json::array();
-    for (const sheets::PdfPage& pg : layout::build_pages(*doc, groups.empty() ? nullptr : &groups, fields)) {
-        Json j;
-        j["title"] = pg.title;
-        j["key"] = pg.key;
-        j["ids"] = pg.ids ? Json(std::vector<std::int64_t>(pg.ids->begin(), pg.ids->end())) : Json(nullptr);
-        j["scale"] = pg.scale ? Json(*pg.scale) : Json(nullptr);
-        j["fields"] = Json(pg.fields);
-        Json bom = Json::array();
-        for (const sheets::BomRow& r : pg.bom) bom.push_back({r.pos, r.name, r.qty});
-        j["bom"] = std::move(bom);
-        Json balloons = Json::array();
-        for (const sheets::Balloon& b : pg.balloons) balloons.push_back({b.pos, pt_json(b.at)});
-        j["balloons"] = std::move(balloons);
-        list.push_back(std::move(j));
-    }
+    for (const sheets::PdfPage& pg : layout::build_pages(*doc, groups.empty() ? nullptr : &groups, fields))
+        list.push_back(page_json(pg));
     Json j;
     j["count"] = list.size();
     j["pages"] = std::move(list);

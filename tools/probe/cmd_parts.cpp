@@ -1,8 +1,10 @@
 // vmprobe parts FILE [--ids ...]: the recognised positions
 // (core/analysis/parts.h): number, name, quantity and ids of each, and per
-// part its ids and balloon anchor.
+// part its ids, balloon anchor, body (the outline's ids), sub-contours,
+// holes with their kinds, extra ids and voids (boxes).
 #include "core/analysis/parts.h"
 #include "core/document.h"
+#include "core/keys.h"
 #include "render/fonts.h"
 #include "tools/probe/convert.h"
 #include "tools/probe/gui_app.h"
@@ -23,8 +25,20 @@ int run(Args& a) {
     Json list = Json::array();
     for (const analysis::PartGroupPtr& g : groups) {
         Json parts = Json::array();
-        for (const analysis::PartPtr& p : g->parts)
-            parts.push_back({{"ids", p->all_ids()}, {"anchor", p->anchor ? pt_json(*p->anchor) : Json(nullptr)}});
+        for (const analysis::PartPtr& p : g->parts) {
+            Json holes = Json::array();
+            for (const analysis::Hole& h : p->holes)
+                holes.push_back(Json{{"kind", std::string(to_key(h.kind))}, {"ents", h.ents}});
+            Json voids = Json::array();
+            for (const Box& b : p->voids) voids.push_back(Json::array({b.xmin, b.ymin, b.xmax, b.ymax}));
+            parts.push_back({{"ids", p->all_ids()},
+                             {"anchor", p->anchor ? pt_json(*p->anchor) : Json(nullptr)},
+                             {"body", p->body},
+                             {"subs", p->subs},
+                             {"holes", std::move(holes)},
+                             {"extra", p->extra},
+                             {"voids", std::move(voids)}});
+        }
         Json j;
         j["number"] = g->number;
         j["name"] = g->name;

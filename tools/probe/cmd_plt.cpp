@@ -1,7 +1,7 @@
 // PLT files written by `vmprobe convert IN OUT.plt`, which prints the
 // writer's answer: out, objects, pens (layer -> pen), skipped, size_mm
-// [width, height]. (Plotter files are read like every drawing file, through
-// the import dispatch.)
+// [width, height], and `warnings` naming the entities left out. (Plotter files are read like every drawing file,
+// through the import dispatch.)
 #include "core/document.h"
 #include "fileio/writers/plt/plt_writer.h"
 #include "tools/probe/convert.h"
@@ -19,6 +19,7 @@ VM_PROBE_WRITER(".plt", [](Document& doc, const std::string& path, Args&) {
     j["pens"] = std::move(pens);
     j["skipped"] = r.skipped;
     j["size_mm"] = Json::array({r.size_mm.first, r.size_mm.second});
+    if (!r.warnings.empty()) j["warnings"] = r.warnings;
     return j;
 });
 

@@ -15,6 +15,7 @@
 #include "core/document.h"
 #include "core/errors.h"
 #include "core/num.h"
+#include "fileio/qt/export_image.h"
 #include "render/fonts.h"
 #include "render/renderer.h"
 #include "tools/probe/convert.h"
@@ -134,7 +135,7 @@ Json render_png(const Document& doc, const std::string& out, Args& a) {
         renderer.render_document(painter, doc, xf, style, viewport);
     }
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    if (!image.save(QString::fromStdString(out), "PNG")) throw UserError("Nie można zapisać: " + out);
+    export_image::write_png(image, out);  // through the safe save, never in place
 
     std::size_t visible = 0;
     doc.for_each_visible([&](EntityMap::ConstRef) { ++visible; });

@@ -3,6 +3,7 @@
 // platform, after the program's start-up services that make sense without a
 // user (identity, fonts, the SVG reader, the Polish texts), driven by a
 // script; one JSON line per step (docs/ARCHITECTURE.md, "The window driver").
+// The step `crash` ends the process as a crash does, so it needs --data.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -59,6 +60,8 @@ public:
 
     fs::path data() const { return root_ / "data"; }
     fs::path config() const { return root_ / "config"; }
+    // The parts library of the run, so a run never writes beside the program.
+    fs::path library() const { return root_ / "library"; }
 
 private:
     fs::path root_;
@@ -96,6 +99,9 @@ int run(Args& a) {
     const auto [width, height] = size_option(a, {WINDOW_W, WINDOW_H});
     const auto settings = set_options(a);
     const auto steps = ui::parse(read_input(a.at(1)), ui::WINDOW);
+    // What a crash leaves behind is only worth something in a folder that stays.
+    for (const ui::Step& st : steps)
+        if (st.def->name == "crash" && !a.option("data")) throw UsageError("crash needs --data DIR");
     const std::string in = a.at(0);
 
     RunFolder folder(a.option("data"));
@@ -113,6 +119,7 @@ int run(Args& a) {
         QSettings::setPath(fmt, QSettings::UserScope, QString::fromStdString(folder.config().string()));
     {
         const auto store = ui::program_settings();
+        store->setValue("lib_dir", QString::fromStdString(folder.library().string()));
         for (const Setting& s : settings) store->setValue(QString::fromStdString(s.key), ui::json_variant(s.value));
         store->sync();
     }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/edit.h"
+#include "engine/command.h"
 #include "engine/commands/edit_cmd.h"
 #include "tools/probe/probe.h"
 
@@ -34,6 +35,10 @@ struct PushEdit {
                     std::optional<EditCmd::Remaps> remaps = std::nullopt) const {
         fn(std::move(edit), label, std::move(remaps));
     }
+    // A finished command as one step (an operation that shares the
+    // program's own step); what it removed and added is reported as an
+    // edit's is.
+    PushCommand command;
 };
 
 struct EditOp {

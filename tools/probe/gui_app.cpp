@@ -51,26 +51,38 @@ void quiet_handler(QtMsgType type, const QMessageLogContext& ctx, const QString&
 void prepare_environment() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     ensure_runtime_dir();
+    static const bool quiet = [] {
+        previous_handler = qInstallMessageHandler(quiet_handler);
+        return true;
+    }();
+    (void)quiet;
 }
+
+namespace {
+int app_argc = 1;
+char app_name[] = "vmprobe";
+char* app_argv[] = {app_name, nullptr};
+QCoreApplication* the_app = nullptr;
+}  // namespace
 
 void ensure_gui_app() {
     if (QCoreApplication::instance()) return;  // a widgets application made first serves as well
     prepare_environment();
-    static int argc = 1;
-    static char name[] = "vmprobe";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
+    the_app = new QGuiApplication(app_argc, app_argv);
 }
 
 void ensure_widgets_app() {
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) return;
     prepare_environment();
-    static int argc = 1;
-    static char name[] = "vmprobe";
-    static char* argv[] = {name, nullptr};
-    previous_handler = qInstallMessageHandler(quiet_handler);
-    static QApplication* app = new QApplication(argc, argv);
-    (void)app;
+    the_app = new QApplication(app_argc, app_argv);
+}
+
+void end_app() {
+    // Ended while main still runs: left to the statics at exit, the
+    // application would go after Qt's own per-thread font caches and input
+    // devices, and those caches would never be freed.
+    delete the_app;
+    the_app = nullptr;
 }
 
 std::pair<int, int> size_option(const Args& a, std::pair<int, int> fallback) {

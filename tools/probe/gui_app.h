@@ -1,5 +1,6 @@
 // The Qt GUI application that font-dependent subcommands need (offscreen
-// unless QT_QPA_PLATFORM says otherwise), made once and kept until exit.
+// unless QT_QPA_PLATFORM says otherwise), made once and ended by `end_app`
+// when the subcommand returns.
 #pragma once
 
 #include <utility>
@@ -9,10 +10,10 @@
 namespace vm::probe {
 
 void ensure_gui_app();
-// The widgets application of the drivers (canvas, window, dialog), made once
-// and never destroyed: destroyed among the other statics at exit, it would
-// outlive the input devices it owns.
+// The widgets application of the drivers (canvas, window, dialog), made once.
 void ensure_widgets_app();
+// Ends the application made above, if any: main calls it before it returns.
+void end_app();
 // The offscreen platform and the runtime folder, before any application is made.
 void prepare_environment();
 // The drivers' --size WxH (`fallback` when not given); a bad size is a usage error.

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -8,6 +9,7 @@
 #include "core/json_in.h"
 #include "core/num.h"
 #include "fileio/qt/svg/svg_reader.h"
+#include "tools/probe/gui_app.h"
 #include "tools/probe/probe.h"
 
 namespace vm::probe {
@@ -150,6 +152,9 @@ int main(int argc, char** argv) {
     const std::string name = argv[1];
     // The readers that use the toolkit join the import dispatch, as in the program.
     vm::svg::install();
+    struct AppEnd {
+        ~AppEnd() { vm::probe::end_app(); }
+    } app_end;
     for (const auto& c : vm::probe::commands()) {
         if (c.name != name) continue;
         try {
@@ -168,6 +173,9 @@ int main(int argc, char** argv) {
             return 2;
         } catch (const nlohmann::json::exception& e) {
             std::fprintf(stderr, "%s\n", vm::probe::json_error_text(e).c_str());
+            return 2;
+        } catch (const std::filesystem::filesystem_error& e) {  // a data folder or file that cannot be reached
+            std::fprintf(stderr, "%s\n", e.what());
             return 2;
         }
     }

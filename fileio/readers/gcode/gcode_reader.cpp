@@ -18,6 +18,7 @@ using readers::SimpleReport;
 namespace {
 
 constexpr double kTwoPi = 2 * std::numbers::pi;
+constexpr std::size_t kMaxMoves = readers::Budget::MAX_MEMORY / 2 / sizeof(Move);
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -51,6 +52,7 @@ std::string clean_line(std::string_view raw) {
 struct Word {
     char letter = 0;
     double value = 0.0;
+    int decimals = 0;  // digits after the point
 };
 
 // Words: a letter, optional blanks, an optional sign and a decimal number.
@@ -63,16 +65,17 @@ std::vector<Word> words_of(std::string_view s) {
         while (j < s.size() && (s[j] == ' ' || s[j] == '\t')) ++j;
         const std::size_t start = j;
         if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
-        std::size_t digits = 0;
+        std::size_t digits = 0, decimals = 0;
         while (j < s.size() && is_digit(s[j])) ++j, ++digits;
         if (j < s.size() && s[j] == '.') {
             std::size_t k = j + 1;
             std::size_t frac = 0;
             while (k < s.size() && is_digit(s[k])) ++k, ++frac;
-            if (digits || frac) j = k, digits += frac;
+            if (digits || frac) j = k, digits += frac, decimals = frac;
         }
         if (!digits) continue;
-        if (const auto v = readers::decimal_value(s.substr(start, j - start))) out.push_back({l, *v});
+        if (const auto v = readers::decimal_value(s.substr(start, j - start)))
+            out.push_back({l, *v, static_cast<int>(std::min<std::size_t>(decimals, 15))});
         i = j - 1;
     }
     return out;
@@ -116,16 +119,20 @@ Parsed parse_gcode_text(std::string_view text) {
     int mode = 0;
     bool xy_plane = true;
     bool beam = false;
-    for (std::string_view raw : readers::text_lines(text)) {
+    readers::for_each_line(text, [&](std::string_view raw) {
         std::string line = clean_line(raw);
         if (!line.empty() && line.front() == '/') line.erase(0, 1);
-        if (line.empty() || line.front() == '%') continue;
+        if (line.empty() || line.front() == '%') return true;
         const std::vector<Word> words = words_of(line);
-        if (words.empty()) continue;
+        if (words.empty()) return true;
         std::optional<int> motion;
         std::vector<long long> ms;
         std::optional<double> wx, wy, wi, wj, wr;
         for (const Word& w : words) {
+            if (w.letter == 'X' || w.letter == 'Y' || w.letter == 'I' || w.letter == 'J' || w.letter == 'R') {
+                const double step = std::min(std::pow(10.0, -w.decimals) * unit, 0.01);
+                if (out.step == 0.0 || step < out.step) out.step = step;
+            }
             switch (w.letter) {
                 case 'G':
                     switch (code_of(w.value)) {
@@ -137,7 +144,10 @@ Parsed parse_gcode_text(std::string_view text) {
                         case 910: absolute = false; break;
                         case 901: ij_absolute = true; break;
                         case 911: ij_absolute = false; break;
-                        case 200: unit = INCH; out.inches = true; break;
+                        case 200:
+                            unit = INCH;
+                            out.inches = true;
+                            break;
                         case 210: unit = 1.0; break;
                         case 170: xy_plane = true; break;
                         case 180:
@@ -164,6 +174,10 @@ Parsed parse_gcode_text(std::string_view text) {
         const double tx = absolute ? wx.value_or(x) : x + wx.value_or(0.0);
         const double ty = absolute ? wy.value_or(y) : y + wy.value_or(0.0);
         const bool has_xy = wx || wy;
+        // The moves are held until the program is read: a file of millions
+        // of three-byte moves is refused before they outgrow the memory a
+        // reader may take (with the list's doubling, half of it).
+        if (out.moves.size() >= kMaxMoves) readers::too_large();
         if (mode <= 1) {
             if (has_xy) {
                 out.moves.push_back(
@@ -195,8 +209,8 @@ Parsed parse_gcode_text(std::string_view text) {
         }
         for (long long m : ms)
             if (in(LASER_OFF, m)) beam = false;
-        if (stop) break;
-    }
+        return !stop;
+    });
     if (!out.beam_codes)
         for (Move& m : out.moves) m.cut = !m.rapid;
     return out;
@@ -211,30 +225,29 @@ Imported import_gcode_bytes(std::string_view bytes, const std::string& path) {
     const std::string cut_layer(CUT_LAYER);
     const std::string rapid_layer(RAPID_LAYER);
     PathBuilder cut(doc, r.report, cut_layer);
+    cut.coord_step = p.step;
+    // Travel moves are counted once, as a whole, not by the kinds made.
+    PathBuilder rapid(doc, r.report, rapid_layer);
+    rapid.counted = false;
     // Where the previous cutting move ended; none after travel and at the start.
     Pt last_end;
     bool has_end = false;
     long long travel = 0;
     for (const Move& m : p.moves) {
-        // A file's overflowing number draws nothing.
-        if (!std::isfinite(m.x0) || !std::isfinite(m.y0) || !std::isfinite(m.x1) || !std::isfinite(m.y1) ||
-            !std::isfinite(m.cx) || !std::isfinite(m.cy))
-            continue;
+        if (r.report.budget.spent()) break;
         if (!m.cut) {
             cut.flush();
             has_end = false;
             if (std::hypot(m.x1 - m.x0, m.y1 - m.y0) <= 1e-6) continue;
             doc.ensure_layer(rapid_layer, 8);
             if (m.arc) {
-                SimpleReport dropped;
-                PathBuilder b(doc, dropped, rapid_layer);
-                b.move_to(m.x0, m.y0);
-                b.arc_to(m.x1, m.y1, m.cx, m.cy, m.sweep);
-                b.flush();
+                rapid.move_to(m.x0, m.y0);
+                rapid.arc_to(m.x1, m.y1, m.cx, m.cy, m.sweep);
+                rapid.flush();
             } else {
                 auto l = make<Line>(Pt{m.x0, m.y0}, Pt{m.x1, m.y1});
                 l->layer = rapid_layer;
-                doc.add(l);
+                readers::admit(doc, r.report, l, {}, 2);
             }
             ++travel;
             continue;
@@ -254,6 +267,7 @@ Imported import_gcode_bytes(std::string_view bytes, const std::string& path) {
     cut.flush();
     doc.ensure_layer(cut_layer, 7);
     readers::finish_document(doc);
+    readers::note_budget(r.report);
     if (Layer* l = doc.layers.find(rapid_layer)) {
         l->visible = false;
         l->color = 8;
@@ -270,6 +284,10 @@ Imported import_gcode_bytes(std::string_view bytes, const std::string& path) {
     return r;
 }
 
-Imported import_gcode(const std::string& path) { return import_gcode_bytes(readers::read_file_bytes(path), path); }
+Imported import_gcode(const std::string& path) {
+    // The file and one cleaned line at a time; the moves are bounded while
+    // they are read.
+    return import_gcode_bytes(readers::read_file_bytes(path, 1), path);
+}
 
 }  // namespace vm::gcode

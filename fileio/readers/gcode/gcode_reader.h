@@ -61,6 +61,9 @@ struct Parsed {
     bool inches = false;      // G20 was met
     bool beam_codes = false;  // any beam code, on or off
     int off_plane_arcs = 0;   // arcs met outside the XY plane
+    // The rounding step (mm) of the coordinates: a unit of the last digit of
+    // the finest X, Y, I, J or R word, at most 0.01; 0 without such words.
+    double step = 0.0;
 };
 
 // The moves of a program text (Latin-1). Pure.

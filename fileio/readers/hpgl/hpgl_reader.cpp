@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <numbers>
 #include <optional>
@@ -54,12 +55,13 @@ bool is_space(char ch) {
     return c == ' ' || (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x1F) || c == 0x85 || c == 0xA0;
 }
 
-// Every number of a parameter run: an optional sign, then digits with an
-// optional point and fraction, or a point and digits. Anything else only
-// separates them. A value beyond a double is infinite (the drawing code
-// drops such points); one too small for it is 0.
-std::vector<double> numbers_in(std::string_view s) {
-    std::vector<double> out;
+// Every number of a parameter run, handed to `fn` in order until it answers
+// false: an optional sign, then digits with an optional point and fraction,
+// or a point and digits. Anything else only separates them. A value beyond
+// a double is infinite (the drawing code drops such points); one too small
+// for it is 0.
+template <class Fn>
+void each_number(std::string_view s, Fn&& fn) {
     std::size_t i = 0;
     const std::size_t n = s.size();
     while (i < n) {
@@ -78,11 +80,24 @@ std::vector<double> numbers_in(std::string_view s) {
             ++i;
             continue;
         }
-        out.push_back(*v);
+        if (!fn(*v)) return;
         i = j;
     }
+}
+
+// The first `max` numbers of a parameter run (no command but the movements
+// uses more than a few; a run of millions is not kept).
+std::vector<double> numbers_in(std::string_view s, std::size_t max) {
+    std::vector<double> out;
+    each_number(s, [&](double v) {
+        out.push_back(v);
+        return out.size() < max;
+    });
     return out;
 }
+
+// Parameters a command other than a movement reads.
+constexpr std::size_t kMaxParams = 8;
 
 // A PE number: base-64 (or base-32) digits, least significant first; the
 // last digit comes from the upper range. Characters outside both ranges are
@@ -139,7 +154,10 @@ private:
     // Opens a path at the mapped position unless the current pen's path ends there.
     PathBuilder& start_at_position();
     void move(Pos n);
-    void pairs(const std::vector<double>& v, bool absolute);
+    // The parameter run's numbers in pairs, each a movement (absolute or an
+    // offset), as they are read; an odd last number is ignored.
+    void pairs(std::string_view params, bool absolute);
+    void movement(const std::string& cmd, std::string_view params);
     void arc(double cx, double cy, double sweep_deg);
     void circle(double r);
     void rectangle(double x1, double y1);
@@ -236,9 +254,27 @@ void Plotter::move(Pos n) {
     pos_ = n;
 }
 
-void Plotter::pairs(const std::vector<double>& v, bool absolute) {
-    for (std::size_t k = 0; k + 1 < v.size(); k += 2)
-        move(absolute ? Pos{v[k], v[k + 1]} : Pos{pos_.x + v[k], pos_.y + v[k + 1]});
+void Plotter::pairs(std::string_view params, bool absolute) {
+    std::optional<double> first;
+    each_number(params, [&](double v) {
+        if (!first) {
+            first = v;
+            return true;
+        }
+        move(absolute ? Pos{*first, v} : Pos{pos_.x + *first, pos_.y + v});
+        first.reset();
+        return !rep_.budget.spent();
+    });
+}
+
+void Plotter::movement(const std::string& cmd, std::string_view params) {
+    if (cmd == "PU" || cmd == "PD") {
+        down_ = cmd == "PD";
+        if (!down_) flush_all();
+    } else {
+        absolute_ = cmd == "PA";
+    }
+    pairs(params, absolute_);
 }
 
 void Plotter::arc(double cx, double cy, double sweep_deg) {
@@ -287,30 +323,35 @@ void Plotter::rectangle(double x1, double y1) {
 void Plotter::label(std::string_view text) {
     while (!text.empty() && text.back() == ETX) text.remove_suffix(1);
     if (std::all_of(text.begin(), text.end(), is_space)) return;
-    const Pt at = map(pos_.x, pos_.y);
-    if (!geom::finite(at)) return;
+    // A label without its terminator runs to the end of the file: cut
+    // before its conversion, which may double it, and again after.
+    if (text.size() > readers::Budget::MAX_TEXT_BYTES) {
+        text = text.substr(0, readers::Budget::MAX_TEXT_BYTES);
+        rep_.budget.text_cut = true;
+    }
     const std::string layer = std::string(PEN_LAYER) + num::int_text(pen_);
     doc_.ensure_layer(layer);
     auto t = make<Text>();
-    t->pos = at;
+    t->pos = map(pos_.x, pos_.y);
     t->height = std::max(0.5, char_h_);
     t->rotation = label_dir_ + rotation_;
-    t->text = utf8_of_latin1(text);
+    const std::string utf8 = utf8_of_latin1(text);
+    t->text = readers::cut_text(utf8, rep_.budget);
     t->layer = layer;
-    doc_.add(t);
-    rep_.imported.add("tekst");
+    readers::admit(doc_, rep_, t, "tekst");
 }
 
 void Plotter::encoded(std::string_view data) {
-    for (const PeStep& s : decode_pe(data)) {
+    decode_pe_each(data, [this](const PeStep& s) {
         if (s.is_pen) {
             flush_all();
             if (s.pen > 0) pen_ = readers::whole_int(s.pen, pen_);
-            continue;
+            return true;
         }
         down_ = !s.up;
         move(s.absolute ? Pos{s.x, s.y} : Pos{pos_.x + s.x, pos_.y + s.y});
-    }
+        return !rep_.budget.spent();
+    });
 }
 
 void Plotter::reset(bool keep_position) {
@@ -331,15 +372,6 @@ void Plotter::command(const std::string& cmd, const std::vector<double>& v) {
         flush_all();
         pen_ = n ? readers::whole_int(v[0]) : 0;
         return;
-    }
-    if (cmd == "PU" || cmd == "PD") {
-        down_ = cmd == "PD";
-        if (!down_) flush_all();
-        return pairs(v, absolute_);
-    }
-    if (cmd == "PA" || cmd == "PR") {
-        absolute_ = cmd == "PA";
-        return pairs(v, absolute_);
     }
     if (cmd == "AA" || cmd == "AR") {
         if (n < 3) return skip(cmd);
@@ -416,9 +448,14 @@ void Plotter::run(std::string_view t) {
         }
         std::size_t j = i;
         while (j < n && !is_letter(t[j])) ++j;
-        const std::vector<double> v = numbers_in(t.substr(i, j - i));
+        const std::string_view params = t.substr(i, j - i);
         i = j;
-        command(cmd, v);
+        if (cmd == "PU" || cmd == "PD" || cmd == "PA" || cmd == "PR")
+            movement(cmd, params);
+        else
+            command(cmd, numbers_in(params, kMaxParams));
+        // A spent budget ends the reading: what was drawn so far stays.
+        if (rep_.budget.spent()) break;
     }
     flush_all();
 }
@@ -467,18 +504,25 @@ std::string strip_escapes(std::string_view bytes) {
     });
     pass([&t](std::size_t i) -> std::size_t { return i + 1 < t.size() && t[i + 1] == 'E' ? 2 : 0; });
     {
-        // The next capital or "@" from every place, so a run of unfinished
-        // sequences costs no more than one walk.
-        std::vector<std::size_t> next_cap(t.size() + 1, std::string::npos);
-        for (std::size_t k = t.size(); k-- > 0;) {
-            const char c = t[k];
-            next_cap[k] = (c >= 'A' && c <= 'Z') || c == '@' ? k : next_cap[k + 1];
-        }
+        // The first capital or "@" at or after a place. The places asked
+        // only grow within a pass: an answer still ahead of the next place
+        // stands, and a new walk starts beyond the last one, so a run of
+        // unfinished sequences costs one walk and no memory beyond the text.
+        bool asked = false;
+        std::size_t found = std::string::npos;
+        auto next_cap = [&t, &asked, &found](std::size_t from) {
+            if (asked && (found == std::string::npos || found >= from)) return found;
+            asked = true;
+            std::size_t k = from;
+            while (k < t.size() && !((t[k] >= 'A' && t[k] <= 'Z') || t[k] == '@')) ++k;
+            found = k < t.size() ? k : std::string::npos;
+            return found;
+        };
         pass([&t, &next_cap](std::size_t i) -> std::size_t {
             if (i + 1 >= t.size()) return 0;
             const char c = t[i + 1];
             if (c != '&' && c != '*' && c != '(' && c != ')') return 0;
-            const std::size_t k = next_cap[i + 2];
+            const std::size_t k = next_cap(i + 2);
             return k == std::string::npos ? 0 : k + 1 - i;
         });
     }
@@ -488,6 +532,14 @@ std::string strip_escapes(std::string_view bytes) {
 
 std::vector<PeStep> decode_pe(std::string_view d) {
     std::vector<PeStep> out;
+    decode_pe_each(d, [&out](const PeStep& s) {
+        out.push_back(s);
+        return true;
+    });
+    return out;
+}
+
+void decode_pe_each(std::string_view d, const std::function<bool(const PeStep&)>& fn) {
     int base = 64;
     int frac_bits = 0;
     bool up = false;
@@ -510,7 +562,7 @@ std::vector<PeStep> decode_pe(std::string_view d) {
             const auto v = read_pe_number(d, i, base);
             if (!v) break;
             if (c == ':') {
-                out.push_back(PeStep{.is_pen = true, .pen = *v});
+                if (!fn(PeStep{.is_pen = true, .pen = *v})) return;
             } else {
                 // Beyond ±1100 bits every coordinate is 0 or infinite anyway.
                 frac_bits = static_cast<int>(readers::whole_part(*v, -1100, 1100));
@@ -525,12 +577,11 @@ std::vector<PeStep> decode_pe(std::string_view d) {
                 s.x = std::ldexp(s.x, -frac_bits);
                 s.y = std::ldexp(s.y, -frac_bits);
             }
-            out.push_back(s);
+            if (!fn(s)) return;
             up = false;
             absolute = false;
         }
     }
-    return out;
 }
 
 Imported import_hpgl_bytes(std::string_view bytes, const std::string& path) {
@@ -543,10 +594,15 @@ Imported import_hpgl_bytes(std::string_view bytes, const std::string& path) {
     if (b && (std::fabs(b->xmin) > FAR_OUT_MM || std::fabs(b->ymin) > FAR_OUT_MM))
         for (int id : r.doc->entities.ids()) r.doc->translate(id, -b->xmin, -b->ymin);
     readers::finish_document(*r.doc);
+    readers::note_budget(r.report);
     if (r.doc->entities.empty()) r.report.warnings.emplace_back(NO_DRAWING);
     return r;
 }
 
-Imported import_hpgl(const std::string& path) { return import_hpgl_bytes(readers::read_file_bytes(path), path); }
+Imported import_hpgl(const std::string& path) {
+    // The file, the text without escapes, a pass's copy of it while escapes
+    // are replaced: about three times the file at most.
+    return import_hpgl_bytes(readers::read_file_bytes(path, 3), path);
+}
 
 }  // namespace vm::hpgl

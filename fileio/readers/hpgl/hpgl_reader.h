@@ -13,10 +13,15 @@
 // Coordinates are plotter units of 0.025 mm, or user units mapped through
 // SC onto IP's P1–P2; RO turns the drawing by a quarter turn.
 //
+// A file's budget (readers/budget.h) bounds what it may cost: a label is cut
+// at 1 MiB, points beyond the drawing's range are refused, the reading stops
+// with a warning once the vertices or entities are spent.
+//
 // Toolkit-free, no state between calls.
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -74,5 +79,8 @@ struct PeStep {
 };
 // Decodes PE data (up to, not including, its ";").
 std::vector<PeStep> decode_pe(std::string_view data);
+// The same, step by step as decoded, until `fn` answers false (a long run
+// is never held whole).
+void decode_pe_each(std::string_view data, const std::function<bool(const PeStep&)>& fn);
 
 }  // namespace vm::hpgl

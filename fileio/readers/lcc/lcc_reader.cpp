@@ -15,6 +15,7 @@ using readers::PathBuilder;
 namespace {
 
 constexpr double kTwoPi = 2 * std::numbers::pi;
+constexpr std::size_t kMaxMoves = readers::Budget::MAX_MEMORY / 2 / sizeof(Move);
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -99,15 +100,19 @@ std::vector<Move> parse_lcc_text(std::string_view text) {
     bool has_centre = false;  // the centre of the last arc
     bool begun = false;
     std::size_t line_no = 0;
-    for (std::string_view raw : readers::text_lines(text)) {
+    readers::for_each_line(text, [&](std::string_view raw) {
         ++line_no;
         const std::string_view line = readers::trimmed(raw);
-        if (line.empty() || line.front() == '%' || line.front() == '&') continue;
+        if (line.empty() || line.front() == '%' || line.front() == '&') return true;
         if (!begun) begun = starts_program(line);
-        if (!begun) continue;
+        if (!begun) return true;
+        // The moves are held until the program is read: a file of millions
+        // of short moves is refused before they outgrow the memory a reader
+        // may take (with the list's doubling, half of it).
+        if (out.size() >= kMaxMoves) readers::too_large();
         const Tokens t = tokens_of(line, line_no);
         if (t.g && *t.g >= 0 && *t.g <= 3) mode = static_cast<int>(*t.g);
-        if (t.g && *t.g == 98) break;
+        if (t.g && *t.g == 98) return false;
         const double tx = t.x.value_or(x);
         const double ty = t.y.value_or(y);
         bool cut = beam;
@@ -121,10 +126,14 @@ std::vector<Move> parse_lcc_text(std::string_view text) {
             }
         } else if (t.x || t.y || t.i || t.j) {
             Pt c;
-            if (t.i && t.j) c = {*t.i, *t.j};
-            else if (t.i) c = {*t.i, cy_from_cx(x, y, tx, ty, *t.i)};
-            else if (t.j) c = {cx_from_cy(x, y, tx, ty, *t.j), *t.j};
-            else c = has_centre ? last_centre : bisector_center(x, y, tx, ty);
+            if (t.i && t.j)
+                c = {*t.i, *t.j};
+            else if (t.i)
+                c = {*t.i, cy_from_cx(x, y, tx, ty, *t.i)};
+            else if (t.j)
+                c = {cx_from_cy(x, y, tx, ty, *t.j), *t.j};
+            else
+                c = has_centre ? last_centre : bisector_center(x, y, tx, ty);
             if (std::hypot(x - c.x, y - c.y) > 1e-6) {
                 const bool cw = mode == 2;
                 double s = 0.0;
@@ -144,7 +153,8 @@ std::vector<Move> parse_lcc_text(std::string_view text) {
             y = ty;
         }
         if (t.m && (*t.m == 5 || *t.m == 15)) beam = false;
-    }
+        return true;
+    });
     return out;
 }
 
@@ -161,6 +171,7 @@ Imported import_lcc_bytes(std::string_view bytes, const std::string& path) {
     bool has_end = false;
     long long travel = 0;
     for (const Move& m : moves) {
+        if (r.report.budget.spent()) break;
         if (!m.cut) {
             cut.flush();
             has_end = false;
@@ -178,10 +189,15 @@ Imported import_lcc_bytes(std::string_view bytes, const std::string& path) {
     if (travel) r.report.skipped.set(TRAVEL, travel);
     doc.ensure_layer(cut_layer, 7);
     readers::finish_document(doc);
+    readers::note_budget(r.report);
     if (doc.entities.empty()) r.report.warnings.emplace_back(NOTHING_CUT);
     return r;
 }
 
-Imported import_lcc(const std::string& path) { return import_lcc_bytes(readers::read_file_bytes(path), path); }
+Imported import_lcc(const std::string& path) {
+    // The file and one line at a time; the moves are bounded while they
+    // are read.
+    return import_lcc_bytes(readers::read_file_bytes(path, 1), path);
+}
 
 }  // namespace vm::lcc

@@ -9,7 +9,8 @@ namespace vm::pdf {
 
 namespace {
 
-// Arrays nest at most this deep; deeper ones are kept as "other".
+// Arrays nest at most this deep; deeper ones are passed over whole, without
+// descending into them, and kept as "other".
 constexpr int kMaxNesting = 32;
 
 bool is_space(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0'; }
@@ -59,6 +60,10 @@ public:
                     operands.clear();
                     continue;
                 }
+                // No operator takes more than a few dozen: the oldest of a
+                // longer run (a stream of numbers and no operator) go.
+                if (operands.size() >= MAX_OPERANDS)
+                    operands.erase(operands.begin(), operands.begin() + MAX_OPERANDS / 2);
                 operands.push_back(operand(0));
             }
         } catch (const Syntax&) {
@@ -124,8 +129,12 @@ private:
             return hex_string();
         }
         if (c == '[') {
+            if (depth >= kMaxNesting) {
+                skip_array();
+                return o;
+            }
             ++i_;
-            if (depth < kMaxNesting) o.kind = Operand::Kind::Array;
+            o.kind = Operand::Kind::Array;
             for (;;) {
                 skip_space();
                 if (i_ >= s_.size()) throw Syntax{};
@@ -138,7 +147,7 @@ private:
                     continue;
                 }
                 Operand item = operand(depth + 1);
-                if (o.kind == Operand::Kind::Array) o.items.push_back(std::move(item));
+                if (o.items.size() < MAX_OPERANDS) o.items.push_back(std::move(item));
             }
         }
         if (c == '{' || c == ')' || c == '>' || c == ']' || c == '}') {
@@ -150,7 +159,12 @@ private:
         const std::size_t b = i_;
         std::size_t j = i_;
         if (s_[j] == '+' || s_[j] == '-') ++j;
-        while (j < s_.size() && ((s_[j] >= '0' && s_[j] <= '9') || s_[j] == '.')) ++j;
+        bool point = false;
+        for (; j < s_.size(); ++j) {
+            const char c = s_[j];
+            if (c == '.') point = true;
+            else if (c < '0' || c > '9') break;
+        }
         std::string_view text = s_.substr(b, j - b);
         while (j < s_.size() && is_regular(s_[j])) ++j;
         i_ = j;
@@ -160,9 +174,20 @@ private:
             negative = true;
             text.remove_prefix(1);
         }
+        o.kind = Operand::Kind::Number;
+        // Whole numbers of a few digits (a stream of nothing but numbers)
+        // are added up here; the rest goes to the parser.
+        if (!point && !text.empty() && text.size() <= 15) {
+            long long whole = 0;
+            for (const char c : text) whole = whole * 10 + (c - '0');
+            o.num = negative ? -static_cast<double>(whole) : static_cast<double>(whole);
+            return o;
+        }
         // "1.2.3" reads as far as it makes a number.
         if (const std::size_t second = text.find('.', text.find('.') + 1); second != std::string_view::npos)
             text = text.substr(0, second);
+        if (const std::size_t dot = text.find('.'); dot != std::string_view::npos)
+            o.decimals = static_cast<int>(text.size() - dot - 1);
         if (text == ".") text = "0";
         const std::optional<double> v = num::parse_double(text);
         o.kind = Operand::Kind::Number;
@@ -209,6 +234,33 @@ private:
             }
         }
         throw Syntax{};
+    }
+
+    // From a "[" to its matching "]" with a counter instead of a call per
+    // level: a stream may nest brackets a hundred thousand deep. Strings and
+    // dictionaries inside are passed over as wholes (a bracket in them does
+    // not count).
+    void skip_array() {
+        std::size_t depth = 0;
+        for (;;) {
+            skip_space();
+            if (i_ >= s_.size()) throw Syntax{};
+            const char c = s_[i_];
+            if (c == '(') {
+                literal();
+            } else if (c == '<') {
+                if (i_ + 1 < s_.size() && s_[i_ + 1] == '<')
+                    skip_dict();
+                else
+                    hex_string();
+            } else {
+                ++i_;
+                if (c == '[')
+                    ++depth;
+                else if (c == ']' && --depth == 0)
+                    return;
+            }
+        }
     }
 
     void skip_dict() {

@@ -25,6 +25,10 @@
 namespace vm::pdf {
 
 inline constexpr std::string_view SYNTAX_ERROR_KIND = "składnia";
+// Operands kept before an operator (none takes more than a few dozen; the
+// oldest of a longer run are dropped) and items kept of one array. Arrays
+// nested deeper than a few dozen levels are passed over without recursion.
+inline constexpr std::size_t MAX_OPERANDS = 1024;
 
 // Called per operation; answering false stops the split.
 using OperationFn = std::function<bool(std::string_view op, std::span<const Operand> operands)>;

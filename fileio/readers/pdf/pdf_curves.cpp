@@ -189,4 +189,9 @@ std::optional<EllipseFit> full_ellipse(Pt start, const std::vector<Segment>& seg
     return EllipseFit{cx, cy, Pt{tidy(R * ux), tidy(R * uy)}, r / R};
 }
 
+bool round_enough(double major, double minor, double step) {
+    const double d = major - minor;
+    return d >= 0 && (d <= 1e-3 * major || d <= ROUND_STEPS * step);
+}
+
 }  // namespace vm::pdf

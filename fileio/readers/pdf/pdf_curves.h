@@ -68,4 +68,12 @@ std::optional<CircleFit> full_circle(Pt start, const std::vector<Segment>& segs)
 // conic fit checked against 16 samples per curve.
 std::optional<EllipseFit> full_ellipse(Pt start, const std::vector<Segment>& segs, double tol = BEZIER_TOL_MM);
 
+// Whether the axes of a full ellipse agree within the precision its path was
+// written with, so that it is a circle: within ROUND_STEPS rounding steps
+// (mm, 0 when not known) or a relative 1e-3. Rounding each coordinate moves
+// the fitted axes by up to about a step; a file cannot tell axes closer than
+// that apart.
+inline constexpr double ROUND_STEPS = 2.0;
+bool round_enough(double major, double minor, double step);
+
 }  // namespace vm::pdf

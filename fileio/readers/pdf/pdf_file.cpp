@@ -3,15 +3,18 @@
 
 // The library's pointer type is the standard one here.
 #define POINTERHOLDER_TRANSITION 4
+#include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
-#include <qpdf/Pl_String.hh>
-#include <qpdf/Buffer.hh>
 
+#include <algorithm>
 #include <cmath>
+#include <stdexcept>
+#include <string_view>
+#include <utility>
 
 namespace vm::pdf {
 
@@ -42,20 +45,79 @@ std::string kind_of(const std::exception& e) {
     return "exception";
 }
 
-// Decoded content bytes, or what a failing decode delivered before its
-// error.
-template <class Read>
-Content collect(Read&& read) {
-    Content c;
-    try {
-        read(c.bytes);
-    } catch (const std::exception& e) {
-        c.error_kind = kind_of(e);
+// The end of a decode into a string that may grow to `cap` bytes: the
+// library gives its output piece by piece, and a piece past the cap ends
+// the decode (the library takes the throw as a failed decode).
+class Capped final : public Pipeline {
+public:
+    Capped(std::string& out, std::uint64_t cap) : Pipeline("capped content", nullptr), out_(out), cap_(cap) {}
+    void write(unsigned char const* data, size_t len) override {
+        if (len > cap_ - std::min<std::uint64_t>(cap_, out_.size())) {
+            cut = true;
+            throw std::length_error("content past its cap");
+        }
+        out_.append(reinterpret_cast<const char*>(data), len);
     }
+    void finish() override {}
+    bool cut = false;
+
+private:
+    std::string& out_;
+    std::uint64_t cap_;
+};
+
+// Decodes the streams one after the other (a line break between) into a
+// Content of at most `cap` bytes; a stream that fails to decode ends it with
+// the library's kind of error.
+Content decoded(const std::vector<QPDFObjectHandle>& streams, qpdf_stream_decode_level_e level, std::uint64_t cap) {
+    Content c;
+    Capped sink(c.bytes, cap);
+    try {
+        for (std::size_t i = 0; i < streams.size(); ++i) {
+            if (i > 0) {
+                const unsigned char nl = '\n';
+                sink.write(&nl, 1);
+            }
+            QPDFObjectHandle h = streams[i];
+            if (!h.pipeStreamData(&sink, nullptr, 0, level, true)) {
+                if (!sink.cut) c.error_kind = "QPDFExc";
+                break;
+            }
+        }
+    } catch (const std::exception& e) {
+        if (!sink.cut) c.error_kind = kind_of(e);
+    }
+    c.cut = sink.cut;
     return c;
 }
 
 QPDFObjectHandle dict_of(QPDFObjectHandle h) { return h.isStream() ? h.getDict() : h; }
+
+// The library's English error in a few Polish words for the user, without
+// the file's path (which the library puts first): the common damages by
+// name, anything else as a damaged file.
+std::string polish(const std::string& text) {
+    std::string t = text;
+    for (char& c : t)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    static constexpr std::pair<std::string_view, std::string_view> kKnown[] = {
+        {"trailer dictionary", "brak słownika „trailer” — plik jest urwany albo uszkodzony"},
+        {"/root dictionary", "brak katalogu dokumentu (/Root)"},
+        {"loop detected in /pages", "drzewo stron jest zapętlone"},
+        {"/pages", "uszkodzone drzewo stron"},
+        {"startxref", "brak tablicy odsyłaczy (startxref)"},
+        {"security handler", "nieobsługiwany sposób szyfrowania"},
+        {"encrypt", "nieobsługiwany sposób szyfrowania"},
+        {"xref", "uszkodzona tablica odsyłaczy"},
+        {"eof", "plik jest urwany"},
+        {"end of file", "plik jest urwany"},
+        {"stream", "uszkodzony strumień danych"},
+        {"bad_alloc", "za mało pamięci"},
+    };
+    for (const auto& [key, words] : kKnown)
+        if (t.find(key) != std::string::npos) return std::string(words);
+    return "plik jest uszkodzony";
+}
 
 template <class Process>
 std::shared_ptr<FileData> opened(std::string bytes, Process&& process) {
@@ -68,9 +130,11 @@ std::shared_ptr<FileData> opened(std::string bytes, Process&& process) {
         d->encrypted = d->q.isEncrypted();
     } catch (const QPDFExc& e) {
         if (e.getErrorCode() == qpdf_e_password) throw PasswordError(e.what());
-        throw OpenError(e.what());
+        throw OpenError(polish(e.what()));
+    } catch (const std::bad_alloc&) {
+        throw;  // the import's own answer to memory running out
     } catch (const std::exception& e) {
-        throw OpenError(e.what());
+        throw OpenError(polish(e.what()));
     }
     return d;
 }
@@ -136,23 +200,29 @@ std::uint64_t Object::id() const {
            static_cast<std::uint32_t>(g.getGen());
 }
 
-Content Object::content() const {
+Content Object::content(std::uint64_t max_bytes) const {
     if (!is_stream()) return {};
-    QPDFObjectHandle h = p_->h;
-    return collect([&](std::string& out) {
-        const std::shared_ptr<Buffer> b = h.getStreamData(qpdf_dl_generalized);
-        out.assign(reinterpret_cast<const char*>(b->getBuffer()), b->getSize());
-    });
+    return decoded({p_->h}, qpdf_dl_generalized, max_bytes);
 }
 
-Content Page::content() const {
+Content Page::content(std::uint64_t max_bytes) const {
     if (!p_) return {};
-    QPDFPageObjectHelper page = p_->page;
-    return collect([&](std::string& out) {
-        // Several content streams are one stream with a line break between.
-        Pl_String sink("page content", nullptr, out);
-        page.pipeContents(&sink);
-    });
+    // Several content streams are one stream with a line break between.
+    std::vector<QPDFObjectHandle> streams;
+    try {
+        QPDFObjectHandle c = p_->page.getObjectHandle().getKey("/Contents");
+        if (c.isStream()) {
+            streams.push_back(c);
+        } else if (c.isArray()) {
+            for (QPDFObjectHandle& item : c.getArrayAsVector())
+                if (item.isStream()) streams.push_back(item);
+        }
+    } catch (const std::exception& e) {
+        Content failed;
+        failed.error_kind = kind_of(e);
+        return failed;
+    }
+    return decoded(streams, qpdf_dl_specialized, max_bytes);
 }
 
 File File::open(const std::string& path) {
@@ -198,8 +268,10 @@ std::vector<Page> File::pages() const {
             p.has_content = contents.isStream() || (contents.isArray() && contents.getArrayNItems() > 0);
             out.push_back(std::move(p));
         }
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (const std::exception& e) {
-        throw OpenError(e.what());
+        throw OpenError(polish(e.what()));
     }
     return out;
 }

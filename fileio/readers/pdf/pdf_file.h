@@ -27,6 +27,7 @@ struct Operand {
     enum class Kind { Number, Name, String, Array, Other };
     Kind kind = Kind::Other;
     double num = 0.0;            // Number
+    int decimals = 0;            // Number: digits written after its point
     std::string text;            // Name (with its "/") or String (its bytes)
     std::vector<Operand> items;  // Array
 };
@@ -34,14 +35,17 @@ struct Operand {
 // The decoded bytes of a content stream (a page's streams joined by line
 // breaks, or a form's own stream). When the library could not decode all of
 // it, `error_kind` names the kind of the failure (its exception class) and
-// `bytes` holds what came before.
+// `bytes` holds what came before. Decoding stops at the bytes asked for
+// (`cut`): a small compressed stream may inflate to gigabytes.
 struct Content {
     std::string bytes;
     std::string error_kind;
+    bool cut = false;
 };
 
 // A file that could not be opened or whose pages cannot be listed; the text
-// is the library's.
+// is a few Polish words for the library's error (never its English text nor
+// the file's path).
 struct OpenError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
@@ -72,8 +76,8 @@ public:
     std::optional<std::array<double, 6>> matrix() const;
     // Object and generation number of an indirect object, 0 for a direct one.
     std::uint64_t id() const;
-    // The decoded bytes of a stream (a form's own content).
-    Content content() const;
+    // The decoded bytes of a stream (a form's own content), at most max_bytes.
+    Content content(std::uint64_t max_bytes) const;
 
     struct Impl;
 
@@ -90,7 +94,8 @@ struct Page {
     Object resources;                              // inherited from the page tree
     bool has_content = false;
 
-    Content content() const;
+    // At most max_bytes of the page's content.
+    Content content(std::uint64_t max_bytes) const;
 
     struct Impl;
     std::shared_ptr<Impl> p_;

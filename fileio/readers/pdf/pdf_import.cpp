@@ -52,6 +52,10 @@ struct GPath {
     Pt start;
     std::vector<Segment> segs;
     bool closed = false;
+    // The rounding step (mm) its coordinates were written with: the finest
+    // of its operators' (a unit of their last written digit through the
+    // ctm's scale); 0 when not known.
+    double step = 0.0;
 };
 
 using Operands = std::span<const Operand>;
@@ -119,21 +123,31 @@ public:
 
     void begin_page() { discard(); }
 
+    // Whether reading has stopped: a budget of the file is spent.
+    bool halted() const { return stopped_ || rep_.budget.spent(); }
+
     void run(const Content& content, const Object& resources, State state, int depth) {
-        if (depth > MAX_FORM_DEPTH || stopped_) return;
+        if (depth > MAX_FORM_DEPTH || halted()) return;
+        // Every run of a stream counts its bytes, so that pages sharing one
+        // large stream (or a form drawn on every page) cannot run it a
+        // thousand times.
+        if (!rep_.budget.take_bytes(content.bytes.size())) return;
         std::vector<State> saved;
         Space stroke_space, fill_space;
         std::string error = for_each_operation(content.bytes, [&](std::string_view op, Operands args) {
-            if (stopped_) return false;
+            if (halted()) return false;
             if (++operations_ > MAX_OPERATIONS) {
                 stop();
                 return false;
             }
             do_op(op, args, resources, state, saved, stroke_space, fill_space, depth);
-            return !stopped_;
+            return !halted();
         });
+        // A stream decoded only as far as the budget went: what it held up
+        // to there is read, the rest of the file is not.
+        if (content.cut) rep_.budget.spend(readers::Budget::Limit::Bytes);
         if (error.empty()) error = content.error_kind;
-        if (!error.empty()) rep_.warnings.push_back("fragment strony nieczytelny (" + error + ")");
+        if (!error.empty() && !content.cut) rep_.warnings.push_back("fragment strony nieczytelny (" + error + ")");
     }
 
     void flush_loose() {
@@ -217,6 +231,18 @@ private:
         current_ = p;
     }
 
+    // Takes the rounding step of an operator's last k operands (the
+    // coordinates it drew with) into the path it drew.
+    void note_step(Operands args, std::size_t k, const State& st) {
+        if (group_.empty()) return;
+        int decimals = 0;
+        for (std::size_t i = args.size() - k; i < args.size(); ++i) decimals = std::max(decimals, args[i].decimals);
+        const double scale = std::sqrt(std::fabs(st.ctm[0] * st.ctm[3] - st.ctm[1] * st.ctm[2]));
+        const double step = std::pow(10.0, -std::min(decimals, 15)) * scale;
+        GPath& g = group_.back();
+        if (std::isfinite(step) && step > 0 && (g.step == 0 || step < g.step)) g.step = step;
+    }
+
     void curve(Pt c1, Pt c2, Pt end) {
         if (!open_) open_at(current_ ? *current_ : c1);
         group_[*open_].segs.push_back(Segment{true, c1, c2, end});
@@ -278,8 +304,11 @@ private:
                 continue;
             }
             if (const auto e = full_ellipse(g.start, g.segs)) {
+                const double major = std::hypot(e->major.x, e->major.y);
                 if (std::fabs(e->ratio - 1.0) <= 1e-6) {
-                    add_circle(b, e->cx, e->cy, std::hypot(e->major.x, e->major.y));
+                    add_circle(b, e->cx, e->cy, major);
+                } else if (round_enough(major, major * e->ratio, g.step)) {
+                    add_circle(b, e->cx, e->cy, major * (1 + e->ratio) / 2);
                 } else if (std::isfinite(e->cx) && std::isfinite(e->cy) && finite(e->major) &&
                            std::isfinite(e->ratio)) {
                     b.flush();
@@ -296,13 +325,12 @@ private:
                     b.line_to(s.end.x, s.end.y);
                 } else if (const auto a = bezier_as_arc(p, s.c1, s.c2, s.end)) {
                     b.arc_to(s.end.x, s.end.y, a->cx, a->cy, a->sweep);
-                } else if (!stopped_ && curve_points_ + flat_estimate(p, s) > MAX_CURVE_POINTS) {
+                } else if (!halted() && curve_points_ + flat_estimate(p, s) > MAX_CURVE_POINTS) {
                     stop();  // this curve alone would overrun the budget (kilometres long)
-                } else if (!stopped_) {
+                } else if (!halted()) {
                     const std::vector<Pt> pts = flatten_bezier(p, s.c1, s.c2, s.end);
                     curve_points_ += pts.size();
                     b.pts.reserve(b.pts.size() + pts.size());
-                    b.arcs.reserve(b.arcs.size() + pts.size());
                     for (const Pt& q : pts) b.line_to(q.x, q.y);
                     ++rep_.curves;
                     if (curve_points_ > MAX_CURVE_POINTS) stop();
@@ -338,10 +366,10 @@ private:
         Content direct;
         if (id != 0) {
             auto it = forms_.find(id);
-            if (it == forms_.end()) it = forms_.emplace(id, x.content()).first;
+            if (it == forms_.end()) it = forms_.emplace(id, x.content(rep_.budget.bytes_left())).first;
             content = &it->second;
         } else {
-            direct = x.content();
+            direct = x.content(rep_.budget.bytes_left());
             content = &direct;
         }
         drawing_.push_back(id);
@@ -382,26 +410,35 @@ private:
                 st.ctm = mul(Matrix{num(6, 0), num(6, 1), num(6, 2), num(6, 3), num(6, 4), num(6, 5)}, st.ctm);
             } else if (op == "c" && has(6)) {
                 curve(pt(6, 0), pt(6, 2), pt(6, 4));
+                note_step(args, 6, st);
             } else if (op == "cs") {
                 fill_space = space_of(args, resources);
             }
             return;
         case 'm':
-            if (op == "m" && has(2)) open_at(pt(2, 0));
+            if (op == "m" && has(2)) {
+                open_at(pt(2, 0));
+                note_step(args, 2, st);
+            }
             return;
         case 'l':
-            if (op == "l" && has(2)) line(pt(2, 0));
+            if (op == "l" && has(2)) {
+                line(pt(2, 0));
+                note_step(args, 2, st);
+            }
             return;
         case 'v':
             if (op == "v" && has(4)) {
                 const Pt c2 = pt(4, 0), end = pt(4, 2);
                 curve(current_ ? *current_ : c2, c2, end);
+                note_step(args, 4, st);
             }
             return;
         case 'y':
             if (op == "y" && has(4)) {
                 const Pt end = pt(4, 2);
                 curve(pt(4, 0), end, end);
+                note_step(args, 4, st);
             }
             return;
         case 'h':
@@ -414,6 +451,7 @@ private:
                 line(apply(st.ctm, x + w, y));
                 line(apply(st.ctm, x + w, y + h));
                 line(apply(st.ctm, x, y + h));
+                note_step(args, 4, st);
                 close_path();
             } else if (op == "rg") {
                 st.fill = rgb_from(args, Space{});
@@ -513,6 +551,47 @@ std::string layer_for(const Rgb& rgb) {
     return s;
 }
 
+std::optional<std::string> with_trailer(std::string_view bytes) {
+    auto is_space = [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0'; };
+    auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+    // The last catalog: a later one belongs to an update of the file.
+    for (std::size_t at = bytes.rfind("/Catalog"); at != std::string_view::npos && at > 0;
+         at = bytes.rfind("/Catalog", at - 1)) {
+        std::size_t k = at;
+        while (k > 0 && is_space(bytes[k - 1])) --k;
+        if (k < 5 || bytes.substr(k - 5, 5) != "/Type") continue;
+        // The object it is in: "N G obj" before it, not an "endobj".
+        for (std::size_t o = bytes.rfind("obj", k); o != std::string_view::npos && o > 0;
+             o = bytes.rfind("obj", o - 1)) {
+            if (o >= 3 && bytes.substr(o - 3, 3) == "end") continue;
+            std::size_t j = o;
+            auto digits_back = [&](std::size_t& p) {
+                const std::size_t end = p;
+                while (p > 0 && is_digit(bytes[p - 1])) --p;
+                return p < end;
+            };
+            auto spaces_back = [&](std::size_t& p) {
+                const std::size_t end = p;
+                while (p > 0 && is_space(bytes[p - 1])) --p;
+                return p < end;
+            };
+            std::size_t gen_end = 0, num_end = 0, gen_at = 0;
+            if (!spaces_back(j)) break;
+            gen_end = j;
+            if (!digits_back(j)) break;
+            gen_at = j;
+            if (!spaces_back(j)) break;
+            num_end = j;
+            if (!digits_back(j)) break;
+            const std::string_view num = bytes.substr(j, num_end - j);
+            const std::string_view gen = bytes.substr(gen_at, gen_end - gen_at);
+            if (num.size() > 10 || gen.size() > 5) break;
+            return std::string(bytes) + "\ntrailer\n<< /Root " + std::string(num) + " " + std::string(gen) + " R >>\n";
+        }
+    }
+    return std::nullopt;
+}
+
 Imported import_pdf(const std::string& path) { return import_pdf_bytes(readers::read_file_bytes(path), path); }
 
 Imported import_pdf_bytes(std::string_view bytes, const std::string& path) {
@@ -523,9 +602,20 @@ Imported import_pdf_bytes(std::string_view bytes, const std::string& path) {
     }
     std::vector<Page> pages;
     File file;
+    bool rebuilt = false;
     try {
-        file = File::open_bytes(bytes, path);
-        pages = file.pages();
+        try {
+            file = File::open_bytes(bytes, path);
+            pages = file.pages();
+        } catch (const OpenError&) {
+            // A file cut off after its objects (a partial download) has no
+            // trailer to find them by: its catalog gives the library one.
+            const std::optional<std::string> whole = with_trailer(bytes);
+            if (!whole) throw;
+            file = File::open_bytes(*whole, path);
+            pages = file.pages();
+            rebuilt = true;
+        }
     } catch (const PasswordError&) {
         throw PdfError(std::string(PASSWORD));
     } catch (const OpenError& e) {
@@ -534,20 +624,23 @@ Imported import_pdf_bytes(std::string_view bytes, const std::string& path) {
     if (pages.empty()) throw PdfError(std::string(NO_PAGES));
 
     Imported out{readers::new_document(path), PdfReport{}};
+    if (rebuilt) out.report.warnings.emplace_back(REBUILT_NOTE);
     Reader reader(*out.doc, out.report);
     double x_off = 0;
     for (const Page& page : pages) {
+        if (reader.halted()) break;
         const auto [m, width] = page_matrix(page.media, page.user_unit, page.rotate, x_off);
         if (page.has_content) {
             reader.begin_page();
             State st;
             st.ctm = m;
-            reader.run(page.content(), page.resources, st, 0);
+            reader.run(page.content(out.report.budget.bytes_left()), page.resources, st, 0);
             reader.flush_loose();
         }
         x_off += width + PAGE_GAP_MM;
     }
     readers::finish_document(*out.doc);
+    readers::note_budget(out.report);
     PdfReport& rep = out.report;
     if (out.doc->entities.empty())
         throw PdfError(std::string(rep.skipped.get("obraz") > 0 ? ONLY_IMAGE : NO_VECTORS));

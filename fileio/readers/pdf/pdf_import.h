@@ -29,6 +29,7 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -67,6 +68,8 @@ inline constexpr std::string_view SCALE_NOTE =
 inline constexpr std::string_view TEXT_NOTE = "teksty z PDF pominięte (wymiary i opisy trzeba dopisać)";
 inline constexpr std::string_view SELF_FORM_NOTE =
     "obiekt PDF rysujący sam siebie pominięty przy powtórnym wywołaniu (zapętlony plik)";
+inline constexpr std::string_view REBUILT_NOTE =
+    "PDF bez tablicy odsyłaczy i zakończenia (plik urwany?) — odczytany z samych obiektów";
 inline constexpr std::string_view BUDGET_NOTE =
     "PDF zbyt złożony — wczytano tylko początek rysunku (limit operacji)";
 
@@ -92,6 +95,12 @@ Imported import_pdf(const std::string& path);
 // The bytes of a file already read; `path` becomes the drawing's path and
 // decides the message for a file without "%PDF" (".ai" or not).
 Imported import_pdf_bytes(std::string_view bytes, const std::string& path);
+
+// The bytes of a file cut off after its objects (no cross-reference table,
+// no trailer) with a trailer naming its last catalog ("N G obj << /Type
+// /Catalog ..."), from which the library rebuilds the rest; none when no
+// catalog is found.
+std::optional<std::string> with_trailer(std::string_view bytes);
 
 // a, b, c, d, e, f as in PDF: (x, y) → (a·x + c·y + e, b·x + d·y + f).
 using Matrix = std::array<double, 6>;

@@ -10,7 +10,6 @@
 #include <typeinfo>
 
 #include "core/entities.h"
-#include "core/geom.h"
 #include "fileio/readers/import_common.h"
 #include "fileio/readers/path_builder.h"
 #include "fileio/readers/text_lines.h"
@@ -127,7 +126,22 @@ public:
 
     Pt tx(Pt p) const { return {p.x * k_, (h_ - p.y) * k_}; }
 
+    // Thrown through the walk once the file's budget is spent: the rest of
+    // the file is not walked.
+    struct Spent {};
+
     void element(const SvgElement& e) {
+        readers::Budget& budget = rep_.budget;
+        // A path takes at least a vertex per segment: a copy that cannot fit
+        // is not converted at all (a `use` fan-out of a long path stops here
+        // before its copy's work).
+        if (!budget.spent() && e.path.size() > readers::Budget::MAX_VERTICES - budget.vertices())
+            budget.spend(readers::Budget::Limit::Vertices);
+        if (budget.spent()) throw Spent{};
+        if (e.cut && !path_cut_) {
+            path_cut_ = true;
+            rep_.warnings.emplace_back(PATH_CUT_NOTE);
+        }
         switch (e.kind) {
             case SvgElement::Text: return text(e.text);
             case SvgElement::Image: rep_.skipped.add(std::string(SKIP_IMAGE)); return;
@@ -149,6 +163,7 @@ private:
     EntityPool pool_;
     PathBuilder b_;
     std::vector<Pt> flat_;
+    bool path_cut_ = false;
 
     static std::string color_layer(const SvgElement& e) {
         for (const Color* c : {&e.stroke, &e.fill})
@@ -185,13 +200,9 @@ private:
             std::swap(rx, ry);
             a += kPi / 2;
         }
-        const std::string layer = color_layer(e);
         auto el = pool_.make<vm::Ellipse>(tx(e.centre), Pt{rx * k_ * std::cos(-a), rx * k_ * std::sin(-a)}, ry / rx);
-        if (!geom::finite(el->center) || !geom::finite(el->major) || !std::isfinite(el->ratio)) return;
-        el->layer = layer;
-        doc_.ensure_layer(layer);
-        doc_.add(el);
-        rep_.imported.add("elipsa");
+        el->layer = color_layer(e);
+        readers::admit(doc_, rep_, el, "elipsa");
     }
 
     void path(const SvgElement& e) {
@@ -273,15 +284,12 @@ private:
         auto e = pool_.make<Text>();
         e->pos = pos;
         e->height = std::max(f * sx * k_ * 0.7, 0.3);
-        e->text = t.text;
+        e->text = readers::cut_text(t.text, rep_.budget);
         e->rotation = -std::atan2(m.b, m.a) * 180.0 / kPi;
         e->halign = anchor == "middle" ? HAlign::Center : anchor == "end" ? HAlign::Right : HAlign::Left;
         e->font = font;
         e->layer = std::string(TEXT_LAYER);
-        if (!geom::finite(e->pos) || !std::isfinite(e->height) || !std::isfinite(e->rotation)) return;
-        doc_.ensure_layer(e->layer);
-        doc_.add(e);
-        rep_.imported.add("tekst");
+        readers::admit(doc_, rep_, e, "tekst");
     }
 };
 
@@ -326,16 +334,23 @@ Imported import_svg_tree(const SvgNode& root, const std::string& path) {
     // once instead of growing through every size on the way.
     r.doc->entities.reserve(node_count(root));
     Converter conv(*r.doc, r.report, head);
-    (void)build_scene(root, [&](SvgElement& e) {
-        try {
-            conv.element(e);
-        } catch (const readers::ReaderError&) {
-            throw;
-        } catch (const std::exception& err) {
-            r.report.skipped.add(e.tag + " (błąd: " + error_kind(err) + ")");
-        }
-    });
+    try {
+        (void)build_scene(root, [&](SvgElement& e) {
+            try {
+                conv.element(e);
+            } catch (const readers::ReaderError&) {
+                throw;
+            } catch (const std::bad_alloc&) {
+                throw;  // the whole file's failure (the import's message), never one element's
+            } catch (const std::exception& err) {
+                r.report.skipped.add(e.tag + " (błąd: " + error_kind(err) + ")");
+            }
+        });
+    } catch (const Converter::Spent&) {
+        // What was converted stays; the warning says the rest is missing.
+    }
     readers::finish_document(*r.doc);
+    readers::note_budget(r.report);
     if (r.doc->entities.empty()) r.report.warnings.emplace_back(NO_GEOMETRY);
     return r;
 }

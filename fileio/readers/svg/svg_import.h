@@ -33,6 +33,7 @@ inline constexpr std::string_view FORMAT = "SVG";
 inline constexpr std::string_view TEXT_LAYER = "TEKST";
 inline constexpr std::string_view SKIP_IMAGE = "obraz w SVG";
 inline constexpr std::string_view NO_GEOMETRY = "brak widocznej geometrii w pliku SVG";
+inline constexpr std::string_view PATH_CUT_NOTE = "ścieżki dłuższe niż 1 000 000 odcinków obcięte";
 // A curve larger than BEZIER_TOL_MM / CURVE_REL_TOL (10 m) flattens within
 // this fraction of its size instead: a curve scaled up to an absurd size
 // would otherwise take 2^18 pieces and a few of them could keep the reader

@@ -120,6 +120,8 @@ Segment seg(Segment::Kind kind, Pt start, Pt end) {
 struct Sink {
     explicit Sink(std::vector<Segment>& o) : out(o) {}
     std::vector<Segment>& out;  // the caller's, so that its memory can be reused
+    // The path holds all it may (MAX_PATH_SEGMENTS): its data ends here.
+    bool full() const { return out.size() >= MAX_PATH_SEGMENTS; }
     Pt cur, start, last_ctrl;
     char last_kind = 0;  // 'C' or 'Q' after a curve, for S and T
     bool open = false;
@@ -265,7 +267,7 @@ void parse_path_into(std::string_view d, std::vector<Segment>& out) {
     Scanner sc{d};
     sc.skip_space();
     char cmd = 0;
-    while (!sc.at_end()) {
+    while (!sc.at_end() && !k.full()) {
         const char c = sc.s[sc.i];
         const bool letter = std::string_view("MmLlHhVvCcSsQqTtAaZz").find(c) != std::string_view::npos;
         if (letter) {
@@ -545,10 +547,14 @@ std::vector<std::pair<std::string, std::string>> parse_declarations(std::string_
     return out;
 }
 
-std::vector<double> parse_numbers(std::string_view s) {
+std::vector<double> parse_numbers(std::string_view s, std::size_t max) {
     Scanner sc{s};
     std::vector<double> out;
-    while (auto v = sc.number()) out.push_back(*v);
+    while (out.size() < max)
+        if (auto v = sc.number())
+            out.push_back(*v);
+        else
+            break;
     return out;
 }
 
@@ -658,8 +664,9 @@ public:
 
     void walk(const SvgNode& n, const Affine& parent, const Style& inherited, int depth, const SvgText* text_parent) {
         if (depth > kMaxWalkDepth) return;
-        if (++count_ > MAX_ELEMENTS || (use_depth_ > 0 && ++use_count_ > MAX_USE_ELEMENTS))
-            throw readers::ReaderError(std::string(TOO_MANY));
+        if (++count_ > MAX_ELEMENTS)
+            throw readers::ReaderError(std::string(use_depth_ > 0 ? TOO_MANY : TOO_MANY_ELEMENTS));
+        if (use_depth_ > 0 && ++use_count_ > MAX_USE_ELEMENTS) throw readers::ReaderError(std::string(TOO_MANY));
         for (std::string_view skip : kNotDrawn)
             if (n.name == skip) return;
         Style st = inherited;
@@ -743,8 +750,8 @@ public:
             e.kind = SvgElement::Text;
             SvgText& t = e.text;
             t.text.assign(n.text);
-            const auto xs = n.attr("x") ? parse_numbers(*n.attr("x")) : std::vector<double>{};
-            const auto ys = n.attr("y") ? parse_numbers(*n.attr("y")) : std::vector<double>{};
+            const auto xs = n.attr("x") ? parse_numbers(*n.attr("x"), 1) : std::vector<double>{};
+            const auto ys = n.attr("y") ? parse_numbers(*n.attr("y"), 1) : std::vector<double>{};
             t.x = !xs.empty() ? xs[0] : text_parent ? text_parent->x : 0;
             t.y = !ys.empty() ? ys[0] : text_parent ? text_parent->y : 0;
             t.ctm = m;
@@ -861,6 +868,7 @@ private:
             const std::string_view* d = n.attr("d");
             if (!d) return false;
             parse_path_into(*d, e.path);
+            e.cut = k.full();
             return e.path.size() > 1;
         }
         if (tag == "line") {
@@ -868,11 +876,12 @@ private:
             k.line({len_attr(n, "x2"), len_attr(n, "y2")});
         } else if (tag == "polyline" || tag == "polygon") {
             const std::string_view* pts = n.attr("points");
-            const auto v = pts ? parse_numbers(*pts) : std::vector<double>{};
+            const auto v = pts ? parse_numbers(*pts, 2 * MAX_PATH_SEGMENTS) : std::vector<double>{};
             if (v.size() < 4) return false;
             k.move({v[0], v[1]});
-            for (std::size_t i = 2; i + 1 < v.size(); i += 2) k.line({v[i], v[i + 1]});
+            for (std::size_t i = 2; i + 1 < v.size() && !k.full(); i += 2) k.line({v[i], v[i + 1]});
             if (tag == "polygon") k.close();
+            e.cut = k.full();
         } else if (tag == "circle" || tag == "ellipse") {
             const double cx = len_attr(n, "cx"), cy = len_attr(n, "cy");
             double rx = 0, ry = 0;

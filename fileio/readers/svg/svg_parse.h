@@ -18,14 +18,16 @@
 //
 // `use` expansion is bounded: a reference to an element being expanded (a
 // cycle) or nested deeper than MAX_USE_DEPTH draws nothing, and a file
-// whose `use` references bring more than MAX_USE_ELEMENTS elements, or that
-// holds more than MAX_ELEMENTS in all, fails with TOO_MANY (a small file
-// must not grow into a huge drawing).
+// whose `use` references bring more than MAX_USE_ELEMENTS elements fails
+// with TOO_MANY (a small file must not grow into a huge drawing), one that
+// holds more than MAX_ELEMENTS of its own with TOO_MANY_ELEMENTS. What the
+// elements bring (vertices, copies counted) is the converter's budget.
 // Toolkit-free, no state between calls.
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -44,10 +46,17 @@ inline constexpr double PX_PER_MM = PX_PER_IN / 25.4;
 inline constexpr int MAX_USE_DEPTH = 32;
 inline constexpr std::size_t MAX_ELEMENTS = 2000000;
 inline constexpr std::size_t MAX_USE_ELEMENTS = 100000;
+// Segments of one path or polyline; its data ends there (as at an error in
+// path data) and the element is marked `cut`. A path of a million segments
+// already takes a hundred megabytes before it is drawn.
+inline constexpr std::size_t MAX_PATH_SEGMENTS = 1'000'000;
 // XML nesting beyond this is refused by the XML reader (deep recursion).
 inline constexpr int MAX_NESTING = 512;
 inline constexpr std::string_view TOO_MANY =
     "Plik SVG rozwija się w zbyt wiele elementów (odwołania „use”); nie wczytano go.";
+// A file of more than MAX_ELEMENTS elements of its own.
+inline constexpr std::string_view TOO_MANY_ELEMENTS =
+    "Plik SVG ma zbyt wiele elementów (ponad 2 000 000); nie wczytano go.";
 
 struct SvgAttr {
     std::string_view key, value;
@@ -166,8 +175,8 @@ std::optional<Color> parse_color(std::string_view s, const Color& current = {});
 std::optional<double> parse_length(std::string_view s, double font_size = 16.0);
 // "a: b; c: d" as (lower-case name, trimmed value) pairs.
 std::vector<std::pair<std::string, std::string>> parse_declarations(std::string_view s);
-// The number list of points / viewBox attributes.
-std::vector<double> parse_numbers(std::string_view s);
+// The number list of points / viewBox attributes (the first `max`).
+std::vector<double> parse_numbers(std::string_view s, std::size_t max = SIZE_MAX);
 
 struct SvgText {
     std::string text;
@@ -183,6 +192,7 @@ struct SvgElement {
     std::string tag;  // element name, for skipped entries
     Color stroke, fill;
     std::vector<Segment> path;  // a shape (or an ellipse) in final coordinates
+    bool cut = false;           // the path stopped at MAX_PATH_SEGMENTS
     // An ellipse element: centre, radii after the transform, rotation of the
     // mapped x axis (radians, y down).
     Pt centre;

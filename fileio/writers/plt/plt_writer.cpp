@@ -9,6 +9,7 @@
 
 #include "core/backup.h"
 #include "core/errors.h"
+#include "core/finite_entity.h"
 #include "core/geom.h"
 #include "core/linetypes.h"
 #include "core/num.h"
@@ -26,12 +27,16 @@ struct U {
     friend bool operator==(const U&, const U&) = default;
 };
 
-// Millimetres to plotter units, halves to even. Values past what any
-// plotter reaches are held at ±1e15 units rather than overflowing.
+// Plotter units past which no plotter reaches; an entity that would need
+// more is refused (`plottable`).
+constexpr double kUnitLimit = 1e15;
+
+// Millimetres to plotter units, halves to even. Values past the limit are
+// held there rather than overflowing (refused entities never get here).
 long long to_units(double mm) {
     const double v = mm * UNITS_PER_MM;
     if (std::isnan(v)) return 0;
-    constexpr double kLimit = 1e15;
+    constexpr double kLimit = kUnitLimit;
     if (v >= kLimit) return static_cast<long long>(kLimit);
     if (v <= -kLimit) return -static_cast<long long>(kLimit);
     double r = std::round(v);  // halves away from zero
@@ -97,7 +102,18 @@ private:
     bool down_ = false;
 };
 
-enum class Choice { Write, Skip, Pass };
+enum class Choice { Write, Skip, Pass, Refuse };
+
+// Whether an entity's every point becomes plotter units without being held
+// at the limit: a value that is not a number, or one past the units, would
+// otherwise be written as some other place and reported as written.
+bool plottable(const Entity& e) {
+    if (!finite_entity(e)) return false;
+    const Box b = e.bbox();
+    const double limit = kUnitLimit / UNITS_PER_MM;
+    return std::fabs(b.xmin) < limit && std::fabs(b.xmax) < limit && std::fabs(b.ymin) < limit &&
+           std::fabs(b.ymax) < limit;
+}
 
 Choice choose(const Document& doc, const Entity& e) {
     if (!doc.is_visible(e)) return Choice::Pass;
@@ -107,12 +123,13 @@ Choice choose(const Document& doc, const Entity& e) {
         case Kind::Circle:
         case Kind::Arc:
         case Kind::Polyline:
-        case Kind::Ellipse: return Choice::Write;
+        case Kind::Ellipse: return plottable(e) ? Choice::Write : Choice::Refuse;
         // Letters whose contours cannot be made (no fonts) would write
         // nothing; they are left out and counted rather than reported as
         // written.
         case Kind::LaserText:
-            return static_cast<const LaserText&>(e).contours().empty() ? Choice::Skip : Choice::Write;
+            if (static_cast<const LaserText&>(e).contours().empty()) return Choice::Skip;
+            return plottable(e) ? Choice::Write : Choice::Refuse;
         case Kind::Entity:
         case Kind::PointEnt:
         case Kind::Text:
@@ -241,10 +258,18 @@ Written to_hpgl(const Document& doc) {
     Result& r = w.result;
     std::vector<const Entity*> chosen;
     std::optional<Box> box;
+    std::size_t index = 0;
     for (const EntityMap::ConstRef e : doc.entities) {
+        ++index;  // counted over every entity, as the drawing numbers them
         switch (choose(doc, *e)) {
             case Choice::Pass: break;
             case Choice::Skip: ++r.skipped; break;
+            case Choice::Refuse:
+                ++r.skipped;
+                r.warnings.push_back("nie zapisano obiektu " + std::string(e->type()) + " nr " +
+                                     num::int_text(static_cast<long long>(index)) +
+                                     ": współrzędne poza zakresem pliku PLT");
+                break;
             case Choice::Write:
                 chosen.push_back(e.get());
                 box = geom::bbox_union(box, e->bbox());

@@ -41,6 +41,11 @@ struct Result {
     PenMap pens;                          // every layer written
     int skipped = 0;                      // visible entities left out
     std::pair<double, double> size_mm{};  // width, height of what was chosen; (0, 0) for nothing
+    // Entities left out because their numbers cannot be plotter units (not
+    // numbers, or past any plotter's reach), each named: "nie zapisano
+    // obiektu Okrąg nr 2: współrzędne poza zakresem pliku PLT". They count in
+    // `skipped` too.
+    std::vector<std::string> warnings;
 };
 
 // The pen number of a pen layer ("PIÓRO n" in any letter case, n above 0).

@@ -206,6 +206,48 @@ std::unique_ptr<Document> mixed_drawing(unsigned seed, double miss) {
     return doc;
 }
 
+// A stack of long edges sharing their x range (a fine zigzag up the sheet)
+// is passed by a sweep along x pair after pair: the test then sweeps along
+// y, and still finds a crossing or a touch anywhere in the stack, in either
+// turn and at 45 degrees (where neither axis parts the edges).
+TEST(Chains, PlainRingOfAZigzagStackFindsEveryFault) {
+    auto zigzag = [](int teeth) {
+        Path p;
+        for (int k = 0; k < teeth; ++k) {
+            p.push_back({0.0, k * 0.05});
+            p.push_back({200.0, k * 0.05 + 0.025});
+        }
+        p.push_back({0.0, teeth * 0.05});
+        p.push_back({-5.0, teeth * 0.05});
+        p.push_back({-5.0, 0.0});
+        return p;
+    };
+    auto turned = [](Path p, double deg) {
+        const double c = std::cos(deg * std::numbers::pi / 180), s = std::sin(deg * std::numbers::pi / 180);
+        for (Pt& q : p) q = {q.x * c - q.y * s, q.x * s + q.y * c};
+        return p;
+    };
+    Path ring;
+    for (const double deg : {0.0, 90.0, 45.0}) {
+        const Path clean = turned(zigzag(600), deg);
+        EXPECT_TRUE(chains::plain_ring(clean, ring)) << deg;
+        Path reversed(clean.rbegin(), clean.rend());
+        EXPECT_TRUE(chains::plain_ring(reversed, ring)) << deg;
+        // A far tip pushed up past the next edge crosses it.
+        Path crossing = zigzag(600);
+        crossing[2 * 417 + 1].y += 0.06;
+        EXPECT_FALSE(chains::plain_ring(turned(crossing, deg), ring)) << deg;
+        // A far tip pushed up to 5e-8 below the next far tip touches its
+        // edge; 1e-6 below, it keeps clear.
+        Path touching = zigzag(600);
+        touching[2 * 300 + 1].y += 0.05 - 5e-8;
+        EXPECT_FALSE(chains::plain_ring(turned(touching, deg), ring)) << deg;
+        Path clear = zigzag(600);
+        clear[2 * 300 + 1].y += 0.05 - 1e-6;
+        EXPECT_TRUE(chains::plain_ring(turned(clear, deg), ring)) << deg;
+    }
+}
+
 TEST(Chains, RingShortcutChangesNoResult) {
     int compared = 0;
     for (unsigned seed = 1; seed <= 12; ++seed)

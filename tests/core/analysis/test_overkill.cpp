@@ -8,6 +8,7 @@
 
 #include "core/analysis/overkill.h"
 #include "core/document.h"
+#include "core/geom.h"
 
 namespace vm {
 namespace {
@@ -182,6 +183,42 @@ TEST(Overkill, LinesAlongAFixedPolylineSide) {
     EXPECT_EQ(added.layer, "L");
     EXPECT_EQ(added.linetype, std::optional<std::string>("DASHED"));
     EXPECT_EQ(changed(r, pl.id), nullptr);  // the polyline never changes
+}
+
+// Thousands of pieces on one slanted carrier: the dashes of one exploded
+// dashed line stay as they are; with a copy shifted half a dash along they
+// overlap into one run that one of them takes whole (the one overlapping it
+// most, to the last bit of rounding); dashes along a polyline's side are
+// cut back to what the side leaves.
+TEST(Overkill, CrowdedCarrier) {
+    const Pt o{12.5, -7.25}, u{std::cos(0.3), std::sin(0.3)};
+    auto at = [&](double t) { return Pt{o.x + t * u.x, o.y + t * u.y}; };
+    const int n = 1500;
+    Ents dashes;
+    for (int i = 0; i < n; ++i) dashes.add(make<Line>(at(8.0 * i), at(8.0 * i + 6)));
+    EXPECT_TRUE(dashes.run().empty());
+
+    Ents both = dashes;
+    for (int i = 0; i < n; ++i) both.add(make<Line>(at(8.0 * i + 3), at(8.0 * i + 9)));
+    const OverkillResult r = both.run();
+    ASSERT_EQ(r.removes.size(), static_cast<std::size_t>(2 * n - 1));
+    ASSERT_EQ(r.changes.size(), 1u);
+    EXPECT_TRUE(std::find(r.removes.begin(), r.removes.end(), r.changes[0].first) == r.removes.end());
+    const auto& l = static_cast<const Line&>(*r.changes[0].second);
+    EXPECT_LT(geom::dist(l.p1, at(0)), 1e-6);
+    EXPECT_LT(geom::dist(l.p2, at(8.0 * (n - 1) + 9)), 1e-6);
+
+    // A polyline side over the first half: the dashes there go, the one
+    // across its end keeps what sticks out.
+    Ents side = dashes;
+    const Pt e0 = at(-1), e1 = at(8.0 * (n / 2) + 2);
+    side.add(make<Polyline>(std::vector<Vertex>{{e0.x, e0.y, 0}, {e1.x, e1.y, 0}, {e1.x + 5, e1.y - 20, 0}}, false));
+    const OverkillResult rs = side.run();
+    EXPECT_EQ(rs.removes.size(), static_cast<std::size_t>(n / 2));
+    ASSERT_EQ(rs.changes.size(), 1u);
+    const auto& cut = static_cast<const Line&>(*changed(rs, n / 2 + 1));
+    EXPECT_LT(geom::dist(cut.p1, e1), 1e-6);
+    EXPECT_LT(geom::dist(cut.p2, at(8.0 * (n / 2) + 6)), 1e-6);
 }
 
 TEST(Overkill, ArcsCoveringTheCircleBecomeOneCircle) {

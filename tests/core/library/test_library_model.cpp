@@ -130,13 +130,7 @@ TEST(LibraryModel, DocumentsFolderFollowsTheHomeFolder) {
     EXPECT_EQ(default_folder("/opt/v"), fs::path("/opt/v/biblioteka"));
 }
 
-// The command prefix that runs the probe as an unprivileged user.
-std::optional<std::string> as_user() {
-    if (::geteuid() != 0) return std::string();
-    if (test::run("command -v setpriv >/dev/null").code == 0)
-        return std::string("setpriv --reuid=65534 --regid=65534 --clear-groups ");
-    return std::nullopt;
-}
+using test::as_user;
 
 struct Answer {
     std::string folder, note;

@@ -26,18 +26,17 @@ std::unique_ptr<ModTool> tool_of(std::string_view id, ModOpts& o) {
 
 }  // namespace
 
-TEST(ModHost, EveryModifyCommandButTheArrayHasATool) {
+TEST(ModHost, EveryModifyCommandHasATool) {
     ModOpts o;
     const std::vector<std::string_view> ids{"trim",       "extend",  "offset",  "fillet",     "chamfer",
                                             "break",      "divide",  "measure", "centermark", "centerline",
-                                            "circle_ttr", "tangent", "hatch"};
+                                            "circle_ttr", "tangent", "hatch",   "array"};
     EXPECT_EQ(mod_makers().size(), ids.size());
     for (std::string_view id : ids) {
         const auto t = tool_of(id, o);
         ASSERT_TRUE(t);
         EXPECT_EQ(t->name(), id);
     }
-    EXPECT_FALSE(make_tool("array", o));
     EXPECT_FALSE(make_tool("draw:line", o));
 }
 
@@ -213,6 +212,7 @@ TEST(ModHost, ATypedAliasStartsItsCommand) {
 TEST(ModHost, AnEmptyEnterAtTheFirstStageEndsTheCommand) {
     ModOpts o;
     for (const ModMaker& m : mod_makers()) {
+        if (m.id == "array") continue;  // it waits for a selection first (its own tests)
         ToolRun r;
         r.start(m.make(o));
         r.text("");

@@ -274,8 +274,9 @@ TEST(DxfGeomFixtures, ExplodedTrees) {
         for (std::size_t i = 0; i < texts.size(); ++i) {
             EXPECT_NEAR(t.texts[i][0], texts[i][0].get<double>(), SAG) << name << " text " << i;
             EXPECT_NEAR(t.texts[i][1], texts[i][1].get<double>(), SAG) << name << " text " << i;
-            if (!texts[i][2].is_null())
+            if (!texts[i][2].is_null()) {
                 EXPECT_NEAR(t.texts[i][2], texts[i][2].get<double>(), 1e-6) << name << " text height " << i;
+            }
         }
     }
 }
@@ -290,9 +291,11 @@ TEST(DxfGeomFixtures, NonUniformScaleTurnsCirclesIntoEllipses) {
         EXPECT_EQ(types["CIRCLE"], 0);
         EXPECT_EQ(types["ARC"], 0);
         EXPECT_EQ(types["ELLIPSE"], 3);  // the circle, the arc and the ellipse
-        for (const auto& ve : v)
-            if (auto* lw = ve.entity.as<dxf::LwPolylineData>())
+        for (const auto& ve : v) {
+            if (auto* lw = ve.entity.as<dxf::LwPolylineData>()) {
                 for (const auto& vx : lw->vertices) EXPECT_EQ(vx.bulge, 0.0) << "bulges are flattened";
+            }
+        }
         return;
     }
     FAIL() << "case missing";

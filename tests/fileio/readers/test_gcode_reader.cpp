@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 
 #include "fileio/readers/gcode/gcode_reader.h"
@@ -44,8 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
              "Program G-code: wczytano 1 obiektów (okrąg×1)"},
         Case{"inches_from_the_next_block", "M3\nG20\nG1 X1\n", "Line CIĘCIE: 0,0 25.4,0",
              "Program G-code: wczytano 1 obiektów (linia×1); UWAGA: program w calach (G20) — przeliczono na mm"},
-        Case{"inches_after_the_word_in_its_block", "M3\nG1 X1 G20\nG1 Y1\nM5\n",
-             "Polyline CIĘCIE: 0,0 1,0 1,25.4",
+        Case{"inches_after_the_word_in_its_block", "M3\nG1 X1 G20\nG1 Y1\nM5\n", "Polyline CIĘCIE: 0,0 1,0 1,25.4",
              "Program G-code: wczytano 1 obiektów (polilinia×1); UWAGA: program w calach (G20) — przeliczono na mm"},
         Case{"comments_and_block_delete", "M3\n(PIERCE X5)\n; X5\nG1 X10 (A) Y5 ; Y9\n/G1 X20\n(open X7\n",
              // An unclosed "(" is no comment: its X7 is read.
@@ -73,17 +73,19 @@ INSTANTIATE_TEST_SUITE_P(
              "jako odcinki"},
         Case{"arc_without_centre_is_a_line", "M3\nG2 X10\n", "Line CIĘCIE: 0,0 10,0",
              "Program G-code: wczytano 1 obiektów (linia×1)"},
-        Case{"lead_in_and_full_circle", "M3\nG1 X5\nG2 X5 Y0 I5 J0\n", "Line CIĘCIE: 0,0 5,0\nCircle CIĘCIE: c=10,0 r=5",
+        Case{"lead_in_and_full_circle", "M3\nG1 X5\nG2 X5 Y0 I5 J0\n",
+             "Line CIĘCIE: 0,0 5,0\nCircle CIĘCIE: c=10,0 r=5",
              "Program G-code: wczytano 2 obiektów (linia×1, okrąg×1)"},
         Case{"end_of_program", "M3\nG1 X5\nM30\nG1 X50\n", "Line CIĘCIE: 0,0 5,0",
              "Program G-code: wczytano 1 obiektów (linia×1)"},
-        Case{"modal_motion_and_later_g_wins", "M3\nG0 G1 X5\nY5\nG2 G1 X0\n",
-             "Polyline CIĘCIE: 0,0 5,0 5,5 0,5", "Program G-code: wczytano 1 obiektów (polilinia×1)"},
+        Case{"modal_motion_and_later_g_wins", "M3\nG0 G1 X5\nY5\nG2 G1 X0\n", "Polyline CIĘCIE: 0,0 5,0 5,5 0,5",
+             "Program G-code: wczytano 1 obiektów (polilinia×1)"},
         Case{"travel_circle_with_beam_off_dropped", "M5\nG2 X0 Y0 I5 J0\nG2 X10 Y0 I5 J0\n",
              "Arc PRZEJAZDY: c=5,0 r=5 0..180",
              "Program G-code: wczytano 1 obiektów (przejazd (warstwa PRZEJAZDY, ukryta)×1)" + NOTHING},
-        Case{"huge_codes_and_numbers", "M3\nG1e400\nM99999999999999999999\nG1 X1" + std::string(400, '0') + "\nG1 X5 Y5\n",
-             "", "Program G-code: wczytano 0 obiektów" + NOTHING}),
+        Case{"huge_codes_and_numbers",
+             "M3\nG1e400\nM99999999999999999999\nG1 X1" + std::string(400, '0') + "\nG1 X5 Y5\n", "",
+             "Program G-code: wczytano 0 obiektów; pominięto: punkt poza zakresem rysunku×2" + NOTHING}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GcodeReader, TravelLayerIsHiddenAndGrey) {
@@ -141,3 +143,70 @@ TEST(GcodeReader, CentreFromRadius) {
 }
 
 }  // namespace
+
+namespace {
+
+double cam_round(double v) { return std::round(v * 1000.0) / 1000.0; }
+
+// A number as CAM programs write it: 3 decimals, trailing zeros dropped.
+std::string cam(double v) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%.3f", v);
+    std::string s = b;
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+    if (s == "-0") s = "0";
+    return s;
+}
+
+// A hole as two half circles from its rightmost point, centre offsets
+// rounded like the coordinates (G3, or G2 clockwise); (dx, dy) moves the
+// second half's centre (a real two-arc shape: along the chord, or across
+// it, which bulges the second half out).
+std::string hole(double cx, double cy, double r, bool cw, double dx = 0.0, double dy = 0.0) {
+    const double x0 = cam_round(cx + r), y0 = cam_round(cy);
+    const double x1 = cam_round(cx - r), y1 = cam_round(cy);
+    const std::string g = cw ? "G2" : "G3";
+    std::string s = "G0 X" + cam(x0) + " Y" + cam(y0) + "\nM3\n";
+    s += g + " X" + cam(x1) + " Y" + cam(y1) + " I" + cam(cx - x0) + " J" + cam(cy - y0) + "\n";
+    s += g + " X" + cam(x0) + " Y" + cam(y0) + " I" + cam(cx + dx - x1) + " J" + cam(cy + dy - y1) + "\n";
+    return s + "M5\n";
+}
+
+}  // namespace
+
+// Holes of a CAM-style program (3 decimals, rounded I/J: the centre lands up
+// to 0.0005 mm off each chord's middle) are circles, either way round; two
+// arcs whose centres or radii differ by more than the rounding stay a
+// polyline.
+TEST(GcodeReader, CamHolesOfTwoHalvesAreCircles) {
+    std::string prog = "G21 G90\n";
+    int holes = 0;
+    for (int i = 0; i < 120; ++i) {
+        const double cx = 10.0 + (i % 12) * 17.3217 + 0.00041 * i, cy = 8.0 + (i / 12) * 15.0917 - 0.00037 * i;
+        const double r = 0.5 + 0.0731 * i + 0.00049 * (i % 7);
+        prog += hole(cx, cy, r, i % 3 == 0);
+        ++holes;
+    }
+    const auto ok = import_gcode_bytes(prog, "t.nc");
+    EXPECT_EQ(ok.report.imported.get("okrąg"), holes) << ok.report.summary();
+    EXPECT_EQ(ok.report.imported.get("polilinia"), 0) << ok.report.summary();
+
+    struct Miss {
+        const char* name;
+        double dx, dy;
+    };
+    for (const Miss& m : {Miss{"centres 0.01 apart along the chord", 0.01, 0.0},
+                          Miss{"second centre 0.005 off the chord", 0.0, 0.005}}) {
+        const auto r = import_gcode_bytes("G21 G90\n" + hole(50.123, 50.456, 3.217, false, m.dx, m.dy), "t.nc");
+        EXPECT_EQ(r.report.imported.get("okrąg"), 0) << m.name << ": " << r.report.summary();
+        EXPECT_EQ(r.report.imported.get("polilinia"), 1) << m.name << ": " << r.report.summary();
+    }
+    // Back along the same half: no circle either.
+    const auto back = import_gcode_bytes("G21 G90\nG0 X53 Y50\nM3\nG3 X47 Y50 I-3 J0\nG2 X53 Y50 I3 J0\nM5\n", "t.nc");
+    EXPECT_EQ(back.report.imported.get("okrąg"), 0) << back.report.summary();
+    // The finest digit of the program sets the slack, at most 0.01 mm: in a
+    // program of whole numbers centres 1 mm apart stay two arcs.
+    const auto whole = import_gcode_bytes("G21 G90\nG0 X53 Y50\nM3\nG3 X47 Y50 I-3 J0\nG3 X53 Y50 I4 J0\nM5\n", "t.nc");
+    EXPECT_EQ(whole.report.imported.get("okrąg"), 0) << whole.report.summary();
+}

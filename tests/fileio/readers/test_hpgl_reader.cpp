@@ -40,8 +40,8 @@ const std::string ESC = "\x1b";
 INSTANTIATE_TEST_SUITE_P(
     Hpgl, HpglCases,
     ::testing::Values(
-        Case{"square", "IN;SP1;PU0,0;PD400,0,400,400,0,400,0,0;PU;",
-             "Polyline PIÓRO 1: 0,0 10,0 10,10 0,10 closed", "HPGL: wczytano 1 obiektów (polilinia×1)"},
+        Case{"square", "IN;SP1;PU0,0;PD400,0,400,400,0,400,0,0;PU;", "Polyline PIÓRO 1: 0,0 10,0 10,10 0,10 closed",
+             "HPGL: wczytano 1 obiektów (polilinia×1)"},
         Case{"circle", "IN;SP2;PU400,400;CI200;", "Circle PIÓRO 2: c=10,10 r=5", "HPGL: wczytano 1 obiektów (okrąg×1)"},
         Case{"circle_keeps_position_and_pen_state", "IN;PU400,400;CI-200;PD800,400;",
              "Circle PIÓRO 1: c=10,10 r=5\nLine PIÓRO 1: 10,10 20,10", "HPGL: wczytano 2 obiektów (okrąg×1, linia×1)"},
@@ -66,8 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A selection of pen 0 keeps the pen.
         Case{"encoded_pen_zero_keeps_pen", "IN;SP2;PE:\xC0?\xF1\xBF;", "Line PIÓRO 2: 0,0 40,0",
              "HPGL: wczytano 1 obiektów (linia×1)"},
-        Case{"skips_and_ignored", "IN;XY5;SI;VS10;DT;PU0,0;PD40,0;",
-             "Line PIÓRO 1: 0,0 1,0", "HPGL: wczytano 1 obiektów (linia×1); pominięto: polecenie XY×1, polecenie SI×1"},
+        Case{"skips_and_ignored", "IN;XY5;SI;VS10;DT;PU0,0;PD40,0;", "Line PIÓRO 1: 0,0 1,0",
+             "HPGL: wczytano 1 obiektów (linia×1); pominięto: polecenie XY×1, polecenie SI×1"},
         Case{"too_few_parameters", "IN;AA1,2;AR1;CI;EA1;ER;RA;RR;DI1;SC1,2;IP1,2,3;PU0,0;PD40,0;",
              "Line PIÓRO 1: 0,0 1,0",
              "HPGL: wczytano 1 obiektów (linia×1); pominięto: polecenie AA×1, polecenie AR×1, polecenie CI×1, "
@@ -76,8 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
              "Text PIÓRO 1: 'ABC' at 0,0 h=3.5 rot=90", "HPGL: wczytano 1 obiektów (tekst×1)"},
         Case{"label_latin1_small_height_and_rotation", "IN;SI0,0.01;RO90;PU400,0;LBz\xB3y" + ETX + ETX + "PD;",
              "Text PIÓRO 1: 'z³y' at 0,10 h=0.5 rot=90", "HPGL: wczytano 1 obiektów (tekst×1)"},
-        Case{"label_blank_gives_nothing", "IN;LB  \r\n" + ETX + "PU0,0;",
-             "", "HPGL: wczytano 0 obiektów; UWAGA: plik nie zawiera rysowanych ruchów (PD)"},
+        Case{"label_blank_gives_nothing", "IN;LB  \r\n" + ETX + "PU0,0;", "",
+             "HPGL: wczytano 0 obiektów; UWAGA: plik nie zawiera rysowanych ruchów (PD)"},
         Case{"label_to_end_of_file", "IN;LBrest PD400,0;", "Text PIÓRO 1: 'rest PD400,0;' at 0,0 h=3.75 rot=0",
              "HPGL: wczytano 1 obiektów (tekst×1)"},
         Case{"label_terminator_from_dt", "DT@;LBhello@PU0,0;PD400,0;",
@@ -87,8 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
              "Text PIÓRO 1: 'a' at 0,0 h=3.75 rot=0\nText PIÓRO 1: 'b@c' at 0,0 h=3.75 rot=0\n"
              "Line PIÓRO 1: 0,0 10,0",
              "HPGL: wczytano 3 obiektów (tekst×2, linia×1)"},
-        Case{"in_resets_terminator", "DT#;IN;LBa#b" + ETX + "PU;",
-             "Text PIÓRO 1: 'a#b' at 0,0 h=3.75 rot=0", "HPGL: wczytano 1 obiektów (tekst×1)"},
+        Case{"in_resets_terminator", "DT#;IN;LBa#b" + ETX + "PU;", "Text PIÓRO 1: 'a#b' at 0,0 h=3.75 rot=0",
+             "HPGL: wczytano 1 obiektów (tekst×1)"},
         Case{"rotation", "IN;RO90;PU0,0;PD400,0;RO-90;PU0,0;PD400,0;RO180.7;PU0,0;PD400,0;RO45;PU0,0;PD400,0;",
              "Line PIÓRO 1: 0,0 0,10\nLine PIÓRO 1: 0,0 0,-10\nLine PIÓRO 1: 0,0 -10,0\nLine PIÓRO 1: 0,0 10,0",
              "HPGL: wczytano 4 obiektów (linia×4)"},
@@ -96,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
              "Line PIÓRO 2147483647: 0,0 10,0", "HPGL: wczytano 1 obiektów (linia×1)"},
         Case{"scaling_user_unit_is_a_millimetre", "IN;SC0,100,0,100;IP0,0,4000,4000;PU0,0;PD10,0,10,10;",
              "Polyline PIÓRO 1: 0,0 10,0 10,10", "HPGL: wczytano 1 obiektów (polilinia×1)"},
-        Case{"scaling_off_with_fewer_values_and_zero_width", "IN;SC0,100,0,100;SC1;PU0,0;PD40,0;SC5,5,0,100;IP0,0,4000,4000;PU5,0;PD6,0;",
+        Case{"scaling_off_with_fewer_values_and_zero_width",
+             "IN;SC0,100,0,100;SC1;PU0,0;PD40,0;SC5,5,0,100;IP0,0,4000,4000;PU5,0;PD6,0;",
              "Line PIÓRO 1: 0,0 1,0\nLine PIÓRO 1: 0,0 100,0", "HPGL: wczytano 2 obiektów (linia×2)"},
         Case{"mirrored_axis_turns_arcs_the_other_way", "IN;SC0,100,100,0;IP0,0,4000,4000;PU10,0;PD;AA0,0,90;",
              "Arc PIÓRO 1: c=0,100 r=10 270..0", "HPGL: wczytano 1 obiektów (łuk×1)"},
@@ -105,10 +106,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"rectangles", "IN;PU400,400;EA800,800;RR-400,-400;PD;",
              "Polyline PIÓRO 1: 10,10 20,10 20,20 10,20 closed\nPolyline PIÓRO 1: 10,10 0,10 0,0 10,0 closed",
              "HPGL: wczytano 2 obiektów (polilinia×2)"},
-        Case{"relative_and_absolute_modes", "IN;PR;PD400,0,0,400;PA;PD0,0;",
-             "Polyline PIÓRO 1: 0,0 10,0 10,10 closed", "HPGL: wczytano 1 obiektów (polilinia×1)"},
-        Case{"odd_number_ignored_and_separators", "in;pu 0 0 ; pd 400 , 0 , 7 ;",
-             "Line PIÓRO 1: 0,0 10,0", "HPGL: wczytano 1 obiektów (linia×1)"},
+        Case{"relative_and_absolute_modes", "IN;PR;PD400,0,0,400;PA;PD0,0;", "Polyline PIÓRO 1: 0,0 10,0 10,10 closed",
+             "HPGL: wczytano 1 obiektów (polilinia×1)"},
+        Case{"odd_number_ignored_and_separators", "in;pu 0 0 ; pd 400 , 0 , 7 ;", "Line PIÓRO 1: 0,0 10,0",
+             "HPGL: wczytano 1 obiektów (linia×1)"},
         Case{"escapes_removed", ESC + "%0BIN;PU0,0;PD400,0;" + ESC + "%0A" + ESC + "E" + ESC + "&l0O" + ESC + "Z",
              "Line PIÓRO 1: 0,0 10,0", "HPGL: wczytano 1 obiektów (linia×1)"},
         Case{"pen_ups_only", "IN;PU0,0;PU400,400;", "",
@@ -118,7 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A number past a double draws nothing to or from it; drawing goes on
         // from the next finite position.
         Case{"overflowing_numbers_draw_nothing", "IN;PU0,0;PD1" + std::string(400, '0') + ",0;PD400,0;PU;PD1,1;",
-             "Line PIÓRO 1: 10,0 0.025,0.025", "HPGL: wczytano 1 obiektów (linia×1)"}),
+             "Line PIÓRO 1: 10,0 0.025,0.025",
+             "HPGL: wczytano 1 obiektów (linia×1); pominięto: punkt poza zakresem rysunku×2"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HpglReader, RefusesTextWithoutPlotterCommandsInItsHead) {

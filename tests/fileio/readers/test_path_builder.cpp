@@ -8,6 +8,7 @@
 
 #include "core/colors.h"
 #include "core/entities.h"
+#include "fileio/readers/budget.h"
 #include "fileio/readers/import_common.h"
 #include "fileio/readers/path_builder.h"
 #include "fileio/readers/simple_report.h"
@@ -207,6 +208,77 @@ TEST_F(PathBuilderTest, ANumberThatIsNotFiniteEndsThePathAndIsDropped) {
     const auto es = all(doc);
     ASSERT_EQ(es.size(), 1u);
     EXPECT_EQ(es[0]->kind(), Kind::Line);
+}
+
+// Beyond the drawing's range (a thousand kilometres) a point, centre or
+// radius is refused like a number that is not one, and each is counted.
+TEST_F(PathBuilderTest, PointsBeyondTheRangeEndThePathAndAreCounted) {
+    b.move_to(0, 0);
+    b.line_to(1e9, 0);  // just within
+    b.line_to(2e9, 0);  // beyond: the line so far is made
+    b.move_to(0, 0);
+    b.arc_to(10, 0, 5, 3e9, 0.5);  // a centre beyond
+    b.move_to(-5e9, 0);
+    b.flush();
+    const auto es = all(doc);
+    ASSERT_EQ(es.size(), 1u);
+    EXPECT_EQ(es[0]->kind(), Kind::Line);
+    EXPECT_EQ(rep.skipped.get(vm::readers::POINT_OUT_OF_RANGE), 3);
+    EXPECT_EQ(rep.summary(), "Wczytano 1 obiektów (linia×1); pominięto: punkt poza zakresem rysunku×3");
+}
+
+// Every vertex is taken from the file's budget: once it is spent the path
+// so far becomes its entity and nothing more is added.
+TEST_F(PathBuilderTest, TheVertexBudgetEndsTheDrawing) {
+    using vm::readers::Budget;
+    ASSERT_TRUE(rep.budget.take_vertices(Budget::MAX_VERTICES - 5));
+    b.move_to(0, 0);
+    for (int i = 1; i <= 10; ++i) b.line_to(i, i % 2);
+    EXPECT_TRUE(rep.budget.spent());
+    EXPECT_EQ(rep.budget.limit(), Budget::Limit::Vertices);
+    b.line_to(20, 0);
+    b.flush();
+    const auto es = all(doc);
+    ASSERT_EQ(es.size(), 1u);
+    EXPECT_EQ(static_cast<const vm::Polyline&>(*es[0]).vertices.size(), 5u);
+    EXPECT_EQ(rep.budget.note(), "plik zbyt złożony — wczytano tylko początek rysunku (limit 10 mln wierzchołków)");
+}
+
+TEST(Budget, EachCountSpendsOnceAndTextsAreCutAtACharacter) {
+    using vm::readers::Budget;
+    Budget b;
+    EXPECT_TRUE(b.take_bytes(Budget::MAX_BYTES));
+    EXPECT_EQ(b.bytes_left(), 0u);
+    EXPECT_FALSE(b.take_bytes(1));
+    EXPECT_EQ(b.limit(), Budget::Limit::Bytes);
+    EXPECT_TRUE(b.take_entity());  // other counts still give (what was built is one entity)
+    EXPECT_EQ(b.note(), "plik zbyt złożony — wczytano tylko początek rysunku (limit 256 MB danych)");
+    // A text of two-byte letters is cut before the letter that crosses 1 MiB.
+    std::string t;
+    for (std::size_t i = 0; i < Budget::MAX_TEXT_BYTES; ++i) t += "ż";
+    Budget c;
+    const std::string_view cut = vm::readers::cut_text("a" + t, c);
+    EXPECT_EQ(cut.size(), Budget::MAX_TEXT_BYTES - 1);
+    EXPECT_TRUE(c.text_cut);
+    Budget d;
+    EXPECT_EQ(vm::readers::cut_text("krótki", d), "krótki");
+    EXPECT_FALSE(d.text_cut);
+}
+
+TEST(Budget, TheDoorRefusesWhatLiesBeyondTheRange) {
+    Document doc;
+    SimpleReport rep;
+    auto far_circle = vm::make<vm::Circle>(vm::Pt{1e308, 0}, 1e308);
+    auto bulge = vm::make<vm::Polyline>(std::vector<vm::Vertex>{{0, 0, 1e308}, {1, 0, 0}}, false);
+    auto tall = vm::make<vm::Text>();
+    tall->height = std::numeric_limits<double>::infinity();
+    auto ok = vm::make<vm::Line>(vm::Pt{0, 0}, vm::Pt{1, 0});
+    EXPECT_FALSE(vm::readers::admit(doc, rep, far_circle, "okrąg"));
+    EXPECT_FALSE(vm::readers::admit(doc, rep, bulge, "polilinia"));
+    EXPECT_FALSE(vm::readers::admit(doc, rep, tall, "tekst"));
+    EXPECT_TRUE(vm::readers::admit(doc, rep, ok, "linia"));
+    EXPECT_EQ(rep.summary(), "Wczytano 1 obiektów (linia×1); pominięto: obiekt poza zakresem rysunku×3");
+    EXPECT_EQ(rep.budget.entities(), 1u);
 }
 
 TEST(FinishDocument, DropsUnusedLayersKeepsZeroAndColoursKolorLayers) {

@@ -78,4 +78,40 @@ TEST(PdfContent, UnreadableRestCostsAWarning) {
     EXPECT_EQ(r.report.warnings.front(), "fragment strony nieczytelny (składnia)");
 }
 
+// Brackets nested a hundred thousand deep are passed over without a call
+// per level (one per level took the stack), with what follows them read.
+TEST(PdfContent, DeepArraysAreSkippedWithoutRecursion) {
+    const std::string deep = std::string(100000, '[') + "(])" + std::string(100000, ']');
+    // The first levels are kept, the rest is one "other" item.
+    EXPECT_EQ(split("1 2 m " + deep + " d 3 4 l"),
+              "m(1,2) d(" + std::string(32, '[') + "?" + std::string(32, ']') + ") l(3,4)");
+    EXPECT_EQ(split(std::string(100000, '[')), " | składnia");
+    // Within the nesting kept, arrays stay arrays.
+    EXPECT_EQ(split("[[1 [2]] 3] 0 d"), "d([[1 [2]] 3],0)");
+}
+
+// A run of numbers without an operator keeps only the newest operands, and
+// an array only its first items: the memory of a stream of millions of
+// numbers stays that of a few hundred.
+TEST(PdfContent, OperandsAndArrayItemsAreCapped) {
+    std::string run;
+    for (int i = 0; i < 5000; ++i) run += vm::num::int_text(i) + " ";
+    std::size_t seen = 0;
+    double last = -1;
+    for_each_operation(run + "m", [&](std::string_view, std::span<const Operand> args) {
+        seen = args.size();
+        last = args.back().num;
+        return true;
+    });
+    EXPECT_LE(seen, vm::pdf::MAX_OPERANDS);
+    EXPECT_GE(seen, 2u);
+    EXPECT_EQ(last, 4999);
+    std::size_t items = 0;
+    for_each_operation("[" + run + "] 0 d", [&](std::string_view, std::span<const Operand> args) {
+        items = args.front().items.size();
+        return true;
+    });
+    EXPECT_EQ(items, vm::pdf::MAX_OPERANDS);
+}
+
 }  // namespace

@@ -162,3 +162,25 @@ TEST(PdfCurves, FlatteningKeepsWithinToleranceAndEndsAtTheEnd) {
 }
 
 }  // namespace
+
+// A full ellipse is a circle when its axes agree within the rounding of the
+// coordinates it was written with, or within a relative 1e-3.
+TEST(PdfCurves, AxesWithinTheRoundingAreRound) {
+    struct Case {
+        double major, minor, step;
+        bool round;
+    };
+    const Case cases[] = {
+        {10.0, 10.0, 0.0, true},         // equal
+        {10.0, 9.991, 0.0, true},        // relative 9e-4
+        {10.0, 9.985, 0.0, false},       // relative 1.5e-3, no step known
+        {10.0, 9.985, 0.01, true},       // within two steps of 0.01
+        {10.0, 9.975, 0.01, false},      // 2.5 steps
+        {0.2168, 0.2139, 0.0053, true},  // a tiny hole of the sheet PDF, under one unit apart
+        {1.0, 0.97, 0.0053, false},      // an ellipse of ratio 0.97 is one
+        {10.0, 10.01, 0.01, false},      // not an ellipse's axes (minor above major)
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(vm::pdf::round_enough(c.major, c.minor, c.step), c.round)
+            << c.major << " " << c.minor << " " << c.step;
+}

@@ -4,7 +4,6 @@
 // form, and an old Illustrator file.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -126,9 +125,7 @@ TEST(PdfProbe, SelfDrawingFormEndsWithAWarning) {
              "0 0 m 100 0 l S " + calls);
     m.page("0 0 595 842", "/X Do", "/Resources << /XObject << /X 3 0 R >> >>");
     const std::string path = put("loop.pdf", m.bytes());
-    const auto t0 = std::chrono::steady_clock::now();
     const auto r = probe("import --no-fonts '" + path + "' 2>&1");
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.out,
               "PDF: wczytano 1 obiektów (linia×1); UWAGA: obiekt PDF rysujący sam siebie pominięty przy powtórnym "

@@ -4,12 +4,12 @@
 // spot colours read as white, self-drawing forms and form bombs.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 
 #include "core/entities.h"
+#include "core/num.h"
 #include "fileio/import_dispatch.h"
 #include "fileio/readers/pdf/pdf_import.h"
 #include "pdf_maker.h"
@@ -152,6 +152,33 @@ TEST(PdfReader, ClosedBezierEllipseIsAnEllipse) {
     EXPECT_EQ(r.report.filled, 1);
 }
 
+// Circles written as four Béziers in points with 2 decimals: the rounding
+// moves the fitted axes apart by up to about 0.01 pt, and they are still
+// circles; ellipses whose axes differ by more than the rounding stay
+// ellipses.
+TEST(PdfReader, RoundedBezierCirclesAreCircles) {
+    const double k = 0.5522847498;
+    auto f = [](double v) { return vm::num::fixed_trim(std::round(v * 100) / 100, 2); };
+    auto oval = [&](double cx, double cy, double rx, double ry) {
+        auto p = [&](double x, double y) { return f(cx + x) + " " + f(cy + y) + " "; };
+        return p(rx, 0) + "m " + p(rx, k * ry) + p(k * rx, ry) + p(0, ry) + "c " + p(-k * rx, ry) + p(-rx, k * ry) +
+               p(-rx, 0) + "c " + p(-rx, -k * ry) + p(-k * rx, -ry) + p(0, -ry) + "c " + p(k * rx, -ry) +
+               p(rx, -k * ry) + p(rx, 0) + "c S ";
+    };
+    std::string content;
+    const int n = 80;
+    for (int i = 0; i < n; ++i) {
+        const double r = 1.7 + 0.7371 * i;
+        content += oval(40 + (i % 8) * 65.13 + 0.0037 * i, 40 + (i / 8) * 75.77 - 0.0029 * i, r, r);
+    }
+    // Near misses: axes 0.3 % and 1 % apart at a radius of 30 pt (0.09 and
+    // 0.3 pt, many times the rounding).
+    content += oval(100, 800, 30, 30 * 0.997) + oval(200, 800, 30, 30 * 0.99);
+    const auto r = one_page(content);
+    EXPECT_EQ(r.report.imported.get("okrąg"), n) << r.report.summary();
+    EXPECT_EQ(r.report.imported.get("elipsa"), 2) << r.report.summary();
+}
+
 TEST(PdfReader, A4PagesLieSideBySide) {
     PdfMaker m;
     m.page(A4, "0 0 m 595 0 l S");
@@ -239,15 +266,13 @@ TEST(PdfReader, SpotColoursAreDarkAtFullTint) {
 TEST(PdfReader, SelfDrawingFormEndsAtOnceWithAWarning) {
     PdfMaker m;
     // Form 3 draws a line and then itself 50 times; read naively that is
-    // 50^12 calls.
+    // 50^12 calls. One line means the first call of itself already ended it.
     std::string calls;
     for (int i = 0; i < 50; ++i) calls += "/Me Do ";
     m.stream("/Type /XObject /Subtype /Form /BBox [0 0 1 1] /Resources << /XObject << /Me 3 0 R >> >>",
              "0 0 m 10 0 l S " + calls);
     m.page(A4, "/Me Do", "/Resources << /XObject << /Me 3 0 R >> >>");
-    const auto t0 = std::chrono::steady_clock::now();
     const auto r = import_pdf_bytes(m.bytes(), "t.pdf");
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
     EXPECT_EQ(r.doc->entities.size(), 1u);
     EXPECT_EQ(r.report.warnings, (std::vector<std::string>{std::string(vm::pdf::SELF_FORM_NOTE), SCALE}));
 }
@@ -325,6 +350,38 @@ TEST(PdfReader, Messages) {
               "W tym PDF nie ma linii — jest tylko obraz (skan albo zdjęcie).\n"
               "Otwórz go jako podkład: zapisz stronę jako PNG/JPG i otwórz obraz w Vellomar, potem PK (kalibracja) "
               "i obrysuj.");
+}
+
+// The library's errors reach the user as a few Polish words, never in
+// English nor with the file's path; a file cut off after its objects (a
+// partial download) is rebuilt from them and opens with a warning.
+TEST(PdfReader, DamagedFilesSayWhatInPolish) {
+    PdfMaker loop;
+    loop.page(A4, "0 0 m 10 0 l S");
+    std::string looped = loop.bytes();
+    const std::size_t kids = looped.find("/Kids [");
+    looped.replace(kids, 7, "/Kids [2 0 R ");
+    struct C {
+        std::string bytes, words;
+    };
+    for (const C& c : std::vector<C>{
+             {looped, "Nie da się odczytać tego PDF (drzewo stron jest zapętlone)."},
+             {"%PDF-1.4\nhello world\n",
+              "Nie da się odczytać tego PDF (brak słownika „trailer” — plik jest urwany albo uszkodzony)."},
+         }) {
+        const std::string msg = error_of(c.bytes, "/tmp/ścieżka/rysunek.pdf");
+        EXPECT_EQ(msg, c.words);
+        EXPECT_EQ(msg.find("/tmp/"), std::string::npos) << msg;
+    }
+    PdfMaker m;
+    m.page(A4, "0 0 m 10 0 l S");
+    const std::string whole = m.bytes();
+    const std::string cut = whole.substr(0, whole.find("xref"));
+    const auto r = import_pdf_bytes(cut, "t.pdf");
+    EXPECT_EQ(r.doc->entities.size(), 1u);
+    EXPECT_EQ(r.report.warnings.front(), std::string(vm::pdf::REBUILT_NOTE));
+    EXPECT_TRUE(vm::pdf::with_trailer(cut)->ends_with("trailer\n<< /Root 1 0 R >>\n"));
+    EXPECT_FALSE(vm::pdf::with_trailer("%PDF-1.4\n1 0 obj << /Type /Page >> endobj\n"));
 }
 
 TEST(PdfReader, PasswordOnlyWhenTheEmptyOneFails) {

@@ -307,10 +307,14 @@ TEST(SvgReader, OpensThroughTheDispatchOnceInstalled) {
 namespace {
 
 // Curves scaled up to absurd sizes flatten within a millionth of their
-// size, not into 2^18 pieces each.
+// size, not into 2^18 pieces each; beyond the drawing's range (a thousand
+// kilometres) they are refused, each point counted.
 TEST(SvgReader, HugeCurvesFlattenRelativeToTheirSize) {
     std::string body;
-    for (int i = 0; i < 40; ++i) body += R"(<path d="M0 0 C0 1 1 1 1 0 C1 -1 2 -1 2 0" transform='scale(1e12)'/>)";
+    for (int i = 0; i < 40; ++i) body += R"(<path d="M0 0 C0 1 1 1 1 0 C1 -1 2 -1 2 0" transform='scale(1e8)'/>)";
+    const auto far = import_svg_bytes(mm_doc(R"(<path d="M0 0 C0 1 1 1 1 0" transform='scale(1e12)'/>)"), "t.svg");
+    EXPECT_TRUE(far.doc->entities.empty());
+    EXPECT_GT(far.report.skipped.get(vm::readers::POINT_OUT_OF_RANGE), 0);
     const auto r = import_svg_bytes(mm_doc(body), "t.svg");
     ASSERT_EQ(r.doc->entities.size(), 40u);
     for (const auto& e : r.doc->entities) {

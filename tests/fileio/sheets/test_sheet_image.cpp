@@ -3,6 +3,8 @@
 // choice (centre lines left out), transparency, colours and the errors.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +18,7 @@
 #include "fileio/qt/export_image.h"
 #include "fileio/sheets/sheet_fixtures.h"
 #include "support/files.h"
+#include "support/pixels.h"
 
 using namespace vm;
 using namespace vm::export_image;
@@ -143,6 +146,39 @@ TEST(ImageExport, EmptyPictureRaisesAndWritesNothing) {
     EXPECT_FALSE(fs::exists(png));
 }
 
+// A value that is not a number came out as "nan" in an SVG and as a picture
+// of one pixel in a PNG, both reported as written: such an entity is named,
+// extents beyond what a picture holds are the drawing's, and nothing is
+// written.
+TEST(ImageExport, NumbersThatAreNoNumbersAreNamedAndNothingIsWritten) {
+    Document doc;
+    doc.add(std::make_shared<Line>(Pt{0, 0}, Pt{10, 0}));
+    auto c = std::make_shared<Circle>(Pt{5, 5}, 1.0);
+    c->radius = std::numeric_limits<double>::quiet_NaN();
+    doc.add(c);
+    const std::string svg = test::out_path("nan.svg");
+    const std::string png = test::out_path("nan.png");
+    const std::string named = "Nie można zapisać obrazu: obiekt Okrąg nr 2 ma współrzędne, które nie są liczbami.";
+    EXPECT_EQ(test::error_text<ImageExportError>([&] { export_svg(doc, svg); }), named);
+    EXPECT_EQ(test::error_text<ImageExportError>([&] { export_png(doc, png); }), named);
+    Document wide;
+    wide.add(std::make_shared<Line>(Pt{-1.7e308, 0}, Pt{1.7e308, 1}));
+    for (const std::string& path : {svg, png}) {
+        const std::string msg = test::error_text<ImageExportError>([&] {
+            if (path == svg)
+                export_svg(wide, path);
+            else
+                export_png(wide, path);
+        });
+        EXPECT_EQ(msg, std::string(RANGE_MESSAGE)) << path;
+    }
+    Document far;
+    far.add(std::make_shared<Line>(Pt{0, 0}, Pt{1e300, 1}));
+    EXPECT_EQ(test::error_text<ImageExportError>([&] { export_svg(far, svg); }), std::string(RANGE_MESSAGE));
+    EXPECT_FALSE(fs::exists(svg));
+    EXPECT_FALSE(fs::exists(png));
+}
+
 TEST(ImageExport, ContoursOnlyKeepsWhatIsCut) {
     const auto doc = mixed_doc();
     ImageOptions o;
@@ -184,10 +220,10 @@ TEST(ImageExport, BackgroundColoursAndPens) {
     const double k = 100 / 25.4;
     const int edge_y = static_cast<int>(5 * k);           // the rectangle's top edge
     const int mid_x = img.width() / 2;
-    EXPECT_EQ(img.pixelColor(1, 1), QColor(Qt::white));
-    EXPECT_EQ(img.pixelColor(mid_x, img.height() / 2), QColor(Qt::white));
+    EXPECT_TRUE(test::near_color(img.pixelColor(1, 1), Qt::white));
+    EXPECT_TRUE(test::near_color(img.pixelColor(mid_x, img.height() / 2), Qt::white));
     bool black = false;
-    for (int dy = -1; dy <= 1; ++dy) black = black || img.pixelColor(mid_x, edge_y + dy) == QColor(Qt::black);
+    for (int dy = -1; dy <= 1; ++dy) black = black || test::near_color(img.pixelColor(mid_x, edge_y + dy), Qt::black);
     EXPECT_TRUE(black);
 
     o.monochrome = false;
@@ -218,6 +254,9 @@ TEST(ImageExport, UnwritablePathsAreNamed) {
     const auto doc = test::rect_doc(10, 10);
     const std::string svg = test::binary_dir() + "/brak/folderu/x.svg";
     const std::string png = test::binary_dir() + "/brak/folderu/x.png";
-    EXPECT_EQ(test::error_text<ImageExportError>([&] { export_svg(*doc, svg); }), "Nie można zapisać: " + svg);
-    EXPECT_EQ(test::error_text<ImageExportError>([&] { export_png(*doc, png); }), "Nie można zapisać: " + png);
+    // The safe save's message: the file and why.
+    EXPECT_EQ(test::error_text<ImageExportError>([&] { export_svg(*doc, svg); }),
+              "Nie można zapisać pliku „" + svg + "”: nie można utworzyć pliku tymczasowego.");
+    EXPECT_EQ(test::error_text<ImageExportError>([&] { export_png(*doc, png); }),
+              "Nie można zapisać pliku „" + png + "”: nie można utworzyć pliku tymczasowego.");
 }

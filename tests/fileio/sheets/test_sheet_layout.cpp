@@ -2,10 +2,13 @@
 // planned: the toolkit-free half of the sheet output.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <numbers>
 #include <random>
 #include <regex>
 
+#include "core/geom.h"
 #include "core/sheets.h"
 #include "fileio/sheet_layout.h"
 #include "fileio/sheets/sheet_fixtures.h"
@@ -211,34 +214,73 @@ TEST(PagePlans, DrawingCentreGoesToTheAreaCentre) {
     EXPECT_DOUBLE_EQ(top_right.y - c.y, -15.0);
 }
 
-TEST(PagePlans, BoundsAreTheBoxesOfTheFlattenedPaths) {
-    // The sheet measures lines, circles, arcs and polylines without making
-    // their flattened paths; the boxes must be the paths' boxes to the bit,
-    // or the drawing would move on the sheet.
+TEST(PagePlans, BoundsHoldTheFlattenedPathsWithinASagitta) {
+    // The sheet measures lines, circles, arcs, ellipses and polylines from
+    // their geometry. Their boxes hold the flattened paths and reach past
+    // them by at most a chord's sagitta; where the extremes are ends
+    // (lines, whole circles, straight polylines) they are the paths' boxes
+    // to the bit, so those drawings keep their place on the sheet exactly.
     std::mt19937 rng(7);
     std::uniform_real_distribution<double> u(-1000.0, 1000.0);
     std::uniform_real_distribution<double> ang(-720.0, 720.0);
     std::uniform_real_distribution<double> bulge(-3.0, 3.0);
-    std::vector<EntityPtr> ents;
+    std::uniform_real_distribution<double> par(-7.0, 7.0);
+    const double sag = 1 - std::cos(1.5 * std::numbers::pi / 180.0);
+    struct Item {
+        EntityPtr e;
+        double tol;  // 0: to the bit
+    };
+    std::vector<Item> items;
     for (int i = 0; i < 300; ++i) {
-        ents.push_back(std::make_shared<Line>(Pt{u(rng), u(rng)}, Pt{u(rng), u(rng)}));
-        ents.push_back(std::make_shared<Circle>(Pt{u(rng), u(rng)}, std::abs(u(rng)) / 3.0));
-        ents.push_back(std::make_shared<Arc>(Pt{u(rng), u(rng)}, std::abs(u(rng)) / 3.0, ang(rng), ang(rng)));
+        items.push_back({std::make_shared<Line>(Pt{u(rng), u(rng)}, Pt{u(rng), u(rng)}), 0.0});
+        const double rc = std::abs(u(rng)) / 3.0;
+        items.push_back({std::make_shared<Circle>(Pt{u(rng), u(rng)}, rc), 0.0});
+        const double ra = std::abs(u(rng)) / 3.0;
+        items.push_back({std::make_shared<Arc>(Pt{u(rng), u(rng)}, ra, ang(rng), ang(rng)), ra * sag});
+        const Pt major{u(rng) / 3.0, u(rng) / 3.0};
+        const double ratio = 0.05 + std::abs(u(rng)) / 1100.0;
+        const double t0 = par(rng), t1 = par(rng);
+        auto el = std::make_shared<Ellipse>(Pt{u(rng), u(rng)}, major, ratio, t0, t1);
+        if (i % 7 == 0) el->end = el->start;
+        items.push_back({el, std::hypot(major.x, major.y) * (1 - std::cos(std::numbers::pi / 128))});
         std::vector<Vertex> v;
-        for (int k = 0; k < 1 + i % 7; ++k) v.push_back({u(rng), u(rng), k % 2 ? bulge(rng) : 0.0});
-        ents.push_back(std::make_shared<Polyline>(v, i % 2 == 0));
+        double tol = 0.0;
+        for (int k = 0; k < 1 + i % 7; ++k) v.push_back({u(rng), u(rng), k % 2 && i % 3 ? bulge(rng) : 0.0});
+        auto pl = std::make_shared<Polyline>(v, i % 2 == 0);
+        for (std::size_t k = 0; k < pl->segment_count(); ++k) {
+            const Segment g = pl->segment(k);
+            if (!geom::bulge_is_straight(g.p1, g.p2, g.bulge))
+                tol = std::max(tol, geom::bulge_arc(g.p1, g.p2, g.bulge).r * sag);
+        }
+        items.push_back({pl, tol});
     }
     // Edges: a whole arc by equal angles, a negative radius, a tiny bulge,
-    // a polyline of coincident points, an empty one.
-    ents.push_back(std::make_shared<Arc>(Pt{1, 2}, 5.0, 33.0, 33.0));
-    ents.push_back(std::make_shared<Circle>(Pt{1, 2}, -4.0));
-    ents.push_back(std::make_shared<Polyline>(std::vector<Vertex>{{0, 0, 1e-13}, {1, 1, 0.5}, {1, 1, 0}}, false));
-    ents.push_back(std::make_shared<Polyline>(std::vector<Vertex>{}, false));
-    for (const EntityPtr& e : ents) {
-        const std::vector<ConstEntityPtr> one{e};
+    // a polyline of coincident points, an empty one, arcs ending on
+    // quadrants.
+    items.push_back({std::make_shared<Arc>(Pt{1, 2}, 5.0, 33.0, 33.0), 5.0 * sag});
+    items.push_back({std::make_shared<Arc>(Pt{1, 2}, 5.0, 0.0, 90.0), 0.0});
+    items.push_back({std::make_shared<Arc>(Pt{1, 2}, 5.0, 270.0, 180.0), 0.0});
+    items.push_back({std::make_shared<Circle>(Pt{1, 2}, -4.0), 0.0});
+    items.push_back(
+        {std::make_shared<Polyline>(std::vector<Vertex>{{0, 0, 1e-13}, {1, 1, 0.5}, {1, 1, 0}}, false), 0.0});
+    items.push_back({std::make_shared<Polyline>(std::vector<Vertex>{}, false), 0.0});
+    for (const Item& it : items) {
+        const std::vector<ConstEntityPtr> one{it.e};
         const std::optional<Box> b = entities_bounds(one);
         ASSERT_TRUE(b);
-        const Box want = e->bbox();
-        EXPECT_EQ(std::memcmp(&*b, &want, sizeof(Box)), 0) << e->class_name() << " " << e->id;
+        const Box want = it.e->bbox();
+        if (it.tol == 0.0) {
+            EXPECT_EQ(std::memcmp(&*b, &want, sizeof(Box)), 0) << it.e->class_name() << " " << it.e->id;
+            continue;
+        }
+        const double slack = 1e-9 * (1.0 + std::abs(want.xmin) + std::abs(want.xmax));
+        EXPECT_LE(b->xmin, want.xmin + slack) << it.e->class_name();
+        EXPECT_LE(b->ymin, want.ymin + slack) << it.e->class_name();
+        EXPECT_GE(b->xmax, want.xmax - slack) << it.e->class_name();
+        EXPECT_GE(b->ymax, want.ymax - slack) << it.e->class_name();
+        EXPECT_GE(b->xmin, want.xmin - it.tol - slack) << it.e->class_name();
+        EXPECT_GE(b->ymin, want.ymin - it.tol - slack) << it.e->class_name();
+        EXPECT_LE(b->xmax, want.xmax + it.tol + slack) << it.e->class_name();
+        EXPECT_LE(b->ymax, want.ymax + it.tol + slack) << it.e->class_name();
     }
 }

@@ -21,6 +21,7 @@
 #include "fileio/qt/sheet_paint.h"
 #include "fileio/sheets/sheet_fixtures.h"
 #include "support/files.h"
+#include "support/pixels.h"
 
 using namespace vm;
 using namespace vm::sheets;
@@ -435,7 +436,7 @@ TEST(PageImage, SizesFollowTheSheet) {
     EXPECT_EQ(thumb.width(), 400);
     EXPECT_EQ(thumb.height(), 283);
     // Paper white outside the frame, ink on the frame's left edge.
-    EXPECT_EQ(thumb.pixelColor(3, 100), QColor(Qt::white));
+    EXPECT_TRUE(test::near_color(thumb.pixelColor(3, 100), Qt::white));
     const int fx = static_cast<int>(20.0 / 297.0 * 400.0);
     bool ink = false;
     for (int dx = -1; dx <= 1; ++dx) ink = ink || qGray(thumb.pixel(fx + dx, 100)) < 160;

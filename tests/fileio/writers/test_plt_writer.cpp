@@ -4,11 +4,12 @@
 
 #include <unistd.h>
 
-#include <filesystem>
 #include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 #include "core/dimension.h"
 #include "core/entities.h"
@@ -171,6 +172,25 @@ TEST(PltWriter, LaserTextWithoutContoursIsCountedAsSkipped) {
     EXPECT_EQ(w.result.objects, 1);
     EXPECT_EQ(w.result.skipped, 0);
     EXPECT_NE(w.bytes.find("PD"), std::string::npos);
+}
+
+// A value that is not a number, or one past any plotter's reach, was held
+// at the limit and the file reported as written: the entity is left out,
+// counted and named.
+TEST(PltWriter, EntitiesBeyondThePlotterAreLeftOutByName) {
+    Document doc;
+    doc.add(std::make_shared<vm::Line>(Pt{0, 0}, Pt{10, 0}));
+    auto c = std::make_shared<vm::Circle>(Pt{5, 5}, 1.0);
+    c->radius = std::numeric_limits<double>::quiet_NaN();
+    doc.add(c);
+    doc.add(std::make_shared<vm::Line>(Pt{0, 0}, Pt{1e300, 0}));
+    const auto w = to_hpgl(doc);
+    EXPECT_EQ(w.result.objects, 1);
+    EXPECT_EQ(w.result.skipped, 2);
+    EXPECT_EQ(w.result.warnings,
+              (std::vector<std::string>{"nie zapisano obiektu Okrąg nr 2: współrzędne poza zakresem pliku PLT",
+                                        "nie zapisano obiektu Linia nr 3: współrzędne poza zakresem pliku PLT"}));
+    EXPECT_EQ(w.bytes.find("1000000000000000"), std::string::npos) << w.bytes;
 }
 
 TEST(PltWriter, EmptyDrawingAndLongLines) {

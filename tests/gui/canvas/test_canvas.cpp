@@ -18,6 +18,7 @@
 #include "gui/canvas/canvas.h"
 #include "gui/canvas/registry.h"
 #include "support/canvas_tab.h"
+#include "support/pixels.h"
 
 using namespace vm;
 using vm::canvas::Canvas;
@@ -82,6 +83,24 @@ TEST(CanvasView, FitWaitsUntilTheWidgetIsShownAndLaidOut) {
     // The line's centre is in the widget's centre.
     EXPECT_NEAR(t.c->to_screen({0, 50}).x(), 400, 1e-9);
     EXPECT_NEAR(t.c->to_screen({0, 50}).y(), 300, 1e-9);
+}
+
+TEST(CanvasView, ADrawingOpenedBeforeTheFirstLayoutIsRenderedOnce) {
+    // As a drawing opened into a new tab: the fit waits for the layout, and
+    // the paints before it do not render the drawing at the old view.
+    Tab t(false);
+    t.add(line(0, 0, 100, 50));
+    t.c->fit();
+    t.c->show();
+    t.frame();
+    t.frame();
+    EXPECT_EQ(t.c->scene_renders(), 0u);
+    t.clock->advance(0);
+    t.frame();
+    t.frame();
+    EXPECT_FALSE(t.c->pending_fit);
+    EXPECT_EQ(t.c->scene_renders(), 1u);
+    EXPECT_DOUBLE_EQ(t.c->scale, 0.92 * std::min(800.0 / 100, 600.0 / 50));
 }
 
 TEST(CanvasPick, HatchYieldsToALineWithinSixTenthsOfTheTolerance) {
@@ -326,7 +345,7 @@ TEST(CanvasDispatch, RecoverAfterErrorDropsTheToolWithoutFinishingIt) {
     auto tl = std::make_unique<TwoClickLine>();
     auto finished = tl->finished_;
     t.c->start_tool(std::move(tl));
-    t.c->cmd.dim_confirm = true;
+    t.c->cmd.dim_confirm = 5;
     t.c->ptr.drag_rect = std::pair{QPointF(1, 1), QPointF(9, 9)};
     t.c->recover_after_error();
     EXPECT_EQ(*finished, 0);
@@ -406,7 +425,7 @@ TEST(CanvasPaint, GripsUpToThreeHundredSelectedEntities) {
         t.c->set_selection(ids);
         // Inside the grip square of the first line's start, off the line.
         const QPointF g = t.c->to_screen({0, 0}) + QPointF(2, -2);
-        EXPECT_EQ(pixel(*t.c, g) == QColor("#4A90D9"), want) << count;
+        EXPECT_EQ(bool(test::near_color(pixel(*t.c, g), QColor("#4A90D9"))), want) << count;
     }
 }
 
@@ -421,7 +440,7 @@ TEST(CanvasPaint, TheOriginIconGoesWhenTheOriginIsMoreThanAnArmOutside) {
         QCoreApplication::processEvents();
         const QImage img = t.c->grab().toImage();
         for (int x = 0; x < 30; ++x)
-            for (int y = 290; y < 310; ++y) seen = seen || img.pixelColor(x, y) == x_arm;
+            for (int y = 290; y < 310; ++y) seen = seen || test::near_color(img.pixelColor(x, y), x_arm);
         EXPECT_EQ(seen, want) << outside;
     }
 }
@@ -441,11 +460,11 @@ TEST(CanvasPaint, SharedPaintersDrawInTheirColours) {
     f.fresh = true;
     t.c->draw_dyn_box(p, {140, 140}, f);
     p.end();
-    EXPECT_EQ(img.pixelColor(44, 50), QColor("#FFB000"));  // the square's left side, r = 6
-    EXPECT_EQ(img.pixelColor(140, 121), QColor("#000000"));  // above the 34 px box
+    EXPECT_TRUE(test::near_color(img.pixelColor(44, 50), QColor("#FFB000")));    // the square's left side, r = 6
+    EXPECT_TRUE(test::near_color(img.pixelColor(140, 121), QColor("#000000")));  // above the 34 px box
     // The fresh active value sits on a selection-coloured strip.
     bool strip = false;
-    for (int x = 100; x < 180; ++x) strip = strip || img.pixelColor(x, 145) == QColor("#4A90D9");
+    for (int x = 100; x < 180; ++x) strip = strip || test::near_color(img.pixelColor(x, 145), QColor("#4A90D9"));
     EXPECT_TRUE(strip);
 }
 

@@ -1,9 +1,13 @@
 // The modify family in the canvas: every modify command but the array
-// starts its tool, the pick tools highlight edges and hatch does not, the
+// starts its tool (the array's keys and the options bar's active key have
+// tests of their own here), the pick tools highlight edges and hatch does not, the
 // options survive from one command to the next, `mod_state` as the options
 // bar reads it, and the undo macro of a fence.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QStringList>
 #include <QVariant>
 
 #include "gui/canvas/modify.h"
@@ -83,4 +87,53 @@ TEST(CanvasModifyFamily, AFenceIsOneUndoMacro) {
     EXPECT_EQ(t.doc.entities.size(), 4u);
     t.undo.redo();
     EXPECT_EQ(t.doc.entities.size(), 0u);
+}
+
+// A digit typed on the drawing during the array goes to the options bar
+// only while something listens to `optbar_key`; otherwise, and at the
+// centre stage, it goes its usual way to the command line.
+TEST(CanvasModifyFamily, ArrayKeysGoToTheBarOnlyWhenItListens) {
+    CanvasTab t;
+    const int id = t.add(make<Line>(Pt{0, 0}, Pt{20, 0}));
+    t.c->set_selection({id});
+    t.c->command("SZ");
+    QStringList bar, line;
+    QObject::connect(t.c.get(), &canvas::Canvas::forward_text, [&](const QString& s) { line << s; });
+    auto type = [&](const QString& ch) {
+        QKeyEvent e(QEvent::KeyPress, ch.at(0).unicode(), Qt::NoModifier, ch);
+        QCoreApplication::sendEvent(t.c.get(), &e);
+    };
+    type("4");
+    EXPECT_EQ(line, QStringList({"4"}));  // nothing listens: the command line
+    const auto conn =
+        QObject::connect(t.c.get(), &canvas::Canvas::optbar_key, [&](const QString& s) { bar << s; });
+    type("5");
+    type("x");
+    EXPECT_EQ(bar, QStringList({"5"}));
+    EXPECT_EQ(line, QStringList({"4", "x"}));
+    t.c->command("B");  // the centre stage
+    type("7");
+    EXPECT_EQ(bar, QStringList({"5"}));
+    EXPECT_EQ(line.back(), QString("7"));
+    QObject::disconnect(conn);
+}
+
+// The active key of the options bar: the dimension kind while
+// dimensioning, "draw:square" for a square, else the tool; none when idle.
+TEST(CanvasModifyFamily, OptbarActiveKey) {
+    CanvasTab t;
+    EXPECT_TRUE(canvas::optbar_state(*t.c).key.isEmpty());
+    EXPECT_EQ(canvas::optbar_state(*t.c).map.value("arc").toBool(), false);
+    t.c->run("dim:linear");
+    EXPECT_EQ(canvas::optbar_state(*t.c).key, QString("dim:linear"));
+    t.c->run("draw:rect");
+    EXPECT_EQ(canvas::optbar_state(*t.c).key, QString("draw:rect"));
+    t.c->command("KW");
+    EXPECT_EQ(canvas::optbar_state(*t.c).key, QString("draw:square"));
+    t.c->run("trim");
+    const canvas::OptbarState s = canvas::optbar_state(*t.c);
+    EXPECT_EQ(s.key, QString("trim"));
+    EXPECT_TRUE(s.map.contains("keep"));
+    EXPECT_TRUE(s.map.contains("whole"));
+    EXPECT_FALSE(s.dir.has_value());
 }

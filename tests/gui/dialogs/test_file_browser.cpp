@@ -26,6 +26,7 @@
 #include "gui/thumbs/thumb_loader.h"
 #include "support/data_folder.h"
 #include "support/files.h"
+#include "support/pixels.h"
 #include "support/settings_store.h"
 
 namespace vm::dialogs {
@@ -96,14 +97,10 @@ TEST(BrowserPaths, SizesTimesAndRefusedCharacters) {
 // A settings store, a data folder and a home of the test's own.
 class Browser : public ::testing::Test {
 protected:
-    test::TempFolder tmp;
-    test::ScopedDataFolder data;
-    test::ScopedSettingsStore store;
-    test::ScopedEnv home{"HOME", (tmp.path() / "home").string()};
-    fs::path w = tmp.path() / "w";
+    test::ScopedUserFolders user;
+    fs::path w = user.path() / "w";
 
     void SetUp() override {
-        fs::create_directories(tmp.path() / "home");
         fs::create_directories(w / "sub");
         test::write_file(w / "a.dxf", "0\nEOF\n");
     }
@@ -206,11 +203,11 @@ TEST_F(Browser, TheListsHeaderKeepsFoldersAboveFilesInBothDirections) {
 // What only the widgets show: missing files in grey in the tile and every
 // column, icons painted once per kind, the loader's memory forgotten on F5.
 TEST_F(Browser, MissingFilesAreGreyIconsArePaintedOnceAndRefreshForgetsTheMemory) {
-    test::write_file(data.path() / "ostatnie_pliki.json", "{\"files\":[{\"path\":\"" + (w / "gone.dxf").string() +
-                                                              "\",\"time\":5,\"pinned\":false},"
-                                                              "{\"path\":\"" +
-                                                              (w / "a.dxf").string() +
-                                                              "\",\"time\":4,\"pinned\":false}]}");
+    test::write_file(user.data().path() / "ostatnie_pliki.json",
+                     "{\"files\":[{\"path\":\"" + (w / "gone.dxf").string() +
+                         "\",\"time\":5,\"pinned\":false},"
+                         "{\"path\":\"" +
+                         (w / "a.dxf").string() + "\",\"time\":4,\"pinned\":false}]}");
     thumbs::ThumbLoader loader;
     FileBrowserDialog d(nullptr, {.start = qs(w), .loader = &loader});
     d.show_list(BrowserSource::Recent);
@@ -228,14 +225,11 @@ TEST_F(Browser, MissingFilesAreGreyIconsArePaintedOnceAndRefreshForgetsTheMemory
     const QImage file = FileBrowserDialog::paint_icon("file:dxf").pixmap(TILE_PX).toImage();
     const QImage gone = FileBrowserDialog::paint_icon("missing:dxf").pixmap(TILE_PX).toImage();
     const QImage folder = FileBrowserDialog::paint_icon("folder").pixmap(TILE_PX).toImage();
-    const auto near = [](QColor a, QColor b) {
-        return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3 &&
-               std::abs(a.blue() - b.blue()) <= 3;
-    };
-    EXPECT_TRUE(near(file.pixelColor(24, 72), QColor("#C8410A")));  // the band, left of the text
-    EXPECT_TRUE(near(gone.pixelColor(24, 72), QColor("#BDB7AE")));
-    EXPECT_TRUE(near(file.pixelColor(64, 30), Qt::white));  // the sheet
-    EXPECT_TRUE(near(folder.pixelColor(64, 80), QColor("#E8834F")));
+    using test::near_color;
+    EXPECT_TRUE(near_color(file.pixelColor(24, 72), QColor("#C8410A")));  // the band, left of the text
+    EXPECT_TRUE(near_color(gone.pixelColor(24, 72), QColor("#BDB7AE")));
+    EXPECT_TRUE(near_color(file.pixelColor(64, 30), Qt::white));  // the sheet
+    EXPECT_TRUE(near_color(folder.pixelColor(64, 80), QColor("#E8834F")));
     EXPECT_EQ(folder.pixelColor(2, 2).alpha(), 0);
     const BrowserEntry a{qs(w / "a.dxf"), "a.dxf"}, b{qs(w / "b.DXF"), "b.DXF"};
     EXPECT_EQ(d.entry_icon(a).cacheKey(), d.entry_icon(b).cacheKey());

@@ -388,9 +388,7 @@ TEST_F(TextDialogTest, PreviewPixels) {
         for (int y = 0; y < img.height(); ++y) {
             for (int x = 0; x < img.width(); ++x) {
                 const QColor p = img.pixelColor(x, y);
-                n += blue ? (p.blue() > p.red() + 60 && p.blue() > 150)
-                          : (std::abs(p.red() - c.red()) <= 12 && std::abs(p.green() - c.green()) <= 12 &&
-                             std::abs(p.blue() - c.blue()) <= 12);
+                n += blue ? (p.blue() > p.red() + 60 && p.blue() > 150) : bool(test::near_color(p, c, 12));
             }
         }
         return n;

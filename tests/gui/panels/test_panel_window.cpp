@@ -77,9 +77,12 @@ TEST_F(PanelWindowTest, TheDockOnTheRightWithThePagesInTheirOrder) {
     EXPECT_TRUE(dock.isVisible());
     EXPECT_GT(dock.x(), w->canvas().x());
     // Only the pages that exist, in the fixed order; no placeholders.
-    EXPECT_EQ(w->side_panel().keys(), (QStringList{"props", "parts", "calc"}));
-    EXPECT_EQ(w->side_panel().shown_keys(), (QStringList{"props", "parts", "calc"}));
+    QStringList keys = w->side_panel().keys();
+    keys.sort();
+    EXPECT_EQ(keys, (QStringList{"calc", "layers", "library", "parts", "props"}));
+    EXPECT_EQ(w->side_panel().shown_keys(), (QStringList{"props", "layers", "parts", "library", "calc"}));
     EXPECT_EQ(w->side_panel().page("props"), static_cast<QWidget*>(&w->props_panel()));
+    EXPECT_EQ(w->side_panel().page("layers"), &w->layers_list());
     EXPECT_EQ(w->side_panel().page("parts"), &w->parts_panel());
     EXPECT_EQ(w->side_panel().page("calc"), &w->calc_panel());
     // Docked means pinned.
@@ -91,8 +94,10 @@ TEST_F(PanelWindowTest, TheDockOnTheRightWithThePagesInTheirOrder) {
     EXPECT_EQ(tabs()->tabText(0), "Właściwości");
     EXPECT_EQ(tabs()->tabText(1), "");
     EXPECT_EQ(tabs()->tabToolTip(0), "Właściwości");
-    EXPECT_EQ(tabs()->tabToolTip(1), "Detale");
-    EXPECT_EQ(tabs()->tabToolTip(2), "Kalkulator");
+    EXPECT_EQ(tabs()->tabToolTip(1), "Warstwy");
+    EXPECT_EQ(tabs()->tabToolTip(2), "Detale");
+    EXPECT_EQ(tabs()->tabToolTip(3), "Biblioteka");
+    EXPECT_EQ(tabs()->tabToolTip(4), "Kalkulator");
 }
 
 TEST_F(PanelWindowTest, PartsPageFollowsTheActiveTab) {
@@ -133,7 +138,7 @@ TEST_F(PanelWindowTest, EveryTabsCalculatorResultsReachThePage) {
 
 TEST_F(PanelWindowTest, CalculatorPageInTheWindowPicture) {
     choose_page("calc");
-    EXPECT_EQ(tabs()->tabText(2), "Kalkulator");
+    EXPECT_EQ(tabs()->tabText(4), "Kalkulator");
     EXPECT_EQ(tabs()->tabText(0), "");
     panels::CalcPanel& c = w->calc_panel();
     QTest::keyClicks(c.field(), "2+3");

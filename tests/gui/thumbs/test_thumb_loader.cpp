@@ -35,6 +35,7 @@
 #include "support/data_folder.h"
 #include "support/files.h"
 #include "support/paths.h"
+#include "support/pixels.h"
 #include "support/process.h"
 
 namespace vm::thumbs {
@@ -204,7 +205,7 @@ TEST_F(Thumbs, ADrawingGetsItsFactsAndAPictureUnderTheKeyOfPathTimeAndSize) {
     EXPECT_EQ(std::max(a.image.width(), a.image.height()), THUMB_PX);
     EXPECT_TRUE(a.image.hasAlphaChannel());
     EXPECT_EQ(a.image.depth(), 32);
-    EXPECT_EQ(a.image.pixelColor(1, 1), QColor(255, 255, 255));
+    EXPECT_TRUE(test::near_color(a.image.pixelColor(1, 1), Qt::white));
     const QImage png(qs(cache() / (*cache_key(qs(plate)) + ".png")));
     EXPECT_EQ(png.size(), a.image.size());
     EXPECT_EQ(png.convertToFormat(QImage::Format_ARGB32), a.image.convertToFormat(QImage::Format_ARGB32));

@@ -21,9 +21,10 @@ struct Answering {
         testing::set_answerer([this](const Shown& s) {
             seen.push_back(s);
             if (queue.empty()) return Answer{};
-            Answer a = queue.front();
+            const QString pressed = queue.front().value_or(QString());
+            const bool closed = !queue.front().has_value();
             queue.erase(queue.begin());
-            return a;
+            return closed ? Answer{} : Answer{pressed};
         });
     }
     ~Answering() { testing::set_answerer({}); }

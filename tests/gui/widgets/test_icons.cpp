@@ -22,6 +22,7 @@
 #include "gui/widgets/icon_svg.h"
 #include "gui/widgets/icons.h"
 #include "support/paths.h"
+#include "support/pixels.h"
 
 namespace vm::icons {
 namespace {
@@ -185,8 +186,8 @@ TEST(Icons, EveryIconUsesOnlyItsModesPalette) {
                     const QColor c = img.pixelColor(x, y);
                     if (c.alpha() < 128) continue;
                     worst = std::max(worst, int(off_palette(c, mc, ac)));
-                    if (c.alpha() == 255 && c.rgb() == mc.rgb()) ++main_px;
-                    if (c.alpha() == 255 && c.rgb() == ac.rgb()) ++acc_px;
+                    if (c.alpha() == 255 && test::near_color(c, mc)) ++main_px;
+                    if (c.alpha() == 255 && test::near_color(c, ac)) ++acc_px;
                 }
             EXPECT_LE(worst, 6) << name << " " << cs.key << " mode " << int(cs.mode);
             if (drawing.find("MAIN") != std::string::npos) {

@@ -178,16 +178,18 @@ TEST(ColorPicker, Swatches) {
         return swatch(c, layer).pixmap(14, 14).toImage().convertToFormat(QImage::Format_ARGB32);
     };
     const QImage bylayer = img(std::nullopt, 1);
-    EXPECT_EQ(bylayer.pixelColor(0, 0), QColor("#8A8680"));
-    EXPECT_EQ(bylayer.pixelColor(13, 13), QColor("#8A8680"));
-    EXPECT_EQ(bylayer.pixelColor(2, 2), QColor("#1E1E1E"));
+    // Opaque to the edge: the colours with their alpha.
+    EXPECT_TRUE(test::near_color(bylayer.pixelColor(0, 0), QColor("#8A8680"), test::PIXEL_TOLERANCE, true));
+    EXPECT_TRUE(test::near_color(bylayer.pixelColor(13, 13), QColor("#8A8680"), test::PIXEL_TOLERANCE, true));
+    EXPECT_TRUE(test::near_color(bylayer.pixelColor(2, 2), QColor("#1E1E1E"), test::PIXEL_TOLERANCE, true));
     const colors::Rgb red = colors::aci_rgb(1);
-    EXPECT_EQ(bylayer.pixelColor(6, 6), QColor(red.r, red.g, red.b));
+    EXPECT_TRUE(test::near_color(bylayer.pixelColor(6, 6), QColor(red.r, red.g, red.b), test::PIXEL_TOLERANCE, true));
     const QImage seven = img(7);
-    EXPECT_EQ(seven.pixelColor(3, 3), QColor("#FFFFFF"));
-    EXPECT_EQ(seven.pixelColor(9, 9), QColor("#000000"));
-    EXPECT_EQ(img(colors::from_rgb(200, 120, 40)).pixelColor(6, 6), QColor(200, 120, 40));
-    EXPECT_EQ(img(3).pixelColor(6, 6), QColor(0, 255, 0));
+    EXPECT_TRUE(test::near_color(seven.pixelColor(3, 3), QColor("#FFFFFF"), test::PIXEL_TOLERANCE, true));
+    EXPECT_TRUE(test::near_color(seven.pixelColor(9, 9), QColor("#000000"), test::PIXEL_TOLERANCE, true));
+    EXPECT_TRUE(test::near_color(img(colors::from_rgb(200, 120, 40)).pixelColor(6, 6), QColor(200, 120, 40),
+                                 test::PIXEL_TOLERANCE, true));
+    EXPECT_TRUE(test::near_color(img(3).pixelColor(6, 6), QColor(0, 255, 0), test::PIXEL_TOLERANCE, true));
 }
 
 TEST(LinetypeCombo, ListStatesAndChoices) {

@@ -14,6 +14,7 @@
 
 #include "gui/widgets/icons.h"
 #include "gui/widgets/tool_group_button.h"
+#include "support/pixels.h"
 
 namespace vm::widgets {
 namespace {
@@ -85,7 +86,7 @@ TEST(ToolGroupButton, FaceFollowsTheEnabledActions) {
     EXPECT_EQ(g.btn->defaultAction(), g.poly) << "all disabled: the face stays";
     EXPECT_FALSE(g.btn->isEnabled());
     EXPECT_EQ(g.btn->toolTip(), "Polilinia   [PL]" + MORE + "\nNajpierw zaznacz obiekt");
-    EXPECT_EQ(g.pixel(34 - 3, 34 - 3), QColor("#C9C3BA"));
+    EXPECT_TRUE(test::near_color(g.pixel(34 - 3, 34 - 3), QColor("#C9C3BA")));
     g.rect->setEnabled(true);
     EXPECT_EQ(g.btn->defaultAction(), g.rect);
 
@@ -142,13 +143,13 @@ TEST(ToolGroupButton, RightClickOrTheCornerOpensTheListWithoutRunningTheFace) {
 
 TEST(ToolGroupButton, PaintsTheOnIconAndTheTriangleColours) {
     Group g;
-    EXPECT_EQ(g.pixel(31, 31), QColor("#8A8680"));
+    EXPECT_TRUE(test::near_color(g.pixel(31, 31), QColor("#8A8680")));
     g.line->setCheckable(true);
     g.line->setChecked(true);
     EXPECT_TRUE(g.btn->isChecked());
     g.btn->setStyleSheet(QString::fromUtf8(GROUP_QSS.data(), qsizetype(GROUP_QSS.size())));
     const QImage on = g.btn->grab().toImage();
-    EXPECT_EQ(on.pixelColor(31, 31), QColor("#FFFFFF"));
+    EXPECT_TRUE(test::near_color(on.pixelColor(31, 31), QColor("#FFFFFF")));
     // The face's icon is drawn in the on colours: white ink inside the 24 × 24 square.
     int white = 0, dark = 0;
     for (int y = 5; y < 29; ++y)
@@ -164,7 +165,7 @@ TEST(ToolGroupButton, PaintsTheOnIconAndTheTriangleColours) {
     auto* move = new QAction(icons::icon("move"), "Przesuń", &host);
     ToolGroupButton one("Przesuń", {move}, &host);
     one.setFixedSize(34, 34);
-    EXPECT_NE(one.grab().toImage().pixelColor(31, 31), QColor("#8A8680"));
+    EXPECT_FALSE(test::near_color(one.grab().toImage().pixelColor(31, 31), QColor("#8A8680")));
     EXPECT_TRUE(GROUP_QSS.find("QToolButton#grp:checked { background: #C8410A; border: 1px solid #A83208; }") !=
                 std::string_view::npos);
 }

@@ -9,6 +9,7 @@
 #include <QWheelEvent>
 
 #include "core/num.h"
+#include "fileio/qt/export_image.h"
 #include "tools/probe/canvas/family_steps.h"
 #include "tools/probe/canvas/record_fields.h"
 
@@ -77,6 +78,11 @@ CanvasDriver::CanvasDriver(std::unique_ptr<Document> doc, int width, int height,
     QObject::connect(&c, &canvas::Canvas::history_key, [this](bool up) { signals_.push_back(Json::array({"history_key", up})); });
     QObject::connect(&c, &canvas::Canvas::calc_done, [this](const QString& e, double v) {
         signals_.push_back(Json::array({"calc_done", e.toStdString(), v}));
+    });
+    QObject::connect(&c, &canvas::Canvas::leader_text_requested, [this](const QVariantMap& m) {
+        signals_.push_back(
+            Json::array({"leader_text_requested", Json{{"text", m.value("text").toString().toStdString()},
+                                                       {"mark", m.value("mark").toString().toStdString()}}}));
     });
     QObject::connect(&c, &canvas::Canvas::optbar_key,
                      [this](const QString& k) { signals_.push_back(Json::array({"optbar_key", k.toStdString()})); });
@@ -236,7 +242,8 @@ void CanvasDriver::act(const canvas_script::Step& st) {
         break;
     case K::Layer:
     case K::Clip:
-    case K::Insert: play_family_step(c, st); break;
+    case K::Insert:
+    case K::Family: play_family_step(c, st); break;
     case K::Where: {
         const QPointF s = pixels(st.points[0]);
         const Pt w = c.to_world(s);
@@ -247,8 +254,7 @@ void CanvasDriver::act(const canvas_script::Step& st) {
     settle();
     if (st.kind == K::Doc) extra_["doc"] = document_json(*doc_, "");
     if (st.kind == K::Png) {
-        const bool ok = c.grab().save(QString::fromStdString(st.text), "PNG");
-        if (!ok) throw UserError("Nie można zapisać pliku: " + st.text);
+        export_image::write_png(c.grab().toImage(), st.text);  // through the safe save
         extra_["png"] = st.text;
     }
 }

@@ -11,9 +11,31 @@
 
 namespace vm::probe {
 
+namespace {
+
+std::vector<FamilyStep>& registered() {
+    static std::vector<FamilyStep> steps;
+    return steps;
+}
+
+}  // namespace
+
+bool register_family_step(FamilyStep step) {
+    registered().push_back(std::move(step));
+    return true;
+}
+
+const FamilyStep* family_step(std::string_view name) {
+    for (const FamilyStep& s : registered())
+        if (s.name == name) return &s;
+    return nullptr;
+}
+
 void play_family_step(canvas::Canvas& c, const canvas_script::Step& st) {
     using K = canvas_script::Step::Kind;
-    if (st.kind == K::Layer) {
+    if (st.kind == K::Family) {
+        if (const FamilyStep* f = family_step(st.text)) f->play(c, st);
+    } else if (st.kind == K::Layer) {
         canvas::set_draw_layer(c, st.text);
     } else if (st.kind == K::Clip) {
         if (st.text == "copy")

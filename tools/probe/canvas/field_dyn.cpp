@@ -14,14 +14,9 @@ VM_CANVAS_RECORD_FIELD(RecordField{"dyn", [](const canvas::Canvas& c) -> std::op
                                        const canvas::DynState& d = canvas::dyn_state(c);
                                        const auto keys = t.dyn_keys();
                                        const bool open = d.idx >= 0 && static_cast<std::size_t>(d.idx) < keys.size();
-                                       Json j = Json::object();
-                                       j["key"] = open ? Json(keys[static_cast<std::size_t>(d.idx)]) : Json(nullptr);
-                                       j["text"] = open ? d.text : "";
-                                       j["fresh"] = open && d.fresh;
-                                       Json locks = Json::object();
-                                       for (const auto& [k, v] : t.locks) locks[k] = v;
-                                       j["locks"] = locks;
-                                       return j;
+                                       return value_fields(
+                                           open ? std::optional(keys[static_cast<std::size_t>(d.idx)]) : std::nullopt,
+                                           d.text, d.fresh, t.locks);
                                    }});
 
 }  // namespace

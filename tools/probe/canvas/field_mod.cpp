@@ -24,7 +24,7 @@ VM_CANVAS_RECORD_FIELD(RecordField{"mod", [](const canvas::Canvas& c) -> std::op
                                        if (!t) return std::nullopt;
                                        Json state = Json::object();
                                        for (const auto& [k, v] : t->options()) state[k] = option_json(v);
-                                       return Json{{"stage", to_key(t->stage())}, {"state", state}};
+                                       return Json{{"stage", t->stage_name()}, {"state", state}};
                                    }});
 
 }  // namespace

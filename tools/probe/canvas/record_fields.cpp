@@ -16,4 +16,16 @@ bool register_record_field(RecordField f) {
 
 const std::vector<RecordField>& record_fields() { return fields(); }
 
+Json value_fields(const std::optional<std::string>& key, const std::string& text, bool fresh,
+                  const std::map<std::string, double>& locks) {
+    Json j = Json::object();
+    j["key"] = key ? Json(*key) : Json(nullptr);
+    j["text"] = key ? text : "";
+    j["fresh"] = key && fresh;
+    Json l = Json::object();
+    for (const auto& [k, v] : locks) l[k] = v;
+    j["locks"] = l;
+    return j;
+}
+
 }  // namespace vm::probe

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,12 @@ struct RecordField {
 
 bool register_record_field(RecordField f);
 const std::vector<RecordField>& record_fields();
+
+// Value fields at the cursor as a record shows them: the open field's `key`
+// (null when none), its `text` and `fresh` flag ("" and false when none is
+// open), the `locks` (key to value).
+Json value_fields(const std::optional<std::string>& key, const std::string& text, bool fresh,
+                  const std::map<std::string, double>& locks);
 
 }  // namespace vm::probe
 

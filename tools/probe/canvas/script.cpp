@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/num.h"
+#include "tools/probe/canvas/family_steps.h"
 #include "tools/probe/probe.h"
 #include "tools/probe/ui/script.h"
 
@@ -173,6 +174,11 @@ Step parse_line(const std::string& line) {
     } else if (verb == "where") {
         st.kind = K::Where;
         points(1);
+    } else if (const FamilyStep* f = family_step(verb)) {
+        st.kind = K::Family;
+        st.text = verb;
+        st.words = ws;
+        f->check(ws);
     } else if (!parse_family_step(st, verb, rest, ws)) {
         throw UsageError("unknown step: " + verb);
     }

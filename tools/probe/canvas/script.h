@@ -45,6 +45,7 @@ struct Step {
         Layer,   // layer NAME: the layer for new objects
         Clip,    // clip copy|cut|paste|orig|base: the window's clipboard actions
         Insert,  // insert FILE [NAME]: repeated placement of a clipboard file's entities
+        Family,  // a step a family registered (family_steps.h): `text` its name, `words` the rest
     };
     Kind kind = Kind::Cmd;
     std::string line;  // as written
@@ -56,6 +57,7 @@ struct Step {
     double number = 0.0;  // wheel notches, wait ms
     int w = 0, h = 0;
     std::vector<int> ids;
+    std::vector<std::string> words;  // Family: the words after the step's name
 };
 
 // The actions of `clip`.

@@ -6,12 +6,16 @@
 // are `places`, `tiles` and `list`. Calls: `["write", PATH]` when a save
 // reaches the save hook (which writes nothing). Results: `selected_path`,
 // `saved_path`, `cur_dir`, `source`, `entries` (name, folder, missing, in the
-// visible view's order), `places` (text, kind, folder, highlighted; headings
-// with kind null), `thumb_jobs` (thumbnail jobs started).
+// visible view's order, with what the views show: `icon` "painted" or
+// "picture", the tile's `tip`, the list row's five `columns`), `places`
+// (text, kind, folder, highlighted; headings with kind null), `thumb_jobs`
+// (thumbnail jobs started), `preview` (the previewed path and whether a
+// picture is shown).
 #include <QDialog>
 
 #include "gui/dialogs/file_browser.h"
 #include "gui/thumbs/thumb_loader.h"
+#include "tools/probe/dialog/browser_results.h"
 #include "tools/probe/dialog/registry.h"
 
 namespace vm::probe::dialog {
@@ -54,11 +58,21 @@ std::unique_ptr<QDialog> make(DialogContext& c) {
     return std::make_unique<ProbeBrowser>(std::move(b), c.call);
 }
 
-Json results(QDialog& dialog, const DialogContext&) {
-    auto& d = static_cast<FileBrowserDialog&>(dialog);
+}  // namespace
+
+Json browser_results(const FileBrowserDialog& d) {
     Json entries = Json::array();
-    for (const dialogs::BrowserEntry& e : d.shown_entries())
-        entries.push_back(Json{{"name", e.name.toStdString()}, {"folder", e.folder}, {"missing", e.missing}});
+    for (const dialogs::BrowserEntry& e : d.shown_entries()) {
+        Json j{{"name", e.name.toStdString()}, {"folder", e.folder}, {"missing", e.missing}};
+        if (const auto shown = d.shown_item(e.path)) {
+            j["icon"] = shown->picture ? "picture" : "painted";
+            j["tip"] = shown->tip.toStdString();
+            Json columns = Json::array();
+            for (const QString& c : shown->columns) columns.push_back(c.toStdString());
+            j["columns"] = std::move(columns);
+        }
+        entries.push_back(std::move(j));
+    }
     Json places = Json::array();
     for (const FileBrowserDialog::Place& p : d.places())
         places.push_back(Json{{"text", p.text.toStdString()},
@@ -73,8 +87,13 @@ Json results(QDialog& dialog, const DialogContext&) {
     j["entries"] = std::move(entries);
     j["places"] = std::move(places);
     j["thumb_jobs"] = d.loader().jobs_started();
+    j["preview"] = Json{{"path", opt_json(d.previewed_path())}, {"picture", d.preview_has_picture()}};
     return j;
 }
+
+namespace {
+
+Json results(QDialog& dialog, const DialogContext&) { return browser_results(static_cast<FileBrowserDialog&>(dialog)); }
 
 VM_PROBE_DIALOG(DialogDef{"browser",
                           "--mode open|save|folder [--start P] [--exts .dxf,.pdf] [--filter-name T] [--title T] "

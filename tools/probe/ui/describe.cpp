@@ -24,6 +24,7 @@
 #include <QTextEdit>
 #include <QTreeView>
 
+#include "gui/widgets/icons.h"
 #include "tools/probe/ui/targets.h"
 
 namespace vm::probe::ui {
@@ -101,9 +102,18 @@ Json rows(QAbstractItemView* v) {
             continue;
         }
         Json cells = Json::array();
-        for (int c = 0; c < v->model()->columnCount(r.index.parent()); ++c)
-            if (!table->isColumnHidden(c)) cells.push_back(s(r.index.siblingAtColumn(c).data().toString()));
-        out.push_back(Json{{"cells", cells}});
+        std::optional<bool> tick;
+        for (int c = 0; c < v->model()->columnCount(r.index.parent()); ++c) {
+            if (table->isColumnHidden(c)) continue;
+            const QModelIndex cell = r.index.siblingAtColumn(c);
+            // A combo box standing in the cell shows its choice.
+            const auto* box = qobject_cast<const QComboBox*>(table->indexWidget(cell));
+            cells.push_back(s(box ? box->currentText() : cell.data().toString()));
+            if (const QVariant t = cell.data(Qt::CheckStateRole); t.isValid() && !tick) tick = t.toInt() == Qt::Checked;
+        }
+        Json row{{"cells", cells}};
+        if (tick) row["tick"] = *tick;  // the row's first check box
+        out.push_back(row);
     }
     return out;
 }
@@ -231,13 +241,27 @@ Json state(QWidget* place) {
     return list;
 }
 
-Json describe_actions(const QList<QAction*>& actions) {
+Json describe_actions(const QList<QAction*>& actions, const QMenu* menu) {
     Json list = Json::array();
+    bool after_separator = false;
     for (QAction* a : actions) {
-        if (a->isSeparator()) continue;
+        if (a->isSeparator()) {
+            after_separator = true;
+            continue;
+        }
         Json j = Json::object();
         if (!a->objectName().isEmpty()) j["name"] = s(a->objectName());
         j["text"] = s(plain_text(a->text(), false));
+        // A menu's own look: its sections, its default (bold) entry, icons.
+        if (menu) {
+            if (after_separator && !list.empty()) j["separator_before"] = true;
+            if (menu->defaultAction() == a || a->font().bold()) j["bold"] = true;
+            if (const auto icon = icons::name_of(a->icon())) j["icon"] = *icon;
+            // Qt's own tool tip is the text, shortened.
+            const QString bare = a->text().section('\t', 0, 0).remove('&');
+            if (!a->toolTip().isEmpty() && !bare.startsWith(a->toolTip())) j["tip"] = s(a->toolTip());
+        }
+        after_separator = false;
         if (!a->shortcut().isEmpty()) j["shortcut"] = s(a->shortcut().toString());
         if (a->isCheckable()) j["checked"] = a->isChecked();
         j["enabled"] = a->isEnabled();

@@ -21,6 +21,7 @@
 
 class QAbstractItemView;
 class QAction;
+class QMenu;
 class QWidget;
 
 namespace vm::probe::ui {
@@ -44,6 +45,8 @@ Json dump(QWidget* place);
 Json state(QWidget* place);
 // Actions (a menu's entries, the window's actions): `name`, `text`,
 // `shortcut`, `checked`, `enabled`, `visible`.
-Json describe_actions(const QList<QAction*>& actions);
+// A menu given adds each entry's section start (`separator_before`), `bold`
+// (its default entry), `icon` (its name in the icon set) and `tip`.
+Json describe_actions(const QList<QAction*>& actions, const QMenu* menu = nullptr);
 
 }  // namespace vm::probe::ui

@@ -20,6 +20,7 @@
 #include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionViewItem>
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
@@ -276,7 +277,37 @@ bool choose(const Target& t, const std::string& entry) {
     return false;
 }
 
+namespace {
+
+// The check box of a checkable cell, where a user clicks to tick it.
+std::optional<std::pair<QWidget*, QPoint>> cell_check(const Target& t) {
+    auto* v = qobject_cast<QAbstractItemView*>(t.widget);
+    if (!v || t.row < 0 || !v->model()) return std::nullopt;
+    const QModelIndex ix = v->model()->index(t.row, std::max(t.col, 0), v->rootIndex());
+    if (!ix.data(Qt::CheckStateRole).isValid()) return std::nullopt;
+    v->scrollTo(ix);
+    QStyleOptionViewItem opt;
+    opt.initFrom(v->viewport());
+    opt.rect = v->visualRect(ix);
+    opt.features = QStyleOptionViewItem::HasCheckIndicator;
+    if (!ix.data(Qt::DisplayRole).toString().isEmpty()) {
+        opt.features |= QStyleOptionViewItem::HasDisplay;
+        opt.text = ix.data(Qt::DisplayRole).toString();
+    }
+    const QRect r = v->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, v);
+    return std::make_pair(v->viewport(), r.center());
+}
+
+}  // namespace
+
 void check(const Target& t, bool on) {
+    if (const auto cell = cell_check(t)) {
+        const QModelIndex ix = static_cast<QAbstractItemView*>(t.widget)->model()->index(
+            t.row, std::max(t.col, 0), static_cast<QAbstractItemView*>(t.widget)->rootIndex());
+        if ((ix.data(Qt::CheckStateRole).toInt() == Qt::Checked) != on)
+            mouse_click(cell->first, cell->second, Qt::LeftButton, {});
+        return;
+    }
     bool now = false;
     if (auto* b = qobject_cast<QAbstractButton*>(t.widget))
         now = b->isChecked();

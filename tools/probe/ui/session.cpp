@@ -240,7 +240,7 @@ void Session::next() {
         finish();
         return;
     }
-    if (index_ >= steps_->size()) {
+    if (index_ >= steps_->size() || end_requested_) {
         finish();
         return;
     }

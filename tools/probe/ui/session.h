@@ -85,6 +85,10 @@ public:
     // The dialogs (not boxes) shown during the step: {kind "dialog", title}.
     Json take_shown();
 
+    // The run ends after the record of the step that calls this (the
+    // driven window went).
+    void end_run() { end_requested_ = true; }
+
     void queue_answer(QueuedAnswer a) { answers_.push_back(std::move(a)); }
 
     // The dialogs shown since the driver started, newest last (closed ones dropped).
@@ -110,6 +114,7 @@ private:
     const Step* pending_ = nullptr;
     int pending_n_ = 0;
     bool finished_ = false;
+    bool end_requested_ = false;
     std::exception_ptr failure_;
     QEventLoop loop_;
     std::unique_ptr<QObject> pump_;     // owns the timers of the run

@@ -7,7 +7,7 @@
 //   state [TARGET]     adds `fields`: every named and form-row control (default: the dialog)
 //   png FILE           adds `png`: the driven window written as a PNG
 //   window W H         resizes the driven window
-//   close              the driven window's close button
+//   close              the driven dialog's close button (the window driver: step_close.cpp)
 //   clipboard          adds `clipboard`: the clipboard's text
 //   setting KEY        adds `setting`: {KEY: the stored value or null}
 #include <QAction>
@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "fileio/qt/export_image.h"
 #include "tools/probe/ui/describe.h"
 #include "tools/probe/ui/session.h"
 #include "tools/probe/ui/settings.h"
@@ -81,7 +82,7 @@ VM_UI_STEP(StepDef{"dump", BOTH, "dump TARGET", [](Step& st) { st.data = target_
                        }
                        if (auto* menu = qobject_cast<QMenu*>(t.widget)) {
                            Json d = dump(menu);
-                           d["entries"] = describe_actions(menu->actions());
+                           d["entries"] = describe_actions(menu->actions(), menu);
                            s.extra()["dump"] = d;
                            return;
                        }
@@ -107,8 +108,7 @@ VM_UI_STEP(StepDef{"png", BOTH, "png FILE",
                    },
                    [](Session& s, const Step& st) {
                        const auto& file = std::any_cast<const std::string&>(st.data);
-                       if (!s.top()->grab().save(QString::fromStdString(file), "PNG"))
-                           throw UserError("Nie można zapisać pliku: " + file);
+                       export_image::write_png(s.top()->grab().toImage(), file);  // through the safe save
                        s.extra()["png"] = file;
                    }});
 
@@ -127,7 +127,8 @@ VM_UI_STEP(StepDef{
         s.top()->resize(z.w, z.h);
     }});
 
-VM_UI_STEP(StepDef{"close", BOTH, "close", no_words, [](Session& s, const Step&) { s.top()->close(); }});
+// The window driver's close is its own (window/step_close.cpp).
+VM_UI_STEP(StepDef{"close", DIALOG, "close", no_words, [](Session& s, const Step&) { s.top()->close(); }});
 
 VM_UI_STEP(StepDef{"clipboard", BOTH, "clipboard", no_words, [](Session& s, const Step&) {
                        const QClipboard* c = QGuiApplication::clipboard();

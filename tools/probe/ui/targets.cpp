@@ -312,9 +312,16 @@ std::optional<Target> resolve(QWidget* root, const QList<QAction*>& actions, con
     if (suffix && !suffix->base.empty()) {
         auto base = resolve(root, actions, suffix->base);
         if (suffix->nums.size() == 2) {
-            if (!base || !qobject_cast<QAbstractItemView*>(base->widget)) return std::nullopt;
+            auto* view = base ? qobject_cast<QAbstractItemView*>(base->widget) : nullptr;
+            if (!view) return std::nullopt;
             base->row = suffix->nums[0] - 1;
             base->col = suffix->nums[1] - 1;
+            // A control standing in the cell (a table's combo box) is the target itself.
+            if (view->model())
+                if (QWidget* cell = view->indexWidget(view->model()->index(base->row, base->col, view->rootIndex()))) {
+                    base->widget = cell;
+                    base->row = base->col = -1;
+                }
             return base;
         }
         nth = suffix->nums[0];

@@ -1,5 +1,7 @@
-// The tool options bar driven on its own, as the window will feed it from
-// the active canvas:
+// The tool options bar driven on its own, as the window feeds it from the
+// active canvas. The first of these steps detaches the window's glue from
+// the bar for the rest of the run: what the bar sends is only recorded, so
+// the canvas never answers with a state of its own.
 //   optbar tool KEY [dir=ANGLE|none] [STATE-JSON]   set_tool (KEY `-` or "": no tool)
 //   optbar sync [dir=ANGLE|none] [STATE-JSON]       sync
 //   optbar providers JSON     the callbacks from {"layers": [...], "current": NAME,
@@ -139,6 +141,7 @@ OptbarStep read(const std::string& line_rest) {
 
 void play(Session& s, const OptbarStep& o) {
     optbar::ToolOptionsBar& bar = window_of(s).optbar();
+    QObject::disconnect(&bar, nullptr, &window_of(s), nullptr);
     if (o.sub == "tool") {
         bar.set_tool(o.key, o.dir, o.state);
     } else if (o.sub == "sync") {

@@ -3,7 +3,6 @@
 // `overlay` (the icon strip and the slide-out frame of the unpinned panel,
 // there once the window has them), the record's `panel` (`key` of the page
 // shown, `shown`, `locked`, `side`, `overlay`) and the host's signals.
-#include <QDockWidget>
 
 #include "gui/panels/side_panel.h"
 #include "tools/probe/ui/targets.h"
@@ -20,10 +19,16 @@ QWidget* overlay_of(MainWindow& w) { return w.findChild<QWidget*>("paneloverlay"
 
 VM_UI_PLACE(Place{"panel", ui::WINDOW, [](Session& s) -> QWidget* { return &window_of(s).side_panel(); }});
 
-VM_UI_PLACE(Place{"strip", ui::WINDOW,
-                  [](Session& s) -> QWidget* { return window_of(s).findChild<panels::PanelStrip*>("panelstrip"); }});
+// The strip and the overlay are places only while the panel is unpinned.
+VM_UI_PLACE(Place{"strip", ui::WINDOW, [](Session& s) -> QWidget* {
+                      MainWindow& w = window_of(s);
+                      return w.panel_locked() ? nullptr : w.findChild<panels::PanelStrip*>("panelstrip");
+                  }});
 
-VM_UI_PLACE(Place{"overlay", ui::WINDOW, [](Session& s) -> QWidget* { return overlay_of(window_of(s)); }});
+VM_UI_PLACE(Place{"overlay", ui::WINDOW, [](Session& s) -> QWidget* {
+                      MainWindow& w = window_of(s);
+                      return w.panel_locked() ? nullptr : overlay_of(w);
+                  }});
 
 VM_WINDOW_FIELD(Field{"panel", 70, [](WindowSession& ws) -> std::optional<Json> {
                           MainWindow& w = ws.window();
@@ -34,7 +39,7 @@ VM_WINDOW_FIELD(Field{"panel", 70, [](WindowSession& ws) -> std::optional<Json> 
                           j["key"] = key ? Json(key->toStdString()) : Json(nullptr);
                           j["shown"] = p.isVisible();
                           j["locked"] = p.locked();
-                          j["side"] = w.dockWidgetArea(&w.panel_dock()) == Qt::LeftDockWidgetArea ? "left" : "right";
+                          j["side"] = w.panel_side().toStdString();
                           j["overlay"] = overlay && overlay->isVisible();
                           return j;
                       }});

@@ -10,7 +10,9 @@
 #include <cmath>
 #include <filesystem>
 
+#include "core/document.h"
 #include "core/entities.h"
+#include "fileio/qt/pdf_export.h"
 #include "fileio/readers/pdf/pdf_import.h"
 #include "support/paths.h"
 
@@ -54,6 +56,27 @@ TEST(PdfQtCircle, ToolkitCircleIsOneCircle) {
     EXPECT_NEAR(e.ratio, 0.4, 0.001);
     EXPECT_NEAR(e.center.x, 100, 0.005);
     EXPECT_EQ(r.report.curves, 0);
+}
+
+// The program's own sheet PDF writes curves in whole units of its page
+// matrix: a drawing of circles of many sizes, read back, gives the same
+// number of circles, and its ellipses of ratio 0.97 stay ellipses.
+TEST(PdfQtCircle, OwnSheetOfCirclesReadsBackAsCircles) {
+    const fs::path dir = fs::path(vm::test::binary_dir()) / "pdf_qt_tests";
+    fs::create_directories(dir);
+    const std::string path = (dir / "sheet_circles.pdf").string();
+    vm::Document doc;
+    const int n = 300;
+    for (int i = 0; i < n; ++i)
+        doc.add(
+            vm::make<vm::Circle>(vm::Pt{(i % 20) * 31.7 + 0.013 * i, (i / 20) * 29.3 - 0.007 * i}, 0.3 + 0.0391 * i));
+    const int ellipses = 6;
+    for (int i = 0; i < ellipses; ++i)
+        doc.add(vm::make<vm::Ellipse>(vm::Pt{40.0 + 90 * i, -40.0}, vm::Pt{8.0 + 4 * i, 0.0}, 0.97));
+    vm::sheets::export_pdf(doc, path, vm::sheets::SheetSettings{});
+    const auto r = vm::pdf::import_pdf(path);
+    EXPECT_EQ(r.report.imported.get("okrąg"), n) << r.report.summary();
+    EXPECT_EQ(r.report.imported.get("elipsa"), ellipses) << r.report.summary();
 }
 
 }  // namespace

@@ -1,0 +1,100 @@
+# What a cold build costs, chosen on purpose (figures in docs/PERFORMANCE.md,
+# "Build and tests"): the program's own code is optimised as it ships, code
+# that never ships (tests, their helper programs, the probe in sanitizer
+# builds) is compiled for a quick build, the sanitizer build keeps line
+# tables only, and the test targets and the probe parse the system headers
+# once through a precompiled header. None of it changes what the suites test.
+
+# ---------------------------------------------------------------- sanitizers
+# Address + undefined: UBSan stops at its first report (as ASan does), so a
+# report fails the test. Line tables are enough for file and line in every
+# report and cost a fraction of full debug information.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(VM_LINE_TABLES -gline-tables-only)
+else()
+  set(VM_LINE_TABLES -g1)
+endif()
+macro(vm_sanitizer_flags)
+  if(VM_SANITIZE STREQUAL "thread")
+    add_compile_options(-fsanitize=thread -g -O1)
+    add_link_options(-fsanitize=thread)
+  elseif(VM_SANITIZE STREQUAL "address")
+    add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
+                        ${VM_LINE_TABLES} -O1)
+    add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined)
+  endif()
+endmacro()
+
+# ---------------------------------------------------------------- code that does not ship
+# Tests and their helpers run the libraries' code as it ships; their own code
+# (test bodies, assertions, fixtures) needs no optimiser: -O1 in optimised
+# builds, -O0 under a sanitizer (still instrumented; the optimiser is most of
+# an instrumented compile). The probe ships in no package but drives the
+# benchmarks, so it keeps the build's level outside the sanitizer builds.
+if(VM_SANITIZE)
+  set(VM_TEST_OPT -O0)
+  set(VM_TOOL_OPT -O0)
+elseif(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
+  set(VM_TEST_OPT -O1)
+  set(VM_TOOL_OPT "")
+else()
+  set(VM_TEST_OPT "")
+  set(VM_TOOL_OPT "")
+endif()
+
+# vm_test_code(<target> [TOOL]): the optimisation of code that does not ship.
+function(vm_test_code target)
+  cmake_parse_arguments(A "TOOL" "" "" ${ARGN})
+  if(A_TOOL)
+    set(opt ${VM_TOOL_OPT})
+  else()
+    set(opt ${VM_TEST_OPT})
+  endif()
+  if(opt)
+    target_compile_options(${target} PRIVATE ${opt})
+  endif()
+endfunction()
+
+# ---------------------------------------------------------------- precompiled headers
+# For the code that does not ship (tests, the probe, the benchmarks), which
+# is most of a build: each of their sources spends more time in GoogleTest,
+# the JSON library and the standard library's headers than in itself. Only
+# headers that do not belong to the project: they change with a package
+# update, not with an edit, so the header is rebuilt rarely and the compiler
+# cache keeps hitting (ccache caches the header too; Ccache.cmake sets the
+# sloppiness it needs). The program's own libraries do without: a
+# precompiled header makes every name of these headers visible to every
+# source, which can change which overload a call picks, and the program is
+# compiled as its sources say. Every source of a target gets it, new ones
+# included, so a test that forgets an include of these still compiles here;
+# -DVM_PCH=OFF shows it. Targets of a few sources do without: the header
+# costs about as much as three of them.
+option(VM_PCH "Precompiled system headers for the larger targets" ON)
+set(VM_PCH_STD
+  <algorithm> <array> <atomic> <chrono> <cmath> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring> <exception>
+  <filesystem> <fstream> <functional> <iterator> <limits> <map> <memory> <mutex> <numbers> <optional> <set>
+  <span> <sstream> <stdexcept> <string> <string_view> <system_error> <thread> <tuple> <type_traits>
+  <unordered_map> <unordered_set> <utility> <variant> <vector>
+  <nlohmann/json.hpp>)
+set(VM_PCH_TESTS <gtest/gtest.h> <gmock/gmock.h>)
+
+# vm_precompile(<target> [TESTS]): the standard library and JSON headers,
+# and GoogleTest for test executables. No toolkit header: the toolkit's
+# macros (emit, signals, slots) would reach every source, the toolkit-free
+# headers among them.
+function(vm_precompile target)
+  cmake_parse_arguments(A "TESTS" "" "" ${ARGN})
+  if(NOT VM_PCH OR NOT TARGET ${target})
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  list(LENGTH sources count)
+  if(count LESS 4)
+    return()
+  endif()
+  set(headers ${VM_PCH_STD})
+  if(A_TESTS)
+    list(APPEND headers ${VM_PCH_TESTS})
+  endif()
+  target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()

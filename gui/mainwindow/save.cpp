@@ -1,0 +1,183 @@
+// Saving the active drawing as DXF. Ctrl+S writes to the tab's save path in
+// its version; a drawing read from a DXF file is first asked about
+// ("Nadpisać plik?"), any other goes to Save As. Every write goes through
+// the safe export (the old file stays whole on any failure) and, while the
+// .bak option is on, keeps the file as it was before the tab first replaced
+// it. Save As and the export of the selection go through their dialogs,
+// which write the files themselves.
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QUndoStack>
+
+#include <exception>
+#include <set>
+#include <vector>
+
+#include "core/backup.h"
+#include "core/errlog.h"
+#include "core/num.h"
+#include "core/recent.h"
+#include "fileio/backup_dxf.h"
+#include "fileio/dxf_writer.h"
+#include "gui/canvas/canvas.h"
+#include "gui/dialogs/export_dialog.h"
+#include "gui/dialogs/save_dialog.h"
+#include "gui/mainwindow/main_window.h"
+#include "gui/widgets/app_settings.h"
+#include "gui/widgets/boxes.h"
+
+namespace vm {
+
+namespace {
+
+QString qpath(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
+
+bool is_dxf_name(const std::filesystem::path& p) {
+    return QString::fromStdString(p.extension().string()).compare(".dxf", Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+std::string MainWindow::current_version() const {
+    if (tab_) {
+        for (const std::optional<std::string>& v : {tab_->save_version, tab_->doc().dxf_version})
+            if (v && dxf_writer::is_dxf_version(*v)) return *v;
+    }
+    return std::string(dxf_writer::DEFAULT_DXF_VERSION);
+}
+
+void MainWindow::save() {
+    if (!tab_) return;
+    if (tab_->save_path) {
+        write_dxf(*tab_->save_path, current_version());
+        return;
+    }
+    const std::optional<std::string>& source = doc().file_path;
+    if (!source || !is_dxf_name(*source) || tab_->image_path) {
+        save_as();
+        return;
+    }
+    const std::string version = current_version();
+    QMessageBox box(QMessageBox::Question, "Zapisz",
+                    "Nadpisać plik?\n\n" + QString::fromStdString(*source) +
+                        "\n\nWersja: " + QString::fromStdString(dxf_writer::version_label(version)),
+                    QMessageBox::NoButton, this);
+    QPushButton* over = box.addButton("Nadpisz", QMessageBox::AcceptRole);
+    QPushButton* as = box.addButton("Zapisz jako…", QMessageBox::ActionRole);
+    QPushButton* cancel = box.addButton("Anuluj", QMessageBox::RejectRole);
+    box.setDefaultButton(over);
+    box.setEscapeButton(cancel);  // closing the box is Anuluj
+    QAbstractButton* pressed = boxes::exec(box);
+    if (pressed == over)
+        write_dxf(std::filesystem::path(*source), version);
+    else if (pressed == as)
+        save_as();
+}
+
+bool MainWindow::write_dxf(const std::filesystem::path& path, const std::string& version) {
+    if (!tab_) return false;
+    DocTab* t = tab_;
+    const std::filesystem::path key(recent::path_key(path.string()));
+    // One .bak per path and tab: the file as it was before this tab first
+    // replaced it.
+    std::optional<std::filesystem::path> bak;
+    if (widgets::setting_on(*settings_, "backup/bak", true) && !t->bak_done.count(key)) {
+        bak = backup::make_bak(path);
+        if (bak) t->bak_done.insert(key);
+    }
+    std::vector<std::string> warnings;
+    try {
+        warnings = backup::safe_export(t->doc(), path.string(), version);
+    } catch (const std::exception& e) {
+        errlog::log_exception("Błąd zapisu");
+        boxes::critical(this, "Błąd zapisu",
+                        "Nie udało się zapisać pliku:\n" + qpath(path) + "\n\n" + QString::fromUtf8(e.what()));
+        return false;
+    }
+    // What the chosen version could not hold is kept in the log.
+    for (const std::string& w : warnings) errlog::log_write("Zapis DXF " + path.string() + ": " + w, "WARN");
+    t->save_path = path;
+    t->save_version = version;
+    recent_->add(path.string());
+    t->undo()->setClean();
+    drop_autosave(t);
+    QString said =
+        "Zapisano: " + qpath(path) + "  (" + QString::fromStdString(dxf_writer::version_label(version)) + ")";
+    if (bak) said += " · poprzednia wersja: " + QString::fromStdString(bak->filename().string());
+    show_prompt(said);
+    update_tab_label(t);
+    return true;
+}
+
+std::filesystem::path MainWindow::save_as_start() const {
+    if (!tab_) return {};
+    if (tab_->save_path) return *tab_->save_path;
+    std::filesystem::path base;
+    bool own_dxf = false;
+    if (const auto& src = tab_->doc().file_path) {
+        base = *src;
+        own_dxf = is_dxf_name(base);
+    } else if (tab_->image_path) {
+        base = *tab_->image_path;
+    } else {
+        base = std::filesystem::path(settings_->value("last_dir").toString().toStdString()) / "rysunek.dxf";
+    }
+    std::filesystem::path start = base;
+    start.replace_extension();
+    start += own_dxf ? "_edycja.dxf" : ".dxf";
+    return start;
+}
+
+void MainWindow::save_as() {
+    if (!tab_) return;
+    DocTab* t = tab_;
+    std::optional<QString> lib;
+    if (const auto l = library_dir()) lib = qpath(*l);
+    // The dialog checks the name, asks before replacing a file, keeps the
+    // .bak of a replaced DXF and writes the file itself.
+    dialogs::SaveAsDialog d(t->doc(), qpath(save_as_start()), current_version(), this, &t->canvas()->renderer,
+                            recent_.get(), thumbs_, lib);
+    if (d.exec() != QDialog::Accepted || !d.saved_path() || !d.saved_format()) return;
+    const std::filesystem::path path(d.saved_path()->toStdString());
+    const dialogs::SaveFormat format = *d.saved_format();
+    settings_->setValue("last_dir", QString::fromStdString(path.parent_path().string()));
+    if (format == dialogs::SaveFormat::Dxf || format == dialogs::SaveFormat::Plt) recent_->add(path.string());
+    for (const std::string& w : d.warnings()) errlog::log_write("Zapis DXF " + path.string() + ": " + w, "WARN");
+    const QString info = "  (" + d.result_info().value_or(QString()) + ")";
+    // Only a whole DXF becomes the tab's file; anything else is a copy.
+    if (format != dialogs::SaveFormat::Dxf || d.ch_contours()->isChecked()) {
+        show_prompt("Wyeksportowano: " + qpath(path) + info);
+        return;
+    }
+    t->save_path = path;
+    t->save_version = d.saved_version();
+    // A clean stack takes the tab's autosave copy with it (cleanChanged).
+    t->undo()->setClean();
+    show_prompt("Zapisano: " + qpath(path) + info);
+    update_tab_label(t);
+}
+
+void MainWindow::export_selection_dialog() {
+    if (!tab_) return;
+    std::vector<int> ids;
+    for (int id : canvas().selected)
+        if (doc().entities.get(id)) ids.push_back(id);
+    if (ids.empty()) {
+        boxes::information(this, "Eksport DXF", "Zaznacz najpierw detal lub obiekty do zapisania.");
+        return;
+    }
+    // The recognised position that is exactly the selection names the file.
+    std::optional<std::string> part_name;
+    if (const auto [g, p] = selection_part(); g) part_name = g->name;
+    dialogs::ExportSelectionDialog d(doc(), ids, part_name, this);
+    if (d.exec() != QDialog::Accepted || !d.saved_path() || !d.saved_count()) return;
+    for (const std::string& w : d.warnings())
+        errlog::log_write("Eksport DXF " + d.saved_path()->toStdString() + ": " + w, "WARN");
+    show_prompt("Zapisano " + QString::fromStdString(num::int_text(static_cast<long long>(*d.saved_count()))) +
+                " obiektów: " + *d.saved_path());
+}
+
+}  // namespace vm

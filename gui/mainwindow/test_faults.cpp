@@ -1,0 +1,144 @@
+#include "gui/mainwindow/test_faults.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFont>
+#include <QKeyEvent>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <stdexcept>
+
+#include "core/backup.h"
+#include "gui/canvas/canvas.h"
+#include "gui/cmdline/command_line.h"
+#include "gui/crash.h"
+#include "gui/mainwindow/main_window.h"
+
+namespace vm::test_faults {
+
+namespace {
+
+// Throws once, at the first event the test picks, from inside the event's
+// delivery (where the program's own handlers would throw).
+class ThrowOnce : public QObject {
+public:
+    ThrowOnce(QObject* watched, std::function<bool(QEvent*)> picks, std::string message)
+        : QObject(watched), picks_(std::move(picks)), message_(std::move(message)) {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (!fired_ && picks_(e)) {
+            fired_ = true;
+            throw std::runtime_error(message_);
+        }
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    std::function<bool(QEvent*)> picks_;
+    std::string message_;
+    bool fired_ = false;
+};
+
+bool is_enter(QEvent* e) {
+    if (e->type() != QEvent::KeyPress) return false;
+    const int key = static_cast<QKeyEvent*>(e)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+using Arm = void (*)(MainWindow*);  // null for a switch armed at the start
+
+// A switch armed on the built window, or (`at_start`) before the window is
+// built, so that what the window does while it is built meets it too.
+struct Switch {
+    std::string_view name;
+    Arm arm;
+    bool at_start = false;
+};
+
+constexpr Switch SWITCHES[] = {
+    {"paint",
+     [](MainWindow* w) {
+         new ThrowOnce(
+             &w->canvas(), [](QEvent* e) { return e->type() == QEvent::Paint; },
+             "błąd malowania rysunku na życzenie testu (VM_TEST_FAULT=paint)");
+     }},
+    {"command",
+     [](MainWindow* w) {
+         new ThrowOnce(&w->command_line(), is_enter, "błąd polecenia na życzenie testu (VM_TEST_FAULT=command)");
+     }},
+    {"worker",
+     [](MainWindow* w) {
+         QTimer::singleShot(0, w, [] {
+             crash::start_guarded(*QThreadPool::globalInstance(), [] {
+                 throw std::runtime_error("błąd w wątku roboczym na życzenie testu (VM_TEST_FAULT=worker)");
+             });
+         });
+     }},
+    {"qt-warning",
+     [](MainWindow* w) {
+         // The toolkit's own warning, through the program's message handler.
+         QTimer::singleShot(0, w, [] {
+             QFont f;
+             f.setPointSizeF(-1.0);
+         });
+     }},
+    {"write",
+     [](MainWindow*) {
+         backup::testing::set_fault_hook(
+             [](backup::testing::Step step, std::uint64_t) { return step == backup::testing::Step::Write ? ENOSPC : 0; });
+     },
+     true},
+};
+
+}  // namespace
+
+std::vector<std::string> names(std::string_view text) {
+    std::vector<std::string> out;
+    std::string cur;
+    auto flush = [&] {
+        while (!cur.empty() && cur.back() == ' ') cur.pop_back();
+        if (!cur.empty()) out.push_back(cur);
+        cur.clear();
+    };
+    for (char c : text) {
+        if (c == ',') flush();
+        else if (c != ' ' || !cur.empty()) cur += c;
+    }
+    flush();
+    return out;
+}
+
+namespace {
+
+// The named switches of one moment; `window` is null before the window exists.
+void arm_named(MainWindow* window) {
+    const char* text = std::getenv(ENV.data());
+    if (!text) return;
+    for (const std::string& name : names(text)) {
+        const Switch* found = nullptr;
+        for (const Switch& s : SWITCHES)
+            if (s.name == name) found = &s;
+        if (!found) {
+            // Said once, when the window is armed.
+            if (window) std::fprintf(stderr, "%s: nieznany przełącznik „%s” — pominięty\n", ENV.data(), name.c_str());
+        } else if (found->at_start == !window) {
+            found->arm(window);
+        }
+    }
+}
+
+}  // namespace
+
+void arm_start() { arm_named(nullptr); }
+
+void arm(MainWindow& window) { arm_named(&window); }
+
+}  // namespace vm::test_faults

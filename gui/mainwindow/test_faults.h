@@ -1,0 +1,37 @@
+// Test-only fault switches of the program's window: faults the crash
+// handling, the log and the save must cope with, raised on request so that
+// tests can watch the real program meet them. Off unless the variable
+// VM_TEST_FAULT names them (comma-separated; unknown names are reported on
+// standard error and ignored):
+//
+//   paint       the active drawing's first paint throws
+//   command     the first command-line entry (Enter) throws instead of running
+//   worker      a job on the thread pool throws once the window is up
+//   qt-warning  the toolkit's font-size warning, once the window is up
+//   write       every file the program writes fails as on a full disk
+//
+//   VM_TEST_FAULT=paint,worker vellomar plate.dxf
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vm {
+class MainWindow;
+}
+
+namespace vm::test_faults {
+
+inline constexpr std::string_view ENV = "VM_TEST_FAULT";
+
+// The names of the variable's text, trimmed, empty ones dropped.
+std::vector<std::string> names(std::string_view text);
+
+// Arms the switches the variable names: those that need no window before the
+// window is built (`arm_start`), the others on the built window (`arm`).
+// Neither does anything without the variable.
+void arm_start();
+void arm(MainWindow& window);
+
+}  // namespace vm::test_faults

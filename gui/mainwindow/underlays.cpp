@@ -1,0 +1,115 @@
+// Underlays of the active drawing: inserting an image under it, editing the
+// underlays in their dialog, showing or hiding them all, and the menu
+// entries that follow whether the drawing has any. Every change is one undo
+// step of the whole underlay list (UnderlaysCmd).
+#include <QAction>
+#include <QSettings>
+#include <QSignalBlocker>
+#include <QUndoStack>
+
+#include <algorithm>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/recent.h"
+#include "engine/commands/underlays_cmd.h"
+#include "engine/qt/undo_adapter.h"
+#include "gui/canvas/canvas.h"
+#include "gui/dialogs/file_dialogs.h"
+#include "gui/dialogs/underlay_dialog.h"
+#include "gui/mainwindow/main_window.h"
+#include "gui/widgets/boxes.h"
+
+namespace vm {
+
+void MainWindow::insert_underlay(std::optional<std::filesystem::path> path) {
+    if (!tab_) return;
+    if (!path) {
+        // 1. The image, chosen in the file browser.
+        dialogs::OpenFileArgs a;
+        a.title = "Wstaw obraz podkładowy";
+        if (const QString dir = settings_->value("last_img_dir").toString(); !dir.isEmpty()) a.start = dir;
+        a.exts = image_exts();
+        a.filter_name = "Obrazy";
+        a.loader = thumbs_;
+        if (const auto lib = library_dir()) a.library_dir = QString::fromStdString(lib->string());
+        const std::optional<QString> chosen = dialogs::open_file_dialog(this, a);
+        if (!chosen) {
+            canvas().setFocus();
+            return;
+        }
+        path = chosen->toStdString();
+    }
+    // 2. The image as an underlay.
+    std::optional<Underlay> u = make_underlay(*path);
+    if (!u) {
+        boxes::critical(this, "Błąd odczytu",
+                        "Nie udało się wczytać obrazu:\n" + QString::fromStdString(path->string()));
+        return;
+    }
+    // 3. Where the next image is looked for.
+    settings_->setValue("last_img_dir", QString::fromStdString(std::filesystem::path(u->path).parent_path().string()));
+    // 4. Under the lower-left corner of what is drawn, else at 0, 0.
+    const std::optional<Box> content = doc().bounds();
+    if (content) {
+        u->x = content->xmin;
+        u->y = content->ymin;
+    }
+    // 5. The user places and sizes it.
+    dialogs::UnderlayDialog dialog({*u}, this, "Wstaw obraz podkładowy");
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    const std::vector<nlohmann::ordered_json> added =
+        accepted ? dialog.result_states() : std::vector<nlohmann::ordered_json>{};
+    if (added.empty()) {
+        canvas().setFocus();
+        return;
+    }
+    // 6. One step, the underlays before and after.
+    const std::vector<nlohmann::ordered_json> before = underlay_states(doc());
+    std::vector<nlohmann::ordered_json> after = before;
+    after.insert(after.end(), added.begin(), added.end());
+    qt_undo::push(undo(), std::make_unique<UnderlaysCmd>(doc(), before, after, "Wstaw obraz podkładowy"));
+    // 7. An empty drawing shows the image whole.
+    if (!content) canvas().fit();
+    show_prompt("Wstawiono podkład. PK — kalibruj skalę (dwa punkty + prawdziwa odległość), PP — przesuń.");
+    canvas().setFocus();
+}
+
+void MainWindow::edit_underlays() {
+    if (!tab_) return;
+    if (doc().underlays.empty()) {
+        boxes::information(this, "Obraz podkładowy",
+                           "Rysunek nie ma obrazu podkładowego.\nRysuj → Obraz podkładowy → Obraz podkładowy… "
+                           "(albo polecenie OBRAZ).");
+        return;
+    }
+    dialogs::UnderlayDialog dialog(doc().underlays, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    const std::vector<nlohmann::ordered_json> before = underlay_states(doc());
+    const std::vector<nlohmann::ordered_json> after = dialog.result_states();
+    if (after == before) return;
+    qt_undo::push(undo(), std::make_unique<UnderlaysCmd>(doc(), before, after, "Ustawienia podkładu"));
+}
+
+void MainWindow::toggle_underlays(bool on) {
+    if (!tab_) return;
+    const std::vector<nlohmann::ordered_json> before = underlay_states(doc());
+    std::vector<nlohmann::ordered_json> after = before;
+    for (nlohmann::ordered_json& s : after) s["visible"] = on;
+    if (after == before) return;
+    qt_undo::push(undo(), std::make_unique<UnderlaysCmd>(doc(), before, after, on ? "Pokaż podkład" : "Ukryj podkład"));
+}
+
+void MainWindow::sync_underlay_actions() {
+    const bool any = tab_ && !doc().underlays.empty();
+    for (QAction* a : {a_ul_cal, a_ul_move, a_ul_edit, a_ul_show})
+        if (a) a->setEnabled(any);
+    if (a_ul_show) {
+        const QSignalBlocker block(a_ul_show);
+        a_ul_show->setChecked(tab_ && std::any_of(doc().underlays.begin(), doc().underlays.end(),
+                                                  [](const Underlay& x) { return x.visible; }));
+    }
+}
+
+}  // namespace vm

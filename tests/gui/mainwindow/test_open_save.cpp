@@ -1,0 +1,600 @@
+// Opening and saving in the real window: Ctrl+S's question and its answers,
+// the .bak copy kept once per path and tab, a failed write leaving file and
+// tab as they were, the version of a source that cannot be written, where
+// Save As starts and what its results make of the tab, the export of the
+// selection; opening images as underlays, a file already open under
+// another spelling, unreadable files; the recent-files submenu; the
+// underlay commands. Saved files are read back with python3-ezdxf.
+#include <QAction>
+#include <QCheckBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+
+#include <algorithm>
+#include <cerrno>
+#include <functional>
+#include <optional>
+
+#include "core/backup.h"
+#include "core/recent.h"
+#include "fileio/qt/svg/svg_reader.h"
+#include "gui/dialogs/export_dialog.h"
+#include "gui/dialogs/file_browser.h"
+#include "gui/dialogs/save_dialog.h"
+#include "gui/dialogs/underlay_dialog.h"
+#include "gui/mainwindow/window_fixture.h"
+#include "gui/panels/parts_panel.h"
+
+namespace vm::test {
+namespace {
+
+class OpenSave : public FileFlowsTest {};
+
+std::string original_plate() { return read_all(fs::path(source_dir()) / "examples" / "plate.dxf"); }
+
+// ---- saving ----------------------------------------------------------------
+
+TEST_F(OpenSave, TheFirstCtrlSOfAnOpenedDxfAsksAndEachAnswerDoesWhatItSays) {
+    struct Case {
+        const char* name;
+        std::optional<QString> bak_setting;  // backup/bak as stored; none: never set
+        std::optional<QString> answer;       // none: the box is closed
+        bool fail = false;                   // every write fails (a full disk)
+        bool written;
+        bool bak;
+    };
+    const Case cases[] = {
+        {"over.dxf", std::nullopt, "Nadpisz", false, true, true},
+        {"over_true.dxf", "TRUE", "Nadpisz", false, true, true},
+        {"over_one.dxf", "1", "Nadpisz", false, true, true},
+        {"no_bak.dxf", "false", "Nadpisz", false, true, false},
+        {"no_bak_0.dxf", "0", "Nadpisz", false, true, false},
+        {"cancel.dxf", std::nullopt, "Anuluj", false, false, false},
+        {"closed.dxf", std::nullopt, std::nullopt, false, false, false},
+        {"full.dxf", std::nullopt, "Nadpisz", true, false, false},
+    };
+    const std::string before = original_plate();
+    std::vector<fs::path> written;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.bak_setting)
+            w->settings().setValue("backup/bak", *c.bak_setting);
+        else
+            w->settings().remove("backup/bak");
+        const fs::path p = plate_copy(c.name);
+        w->open_file(p);
+        DocTab* t = w->tab();
+        draw_line(t);
+        shown.clear();
+        if (c.answer) answers.push_back(*c.answer);
+        if (c.fail)
+            backup::testing::set_fault_hook(
+                [](backup::testing::Step s, std::uint64_t) { return s == backup::testing::Step::Write ? ENOSPC : 0; });
+        w->save();
+        backup::testing::set_fault_hook({});
+
+        ASSERT_GE(shown.size(), 1u);
+        EXPECT_EQ(shown[0].title, "Zapisz");
+        EXPECT_EQ(shown[0].text, "Nadpisać plik?\n\n" + QString::fromStdString(p.string()) + "\n\nWersja: DXF 2000");
+        EXPECT_TRUE(shown[0].buttons.contains("Nadpisz"));
+        EXPECT_TRUE(shown[0].buttons.contains("Zapisz jako…"));
+        EXPECT_TRUE(shown[0].buttons.contains("Anuluj"));
+        EXPECT_EQ(shown[0].default_button, "Nadpisz");
+        EXPECT_EQ(shown[0].escape_button, "Anuluj");
+
+        const fs::path bak = dir() / (fs::path(c.name).stem().string() + ".bak");
+        EXPECT_EQ(fs::exists(bak), c.bak);
+        if (c.bak) EXPECT_TRUE(read_all(bak) == before) << "the .bak is the file as it was";
+        if (c.written) {
+            written.push_back(p);
+            EXPECT_TRUE(t->undo()->isClean());
+            EXPECT_EQ(t->save_path, std::optional<fs::path>(p));
+            EXPECT_EQ(t->save_version, std::optional<std::string>("R2000"));
+            EXPECT_EQ(w->recent_files().recent().front(), p.string());
+            EXPECT_EQ(prompt(), "Zapisano: " + QString::fromStdString(p.string()) + "  (DXF 2000)" +
+                                    (c.bak ? " · poprzednia wersja: " + QString::fromStdString(bak.filename().string())
+                                           : QString()));
+            EXPECT_EQ(shown.size(), 1u);
+        } else {
+            EXPECT_TRUE(read_all(p) == before) << "the file is as it was";
+            EXPECT_FALSE(t->undo()->isClean());
+            EXPECT_FALSE(t->save_path);
+            EXPECT_EQ(t->save_version, std::optional<std::string>("R2000"));
+            EXPECT_TRUE(w->doc_bar().tabText(w->tab_index(t)).endsWith(" *"));
+        }
+        if (c.fail) {
+            ASSERT_EQ(shown.size(), 2u);
+            EXPECT_EQ(shown[1].title, "Błąd zapisu");
+            EXPECT_TRUE(shown[1].text.startsWith("Nie udało się zapisać pliku:\n" + QString::fromStdString(p.string()) +
+                                                 "\n\n"))
+                << shown[1].text.toStdString();
+        }
+    }
+    // The plate's twelve objects and the new line, in the source's version.
+    for (const std::string& v : ezdxf_views(written)) EXPECT_EQ(v, "AC1015 13");
+}
+
+TEST_F(OpenSave, TheNextSaveWritesWithoutAskingAndKeepsTheFirstBak) {
+    const fs::path p = plate_copy();
+    w->open_file(p);
+    draw_line(w->tab());
+    answers.push_back("Nadpisz");
+    w->save();
+    const std::string first_save = read_all(p);
+    draw_line(w->tab(), 50);
+    shown.clear();
+    w->save();
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(ezdxf_view(p), "AC1015 14");
+    EXPECT_TRUE(read_all(dir() / "plate.bak") == original_plate()) << "not the first save's file";
+    EXPECT_FALSE(read_all(p) == first_save);
+    EXPECT_EQ(prompt(), "Zapisano: " + QString::fromStdString(p.string()) + "  (DXF 2000)");
+    EXPECT_EQ(tab_texts(), QStringList{"plate.dxf"});
+}
+
+TEST_F(OpenSave, ASourceInAReleaseThatCannotBeWrittenIsSavedAsDxf2010) {
+    const fs::path p = plate_copy();
+    w->open_file(p);
+    w->doc().dxf_version = "R14";  // as a reader reports an AC1014 file
+    w->tab()->save_version.reset();
+    EXPECT_EQ(w->current_version(), "R2010");
+    draw_line(w->tab());
+    answers.push_back("Nadpisz");
+    w->save();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].text.endsWith("Wersja: DXF 2010"));
+    EXPECT_EQ(ezdxf_view(p), "AC1024 13");
+    EXPECT_EQ(w->tab()->save_version, std::optional<std::string>("R2010"));
+}
+
+// The save-as dialog the next time it is shown: its start target is kept,
+// then `act` fills it in (or nothing: cancelled).
+void answer_save_as(std::optional<QString>* start, std::function<void(dialogs::SaveAsDialog&)> act = {}) {
+    when_shown<dialogs::SaveAsDialog>([=](dialogs::SaveAsDialog& d) {
+        if (start) *start = d.target_path();
+        if (!act) return d.reject();
+        act(d);
+    });
+}
+
+// Fills the save-as dialog in and presses its save button.
+std::function<void(dialogs::SaveAsDialog&)> save_as_file(const fs::path& p, const char* format, bool contours = false) {
+    return [=](dialogs::SaveAsDialog& d) {
+        d.findChild<QRadioButton*>(QString("fmt_") + format)->setChecked(true);
+        d.ch_contours()->setChecked(contours);
+        d.findChild<QLineEdit*>("name_field")->setText(QString::fromStdString(p.string()));
+        for (QPushButton* b : d.findChildren<QPushButton*>())
+            if (b->text().startsWith("Zapisz ")) return b->click();
+        d.reject();
+    };
+}
+
+TEST_F(OpenSave, SaveAsStartsBesideTheSourceAndAnythingButAnOpenedDxfGoesThere) {
+    svg::install();
+    write_file(dir() / "plan.svg",
+               R"(<svg xmlns="http://www.w3.org/2000/svg" width="100mm" height="50mm" viewBox="0 0 100 50">)"
+               R"(<line x1="0" y1="0" x2="100" y2="50" stroke="black"/></svg>)");
+    QImage img(40, 20, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    img.save(QString::fromStdString((dir() / "foto.png").string()));
+    plate_copy("PLAN.DXF");
+    fs::create_directories(dir() / "rysunki");
+    w->settings().setValue("last_dir", QString::fromStdString((dir() / "rysunki").string()));
+    struct Case {
+        std::optional<std::string> open;  // none: a new drawing
+        fs::path start;
+        bool asks;  // Ctrl+S asks "Nadpisać plik?" first
+    };
+    const Case cases[] = {
+        {std::nullopt, dir() / "rysunki" / "rysunek.dxf", false},  // before an opening sets last_dir
+        {"plan.svg", dir() / "plan.dxf", false},
+        {"foto.png", dir() / "foto.dxf", false},
+        {"PLAN.DXF", dir() / "PLAN_edycja.dxf", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.open.value_or("new"));
+        if (c.open)
+            w->open_file(dir() / *c.open);
+        else
+            w->new_file();
+        draw_line(w->tab());
+        EXPECT_EQ(w->save_as_start(), c.start);
+        shown.clear();
+        w->show_prompt("");
+        if (c.asks) answers.push_back("Zapisz jako…");
+        std::optional<QString> start;
+        answer_save_as(&start);
+        w->save();
+        EXPECT_EQ(shown.size(), c.asks ? 1u : 0u);
+        // The dialog offers the start path; cancelled, the drawing stays
+        // unsaved and marked.
+        EXPECT_EQ(start, QString::fromStdString(c.start.string()));
+        EXPECT_EQ(prompt(), "");
+        EXPECT_FALSE(w->undo().isClean());
+        EXPECT_FALSE(w->tab()->save_path);
+    }
+    // A tab with a save path starts Save As from it.
+    w->tab()->save_path = dir() / "gdzie.dxf";
+    EXPECT_EQ(w->save_as_start(), dir() / "gdzie.dxf");
+}
+
+TEST_F(OpenSave, SaveAsMakesAWholeDxfTheTabsFileAndReportsAnythingElseAsExported) {
+    DocTab* t = w->tab();
+    draw_line(t);
+    w->autosave_now();
+    ASSERT_TRUE(t->has_autosave);
+    struct Case {
+        const char* name;
+        const char* format;
+        bool contours;
+        QString says;  // before the path
+        QString info;  // in the brackets
+        bool in_recent;
+    };
+    const Case cases[] = {
+        {"kopia.png", "png", false, "Wyeksportowano: ", "PNG", false},
+        {"kopia.svg", "svg", false, "Wyeksportowano: ", "SVG", false},
+        {"kopia.plt", "plt", false, "Wyeksportowano: ", "PLT", true},
+        {"kontury.dxf", "dxf", true, "Wyeksportowano: ", "DXF 2010", true},
+        {"rysunek.dxf", "dxf", false, "Zapisano: ", "DXF 2010", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool whole = c.format == std::string("dxf") && !c.contours;
+        const fs::path p = dir() / "zapis" / c.name;
+        fs::create_directories(p.parent_path());
+        answer_save_as(nullptr, save_as_file(p, c.format, c.contours));
+        w->save_as();
+        ASSERT_TRUE(fs::exists(p));
+        EXPECT_TRUE(prompt().startsWith(c.says + QString::fromStdString(p.string()) + "  (" + c.info))
+            << prompt().toStdString();
+        EXPECT_EQ(w->settings().value("last_dir").toString(), QString::fromStdString(p.parent_path().string()));
+        const auto list = w->recent_files().recent();
+        EXPECT_EQ(std::find(list.begin(), list.end(), p.string()) != list.end(), c.in_recent);
+        EXPECT_EQ(w->undo().isClean(), whole);
+        EXPECT_EQ(t->save_path, whole ? std::optional<fs::path>(p) : std::nullopt);
+        EXPECT_EQ(t->has_autosave, !whole);
+        EXPECT_EQ(tab_texts()[0], whole ? "rysunek.dxf" : "Nowy 1 *");
+    }
+    EXPECT_EQ(t->save_version, std::optional<std::string>("R2010"));
+    EXPECT_EQ(ezdxf_view(dir() / "zapis" / "rysunek.dxf"), "AC1024 1");
+    // The next Ctrl+S writes there without asking.
+    draw_line(t, 20);
+    shown.clear();
+    w->save();
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(ezdxf_view(dir() / "zapis" / "rysunek.dxf"), "AC1024 2");
+}
+
+// ---- opening ---------------------------------------------------------------
+
+TEST_F(OpenSave, AnImageAt254DpiOpensAsACleanUnderlayTabTheAutosaveNeverCopies) {
+    QImage img(2000, 1000, QImage::Format_RGB32);
+    img.fill(Qt::gray);
+    img.setDotsPerMeterX(10000);  // 254 dpi
+    img.setDotsPerMeterY(10000);
+    const fs::path p = dir() / "foto.png";
+    ASSERT_TRUE(img.save(QString::fromStdString(p.string())));
+    w->open_file(p);
+    EXPECT_EQ(tab_texts(), QStringList{"foto.png (podkład)"});
+    EXPECT_EQ(prompt(),
+              "Obraz 2000×1000 px jako podkład (200.0 × 100.0 mm). PK — kalibruj skalę dwoma punktami, potem obrysuj "
+              "(L, PL, O, A…).");
+    ASSERT_EQ(w->doc().underlays.size(), 1u);
+    const Underlay& u = w->doc().underlays[0];
+    EXPECT_EQ(u.path, p.string());
+    EXPECT_DOUBLE_EQ(u.x, 0.0);
+    EXPECT_DOUBLE_EQ(u.y, 0.0);
+    EXPECT_DOUBLE_EQ(u.width, 200.0);
+    EXPECT_EQ(u.px_w, 2000);
+    EXPECT_EQ(u.px_h, 1000);
+    EXPECT_DOUBLE_EQ(u.opacity, 0.5);
+    EXPECT_TRUE(u.visible);
+    EXPECT_EQ(w->undo().count(), 0);
+    EXPECT_TRUE(w->undo().isClean());
+    EXPECT_EQ(w->tab()->image_path, std::optional<fs::path>(p));
+    EXPECT_EQ(w->settings().value("last_dir").toString(), QString::fromStdString(dir().string()));
+    EXPECT_EQ(w->recent_files().recent().front(), p.string());
+    EXPECT_EQ(w->autosave_now(true), 0);
+    // Opened again: only its tab comes to the front.
+    w->new_file();
+    w->open_file(p);
+    EXPECT_EQ(tab_texts(), (QStringList{"foto.png (podkład)", "Nowy 2"}));
+    EXPECT_EQ(w->doc_bar().currentIndex(), 0);
+    EXPECT_EQ(status_text(), "Plik jest już otwarty: foto.png");
+}
+
+TEST_F(OpenSave, AFileOpenUnderAnotherSpellingOfItsPathOnlyComesToTheFront) {
+    const fs::path p = plate_copy();
+    fs::create_directories(dir() / "inny");
+    w->open_file(p);
+    w->new_file();
+    w->open_file(dir() / "inny" / ".." / "." / "plate.dxf");
+    EXPECT_EQ(tab_texts(), (QStringList{"plate.dxf", "Nowy 2"}));
+    EXPECT_EQ(w->doc_bar().currentIndex(), 0);
+    EXPECT_EQ(status_text(), "Plik jest już otwarty: plate.dxf");
+}
+
+TEST_F(OpenSave, UnreadableFilesChangeNoTabAndSaySo) {
+    struct Case {
+        const char* name;
+        const char* bytes;
+        QString title;
+        QString says;
+    };
+    const Case cases[] = {
+        {"zly.png", "to nie jest obraz", "Błąd odczytu", "Nie udało się wczytać obrazu:\n"},
+        {"zly.JPG", "", "Błąd odczytu", "Nie udało się wczytać obrazu:\n"},
+        {"zly.dxf", "AC1015", "Błąd odczytu", "Nie udało się wczytać pliku:\n"},
+        {"rysunek.DWG", "AC1032", "DWG", "DWG nie jest obsługiwany"},
+    };
+    draw_line(w->tab());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path p = dir() / c.name;
+        write_file(p, c.bytes);
+        shown.clear();
+        w->open_file(p);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].title, c.title);
+        EXPECT_TRUE(shown[0].text.startsWith(c.says)) << shown[0].text.toStdString();
+        if (c.title != "DWG") EXPECT_TRUE(shown[0].text.contains(QString::fromStdString(p.string())));
+        EXPECT_EQ(tab_texts(), QStringList{"Nowy 1 *"});
+        EXPECT_EQ(w->doc().entities.size(), 1u);
+    }
+    EXPECT_TRUE(w->recent_files().recent().empty());
+}
+
+TEST_F(OpenSave, TheDimensionScaleComesFromTheSheetTheDrawingFitsAndAnEmptyDrawingKeepsOne) {
+    w->open_file(plate_copy());
+    // The plate with its dimensions and text fits A4 at 1:2.
+    EXPECT_DOUBLE_EQ(w->doc().dimscale, 2.0);
+    const fs::path big = dir() / "duzy.dxf";
+    const fs::path empty = dir() / "pusty.dxf";
+    ASSERT_EQ(run("/usr/bin/python3 -c \"import ezdxf,sys; d=ezdxf.new('R2000'); "
+                  "d.modelspace().add_line((0,0),(2000,1000)); d.saveas(sys.argv[1]); "
+                  "ezdxf.new('R2000').saveas(sys.argv[2])\" '" +
+                  big.string() + "' '" + empty.string() + "'")
+                  .code,
+              0);
+    w->open_file(big);
+    EXPECT_DOUBLE_EQ(w->doc().dimscale, 10.0);  // A4 at 1:10
+    w->open_file(empty);
+    EXPECT_DOUBLE_EQ(w->doc().dimscale, 1.0);
+    EXPECT_EQ(w->parts_panel().info(), qs(panels::PARTS_INFO_START));
+}
+
+// ---- the recent menu -------------------------------------------------------
+
+TEST_F(OpenSave, TheRecentMenuNumbersTenShowsTwelveStarsPinsAndDisablesWhatIsGone) {
+    w->fill_recent_menu();
+    ASSERT_EQ(w->m_recent->actions().size(), 1);
+    EXPECT_EQ(w->m_recent->actions()[0]->text(), "(pusto)");
+    EXPECT_FALSE(w->m_recent->actions()[0]->isEnabled());
+
+    // Thirteen files, the first added oldest; one gone, one pinned, one
+    // with an ampersand in its name.
+    std::vector<fs::path> files;
+    for (int i = 1; i <= 13; ++i) {
+        const fs::path p = dir() / (i == 12 ? std::string("a&b.dxf") : "f" + std::to_string(i) + ".dxf");
+        fs::copy_file(fs::path(source_dir()) / "examples" / "plate.dxf", p);
+        files.push_back(p);
+        w->recent_files().add(p.string());
+    }
+    fs::remove(files[10]);                                  // f11, shown third
+    w->recent_files().set_pinned(files[8].string(), true);  // f9, shown fifth
+    w->fill_recent_menu();
+    const QList<QAction*> a = w->m_recent->actions();
+    const QStringList want{"&1  f13.dxf", "&2  a&&b.dxf", "&3  f11.dxf", "&4  f10.dxf", "&5  f9.dxf  ★", "&6  f8.dxf",
+                           "&7  f7.dxf",  "&8  f6.dxf",   "&9  f5.dxf",  "&0  f4.dxf",  "    f3.dxf",    "    f2.dxf"};
+    ASSERT_EQ(a.size(), 15);
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_EQ(a[i]->text(), want[i]) << i;
+        EXPECT_EQ(a[i]->isEnabled(), i != 2) << i;
+    }
+    EXPECT_EQ(a[1]->toolTip(), QString::fromStdString(files[11].string()));
+    EXPECT_EQ(a[1]->statusTip(), QString::fromStdString(files[11].string()));
+    EXPECT_TRUE(a[12]->isSeparator());
+    EXPECT_EQ(a[13]->text(), "Pokaż wszystkie (Ctrl+O)…");
+    EXPECT_EQ(a[14]->text(), "Usuń z listy nieistniejące pliki");
+
+    // An entry opens its file; the last entry forgets the missing file.
+    a[0]->trigger();
+    EXPECT_EQ(tab_texts(), QStringList{"f13.dxf"});
+    a[14]->trigger();
+    EXPECT_EQ(w->recent_files().recent().size(), 12u);
+    // A file gone after the menu was filled gets the warning.
+    shown.clear();
+    w->open_recent(files[10]);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, "Ostatnie pliki");
+    EXPECT_EQ(shown[0].text, "Plik nie istnieje:\n" + QString::fromStdString(files[10].string()));
+}
+
+// ---- underlays -------------------------------------------------------------
+
+TEST_F(OpenSave, UnderlayEntriesFollowTheDrawingAndShowingOrHidingIsOneStep) {
+    // The menus make these; here the test does.
+    QAction cal("PK"), move("PP"), edit("Ustawienia"), show("Pokaż podkład");
+    show.setCheckable(true);
+    w->a_ul_cal = &cal;
+    w->a_ul_move = &move;
+    w->a_ul_edit = &edit;
+    w->a_ul_show = &show;
+    QSignalSpy toggled(&show, &QAction::toggled);
+
+    w->sync_underlay_actions();
+    for (QAction* a : {&cal, &move, &edit, &show}) EXPECT_FALSE(a->isEnabled());
+    w->edit_underlays();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, "Obraz podkładowy");
+    EXPECT_EQ(shown[0].text,
+              "Rysunek nie ma obrazu podkładowego.\nRysuj → Obraz podkładowy → Obraz podkładowy… (albo polecenie "
+              "OBRAZ).");
+
+    QImage img(30, 10, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    img.save(QString::fromStdString((dir() / "skan.png").string()));
+    w->open_file(dir() / "skan.png");
+    w->sync_underlay_actions();
+    for (QAction* a : {&cal, &move, &edit, &show}) EXPECT_TRUE(a->isEnabled());
+    EXPECT_TRUE(show.isChecked());
+    w->toggle_underlays(true);  // nothing changes: nothing pushed
+    EXPECT_EQ(w->undo().count(), 0);
+    w->toggle_underlays(false);
+    EXPECT_EQ(w->undo().count(), 1);
+    EXPECT_EQ(w->undo().text(0), "Ukryj podkład");
+    EXPECT_FALSE(w->doc().underlays[0].visible);
+    w->sync_underlay_actions();
+    EXPECT_FALSE(show.isChecked());
+    w->toggle_underlays(true);
+    EXPECT_EQ(w->undo().text(1), "Pokaż podkład");
+    EXPECT_TRUE(w->doc().underlays[0].visible);
+    EXPECT_EQ(toggled.count(), 0);  // set without its signal
+    w->a_ul_cal = w->a_ul_move = w->a_ul_edit = w->a_ul_show = nullptr;
+}
+
+TEST_F(OpenSave, AnInsertedImageLiesUnderTheDrawingAsOneStepAndItsSettingsAreAnother) {
+    QImage img(300, 100, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    const fs::path skan = dir() / "obrazy" / "skan.png";
+    fs::create_directories(skan.parent_path());
+    img.save(QString::fromStdString(skan.string()));
+    const QString inserted = "Wstawiono podkład. PK — kalibruj skalę (dwa punkty + prawdziwa odległość), PP — przesuń.";
+
+    // Into an empty drawing: at 0, 0, the view fitted to it.
+    w->show();
+    QString title;
+    when_shown<dialogs::UnderlayDialog>([&](dialogs::UnderlayDialog& d) {
+        title = d.windowTitle();
+        d.accept();
+    });
+    const double scale_before = w->canvas().scale;
+    w->insert_underlay(skan);
+    EXPECT_EQ(title, "Wstaw obraz podkładowy");
+    ASSERT_EQ(w->undo().count(), 1);
+    EXPECT_EQ(w->undo().text(0), "Wstaw obraz podkładowy");
+    ASSERT_EQ(w->doc().underlays.size(), 1u);
+    EXPECT_DOUBLE_EQ(w->doc().underlays[0].x, 0.0);
+    EXPECT_NE(w->canvas().scale, scale_before);
+    EXPECT_EQ(prompt(), inserted);
+    EXPECT_EQ(w->settings().value("last_img_dir").toString(), QString::fromStdString(skan.parent_path().string()));
+
+    // Into a drawing with content: under its lower-left corner, the view kept;
+    // a second one joins the first.
+    w->new_file();
+    qt_undo::push(w->undo(), std::make_unique<AddEntitiesCmd>(
+                                 w->doc(), std::vector<EntityPtr>{std::make_shared<Line>(Pt{10, -4}, Pt{90, 40})}));
+    w->canvas().fit();
+    const double scale = w->canvas().scale;
+    when_shown<dialogs::UnderlayDialog>([](dialogs::UnderlayDialog& d) { d.reject(); });
+    w->insert_underlay(skan);
+    EXPECT_EQ(w->undo().count(), 1);  // cancelled: nothing
+    when_shown<dialogs::UnderlayDialog>([](dialogs::UnderlayDialog& d) { d.accept(); });
+    w->insert_underlay(skan);
+    ASSERT_EQ(w->doc().underlays.size(), 1u);
+    EXPECT_DOUBLE_EQ(w->doc().underlays[0].x, 10.0);
+    EXPECT_DOUBLE_EQ(w->doc().underlays[0].y, -4.0);
+    EXPECT_DOUBLE_EQ(w->canvas().scale, scale);
+    EXPECT_EQ(w->undo().count(), 2);
+
+    // The settings: accepted unchanged, nothing; changed, one step.
+    when_shown<dialogs::UnderlayDialog>([&](dialogs::UnderlayDialog& d) {
+        title = d.windowTitle();
+        d.accept();
+    });
+    w->edit_underlays();
+    EXPECT_EQ(title, "Obraz podkładowy");
+    EXPECT_EQ(w->undo().count(), 2);
+    when_shown<dialogs::UnderlayDialog>([](dialogs::UnderlayDialog& d) {
+        d.findChild<QCheckBox*>("visible")->setChecked(false);
+        d.accept();
+    });
+    w->edit_underlays();
+    ASSERT_EQ(w->undo().count(), 3);
+    EXPECT_EQ(w->undo().text(2), "Ustawienia podkładu");
+    EXPECT_FALSE(w->doc().underlays[0].visible);
+}
+
+TEST_F(OpenSave, TheFileBrowserChoosesWhatOpensAndWhatLiesUnderTheDrawing) {
+    const fs::path p = plate_copy();
+    const fs::path skan = dir() / "skany" / "skan.png";
+    fs::create_directories(skan.parent_path());
+    QImage img(60, 20, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    img.save(QString::fromStdString(skan.string()));
+    struct Seen {
+        QString title;
+        QStringList exts;
+        std::optional<QString> start;
+    } seen;
+    auto choose = [&seen](const fs::path& file) {
+        when_shown<dialogs::FileBrowserDialog>([&seen, file](dialogs::FileBrowserDialog& d) {
+            seen = {d.windowTitle(), d.exts(), d.cur_dir()};
+            d.findChild<QLineEdit*>("name_field")->setText(QString::fromStdString(file.filename().string()));
+            d.navigate(QString::fromStdString(file.parent_path().string()));
+            d.findChild<QPushButton*>("btn_primary")->click();
+        });
+    };
+    // OTWÓRZ: every drawing and image extension; the chosen file opens.
+    choose(p);
+    w->canvas().command("OTWÓRZ");
+    QApplication::processEvents();  // window commands run one turn later
+    EXPECT_EQ(seen.title, "Otwórz rysunek");
+    EXPECT_EQ(seen.exts.size(), 23);
+    EXPECT_TRUE(seen.exts.contains(".gcode") && seen.exts.contains(".webp"));
+    EXPECT_EQ(tab_texts(), QStringList{"plate.dxf"});
+    // OBRAZ: images only, from the folder of the last image; cancelled,
+    // nothing changes.
+    w->settings().setValue("last_img_dir", QString::fromStdString(skan.parent_path().string()));
+    when_shown<dialogs::FileBrowserDialog>([&seen](dialogs::FileBrowserDialog& d) {
+        seen = {d.windowTitle(), d.exts(), d.cur_dir()};
+        d.reject();
+    });
+    w->canvas().command("OBRAZ");
+    EXPECT_EQ(seen.title, "Wstaw obraz podkładowy");
+    EXPECT_EQ(seen.exts, (QStringList{".png", ".jpg", ".jpeg", ".bmp", ".tif", ".tiff", ".gif", ".webp"}));
+    EXPECT_EQ(seen.start, QString::fromStdString(skan.parent_path().string()));
+    EXPECT_EQ(w->undo().count(), 0);
+    // Chosen, the underlay dialog follows and the image lies under the plate.
+    choose(skan);
+    when_shown<dialogs::UnderlayDialog>([](dialogs::UnderlayDialog& d) { d.accept(); });
+    w->canvas().command("OBRAZ");
+    ASSERT_EQ(w->doc().underlays.size(), 1u);
+    EXPECT_EQ(w->doc().underlays[0].path, skan.string());
+    EXPECT_EQ(w->undo().text(0), "Wstaw obraz podkładowy");
+}
+
+TEST_F(OpenSave, TheExportOfTheSelectionWritesItsOwnFileAndLeavesTheTabAsItWas) {
+    draw_line(w->tab());
+    draw_line(w->tab(), 20);
+    // Nothing selected: the export says what to do first.
+    w->canvas().set_selection({});
+    w->export_selection_dialog();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, "Eksport DXF");
+    EXPECT_EQ(shown[0].text, "Zaznacz najpierw detal lub obiekty do zapisania.");
+    // EKSPORT with one line selected: the dialog writes it.
+    const fs::path p = dir() / "detal.dxf";
+    when_shown<dialogs::ExportSelectionDialog>([&](dialogs::ExportSelectionDialog& d) {
+        d.findChild<QLineEdit*>("name")->setText("detal");
+        d.findChild<QLineEdit*>("folder")->setText(QString::fromStdString(dir().string()));
+        d.accept();
+    });
+    w->canvas().set_selection({(*w->doc().entities.begin())->id});
+    w->show_prompt("");
+    w->canvas().command("EKSPORT");
+    QApplication::processEvents();  // window commands run one turn later
+    EXPECT_EQ(prompt(), "Zapisano 1 obiektów: " + QString::fromStdString(p.string()));
+    EXPECT_EQ(ezdxf_view(p).substr(ezdxf_view(p).find(' ')), " 1");
+    EXPECT_FALSE(w->undo().isClean());
+    EXPECT_FALSE(w->tab()->save_path);
+    EXPECT_EQ(tab_texts(), QStringList{"Nowy 1 *"});
+}
+
+}  // namespace
+}  // namespace vm::test

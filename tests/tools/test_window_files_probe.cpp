@@ -1,0 +1,237 @@
+// Saving and the recovery after a crash end to end through `vmprobe window`:
+// the real window, its data folder kept between runs (--data), the
+// autosave timer made fast (VM_TEST_AUTOSAVE_MS) and the step `crash`,
+// which ends a run as a crash does. A later run finds what the crashed one
+// left and offers it in "Przywracanie rysunków".
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "support/data_folder.h"
+#include "support/files.h"
+#include "support/paths.h"
+#include "support/process.h"
+#include "support/ui_probe.h"
+#include "support/xvfb.h"
+
+using nlohmann::json;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr const char* FAST = "VM_TEST_AUTOSAVE_MS=100";
+// A line drawn in the active tab, then time for the timer to copy it.
+constexpr const char* DRAW_LINE = "cmd L\ncmd 0,0\ncmd 100,0\ncmd\n";
+
+std::vector<std::string> titles(const json& rec) {
+    std::vector<std::string> out;
+    for (const json& t : rec["tabs"]) out.push_back(t["title"]);
+    return out;
+}
+
+// The copies (.json and .dxf) and lock files in the run folder's autosave folder.
+std::vector<std::string> autosave_files(const fs::path& run, const std::string& ext) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(run / "data" / "autozapis", ec))
+        if (e.path().extension() == ext) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// A run that ends with `crash`: killed, its records up to the crash printed.
+std::vector<json> crashed_run(const std::string& script, const std::string& data) {
+    const auto r = vm::test::ui_probe("window", "none", script + "crash\n", data, FAST);
+    EXPECT_NE(r.code, 0) << r.err;  // no exit of its own
+    EXPECT_NE(r.code, 1) << r.err;
+    EXPECT_NE(r.code, 2) << r.err;
+    return r.records;
+}
+
+const json& dialog_dump(const json& rec) { return rec["dump"]; }
+
+std::vector<json> rows_of(const json& dump) {
+    for (const json& c : dump["controls"])
+        if (c.value("name", "") == "entries") return c["items"].get<std::vector<json>>();
+    return {};
+}
+
+std::string header_of(const json& dump) {
+    for (const json& c : dump["controls"])
+        if (c.value("name", "") == "header") return c["text"];
+    return {};
+}
+
+}  // namespace
+
+TEST(WindowFilesProbe, TypedZapiszAsksOnceKeepsTheBakAndThenWritesWithoutAsking) {
+    vm::test::TempFolder tmp;
+    const fs::path plate = tmp.path() / "plate.dxf";
+    fs::copy_file(fs::path(vm::test::source_dir()) / "examples" / "plate.dxf", plate);
+    const std::string before = vm::test::read_all(plate);
+    const auto r = vm::test::ui_records("window", plate.string(),
+                                        "select 2\n"
+                                        "ui key cmd Delete\n"
+                                        "answer Nadpisz\n"
+                                        "cmd ZAPISZ\n"
+                                        "cmd ZAPISZ\n");
+    ASSERT_EQ(r.size(), 6u);
+    EXPECT_EQ(titles(r[2]), std::vector<std::string>{"plate.dxf *"});
+    ASSERT_TRUE(r[4].contains("dialogs"));
+    const json box = r[4]["dialogs"][0];
+    EXPECT_EQ(box["title"], "Zapisz");
+    EXPECT_EQ(box["text"], "Nadpisać plik?\n\n" + plate.string() + "\n\nWersja: DXF 2000");
+    EXPECT_EQ(box["answer"], "Nadpisz");
+    EXPECT_EQ(r[4]["prompt"], "Zapisano: " + plate.string() + "  (DXF 2000) · poprzednia wersja: plate.bak");
+    EXPECT_EQ(titles(r[4]), std::vector<std::string>{"plate.dxf"});
+    EXPECT_EQ(r[4]["undo"]["clean"], true);
+    EXPECT_TRUE(vm::test::read_all(tmp.path() / "plate.bak") == before) << "plate.bak is the file before the save";
+    // The second ZAPISZ writes without asking and keeps that .bak.
+    EXPECT_FALSE(r[5].contains("dialogs"));
+    EXPECT_EQ(r[5]["prompt"], "Zapisano: " + plate.string() + "  (DXF 2000)");
+    EXPECT_TRUE(vm::test::read_all(tmp.path() / "plate.bak") == before);
+    const auto view = vm::test::run(
+        "/usr/bin/python3 -c \"import ezdxf,sys; d=ezdxf.readfile(sys.argv[1]); "
+        "print(d.dxfversion, len(d.modelspace()))\" '" +
+        plate.string() + "'");
+    EXPECT_EQ(view.out, "AC1015 11\n");
+}
+
+TEST(WindowFilesProbe, AfterACrashTheNextStartRestoresTheDrawingAndLaterKeepsItForTheStartAfter) {
+    vm::test::TempFolder tmp;
+    const fs::path run = tmp.path() / "run";
+    const std::string data = "--data " + run.string();
+    const auto first = crashed_run(std::string(DRAW_LINE) + "wait 400\n", data);
+    ASSERT_EQ(first.size(), 6u);
+    EXPECT_EQ(titles(first[5]), std::vector<std::string>{"Nowy 1 *"});
+    ASSERT_EQ(autosave_files(run, ".json").size(), 1u);
+    EXPECT_EQ(autosave_files(run, ".lock").size(), 1u);  // the crash left its lock file
+
+    // The next start offers the copy 400 ms after the window is up; the
+    // steps after the wait act inside the dialog.
+    const auto r = vm::test::ui_records("window", "none",
+                                        "wait 800\n"
+                                        "dump dialog\n"
+                                        "ui click \"dialog/Przywróć zaznaczone\"\n"
+                                        "cmd ZAPISZ\n",
+                                        data);
+    ASSERT_EQ(r.size(), 5u);
+    EXPECT_EQ(r[1]["dialogs"], json::parse(R"([{"kind":"dialog","title":"Przywracanie rysunków"}])"));
+    const json& dump = dialog_dump(r[2]);
+    EXPECT_EQ(header_of(dump),
+              "Program nie został poprawnie zamknięty (błąd, zanik prądu, wyłączenie komputera).\nZnaleziono "
+              "niezapisany rysunek z autozapisu:");
+    const auto rows = rows_of(dump);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["tick"], true);
+    EXPECT_EQ(rows[0]["tip"], "Rysunek nie był jeszcze zapisany");
+    EXPECT_EQ(rows[0]["text"].get<std::string>().rfind("Nowy 1 — autozapis ", 0), 0u) << rows[0]["text"];
+    EXPECT_GE(dump["size"][0].get<int>(), 560);
+    EXPECT_EQ(r[3]["prompt"], "Przywrócono 1 rys. z autozapisu — sprawdź i zapisz (Ctrl+S).");
+    EXPECT_EQ(titles(r[3]), std::vector<std::string>{"Nowy 1 *"});
+    EXPECT_EQ(r[3]["undo"]["clean"], false);
+    // A drawing never saved goes to Save As.
+    EXPECT_EQ(r[4]["dialogs"], json::parse(R"([{"kind":"dialog","title":"Zapisz jako"}])"));
+    // The crashed session is gone; the restored drawing is this run's copy,
+    // which its ending without the close handling left behind.
+    EXPECT_EQ(autosave_files(run, ".json").size(), 1u);
+    EXPECT_TRUE(autosave_files(run, ".lock").empty());
+
+    // "Później" leaves the copy; the start after offers it again.
+    const auto later = vm::test::ui_records("window", "none", "wait 800\nui click dialog/Później\n", data);
+    ASSERT_EQ(later.size(), 3u);
+    EXPECT_TRUE(later[1].contains("dialogs"));
+    EXPECT_EQ(titles(later[2]), std::vector<std::string>{"Nowy 1"});
+    const auto again = vm::test::ui_records("window", "none", "wait 800\ndump dialog\nui click dialog/Usuń\n", data);
+    ASSERT_EQ(again.size(), 4u);
+    EXPECT_EQ(rows_of(dialog_dump(again[2])).size(), 1u);
+    EXPECT_EQ(again[3]["prompt"], "Kopie z autozapisu usunięte.");
+    EXPECT_TRUE(autosave_files(run, ".json").empty());
+    EXPECT_TRUE(autosave_files(run, ".dxf").empty());
+}
+
+TEST(WindowFilesProbe, AnUntickedCopyComesBackAndAStaleLockFileGoes) {
+    vm::test::TempFolder tmp;
+    const fs::path run = tmp.path() / "run";
+    const std::string data = "--data " + run.string();
+    crashed_run(std::string(DRAW_LINE) + "action a_new\n" + DRAW_LINE + "cmd L\ncmd 0,10\ncmd 50,10\ncmd\nwait 400\n",
+                data);
+    ASSERT_EQ(autosave_files(run, ".json").size(), 2u);
+
+    const auto r = vm::test::ui_records("window", "none",
+                                        "wait 800\n"
+                                        "ui item dialog/entries #2\n"
+                                        "ui key dialog/entries Space\n"
+                                        "dump dialog\n"
+                                        "ui click \"dialog/Przywróć zaznaczone\"\n",
+                                        data);
+    ASSERT_EQ(r.size(), 6u);
+    const json& dump = dialog_dump(r[4]);
+    EXPECT_NE(header_of(dump).find("Znaleziono niezapisane rysunki z autozapisu (2):"), std::string::npos);
+    const auto rows = rows_of(dump);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0]["tick"], true);
+    EXPECT_EQ(rows[1]["tick"], false);
+    EXPECT_EQ(rows[1]["text"].get<std::string>().rfind("Nowy 2 — autozapis ", 0), 0u) << rows[1]["text"];
+    EXPECT_EQ(r[5]["prompt"], "Przywrócono 1 rys. z autozapisu — sprawdź i zapisz (Ctrl+S).");
+    EXPECT_EQ(titles(r[5]), std::vector<std::string>{"Nowy 1 *"});
+    EXPECT_EQ(r[5]["selection"], json::array());
+
+    // A lock file nobody holds and that has no copies goes at the next check.
+    const fs::path stale = run / "data" / "autozapis" / "20200101_000000_77.lock";
+    vm::test::write_file(stale, "77\n");
+    const auto next = vm::test::ui_records("window", "none", "wait 800\ndump dialog\nui click dialog/Usuń\n", data);
+    ASSERT_EQ(next.size(), 4u);
+    const auto offered = rows_of(dialog_dump(next[2]));
+    ASSERT_EQ(offered.size(), 2u);  // the unticked one and the last run's copy of the restored drawing
+    std::vector<std::string> names;
+    for (const json& row : offered) names.push_back(row["text"].get<std::string>().substr(0, 6));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Nowy 1", "Nowy 2"}));
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(autosave_files(run, ".json").empty());
+}
+
+TEST(WindowFilesProbe, TwoLivingWindowsNeverOfferEachOthersCopies) {
+    vm::test::TempFolder tmp;
+    const fs::path run = tmp.path() / "run";
+    const std::string data = "--data " + run.string();
+    const fs::path script = tmp.path() / "a.txt";
+    std::ofstream(script) << DRAW_LINE << "wait 30000\n";
+    vm::test::Process a({vm::test::probe(), "window", "none", script.string(), "--data", run.string()}, {FAST},
+                        tmp.path() / "a.out", tmp.path() / "a.err");
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    while (autosave_files(run, ".json").empty() && std::chrono::steady_clock::now() < end && a.running())
+        std::this_thread::sleep_for(50ms);
+    ASSERT_EQ(autosave_files(run, ".json").size(), 1u) << vm::test::read_all(tmp.path() / "a.err");
+
+    // B starts while A lives: nothing is offered.
+    const auto b = vm::test::ui_records("window", "none", "wait 800\n", data);
+    for (const json& rec : b) EXPECT_FALSE(rec.contains("dialogs")) << rec.dump();
+    EXPECT_EQ(autosave_files(run, ".json").size(), 1u);
+
+    // A dies: the next start offers its copy.
+    ::kill(a.pid(), SIGKILL);
+    a.wait_for(10s);
+    const auto c = vm::test::ui_records("window", "none", "wait 800\ndump dialog\nui click dialog/Później\n", data);
+    ASSERT_EQ(c.size(), 4u);
+    EXPECT_TRUE(c[1].contains("dialogs"));
+    EXPECT_EQ(rows_of(dialog_dump(c[2])).size(), 1u);
+}
+
+TEST(WindowFilesProbe, CrashNeedsAFolderThatStays) {
+    const auto r = vm::test::ui_probe("window", "none", "crash\n");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("crash needs --data DIR"), std::string::npos) << r.err;
+}
