@@ -22,6 +22,7 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -29,6 +30,7 @@
 #include <vector>
 
 class QAction;
+class QActionGroup;
 
 namespace vm {
 
@@ -70,6 +72,11 @@ struct WindowActions {
     // View and help.
     QAction* a_history = nullptr;
     QAction* a_help = nullptr;  // F1, the shortcuts window; the menus put it into "Pomoc"
+    // Tool bars (made with the bars): "Zablokuj położenie pasków" and the
+    // exclusive entries placing the "Rysuj" bar, by Qt::ToolBarArea.
+    QAction* a_lock = nullptr;
+    QActionGroup* pos_group = nullptr;
+    std::map<int, QAction*> pos_actions;
 
     // The action of an attribute name; null for none.
     QAction* by_name(std::string_view name) const;
