@@ -73,8 +73,7 @@ void MainWindow::lib_insert(const library::Part& ents, const QString& name) {
     ids.reserve(ents.size());
     for (const EntityPtr& e : ents) ids.push_back(e->id);
     canvas::start_insert(canvas(), ents, name.toStdString(), false, false, std::move(ids));
-    // The tool buttons follow the canvas's tool once the drafting controls
-    // bring their synchronisation.
+    sync_toggle_buttons();
 }
 
 void MainWindow::lib_add_selection(const std::filesystem::path& folder) {
@@ -86,9 +85,9 @@ void MainWindow::lib_add_selection(const std::filesystem::path& folder) {
         boxes::information(this, "Biblioteka", "Zaznacz na rysunku obiekty, które mają trafić do biblioteki.");
         return;
     }
-    // The recognised part that is exactly the selection names the file once
-    // the part flows join; until then the name comes from the selection.
-    const std::optional<std::string> part_name;
+    // The recognised part that is exactly the selection names the file.
+    std::optional<std::string> part_name;
+    if (const auto [g, p] = selection_part(); g) part_name = g->name;
     std::error_code ec;
     fs::create_directories(folder, ec);
     const fs::path proposed =

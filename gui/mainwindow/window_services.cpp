@@ -14,6 +14,7 @@
 #include <QDropEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QAbstractButton>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -89,9 +90,15 @@ QString MainWindow::version_text() const {
 
 bool MainWindow::confirm_discard() {
     if (!tab_ || !tab_->undo() || tab_->undo()->isClean()) return true;
-    const auto answer = boxes::question(
-        this, "Niezapisane zmiany", "Rysunek „" + tab_->title() + "” ma niezapisane zmiany. Zapisać je jako DXF?",
-        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+    QMessageBox box(QMessageBox::Question, "Niezapisane zmiany",
+                    "Rysunek „" + tab_->title() + "” ma niezapisane zmiany. Zapisać je jako DXF?",
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    // Qt's Polish catalogue calls Save "Zachowaj"; a drawing is saved.
+    box.button(QMessageBox::Save)->setText("Zapisz");
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    QAbstractButton* pressed = boxes::exec(box);
+    const auto answer = pressed ? box.standardButton(pressed) : QMessageBox::Cancel;
     if (answer == QMessageBox::Discard) return true;
     if (answer != QMessageBox::Save) return false;  // Cancel, or the box closed
     // A cancelled or failed save keeps the tab.

@@ -413,7 +413,7 @@ TEST_F(ProgramStart, AfterAKillTheNextStartOffersTheAutosavedDrawing) {
     keys(box, "Escape");
     std::this_thread::sleep_for(500ms);
     EXPECT_TRUE(q->running());
-    // Again, and "Odrzuć" (next after the default "Zachowaj"): the program ends.
+    // Again, and "Odrzuć" (next after the default "Zapisz"): the program ends.
     keys(w, "ctrl+q");
     box = wait_window(*q, "^Niezapisane zmiany$");
     ASSERT_FALSE(box.empty());

@@ -95,7 +95,7 @@ TEST(WindowProbe, ClosingAChangedTabAsksAndTheQueuedAnswerDecides) {
     EXPECT_EQ(box["kind"], "message");
     EXPECT_EQ(box["title"], "Niezapisane zmiany");
     EXPECT_EQ(box["text"], "Rysunek „Nowy 1” ma niezapisane zmiany. Zapisać je jako DXF?");
-    EXPECT_EQ(box["buttons"], json::parse(R"(["Zachowaj","Odrzuć","Anuluj"])"));  // Save, Discard, Cancel
+    EXPECT_EQ(box["buttons"], json::parse(R"(["Zapisz","Odrzuć","Anuluj"])"));  // Save, Discard, Cancel
     EXPECT_EQ(box["answer"], "Anuluj");
     EXPECT_EQ(box["escaped"], true);
     EXPECT_EQ(titles(r[4]), std::vector<std::string>{"Nowy 1 *"});

@@ -84,10 +84,11 @@ TEST_F(WindowServices, ClosingAsksEveryUnsavedDrawingInTurnAndTheFirstRefusalKee
     EXPECT_EQ(shown[0].title, "Niezapisane zmiany");
     EXPECT_EQ(shown[0].text, "Rysunek „Nowy 1” ma niezapisane zmiany. Zapisać je jako DXF?");
     EXPECT_EQ(shown[1].text, "Rysunek „Nowy 2” ma niezapisane zmiany. Zapisać je jako DXF?");
-    // Qt's standard Save, Discard and Cancel as the Polish catalogue names
-    // them (its Save reads "Zachowaj").
+    // Qt's standard Save, Discard and Cancel, Save reading "Zapisz" (the
+    // Polish catalogue's "Zachowaj" is not what a drawing is).
     EXPECT_EQ(shown[0].buttons.size(), 3);
-    for (const char* b_text : {"Odrzuć", "Anuluj"})
+    EXPECT_EQ(shown[0].default_button, "Zapisz");
+    for (const char* b_text : {"Zapisz", "Odrzuć", "Anuluj"})
         EXPECT_TRUE(shown[0].buttons.contains(qs(b_text))) << shown[0].buttons.join("|").toStdString();
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->tab(), b);
