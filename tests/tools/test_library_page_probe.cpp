@@ -81,6 +81,27 @@ TEST(LibraryPageProbe, TheSelectionIsAddedToTheLibraryAndSelectedThere) {
     EXPECT_NE(dump.find("\"nowa\""), std::string::npos) << dump;
 }
 
+TEST(LibraryPageProbe, ARecognisedPartGoesToTheLibraryUnderItsName) {
+    // WYKRYJ selects the plate's one part; its name, not the selection's
+    // size ("Detal 200x120"), is the file's name.
+    vm::test::TempFolder run;
+    const fs::path plate = run.path() / "plate.dxf";
+    fs::copy_file(fs::path(vm::test::source_dir()) / "examples" / "plate.dxf", plate);
+    const auto r = vm::test::ui_records("window", plate.string(),
+                                        script({
+                                            "cmd WYKRYJ",                               // 1
+                                            "ui choose panel Biblioteka",               // 2
+                                            "ui click " + ADD,                          // 3: the browser
+                                            "ui click \"dialog/Dodaj do biblioteki\"",  // 4
+                                        }),
+                                        "--data " + run.path().string());
+    ASSERT_EQ(r.size(), 5u);
+    EXPECT_EQ(r[1]["selection"], json({1, 2, 3, 4, 5, 6, 7}));
+    const fs::path file = run.path() / "library" / "Blacha_200x120.dxf";
+    EXPECT_EQ(r[4]["prompt"], "Dodano do biblioteki (7 obiektów): " + file.string());
+    EXPECT_TRUE(fs::exists(file));
+}
+
 TEST(LibraryPageProbe, AFolderThatCannotBeUsedIsNamedInTheLogAndThePromptLine) {
     vm::test::TempFolder run;
     const auto r = vm::test::ui_records("window", "none", "wait 1000\n",
