@@ -38,6 +38,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -113,8 +114,14 @@ namespace dialogs {
 class DimStyleDialog;
 }
 
+namespace halvern {
+class UpdateChecker;
+}
+
 class AutosaveSession;
 class CommandLine;
+class GroupBar;
+struct ToolGroup;
 class HelpDialog;
 class HistoryWindow;
 class SelectionBar;
@@ -499,6 +506,39 @@ public:
     QAction* a_ul_show = nullptr;
     std::map<int, QAction*> autosave_actions;
 
+    // ---- Tool bars and the saved layout (toolbars.h, toolbars.cpp).
+    // The bars: "Plik", "Rysuj" (also the "draw" bar), "Zmień" (`tb_edit`,
+    // also `tb_modify()`), "Wymiary", "Detale"; `toolbars` lists them in
+    // this order.
+    GroupBar* tb_file = nullptr;
+    GroupBar* tb_tools = nullptr;
+    GroupBar* tb_edit = nullptr;
+    GroupBar* tb_dims = nullptr;
+    GroupBar* tb_parts = nullptr;
+    GroupBar* tb_modify() const { return tb_edit; }
+    std::vector<GroupBar*> toolbars;
+    // A movable, not floatable bar of tool-group buttons (size: icon pixels).
+    GroupBar* toolbar(const QString& title, const QString& name, std::span<const ToolGroup> groups, int size = 24);
+    // "Przywróć domyślny układ pasków".
+    void default_toolbars();
+    // A position entry: "Rysuj" to that edge (at the left, outside "Zmień").
+    void place_tools(Qt::ToolBarArea area);
+    // All five bars fixed (`a_lock`) or movable.
+    void lock_toolbars(bool on);
+    // The position entry of the area where "Rysuj" stands checked.
+    void sync_pos_menu();
+    // The window's layout from the settings (construction step 15), and
+    // into them (the close).
+    void restore_layout();
+    void save_layout();
+
+    // ---- The status bar's right part (status_bar_right.cpp): the DXF
+    // version label, the update checker with its button, the feedback
+    // button and the maker's link.
+    QLabel* lbl_ver = nullptr;
+    QPushButton* btn_feedback = nullptr;
+    halvern::UpdateChecker* updates = nullptr;
+
     // ---- Drafting controls: the state every tab shares, pushed into each
     // canvas, with the status bar's left part, the state toggles, the
     // options bar's glue and the dialog flows the canvas asks for
@@ -650,6 +690,12 @@ private:
     // Whether the active canvas is placing a part (insert tool).
     bool inserting() const;
 
+    // toolbars.cpp: the five bars, `a_lock` and the position entries.
+    void make_toolbars();
+    // status_bar_right.cpp; the checker's start is the interface's last step.
+    void setup_status_bar_right();
+    void join_update_option();
+    void start_update_check();
     // Drafting controls (drafting.cpp, status_bar.cpp).
     void read_drafting_settings();
     void make_toggles();

@@ -34,6 +34,7 @@
 #include "support/paths.h"
 #include "support/pixels.h"
 #include "support/process.h"
+#include "support/settings_store.h"
 #include "support/xvfb.h"
 
 namespace vm {
@@ -88,6 +89,9 @@ protected:
         xdotool_ = test::on_path("xdotool");
         for (const char* sub : {"data", "config", "runtime"}) fs::create_directories(dir() / sub);
         fs::permissions(dir() / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+        // The program never asks the maker's site from a test: no update check at start.
+        fs::create_directories(dir() / "config" / "halvern");
+        std::ofstream(dir() / "config" / "halvern" / "VELLOMAR.conf") << "[update]\nauto=false\n";
         std::string error;
         ASSERT_TRUE(screen_.start(dir(), &error, screen_size())) << error;
         display_ = screen_.display();
@@ -235,6 +239,37 @@ TEST_F(ProgramStart, WithoutAFileTheCanvasIsEmpty) {
     EXPECT_LT(v.bright_box.width(), v.canvas.width() / 8);
     keys(w, "ctrl+q");
     EXPECT_EQ(p->wait_for(20s), std::optional<int>(0)) << read_text(dir() / "program.err");
+}
+
+TEST_F(ProgramStart, FirstStartShowsTheBarsAndCtrlQStoresTheLayout) {
+    auto p = start_program({});
+    const std::string w = wait_window(*p, " — Vellomar 0\\.53 — Halvern$");
+    ASSERT_FALSE(w.empty()) << read_text(dir() / "program.err");
+    QImage first;
+    const CanvasView v = wait_screen(0, &first);
+    const fs::path out = fs::path(test::binary_dir()) / "test_output";
+    fs::create_directories(out);
+    first.save(QString::fromStdString((out / "first_start.png").string()));
+    // Two bar columns stand between the window's left edge and the drawing;
+    // the menu bar, a bar row, the tab row and the options bar above it.
+    const std::string geometry = xdotool("getwindowgeometry --shell " + w);
+    const auto value = [&](const std::string& key) {
+        const auto at = geometry.find(key + "=");
+        return at == std::string::npos ? -1 : std::stoi(geometry.substr(at + key.size() + 1));
+    };
+    const int wx = value("X"), wy = value("Y");
+    ASSERT_GE(wx, 0) << geometry;
+    EXPECT_GT(v.canvas.left() - wx, 50) << out / "first_start.png";
+    EXPECT_GT(v.canvas.top() - wy, 80) << out / "first_start.png";
+
+    keys(w, "ctrl+q");
+    EXPECT_EQ(p->wait_for(20s), std::optional<int>(0)) << read_text(dir() / "program.err");
+    const fs::path conf = dir() / "config" / "Halvern" / "Ostranvelde.conf";
+    EXPECT_EQ(test::stored_setting(conf, "tools_locked"), "false") << read_text(conf);
+    EXPECT_EQ(test::stored_setting(conf, "panel_key"), "props");
+    EXPECT_EQ(test::stored_setting(conf, "panel_width"), "330");
+    for (const char* key : {"win_geometry", "win_state"})
+        EXPECT_EQ(test::stored_setting(conf, key).value_or("").rfind("@ByteArray(", 0), 0u) << key;
 }
 
 TEST_F(ProgramStart, AWindowThatCannotBeBuiltEndsWithTheBoxAndExitCode1) {
