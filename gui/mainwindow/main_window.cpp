@@ -126,9 +126,11 @@ MainWindow::MainWindow(std::optional<std::filesystem::path> path, QWidget* paren
     // 8. The user interface.
     setup_ui();
     make_actions();
-    make_toggles();
     make_recent_menu();
+    make_menus();
+    // The tool bars with their group buttons join here.
     setup_side_panel();
+    finish_menus();
     setup_status_bar();
     wire_parts_flow();
     // 9. Signal wiring of the window's own widgets.
@@ -137,7 +139,7 @@ MainWindow::MainWindow(std::optional<std::filesystem::path> path, QWidget* paren
     // 10. The actions' alias labels follow the command scheme; 11. the
     //    driving-dimension option joins with its component.
     apply_cmd_scheme();
-    props_->dim_drive = a_drive->isChecked();
+    props_->dim_drive = acts_->a_drive->isChecked();
     // 12. The first tab.
     new_file();
     // 13. The theme.
