@@ -133,10 +133,11 @@ MainWindow::MainWindow(std::optional<std::filesystem::path> path, QWidget* paren
     // 8. The user interface.
     setup_ui();
     make_actions();
-    make_toggles();
     make_recent_menu();
+    make_menus();
     make_toolbars();
     setup_side_panel();
+    finish_menus();
     setup_status_bar();
     setup_status_bar_right();
     wire_parts_flow();
@@ -147,7 +148,7 @@ MainWindow::MainWindow(std::optional<std::filesystem::path> path, QWidget* paren
     // 10. The actions' alias labels follow the command scheme; 11. the
     //    driving-dimension option joins with its component.
     apply_cmd_scheme();
-    props_->dim_drive = a_drive->isChecked();
+    props_->dim_drive = acts_->a_drive->isChecked();
     // 12. The first tab.
     new_file();
     // 13. The theme.

@@ -250,8 +250,6 @@ public:
     std::optional<std::pair<double, QString>> calc_area() const;
     void calc_to_command(const QString& text);
     void save_calc_mass(const QVariantMap& map);
-    QAction* a_panel = nullptr;
-    QAction* a_panel_cfg = nullptr;
 
     // An empty tab, made active. Ctrl+N, the "+" button and the tab-bar menu.
     DocTab* new_file();
@@ -498,13 +496,6 @@ public:
 
     // Made by the window, put into "Plik" by the menus.
     QMenu* m_recent = nullptr;
-    // Made by the menus: the underlay entries that follow the drawing, and
-    // the autosave interval entries by minutes.
-    QAction* a_ul_cal = nullptr;
-    QAction* a_ul_move = nullptr;
-    QAction* a_ul_edit = nullptr;
-    QAction* a_ul_show = nullptr;
-    std::map<int, QAction*> autosave_actions;
 
     // ---- Tool bars and the saved layout (toolbars.h, toolbars.cpp).
     // The bars: "Plik", "Rysuj" (also the "draw" bar), "Zmień" (`tb_edit`,
@@ -548,16 +539,7 @@ public:
     std::optional<std::string> cur_linetype;
     // The view settings every canvas shows.
     dialogs::ViewConfig view_cfg;
-    // The state toggles; their check is the window's state of the flag.
-    QAction* a_drive = nullptr;
-    QAction* a_bg = nullptr;
-    QAction* a_filecol = nullptr;
-    QAction* a_origin = nullptr;
-    QAction* a_check = nullptr;
-    QAction* a_fill = nullptr;
-    // Filled by the menus and tool bars: the checkable tool action of each
-    // active key, and every tool-group button.
-    std::map<QString, QAction*> tool_actions;
+    // Filled by the tool bars: every tool-group button.
     std::vector<widgets::ToolGroupButton*> group_buttons;
     // The status bar's left part (status_bar.cpp).
     QLabel* lbl_xy = nullptr;
@@ -642,6 +624,10 @@ private:
     void setup_ui();
     // actions.cpp
     void make_actions();
+    // menus.cpp: the menu bar before the tool bars; the entries of the bars,
+    // the side panel and the history, and the help menu, after them.
+    void make_menus();
+    void finish_menus();
     // parts_flow.cpp, context_menu.cpp: the parts page's signals; each tab's
     // context menu request and tool checks.
     void wire_parts_flow();
@@ -698,7 +684,6 @@ private:
     void start_update_check();
     // Drafting controls (drafting.cpp, status_bar.cpp).
     void read_drafting_settings();
-    void make_toggles();
     void setup_status_bar();
     void connect_drafting();
     void wire_tab_drafting(DocTab* t);

@@ -6,7 +6,7 @@
 // The update checker is made right after the version label, with the
 // window, the program's code, name and version, its own settings store
 // (`halvern` / `VELLOMAR`) and the log writer; "Sprawdzaj aktualizacje
-// przy starcie" (`a_upd_auto`) shows and stores its option `auto`. The
+// przy starcie" (`a_upd_auto`) shows its option `auto`. The
 // checker is started last, when the whole interface stands
 // (`start_update_check`).
 #include <QAction>
@@ -22,7 +22,6 @@
 #include "core/errlog.h"
 #include "gui/halvern/update.h"
 #include "gui/mainwindow/main_window.h"
-#include "gui/mainwindow/toolbars.h"
 #include "gui/widgets/desktop.h"
 
 namespace vm {
@@ -88,8 +87,7 @@ void MainWindow::setup_status_bar_right() {
 }
 
 void MainWindow::join_update_option() {
-    QAction* a = find_action(*this, "a_upd_auto");
-    if (!a || !updates) return;
+    QAction* a = acts().a_upd_auto;
     // The action stores a choice itself (its trigger); this only shows the option.
     a->setChecked(updates->get("auto", true));
 }

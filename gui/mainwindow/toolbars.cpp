@@ -192,8 +192,7 @@ void MainWindow::make_toolbars() {
         a.pos_actions[area] = e;
         addAction(e);
     }
-    if (QAction* d = find_action(*this, "a_default_bars"))
-        connect(d, &QAction::triggered, this, [this] { default_toolbars(); });
+    connect(a.a_default_bars, &QAction::triggered, this, [this] { default_toolbars(); });
     // The entries follow the "Rysuj" bar wherever it goes.
     connect(tb_tools, &QToolBar::topLevelChanged, this, [this](bool) { sync_pos_menu(); });
     connect(tb_tools, &QToolBar::orientationChanged, this, [this](Qt::Orientation) { sync_pos_menu(); });

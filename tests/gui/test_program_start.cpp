@@ -272,6 +272,36 @@ TEST_F(ProgramStart, FirstStartShowsTheBarsAndCtrlQStoresTheLayout) {
         EXPECT_EQ(test::stored_setting(conf, key).value_or("").rfind("@ByteArray(", 0), 0u) << key;
 }
 
+TEST_F(ProgramStart, AltPOpensTheFileMenu) {
+    // The open "Plik" menu as a picture for a person to look at; the check
+    // here is that a menu appeared under the menu bar.
+    auto p = start_program({});
+    const std::string w = wait_window(*p, " — Vellomar 0\\.53 — Halvern$");
+    ASSERT_FALSE(w.empty()) << read_text(dir() / "program.err");
+    QImage before;
+    wait_screen(0, &before);
+    keys(w, "alt+p");
+    QImage open;
+    long long changed = 0;
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < end && changed < 20000) {
+        std::this_thread::sleep_for(250ms);
+        const auto img = read_xwd(dir() / "fb" / "Xvfb_screen0");
+        if (!img || img->size() != before.size()) continue;
+        open = *img;
+        changed = 0;
+        for (int y = 0; y < open.height(); ++y)
+            for (int x = 0; x < open.width(); ++x) changed += open.pixel(x, y) != before.pixel(x, y);
+    }
+    const fs::path png = fs::path(test::binary_dir()) / "test_output" / "program_menu_plik.png";
+    fs::create_directories(png.parent_path());
+    open.save(QString::fromStdString(png.string()));
+    EXPECT_GE(changed, 20000) << png;  // a menu of 18 entries, about 300 × 400 px
+    keys(w, "Escape");
+    keys(w, "ctrl+q");
+    EXPECT_EQ(p->wait_for(20s), std::optional<int>(0)) << read_text(dir() / "program.err");
+}
+
 TEST_F(ProgramStart, AWindowThatCannotBeBuiltEndsWithTheBoxAndExitCode1) {
     auto p = start_program({}, {"VM_TEST_BROKEN_WINDOW=1"});
     // The box: "Vellomar — błąd uruchomienia".

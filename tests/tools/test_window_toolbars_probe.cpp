@@ -63,7 +63,7 @@ std::vector<bool> movable(const json& rec) {
 // The checked entries among the window's actions named in `names`.
 std::vector<std::string> checked(const json& rec, const std::vector<std::string>& names) {
     std::vector<std::string> out;
-    for (const json& a : rec["dump"]["actions"])
+    for (const json& a : rec["dump"])
         if (a.value("checked", false) && std::find(names.begin(), names.end(), a.value("name", "")) != names.end())
             out.push_back(a["name"]);
     std::sort(out.begin(), out.end());

@@ -135,13 +135,12 @@ TEST_F(Furniture, StatusBarRightPartAndTheTabRow) {
 }
 
 TEST_F(Furniture, TheUpdateOptionShowsAndStoresTheCheckersSetting) {
-    QAction* a = find_action(*w, "a_upd_auto");
-    if (!a) GTEST_SKIP() << "no a_upd_auto yet";
+    QAction* a = w->acts().a_upd_auto;
     EXPECT_TRUE(a->isChecked());  // default on
     a->trigger();
     EXPECT_FALSE(w->updates->get("auto", true));
     reopen();
-    EXPECT_FALSE(find_action(*w, "a_upd_auto")->isChecked());
+    EXPECT_FALSE(w->acts().a_upd_auto->isChecked());
 }
 
 }  // namespace
