@@ -571,7 +571,10 @@ TEST_F(ProgramStart, AnUnderlayCalibratedTo250Millimetres) {
     QImage before;
     const CanvasView v0 = wait_screen(1000, &before);
     const QRgb red = qRgb(255, 0, 0), white = qRgb(255, 255, 255), gray = qRgb(0x50, 0x50, 0x50);
-    const QRect bar0 = box_of(before, v0.canvas, red, 40), frame0 = box_of(before, v0.canvas, white, 40);
+    // The frame is a 1 px line: smoothed over two pixel rows at some zooms,
+    // it is lighter than the underlay's gray but no longer pure white.
+    constexpr int FRAME_TOL = 100;
+    const QRect bar0 = box_of(before, v0.canvas, red, 40), frame0 = box_of(before, v0.canvas, white, FRAME_TOL);
     ASSERT_FALSE(bar0.isNull());
     ASSERT_FALSE(frame0.isNull());
     EXPECT_NEAR(double(bar0.width()) / frame0.width(), 0.25, 0.02);
@@ -591,7 +594,7 @@ TEST_F(ProgramStart, AnUnderlayCalibratedTo250Millimetres) {
         if (const auto img = read_xwd(dir() / "fb" / "Xvfb_screen0")) {
             after = *img;
             bar = box_of(after, v0.canvas, red, 40);
-            frame = box_of(after, v0.canvas, white, 40);
+            frame = box_of(after, v0.canvas, white, FRAME_TOL);
             image = box_of(after, v0.canvas, gray, 6);
         }
     } while ((frame.isNull() || bar.isNull() || double(bar.width()) / frame.width() < 0.5) &&
