@@ -6,11 +6,7 @@
 //     build/bench/vmbench --benchmark_filter=BM_sync_toggle
 #include <benchmark/benchmark.h>
 
-#include <QAction>
 #include <QApplication>
-
-#include <memory>
-#include <vector>
 
 #include "bench_window.h"
 #include "core/entities.h"
@@ -24,14 +20,6 @@ void sync(benchmark::State& state, const char* cmd) {
     auto w = bench::window();
     w->resize(1400, 860);
     w->show();
-    // As many checkable tool actions as the menus make.
-    std::vector<std::unique_ptr<QAction>> actions;
-    for (int i = 0; i < 47; ++i) {
-        actions.push_back(std::make_unique<QAction>(QString("Narzędzie %1").arg(i)));
-        actions.back()->setCheckable(true);
-        w->tool_actions[QString("tool:%1").arg(i)] = actions.back().get();
-    }
-    w->tool_actions["array"] = actions[3].get();
     for (int i = 0; i < 25; ++i) w->doc().add(make<Line>(Pt{i * 10.0, 0}, Pt{i * 10.0 + 5, 5}));
     w->doc().notify();
     if (*cmd) {
@@ -41,7 +29,6 @@ void sync(benchmark::State& state, const char* cmd) {
     w->sync_toggle_buttons();
     QApplication::processEvents();
     for (auto _ : state) w->sync_toggle_buttons();
-    w->tool_actions.clear();
 }
 
 void BM_sync_toggle_array(benchmark::State& state) { sync(state, "SZ"); }

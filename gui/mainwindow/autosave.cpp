@@ -166,7 +166,7 @@ void MainWindow::set_autosave_interval(int minutes, bool remember) {
     const int m = backup::interval_min(minutes);
     autosave_->minutes = m;
     if (remember) settings_->setValue(qstr(INTERVAL_KEY), m);
-    if (const auto it = autosave_actions.find(m); it != autosave_actions.end() && it->second)
+    if (const auto it = acts_->autosave_actions.find(m); it != acts_->autosave_actions.end() && it->second)
         it->second->setChecked(true);
     if (autosave_->timer) {
         if (m > 0)

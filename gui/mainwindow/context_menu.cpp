@@ -28,6 +28,7 @@
 #include "engine/qt/undo_adapter.h"
 #include "gui/canvas/canvas.h"
 #include "gui/canvas/clipboard.h"
+#include "gui/canvas/modify.h"
 #include "gui/mainwindow/main_window.h"
 #include "gui/widgets/icons.h"
 
@@ -187,7 +188,7 @@ void MainWindow::wire_tab_menu(DocTab* t) {
     // The checkable tool actions show the active canvas's tool, whatever
     // started or ended it.
     connect(c, &canvas::Canvas::prompt, this, [this, c] {
-        if (is_active(c)) acts().sync_checks(c->cmd.tool);
+        if (is_active(c)) acts().sync_checks(canvas::optbar_state(*c).key);
     });
 }
 

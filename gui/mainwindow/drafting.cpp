@@ -61,34 +61,6 @@ constexpr double LINE_PX_MAX = 4.0;
 // The longest one-line text a paste puts into the command line.
 constexpr int PASTE_TEXT_MAX = 200;
 
-// The state toggles: checkable window actions, not tools. Their check is the
-// window's state of the flag; the menus place them.
-struct Toggle {
-    QAction* MainWindow::*slot;
-    const char* name;
-    const char* text;
-    const char* icon;     // empty: none
-    const char* setting;  // the stored start state; empty: `start` in every run
-    bool start;
-    void (MainWindow::*fn)(bool);
-    const char* tip;
-};
-constexpr std::array<Toggle, 6> TOGGLES{{
-    {&MainWindow::a_drive, "a_drive", "Wymiar steruje geometrią", "", "dim_drive", true, &MainWindow::set_dim_drive,
-     "Wpisana wartość wymiaru przesuwa/rozciąga geometrię. „=20” — tylko tekst."},
-    {&MainWindow::a_bg, "a_bg", "Ciemne tło", "", "", true, &MainWindow::toggle_bg, ""},
-    {&MainWindow::a_filecol, "a_filecol", "Kolory linii z pliku", "", "file_colors", true,
-     &MainWindow::toggle_file_colors,
-     "Wyłączone — wszystkie linie jednym kolorem (białe na ciemnym tle, czarne na jasnym)"},
-    {&MainWindow::a_origin, "a_origin", "Pokaż punkt 0,0", "", "show_origin", true, &MainWindow::toggle_origin,
-     "Krzyżyk osi X/Y w punkcie 0,0 — tylko na ekranie, nie trafia do zapisu ani wydruku"},
-    {&MainWindow::a_check, "a_check", "Sprawdź kontury\tSPR", "check", "", false, &MainWindow::toggle_check,
-     "Otwarte końce i przerwy w konturach (czerwone kółka + odległość). Obiekty z otwartymi końcami zostają "
-     "zaznaczone."},
-    {&MainWindow::a_fill, "a_fill", "Wypełnij zamknięte kontury\tWYP", "fill", "", false, &MainWindow::toggle_fill,
-     "Podgląd materiału: zamknięte kontury wypełnione, otwory puste. Kontur z przerwą się nie wypełni."},
-}};
-
 // The view toggles' prompts (on, off); empty: none.
 struct ViewPrompt {
     std::string_view what;
@@ -153,25 +125,11 @@ void MainWindow::read_drafting_settings() {
     command_table::set_scheme(view_cfg.cmd_scheme);
 }
 
-void MainWindow::make_toggles() {
-    for (const Toggle& t : TOGGLES) {
-        auto* a = new QAction(QString::fromUtf8(t.text), this);
-        a->setObjectName(QString::fromUtf8(t.name));
-        a->setCheckable(true);
-        a->setChecked(*t.setting ? widgets::setting_on(*settings_, QString::fromUtf8(t.setting), t.start) : t.start);
-        if (*t.icon) a->setIcon(icons::icon(t.icon));
-        if (*t.tip) a->setToolTip(QString::fromUtf8(t.tip));
-        connect(a, &QAction::triggered, this, [this, fn = t.fn](bool on) { (this->*fn)(on); });
-        addAction(a);
-        this->*t.slot = a;
-    }
-}
-
 // ---- canvases ------------------------------------------------------------------
 
 void MainWindow::push_controls(canvas::Canvas& c) {
-    canvas::set_dim_drive(c, a_drive->isChecked());
-    c.look.dark_bg = a_bg->isChecked();
+    canvas::set_dim_drive(c, acts_->a_drive->isChecked());
+    c.look.dark_bg = acts_->a_bg->isChecked();
     apply_view_flags(c);
     c.aids.osnap = btn_osnap->isChecked();
     c.aids.ortho = btn_ortho->isChecked();
@@ -187,10 +145,10 @@ void MainWindow::apply_view_flags(canvas::Canvas& c) {
     c.look.fill_color = view_cfg.fill_color;
     c.look.cur_color = cur_color;
     c.look.cur_linetype = cur_linetype;
-    c.look.file_colors = a_filecol->isChecked();
-    c.look.show_origin = a_origin->isChecked();
-    c.look.show_fill = a_fill->isChecked();
-    c.look.show_check = a_check->isChecked();
+    c.look.file_colors = acts_->a_filecol->isChecked();
+    c.look.show_origin = acts_->a_origin->isChecked();
+    c.look.show_fill = acts_->a_fill->isChecked();
+    c.look.show_check = acts_->a_check->isChecked();
 }
 
 void MainWindow::sync_toggle_buttons() {
@@ -210,13 +168,7 @@ void MainWindow::sync_toggle_buttons() {
     // 2. The active key, the dimension direction and the bar's state.
     const canvas::OptbarState st = canvas::optbar_state(c);
     // 3. Exactly the active tool's action is ticked.
-    const auto found = tool_actions.find(st.key);
-    QAction* active = found == tool_actions.end() ? nullptr : found->second;
-    for (const auto& [key, a] : tool_actions)
-        if (a->isChecked() != (a == active)) {
-            const QSignalBlocker block(a);
-            a->setChecked(a == active);
-        }
+    QAction* active = acts_->sync_checks(st.key);
     // 4. A group shows its last used tool.
     for (widgets::ToolGroupButton* g : group_buttons) {
         if (active && g->defaultAction() != active && g->group_actions().contains(active)) g->setDefaultAction(active);
@@ -506,9 +458,9 @@ void MainWindow::toggle_bg(bool on) {
 void MainWindow::view_toggle(const QString& what) {
     // Triggered, so the action's tick and its effect change together.
     if (what == "check")
-        a_check->trigger();
+        acts_->a_check->trigger();
     else if (what == "fill")
-        a_fill->trigger();
+        acts_->a_fill->trigger();
 }
 
 }  // namespace vm

@@ -36,6 +36,7 @@
 #include "gui/mainwindow/autosave.h"
 #include "gui/panels/props/props_panel.h"
 #include "gui/theme.h"
+#include "gui/widgets/tool_group_button.h"
 #include "gui/thumbs/thumb_loader.h"
 
 namespace vm {
@@ -53,6 +54,12 @@ constexpr std::string_view TAB_BAR_QSS =
     "min-width: 80px; }\n"
     "QTabBar::tab:selected { background: #FFFFFF; color: #1A1814; font-weight: bold; border-top: 2px solid #C8410A; }\n"
     "QTabBar::tab:!selected:hover { background: #F6F4F0; }\n";
+
+// The "+" of the tab row: flat, bold and orange, lit under the mouse.
+constexpr std::string_view NEW_TAB_QSS =
+    "QToolButton { border: none; background: transparent; color: #C8410A; font-size: 15px; font-weight: bold; "
+    "padding: 0 8px; }\n"
+    "QToolButton:hover { background: #F6F4F0; }\n";
 
 }  // namespace
 
@@ -126,28 +133,31 @@ MainWindow::MainWindow(std::optional<std::filesystem::path> path, QWidget* paren
     // 8. The user interface.
     setup_ui();
     make_actions();
-    make_toggles();
     make_recent_menu();
+    make_menus();
+    make_toolbars();
     setup_side_panel();
+    finish_menus();
     setup_status_bar();
+    setup_status_bar_right();
     wire_parts_flow();
+    start_update_check();  // the interface's last step
     // 9. Signal wiring of the window's own widgets.
     connect_signals();
     connect_drafting();
     // 10. The actions' alias labels follow the command scheme; 11. the
     //    driving-dimension option joins with its component.
     apply_cmd_scheme();
-    props_->dim_drive = a_drive->isChecked();
+    props_->dim_drive = acts_->a_drive->isChecked();
     // 12. The first tab.
     new_file();
     // 13. The theme.
-    setStyleSheet(theme::style_sheet());
+    setStyleSheet(theme::style_sheet() + qstr(widgets::GROUP_QSS));
     // 14. Dropped files are opened (window_services.cpp).
     setAcceptDrops(true);
-    // 15. Size; the saved layout is restored with the tool bars; until then
-    //     the side panel's stored page and mode.
+    // 15. Size; the saved layout (toolbars.cpp).
     resize(WINDOW_W, WINDOW_H);
-    restore_panel();
+    restore_layout();
     // 16. Title; the drafting-aid buttons and the options bar follow with the
     //     drafting controls.
     update_title();
@@ -196,14 +206,15 @@ void MainWindow::setup_ui() {
     row->setContentsMargins(4, 3, 4, 0);
     row->setSpacing(2);
     doc_bar_ = new DocTabBar(strip);
+    doc_bar_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     row->addWidget(doc_bar_, 0, Qt::AlignBottom);
     btn_new_tab_ = new QToolButton(strip);
     btn_new_tab_->setObjectName("btn_new_tab");
     btn_new_tab_->setAutoRaise(true);
     btn_new_tab_->setText("+");
     btn_new_tab_->setToolTip("Nowy rysunek (Ctrl+N)");
-    btn_new_tab_->setStyleSheet("QToolButton { color: #C8410A; font-weight: bold; }");
-    row->addWidget(btn_new_tab_);
+    btn_new_tab_->setStyleSheet(qstr(NEW_TAB_QSS));
+    row->addWidget(btn_new_tab_, 0, Qt::AlignVCenter);
     row->addStretch(1);
     v->addWidget(strip);
 

@@ -38,6 +38,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -113,8 +114,14 @@ namespace dialogs {
 class DimStyleDialog;
 }
 
+namespace halvern {
+class UpdateChecker;
+}
+
 class AutosaveSession;
 class CommandLine;
+class GroupBar;
+struct ToolGroup;
 class HelpDialog;
 class HistoryWindow;
 class SelectionBar;
@@ -243,8 +250,6 @@ public:
     std::optional<std::pair<double, QString>> calc_area() const;
     void calc_to_command(const QString& text);
     void save_calc_mass(const QVariantMap& map);
-    QAction* a_panel = nullptr;
-    QAction* a_panel_cfg = nullptr;
 
     // An empty tab, made active. Ctrl+N, the "+" button and the tab-bar menu.
     DocTab* new_file();
@@ -491,13 +496,39 @@ public:
 
     // Made by the window, put into "Plik" by the menus.
     QMenu* m_recent = nullptr;
-    // Made by the menus: the underlay entries that follow the drawing, and
-    // the autosave interval entries by minutes.
-    QAction* a_ul_cal = nullptr;
-    QAction* a_ul_move = nullptr;
-    QAction* a_ul_edit = nullptr;
-    QAction* a_ul_show = nullptr;
-    std::map<int, QAction*> autosave_actions;
+
+    // ---- Tool bars and the saved layout (toolbars.h, toolbars.cpp).
+    // The bars: "Plik", "Rysuj" (also the "draw" bar), "Zmień" (`tb_edit`,
+    // also `tb_modify()`), "Wymiary", "Detale"; `toolbars` lists them in
+    // this order.
+    GroupBar* tb_file = nullptr;
+    GroupBar* tb_tools = nullptr;
+    GroupBar* tb_edit = nullptr;
+    GroupBar* tb_dims = nullptr;
+    GroupBar* tb_parts = nullptr;
+    GroupBar* tb_modify() const { return tb_edit; }
+    std::vector<GroupBar*> toolbars;
+    // A movable, not floatable bar of tool-group buttons (size: icon pixels).
+    GroupBar* toolbar(const QString& title, const QString& name, std::span<const ToolGroup> groups, int size = 24);
+    // "Przywróć domyślny układ pasków".
+    void default_toolbars();
+    // A position entry: "Rysuj" to that edge (at the left, outside "Zmień").
+    void place_tools(Qt::ToolBarArea area);
+    // All five bars fixed (`a_lock`) or movable.
+    void lock_toolbars(bool on);
+    // The position entry of the area where "Rysuj" stands checked.
+    void sync_pos_menu();
+    // The window's layout from the settings (construction step 15), and
+    // into them (the close).
+    void restore_layout();
+    void save_layout();
+
+    // ---- The status bar's right part (status_bar_right.cpp): the DXF
+    // version label, the update checker with its button, the feedback
+    // button and the maker's link.
+    QLabel* lbl_ver = nullptr;
+    QPushButton* btn_feedback = nullptr;
+    halvern::UpdateChecker* updates = nullptr;
 
     // ---- Drafting controls: the state every tab shares, pushed into each
     // canvas, with the status bar's left part, the state toggles, the
@@ -508,16 +539,7 @@ public:
     std::optional<std::string> cur_linetype;
     // The view settings every canvas shows.
     dialogs::ViewConfig view_cfg;
-    // The state toggles; their check is the window's state of the flag.
-    QAction* a_drive = nullptr;
-    QAction* a_bg = nullptr;
-    QAction* a_filecol = nullptr;
-    QAction* a_origin = nullptr;
-    QAction* a_check = nullptr;
-    QAction* a_fill = nullptr;
-    // Filled by the menus and tool bars: the checkable tool action of each
-    // active key, and every tool-group button.
-    std::map<QString, QAction*> tool_actions;
+    // Filled by the tool bars: every tool-group button.
     std::vector<widgets::ToolGroupButton*> group_buttons;
     // The status bar's left part (status_bar.cpp).
     QLabel* lbl_xy = nullptr;
@@ -602,6 +624,10 @@ private:
     void setup_ui();
     // actions.cpp
     void make_actions();
+    // menus.cpp: the menu bar before the tool bars; the entries of the bars,
+    // the side panel and the history, and the help menu, after them.
+    void make_menus();
+    void finish_menus();
     // parts_flow.cpp, context_menu.cpp: the parts page's signals; each tab's
     // context menu request and tool checks.
     void wire_parts_flow();
@@ -650,9 +676,14 @@ private:
     // Whether the active canvas is placing a part (insert tool).
     bool inserting() const;
 
+    // toolbars.cpp: the five bars, `a_lock` and the position entries.
+    void make_toolbars();
+    // status_bar_right.cpp; the checker's start is the interface's last step.
+    void setup_status_bar_right();
+    void join_update_option();
+    void start_update_check();
     // Drafting controls (drafting.cpp, status_bar.cpp).
     void read_drafting_settings();
-    void make_toggles();
     void setup_status_bar();
     void connect_drafting();
     void wire_tab_drafting(DocTab* t);

@@ -52,8 +52,6 @@ constexpr int PANEL_WIDTH_MAX = 700;
 constexpr int DOCK_WIDTH_TAKEN = 100;
 
 constexpr std::string_view OVERLAY_QSS = "#paneloverlay { background: #F5F2ED; border: 1px solid #C9C3BA; }";
-constexpr std::string_view PANEL_TIP =
-    "Pokaż / schowaj panel boczny (Właściwości, Warstwy, Detale, Biblioteka, Kalkulator)";
 constexpr std::string_view LOCKED_NOTE = "Panel boczny przypięty (stały)";
 constexpr std::string_view FREE_NOTE = "Panel boczny chowa się sam — najedź na ikonę przy krawędzi, żeby go wysunąć";
 
@@ -125,19 +123,11 @@ void MainWindow::setup_panel_modes() {
     canvas_row_->installEventFilter(this);
     selbar_->attach_overlay(canvas_row_, canvas_stack_, panel_overlay_);
 
-    // 8. The stored side and mode (applied with the layout), and the actions.
+    // 8. The stored side and mode (applied with the layout).
     panel_side_ = settings_->value("panel_side").toString() == "left" ? "left" : "right";
     panel_locked_ = reads_true(settings_->value("panel_locked", true));
-    a_panel = new QAction("Panel boczny", this);
-    a_panel->setObjectName("a_panel");
-    a_panel->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_1));
-    a_panel->setToolTip(qstr(PANEL_TIP));
-    connect(a_panel, &QAction::triggered, this, [this] { toggle_panel(); });
-    addAction(a_panel);  // live without a menu
-    a_panel_cfg = new QAction("Panel boczny — ustawienia…", this);
-    a_panel_cfg->setObjectName("a_panel_cfg");
-    connect(a_panel_cfg, &QAction::triggered, this, [this] { panel_settings(); });
-    addAction(a_panel_cfg);
+    // Its actions ("Panel boczny", Ctrl+1, and its settings) are rows of the
+    // window's action table.
 }
 
 void MainWindow::add_panel_page(std::string_view key, QWidget* page) {

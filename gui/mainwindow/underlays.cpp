@@ -103,11 +103,12 @@ void MainWindow::toggle_underlays(bool on) {
 
 void MainWindow::sync_underlay_actions() {
     const bool any = tab_ && !doc().underlays.empty();
-    for (QAction* a : {a_ul_cal, a_ul_move, a_ul_edit, a_ul_show})
-        if (a) a->setEnabled(any);
-    if (a_ul_show) {
-        const QSignalBlocker block(a_ul_show);
-        a_ul_show->setChecked(tab_ && std::any_of(doc().underlays.begin(), doc().underlays.end(),
+    const WindowActions& a = *acts_;
+    for (QAction* x : {a.a_ul_cal, a.a_ul_move, a.a_ul_edit, a.a_ul_show})
+        if (x) x->setEnabled(any);
+    if (a.a_ul_show) {
+        const QSignalBlocker block(a.a_ul_show);
+        a.a_ul_show->setChecked(tab_ && std::any_of(doc().underlays.begin(), doc().underlays.end(),
                                                   [](const Underlay& x) { return x.visible; }));
     }
 }

@@ -72,8 +72,9 @@ std::vector<std::filesystem::path> openable_files(const QMimeData* data) {
 
 void MainWindow::update_title() {
     // "Nowy 1 * — Vellomar 0.53 — Halvern"; the status bar's version label
-    // reads version_text() once the status bar exists.
+    // shows version_text().
     if (!tab_ || !tab_->undo()) return;
+    if (lbl_ver) lbl_ver->setText(version_text());
     setWindowTitle(tab_->title() + (tab_->undo()->isClean() ? "" : " *") + " — " +
                    QString::fromStdString(app_config::app_name()) + " " +
                    QString::fromStdString(app_config::app_version()) + " — " + qstr(app_config::BRAND));
@@ -120,7 +121,7 @@ void MainWindow::closeEvent(QCloseEvent* e) {
             return;
         }
     }
-    // The tool-bar layout is saved here once the tool bars exist.
+    save_layout();
     end_backup();
     e->accept();
 }

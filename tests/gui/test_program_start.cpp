@@ -34,6 +34,7 @@
 #include "support/paths.h"
 #include "support/pixels.h"
 #include "support/process.h"
+#include "support/settings_store.h"
 #include "support/xvfb.h"
 
 namespace vm {
@@ -88,6 +89,9 @@ protected:
         xdotool_ = test::on_path("xdotool");
         for (const char* sub : {"data", "config", "runtime"}) fs::create_directories(dir() / sub);
         fs::permissions(dir() / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+        // The program never asks the maker's site from a test: no update check at start.
+        fs::create_directories(dir() / "config" / "halvern");
+        std::ofstream(dir() / "config" / "halvern" / "VELLOMAR.conf") << "[update]\nauto=false\n";
         std::string error;
         ASSERT_TRUE(screen_.start(dir(), &error, screen_size())) << error;
         display_ = screen_.display();
@@ -233,6 +237,67 @@ TEST_F(ProgramStart, WithoutAFileTheCanvasIsEmpty) {
     ASSERT_GT(v.canvas.width(), 800);
     EXPECT_LT(v.bright, 600);
     EXPECT_LT(v.bright_box.width(), v.canvas.width() / 8);
+    keys(w, "ctrl+q");
+    EXPECT_EQ(p->wait_for(20s), std::optional<int>(0)) << read_text(dir() / "program.err");
+}
+
+TEST_F(ProgramStart, FirstStartShowsTheBarsAndCtrlQStoresTheLayout) {
+    auto p = start_program({});
+    const std::string w = wait_window(*p, " — Vellomar 0\\.53 — Halvern$");
+    ASSERT_FALSE(w.empty()) << read_text(dir() / "program.err");
+    QImage first;
+    const CanvasView v = wait_screen(0, &first);
+    const fs::path out = fs::path(test::binary_dir()) / "test_output";
+    fs::create_directories(out);
+    first.save(QString::fromStdString((out / "first_start.png").string()));
+    // Two bar columns stand between the window's left edge and the drawing;
+    // the menu bar, a bar row, the tab row and the options bar above it.
+    const std::string geometry = xdotool("getwindowgeometry --shell " + w);
+    const auto value = [&](const std::string& key) {
+        const auto at = geometry.find(key + "=");
+        return at == std::string::npos ? -1 : std::stoi(geometry.substr(at + key.size() + 1));
+    };
+    const int wx = value("X"), wy = value("Y");
+    ASSERT_GE(wx, 0) << geometry;
+    EXPECT_GT(v.canvas.left() - wx, 50) << out / "first_start.png";
+    EXPECT_GT(v.canvas.top() - wy, 80) << out / "first_start.png";
+
+    keys(w, "ctrl+q");
+    EXPECT_EQ(p->wait_for(20s), std::optional<int>(0)) << read_text(dir() / "program.err");
+    const fs::path conf = dir() / "config" / "Halvern" / "Ostranvelde.conf";
+    EXPECT_EQ(test::stored_setting(conf, "tools_locked"), "false") << read_text(conf);
+    EXPECT_EQ(test::stored_setting(conf, "panel_key"), "props");
+    EXPECT_EQ(test::stored_setting(conf, "panel_width"), "330");
+    for (const char* key : {"win_geometry", "win_state"})
+        EXPECT_EQ(test::stored_setting(conf, key).value_or("").rfind("@ByteArray(", 0), 0u) << key;
+}
+
+TEST_F(ProgramStart, AltPOpensTheFileMenu) {
+    // The open "Plik" menu as a picture for a person to look at; the check
+    // here is that a menu appeared under the menu bar.
+    auto p = start_program({});
+    const std::string w = wait_window(*p, " — Vellomar 0\\.53 — Halvern$");
+    ASSERT_FALSE(w.empty()) << read_text(dir() / "program.err");
+    QImage before;
+    wait_screen(0, &before);
+    keys(w, "alt+p");
+    QImage open;
+    long long changed = 0;
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < end && changed < 20000) {
+        std::this_thread::sleep_for(250ms);
+        const auto img = read_xwd(dir() / "fb" / "Xvfb_screen0");
+        if (!img || img->size() != before.size()) continue;
+        open = *img;
+        changed = 0;
+        for (int y = 0; y < open.height(); ++y)
+            for (int x = 0; x < open.width(); ++x) changed += open.pixel(x, y) != before.pixel(x, y);
+    }
+    const fs::path png = fs::path(test::binary_dir()) / "test_output" / "program_menu_plik.png";
+    fs::create_directories(png.parent_path());
+    open.save(QString::fromStdString(png.string()));
+    EXPECT_GE(changed, 20000) << png;  // a menu of 18 entries, about 300 × 400 px
+    keys(w, "Escape");
     keys(w, "ctrl+q");
     EXPECT_EQ(p->wait_for(20s), std::optional<int>(0)) << read_text(dir() / "program.err");
 }
@@ -506,7 +571,10 @@ TEST_F(ProgramStart, AnUnderlayCalibratedTo250Millimetres) {
     QImage before;
     const CanvasView v0 = wait_screen(1000, &before);
     const QRgb red = qRgb(255, 0, 0), white = qRgb(255, 255, 255), gray = qRgb(0x50, 0x50, 0x50);
-    const QRect bar0 = box_of(before, v0.canvas, red, 40), frame0 = box_of(before, v0.canvas, white, 40);
+    // The frame is a 1 px line: smoothed over two pixel rows at some zooms,
+    // it is lighter than the underlay's gray but no longer pure white.
+    constexpr int FRAME_TOL = 100;
+    const QRect bar0 = box_of(before, v0.canvas, red, 40), frame0 = box_of(before, v0.canvas, white, FRAME_TOL);
     ASSERT_FALSE(bar0.isNull());
     ASSERT_FALSE(frame0.isNull());
     EXPECT_NEAR(double(bar0.width()) / frame0.width(), 0.25, 0.02);
@@ -526,7 +594,7 @@ TEST_F(ProgramStart, AnUnderlayCalibratedTo250Millimetres) {
         if (const auto img = read_xwd(dir() / "fb" / "Xvfb_screen0")) {
             after = *img;
             bar = box_of(after, v0.canvas, red, 40);
-            frame = box_of(after, v0.canvas, white, 40);
+            frame = box_of(after, v0.canvas, white, FRAME_TOL);
             image = box_of(after, v0.canvas, gray, 6);
         }
     } while ((frame.isNull() || bar.isNull() || double(bar.width()) / frame.width() < 0.5) &&

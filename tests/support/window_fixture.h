@@ -17,6 +17,7 @@
 
 #include "core/document.h"
 #include "gui/canvas/canvas.h"
+#include "gui/halvern/site.h"
 #include "gui/mainwindow/main_window.h"
 #include "support/data_folder.h"
 
@@ -27,10 +28,15 @@ protected:
     void SetUp() override {
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
                            QString::fromStdString((data_.path() / "config").string()));
+        // The window's update check asks a closed local port, never the maker's site.
+        halvern::Site local = site_;
+        local.base = "http://127.0.0.1:9";
+        halvern::set_site(local);
     }
     void TearDown() override {
         w.reset();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        halvern::set_site(site_);
     }
     // The window, shown; settings written before this are read by it.
     void open() {
@@ -67,6 +73,7 @@ protected:
     QUndoStack& undo() const { return w->undo(); }
 
     ScopedDataFolder data_;
+    halvern::Site site_ = halvern::site();
     std::unique_ptr<MainWindow> w;
 };
 

@@ -244,7 +244,7 @@ TEST(WindowProbe, AMissingPlaceOrSelectorEndsTheRunNamingItsLine) {
     const auto sel = vm::test::ui_probe("window", "none", "ui click tabs/Zamknij\n");
     EXPECT_EQ(sel.code, 2);
     EXPECT_NE(sel.err.find("script line 1: nothing matches \"Zamknij\" in tabs"), std::string::npos) << sel.err;
-    const auto action = vm::test::ui_probe("window", "none", "action a_save\n");
+    const auto action = vm::test::ui_probe("window", "none", "action a_nosuch\n");
     EXPECT_EQ(action.code, 2);
     EXPECT_NE(action.err.find("script line 1"), std::string::npos) << action.err;
 }
@@ -283,7 +283,7 @@ TEST(WindowProbeOnADisplay, ShowsTheRealWindowWhileTheScriptRuns) {
     ASSERT_TRUE(screen.start(tmp.path(), &error)) << error;
     const fs::path script = tmp.path() / "script.txt";
     std::ofstream(script) << "ui click tabs/+\nwait 15000\n";
-    vm::test::Process probe({vm::test::probe(), "window", drawing(), script.string(), "--size", "1000x700"},
+    vm::test::Process probe({vm::test::probe(), "window", drawing(), script.string(), "--size", "1200x800"},
                             vm::test::display_env(screen, tmp.path()), tmp.path() / "out.txt", tmp.path() / "err.txt");
     // The canvas's dark background (#121212) over most of the drawing area
     // (the window less its side panel) once it is painted.

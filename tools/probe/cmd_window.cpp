@@ -16,6 +16,7 @@
 
 #include "core/json_in.h"
 #include "gui/canvas/canvas.h"
+#include "gui/halvern/site.h"
 #include "gui/i18n.h"
 #include "gui/mainwindow/main_window.h"
 #include "gui/mainwindow/program_start.h"
@@ -32,6 +33,8 @@ namespace vm::probe {
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr std::string_view NO_SITE = "http://127.0.0.1:9";
 
 // The data folder and settings store of the run: a temporary folder removed
 // at exit, or the folder of --data, kept.
@@ -122,6 +125,13 @@ int run(Args& a) {
         store->setValue("lib_dir", QString::fromStdString(folder.library().string()));
         for (const Setting& s : settings) store->setValue(QString::fromStdString(s.key), ui::json_variant(s.value));
         store->sync();
+    }
+
+    // The window's update check asks a closed local port, never the maker's site.
+    {
+        halvern::Site local = halvern::site();
+        local.base = QString::fromUtf8(NO_SITE.data(), static_cast<qsizetype>(NO_SITE.size()));
+        halvern::set_site(std::move(local));
     }
 
     std::unique_ptr<Document> json_doc;

@@ -183,12 +183,10 @@ TEST_F(Autosave, TheIntervalIsOneOfTheAllowedMinutesStoredAndTickedWhenChosen) {
     EXPECT_EQ(w->autosave_session()->minutes, 5);
     EXPECT_EQ(w->autosave_session()->timer->interval(), 5 * 60000);
     EXPECT_TRUE(w->autosave_session()->timer->isActive());
-    QActionGroup group(nullptr);
-    for (int m : backup::INTERVALS_MIN) {
-        QAction* a = group.addAction(QString::number(m));
-        a->setCheckable(true);
-        w->autosave_actions[m] = a;
-    }
+    // The window's exclusive entries, one per allowed interval.
+    const auto& entries = w->acts().autosave_actions;
+    ASSERT_EQ(entries.size(), std::size(backup::INTERVALS_MIN));
+    EXPECT_TRUE(entries.at(5)->isChecked());
     struct Case {
         int minutes;
         bool remember;
@@ -213,9 +211,8 @@ TEST_F(Autosave, TheIntervalIsOneOfTheAllowedMinutesStoredAndTickedWhenChosen) {
         EXPECT_EQ(w->autosave_session()->timer->isActive(), c.running);
         if (c.running) EXPECT_EQ(w->autosave_session()->timer->interval(), m * 60000);
         EXPECT_EQ(status_text(), c.says);
-        EXPECT_TRUE(w->autosave_actions[m]->isChecked());
+        for (const auto& [minutes, a] : entries) EXPECT_EQ(a->isChecked(), minutes == m) << minutes;
     }
-    w->autosave_actions.clear();
     // At the start the stored value is read; anything not allowed is 5; the
     // tests' switch sets the period in milliseconds.
     const std::pair<QString, int> stored[] = {{"15", 15}, {"0", 0}, {"3", 5}, {"dziesięć", 5}, {"10.0", 5}};

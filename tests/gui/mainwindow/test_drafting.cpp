@@ -165,17 +165,17 @@ TEST_F(Drafting, TheScaleComboShowsTheNearestSheetScale) {
 TEST_F(Drafting, TypedCheckAndFillActLikeTheMenu) {
     open_square();
     type_cmd("SPR");
-    EXPECT_TRUE(w->a_check->isChecked());
+    EXPECT_TRUE(w->acts().a_check->isChecked());
     EXPECT_TRUE(w->canvas().look.show_check);
     EXPECT_TRUE(prompt().startsWith("Sprawdź kontury")) << prompt().toStdString();
     EXPECT_EQ(w->canvas().selected, (std::set<int>{1, 4}));
     type_cmd("SPR");
-    EXPECT_FALSE(w->a_check->isChecked());
+    EXPECT_FALSE(w->acts().a_check->isChecked());
     EXPECT_EQ(prompt(), "Sprawdzanie konturów wyłączone.");
     type_cmd("WYP");
-    EXPECT_TRUE(w->a_fill->isChecked());
+    EXPECT_TRUE(w->acts().a_fill->isChecked());
     EXPECT_EQ(prompt(), "Wypełnienie: 0 zamkniętych konturów. Kontur bez wypełnienia jest otwarty — SPR pokaże gdzie.");
-    w->a_fill->trigger();
+    w->acts().a_fill->trigger();
     EXPECT_EQ(prompt(), "Wypełnienie wyłączone.");
     EXPECT_EQ(undo().count(), 0);
 }
@@ -186,12 +186,12 @@ TEST_F(Drafting, TheSixTogglesCarryTheirLabelsAndStates) {
         QString name, text;
         bool on;
     };
-    const std::vector<Row> rows{{w->a_drive, "a_drive", "Wymiar steruje geometrią", true},
-                                {w->a_bg, "a_bg", "Ciemne tło", true},
-                                {w->a_filecol, "a_filecol", "Kolory linii z pliku", true},
-                                {w->a_origin, "a_origin", "Pokaż punkt 0,0", true},
-                                {w->a_check, "a_check", "Sprawdź kontury\tSPR", false},
-                                {w->a_fill, "a_fill", "Wypełnij zamknięte kontury\tWYP", false}};
+    const std::vector<Row> rows{{w->acts().a_drive, "a_drive", "Wymiar steruje geometrią", true},
+                                {w->acts().a_bg, "a_bg", "Ciemne tło", true},
+                                {w->acts().a_filecol, "a_filecol", "Kolory linii z pliku", true},
+                                {w->acts().a_origin, "a_origin", "Pokaż punkt 0,0", true},
+                                {w->acts().a_check, "a_check", "Sprawdź kontury\tSPR", false},
+                                {w->acts().a_fill, "a_fill", "Wypełnij zamknięte kontury\tWYP", false}};
     for (const Row& r : rows) {
         ASSERT_NE(r.a, nullptr);
         EXPECT_EQ(r.a->objectName(), r.name);
@@ -200,18 +200,18 @@ TEST_F(Drafting, TheSixTogglesCarryTheirLabelsAndStates) {
         EXPECT_EQ(r.a->isChecked(), r.on) << r.name.toStdString();
     }
     // Origin and file colours are stored; the background only changes the view.
-    w->a_origin->trigger();
+    w->acts().a_origin->trigger();
     EXPECT_EQ(prompt(), "Punkt 0,0 ukryty");
     EXPECT_FALSE(w->canvas().look.show_origin);
     EXPECT_EQ(w->settings().value("show_origin").toString(), "false");
-    w->a_filecol->trigger();
+    w->acts().a_filecol->trigger();
     EXPECT_EQ(prompt(), "Wszystkie linie jednym kolorem (kolory w pliku bez zmian)");
-    w->a_bg->trigger();
+    w->acts().a_bg->trigger();
     EXPECT_FALSE(w->canvas().look.dark_bg);
     EXPECT_FALSE(w->settings().contains("dark_bg"));
     // Driving dimensions: every tab, the properties page, the store, 5 s.
     DocTab* second = w->new_file();
-    w->a_drive->trigger();
+    w->acts().a_drive->trigger();
     EXPECT_FALSE(canvas::dim_drive(*second->canvas()));
     EXPECT_FALSE(canvas::dim_drive(*w->doc_tabs()[0]->canvas()));
     EXPECT_EQ(status_text(), "Wymiar steruje geometrią: WYŁ — wpisana wartość zmienia tylko tekst");
@@ -245,10 +245,11 @@ TEST_F(Drafting, AVectorWithoutSelectionAsksForOne) {
 }
 
 TEST_F(Drafting, TheSquareRectangleTicksTheSquareAction) {
-    QAction rect("Prostokąt"), square("Kwadrat"), line("Linia");
-    for (QAction* a : {&rect, &square, &line}) a->setCheckable(true);
-    line.setChecked(true);
-    w->tool_actions = {{"draw:rect", &rect}, {"draw:square", &square}, {"draw:line", &line}};
+    QAction& rect = *w->acts().f_rect;
+    QAction& square = *w->acts().f_square;
+    QAction& line = *w->acts().f_line;
+    w->run("draw:line");
+    ASSERT_TRUE(line.isChecked());
     w->run("draw:square");
     EXPECT_TRUE(square.isChecked());
     EXPECT_FALSE(rect.isChecked());
@@ -261,7 +262,7 @@ TEST_F(Drafting, TheSquareRectangleTicksTheSquareAction) {
     EXPECT_FALSE(square.isChecked());
     w->run("select");
     EXPECT_FALSE(square.isChecked());
-    w->tool_actions.clear();
+    EXPECT_TRUE(w->acts().a_select->isChecked());
 }
 
 TEST_F(Drafting, AnAngularDimensionsValueIsOnlyItsText) {
@@ -486,7 +487,7 @@ TEST_F(DraftingSettings, TheSchemeAndSwitchesComeFromTheStore) {
     }
     open();
     EXPECT_EQ(command_table::scheme(), command_table::Scheme::Cad);
-    EXPECT_FALSE(w->a_drive->isChecked());
+    EXPECT_FALSE(w->acts().a_drive->isChecked());
     EXPECT_FALSE(canvas::dim_drive(w->canvas()));
     EXPECT_FALSE(w->props_panel().dim_drive);
     EXPECT_FALSE(w->canvas().look.show_origin);

@@ -418,13 +418,10 @@ TEST_F(OpenSave, TheRecentMenuNumbersTenShowsTwelveStarsPinsAndDisablesWhatIsGon
 // ---- underlays -------------------------------------------------------------
 
 TEST_F(OpenSave, UnderlayEntriesFollowTheDrawingAndShowingOrHidingIsOneStep) {
-    // The menus make these; here the test does.
-    QAction cal("PK"), move("PP"), edit("Ustawienia"), show("Pokaż podkład");
-    show.setCheckable(true);
-    w->a_ul_cal = &cal;
-    w->a_ul_move = &move;
-    w->a_ul_edit = &edit;
-    w->a_ul_show = &show;
+    QAction& cal = *w->acts().a_ul_cal;
+    QAction& move = *w->acts().a_ul_move;
+    QAction& edit = *w->acts().a_ul_edit;
+    QAction& show = *w->acts().a_ul_show;
     QSignalSpy toggled(&show, &QAction::toggled);
 
     w->sync_underlay_actions();
@@ -455,7 +452,6 @@ TEST_F(OpenSave, UnderlayEntriesFollowTheDrawingAndShowingOrHidingIsOneStep) {
     EXPECT_EQ(w->undo().text(1), "Pokaż podkład");
     EXPECT_TRUE(w->doc().underlays[0].visible);
     EXPECT_EQ(toggled.count(), 0);  // set without its signal
-    w->a_ul_cal = w->a_ul_move = w->a_ul_edit = w->a_ul_show = nullptr;
 }
 
 TEST_F(OpenSave, AnInsertedImageLiesUnderTheDrawingAsOneStepAndItsSettingsAreAnother) {

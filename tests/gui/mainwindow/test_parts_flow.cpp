@@ -409,11 +409,12 @@ TEST_F(PartsFlowTest, TheActionTableMakesEveryRowOnce) {
         EXPECT_TRUE(names.insert(std::string(r.name)).second) << r.name;
         EXPECT_EQ(a->objectName(), qs(r.name));
         EXPECT_EQ(a->text().section('\t', 0, 0), qs(r.label));
-        EXPECT_EQ(a->isCheckable(), r.checkable) << r.name;
+        EXPECT_EQ(a->isCheckable(), r.checkable()) << r.name;
         EXPECT_TRUE(w->actions().contains(a)) << r.name;  // the shortcut works without a menu
-        if (!r.cmd.empty()) EXPECT_TRUE(canvas::registry().runs(r.cmd)) << r.name;
+        // The canvas commands that are no tools all have their starters.
+        if (!r.cmd.empty() && r.make == Make::Act) EXPECT_TRUE(canvas::registry().runs(r.command())) << r.name;
     }
-    EXPECT_EQ(names.size(), 29u);
+    EXPECT_EQ(names.size(), 104u);
     const WindowActions& a = w->acts();
     EXPECT_EQ(a.a_exp_sel->shortcut(), QKeySequence("Ctrl+E"));
     EXPECT_EQ(a.a_detect->shortcut(), QKeySequence("Ctrl+D"));

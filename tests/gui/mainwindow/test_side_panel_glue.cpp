@@ -91,14 +91,14 @@ TEST_F(SidePanelGlueTest, WithNothingStoredThePanelIsDockedOnTheRightOnTheFirstP
     EXPECT_EQ(w->panel_overlay().parentWidget(), &w->canvas_row());
     EXPECT_EQ(ah().width, panels::AutoHide::DEFAULT_WIDTH);
     // The two actions, alive without a menu.
-    ASSERT_TRUE(w->a_panel && w->a_panel_cfg);
-    EXPECT_EQ(w->a_panel->text(), "Panel boczny");
-    EXPECT_EQ(w->a_panel->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_1));
-    EXPECT_EQ(w->a_panel->toolTip(),
+    ASSERT_TRUE(w->acts().a_panel && w->acts().a_panel_cfg);
+    EXPECT_EQ(w->acts().a_panel->text(), "Panel boczny");
+    EXPECT_EQ(w->acts().a_panel->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_1));
+    EXPECT_EQ(w->acts().a_panel->toolTip(),
               "Pokaż / schowaj panel boczny (Właściwości, Warstwy, Detale, Biblioteka, Kalkulator)");
-    EXPECT_EQ(w->a_panel_cfg->text(), "Panel boczny — ustawienia…");
-    EXPECT_TRUE(w->actions().contains(w->a_panel));
-    EXPECT_TRUE(w->actions().contains(w->a_panel_cfg));
+    EXPECT_EQ(w->acts().a_panel_cfg->text(), "Panel boczny — ustawienia…");
+    EXPECT_TRUE(w->actions().contains(w->acts().a_panel));
+    EXPECT_TRUE(w->actions().contains(w->acts().a_panel_cfg));
 }
 
 TEST_F(SidePanelGlueTest, ListSettingsSplitTextAtCommasAndFallBack) {
@@ -297,9 +297,9 @@ TEST_F(SidePanelGlueTest, TheOverlayFollowsTheDrawingRowsSize) {
 
 TEST_F(SidePanelGlueTest, CtrlOneShowsAndHidesTheDockOrThePanel) {
     open();
-    w->a_panel->trigger();
+    w->acts().a_panel->trigger();
     EXPECT_FALSE(w->panel_dock().isVisible());
-    w->a_panel->trigger();
+    w->acts().a_panel->trigger();
     EXPECT_TRUE(w->panel_dock().isVisible());
     TearDown();
 
@@ -362,7 +362,7 @@ TEST_F(SidePanelGlueTest, SettingsDialogAppliesAndStoresItsChoices) {
         d.lock_box()->setChecked(false);
         d.accept();
     });
-    w->a_panel_cfg->trigger();
+    w->acts().a_panel_cfg->trigger();
     EXPECT_EQ(side().order(), (QStringList{"calc", "props", "layers", "parts", "library"}));
     EXPECT_EQ(side().shown_keys(), (QStringList{"calc", "props", "layers", "library"}));
     EXPECT_EQ(stored("panel_order").toStringList(), (QStringList{"calc", "props", "layers", "parts", "library"}));

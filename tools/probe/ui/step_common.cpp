@@ -71,16 +71,18 @@ VM_UI_STEP(StepDef{"answer", BOTH, "answer BUTTON [TEXT]",
 VM_UI_STEP(StepDef{"dump", BOTH, "dump TARGET", [](Step& st) { st.data = target_word(st, false); },
                    [](Session& s, const Step& st) {
                        const Target t = s.target(std::any_cast<const std::string&>(st.data), st);
-                       if (t.action) {
+                       // A menu entry of a menu bar: its menu.
+                       QMenu* menu = t.action ? t.action->menu() : qobject_cast<QMenu*>(t.widget);
+                       if (t.action && !menu) {
                            s.extra()["dump"] = describe_actions({t.action});
                            return;
                        }
                        const Place* p = find_place(t.place, s.driver());
-                       if (t.widget == t.root && p && p->actions) {
+                       if (!menu && t.widget == t.root && p && p->actions && !p->dump_extra) {
                            s.extra()["dump"] = describe_actions(p->actions(s));
                            return;
                        }
-                       if (auto* menu = qobject_cast<QMenu*>(t.widget)) {
+                       if (menu) {
                            Json d = dump(menu);
                            d["entries"] = describe_actions(menu->actions(), menu);
                            s.extra()["dump"] = d;
