@@ -244,7 +244,7 @@ TEST(WindowProbe, AMissingPlaceOrSelectorEndsTheRunNamingItsLine) {
     const auto sel = vm::test::ui_probe("window", "none", "ui click tabs/Zamknij\n");
     EXPECT_EQ(sel.code, 2);
     EXPECT_NE(sel.err.find("script line 1: nothing matches \"Zamknij\" in tabs"), std::string::npos) << sel.err;
-    const auto action = vm::test::ui_probe("window", "none", "action a_save\n");
+    const auto action = vm::test::ui_probe("window", "none", "action a_nieznana\n");
     EXPECT_EQ(action.code, 2);
     EXPECT_NE(action.err.find("script line 1"), std::string::npos) << action.err;
 }
