@@ -1,9 +1,8 @@
-// What every start waits for: the whole window built offscreen (actions,
-// menus, tool bars with their group buttons, side panel, status bar), and
-// the first opening of the largest menu, "Rysuj", with its icons drawn.
-// Targets: at most 300 ms and 50 ms.
+// The first opening of the largest menu, "Rysuj", with its icons drawn, on
+// a window built for it (the build itself: bench_window_build.cpp).
+// Target: at most 50 ms.
 //
-//     build/bench/vmbench --benchmark_filter='BM_window_build|BM_menu_draw_first_open'
+//     build/bench/vmbench --benchmark_filter=BM_menu_draw_first_open
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -16,17 +15,6 @@
 namespace {
 
 using namespace vm;
-
-void BM_window_build(benchmark::State& state) {
-    bench::window();  // the application and the sandbox first
-    for (auto _ : state) {
-        auto w = bench::window();
-        benchmark::DoNotOptimize(w.get());
-        state.PauseTiming();
-        w.reset();
-        state.ResumeTiming();
-    }
-}
 
 void BM_menu_draw_first_open(benchmark::State& state) {
     for (auto _ : state) {
@@ -47,7 +35,6 @@ void BM_menu_draw_first_open(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_window_build)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_menu_draw_first_open)->Unit(benchmark::kMillisecond);
 
 }  // namespace
