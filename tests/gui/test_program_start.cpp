@@ -210,6 +210,15 @@ TEST_F(ProgramStart, TestFaultSwitchesMeetTheCrashHandlingAndTheProgramGoesOn) {
     ASSERT_FALSE(w.empty()) << read_text(dir() / "program.err");
     EXPECT_FALSE(wait_window(*p, "wystąpił błąd$").empty()) << "the error dialog";
     keys(w, "x Return");
+    // The worker's job may end after the command under load: the program is
+    // closed once all three errors are in the log, so the closing line
+    // counts them all.
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (log().find("(VM_TEST_FAULT=worker)") == std::string::npos ||
+           log().find("(VM_TEST_FAULT=command)") == std::string::npos) {
+        if (std::chrono::steady_clock::now() > until) break;
+        std::this_thread::sleep_for(100ms);
+    }
     std::this_thread::sleep_for(500ms);
     keys(w, "ctrl+q");
     EXPECT_EQ(p->wait_for(20s), std::optional<int>(0)) << read_text(dir() / "program.err");
