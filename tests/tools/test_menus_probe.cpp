@@ -52,9 +52,9 @@ std::vector<std::string> listing(const json& dump) {
     return out;
 }
 
-// The menus of a first start as the Part lists them. A line starting with
-// "?" shows only once the tool bars exist (their toggles, the lock and the
-// placing entries).
+// The menus of a first start, entry by entry. A line starting with "?"
+// belongs to the tool bars (their toggles, the lock and the placing
+// entries), left out for a window built without them.
 const char* const EXPECTED = R"(Plik
   Nowy rysunek | Ctrl+N
   Otwórz… | Ctrl+O
@@ -265,8 +265,7 @@ TEST(MenusProbe, TheMenuBarListsEveryEntryOfTheEightMenus) {
         const auto r = vm::test::ui_records("window", in, "dump menubar\n");
         ASSERT_EQ(r.size(), 2u);
         const std::vector<std::string> got = listing(r[1]["dump"]);
-        const bool bars = joined(got).find("Pasek „Plik”") != std::string::npos;
-        EXPECT_EQ(joined(got), joined(expected(bars)));
+        EXPECT_EQ(joined(got), joined(expected(true)));
     }
 }
 
