@@ -11,6 +11,7 @@
 #include <QSettings>
 #include <QUndoStack>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -151,6 +152,38 @@ void BM_open_import_any_320k(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_open_import_any_320k)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// The two above paired within each iteration, so that a machine whose
+// load changes between the two runs does not blur the ratio: import_any
+// alone, then open_file of the same file (the counters are medians' means
+// over the iterations; `ratio` is open_file over import_any).
+void BM_open_file_over_import_320k(benchmark::State& state) {
+    const std::string path = bench_file("bench_r2000.dxf");
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return skip_missing(state, path);
+    auto w = window();
+    double import_ms = 0.0, open_ms = 0.0;
+    auto ms_since = [](std::chrono::steady_clock::time_point t0) {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    };
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        {
+            auto r = import_dispatch::import_any(path);
+            import_ms += ms_since(t0);
+            benchmark::DoNotOptimize(r.doc.get());
+        }
+        t0 = std::chrono::steady_clock::now();
+        w->open_file(path);
+        open_ms += ms_since(t0);
+        w->close_tab();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    state.counters["import_ms"] = benchmark::Counter(import_ms, benchmark::Counter::kAvgIterations);
+    state.counters["open_ms"] = benchmark::Counter(open_ms, benchmark::Counter::kAvgIterations);
+    state.counters["ratio"] = import_ms > 0 ? open_ms / import_ms : 0.0;
+}
+BENCHMARK(BM_open_file_over_import_320k)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
 // One scheme switch with 100 actions "name\talias" of the command table
 // (plus the window's own): the alias labels and the repeat alias follow.

@@ -111,7 +111,9 @@ void BM_canvas_texts_first_tenth(benchmark::State& state) {
         doc.reset();
         state.ResumeTiming();
     }
-    // Of the time, the index's making (the boxes of every entity).
+    // Of the time, the index's making: nothing now that it reads the drawing
+    // at its first question (the render's culling then walks the drawing,
+    // boxing every entity, and the index is built at the next question).
     state.counters["index_ms"] = benchmark::Counter(index_ms, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_canvas_texts_first_tenth)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
+#include <string_view>
+#include <utility>
 
 #include "core/dimension.h"
 #include "core/geom.h"
 #include "core/num.h"
+#include "core/parallel.h"
 #include "core/sheets.h"
 
 namespace vm {
@@ -169,10 +173,104 @@ std::vector<ConstEntityPtr> Document::visible_entities() const {
 }
 
 std::optional<Box> Document::bounds(bool visible_only) const {
+    // A drawing just read has no box worked out yet: each range of the
+    // storage is boxed on a processor of its own where the box is
+    // arithmetic on the entity alone. The rest (texts, hatches, dimensions:
+    // their boxes build shared caches) and boxes with a NaN, whose union
+    // depends on the order, are left to the walk in the drawing's order.
+    struct Part {
+        std::optional<Box> b;
+        bool in_order = false;  // only the walk in order can answer
+    };
+    const std::span<const EntityPtr> all = entities.storage();
+    std::vector<Part> parts(std::min<std::size_t>(64, all.size() / (PRIME_BOXES_FROM / 2) + 1));
+    const std::size_t step = (all.size() + parts.size() - 1) / parts.size();
+    parallel::for_chunks(parts.size(), 1, [&](std::size_t from, std::size_t to) {
+        for (std::size_t k = from; k < to; ++k) {
+            Part& p = parts[k];
+            // Neighbours often share a layer: its visibility is looked up once.
+            const std::string* layer = nullptr;
+            bool shown = true;
+            for (std::size_t i = k * step, end = std::min(all.size(), i + step); i < end; ++i) {
+                const Entity* e = all[i].get();
+                if (!e) continue;
+                if (visible_only) {
+                    if (!layer || e->layer != *layer) {
+                        layer = &e->layer;
+                        shown = is_visible(*e);
+                    }
+                    if (!shown) continue;
+                }
+                e->prime_bbox();
+                if (!e->bbox_known()) {
+                    p.in_order = true;
+                    continue;
+                }
+                const Box eb = e->bbox();
+                if (std::isnan(eb.xmin) || std::isnan(eb.ymin) || std::isnan(eb.xmax) || std::isnan(eb.ymax))
+                    p.in_order = true;
+                p.b = geom::bbox_union(p.b, eb);
+            }
+        }
+    });
     std::optional<Box> b;
+    if (std::none_of(parts.begin(), parts.end(), [](const Part& p) { return p.in_order; })) {
+        for (const Part& p : parts) b = geom::bbox_union(b, p.b);
+        return b;
+    }
     for (const EntityMap::ConstRef e : entities)
         if (!visible_only || is_visible(*e)) b = geom::bbox_union(b, e->bbox());
     return b;
+}
+
+std::unordered_map<std::string, int> Document::layer_counts() const {
+    // Each range of the storage counts on a processor of its own into a
+    // short list searched from the name met last (a drawing has few layers
+    // and neighbours often share one: far cheaper than hashing every
+    // entity's name); a range that meets many names hashes them.
+    struct Part {
+        std::vector<std::pair<std::string_view, int>> few;
+        std::unordered_map<std::string_view, int> many;
+    };
+    constexpr std::size_t FEW = 32;
+    const std::span<const EntityPtr> all = entities.storage();
+    std::vector<Part> parts(std::min<std::size_t>(64, all.size() / (PRIME_BOXES_FROM / 2) + 1));
+    const std::size_t step = (all.size() + parts.size() - 1) / parts.size();
+    parallel::for_chunks(parts.size(), 1, [&](std::size_t from, std::size_t to) {
+        for (std::size_t k = from; k < to; ++k) {
+            Part& p = parts[k];
+            std::size_t last = 0;
+            for (std::size_t i = k * step, end = std::min(all.size(), i + step); i < end; ++i) {
+                if (!all[i]) continue;
+                const std::string_view name = all[i]->layer;
+                if (!p.many.empty()) {
+                    ++p.many[name];
+                    continue;
+                }
+                if (last < p.few.size() && p.few[last].first == name) {
+                    ++p.few[last].second;
+                    continue;
+                }
+                last = 0;
+                while (last < p.few.size() && p.few[last].first != name) ++last;
+                if (last < p.few.size()) {
+                    ++p.few[last].second;
+                } else if (p.few.size() < FEW) {
+                    p.few.emplace_back(name, 1);
+                } else {
+                    for (const auto& [n, c] : p.few) p.many[n] += c;
+                    ++p.many[name];
+                }
+            }
+        }
+    });
+    std::unordered_map<std::string, int> out;
+    for (const Part& p : parts) {
+        for (const auto& [n, c] : p.few)
+            if (p.many.empty()) out[std::string(n)] += c;
+        for (const auto& [n, c] : p.many) out[std::string(n)] += c;
+    }
+    return out;
 }
 
 std::optional<Box> Document::underlay_bounds() const {

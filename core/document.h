@@ -186,8 +186,14 @@ public:
         for (const EntityMap::ConstRef e : entities)
             if (is_visible(*e)) f(e);
     }
+    // The box of the (visible) entities' boxes; nullopt for none.
     std::optional<Box> bounds(bool visible_only = true) const;
+    // bounds() walks a drawing of this many entities or more on several
+    // processors (core/parallel.h).
+    static constexpr std::size_t PRIME_BOXES_FROM = 16384;
     std::optional<Box> underlay_bounds() const;
+    // Entities per layer name (names of no entity are absent).
+    std::unordered_map<std::string, int> layer_counts() const;
 
     // Adopts another document's drawing in place, then notifies.
     void replace_contents(Document& other);

@@ -68,6 +68,10 @@ Box Entity::bbox() const {
     return *bbox_;
 }
 
+void Entity::prime_bbox() const {
+    if (!bbox_ && !paths_) bbox_ = path_boxes::of(*this);
+}
+
 double Entity::distance(double x, double y) const {
     double best = std::numeric_limits<double>::infinity();
     for (const Path& p : *paths())

@@ -108,6 +108,12 @@ public:
     // The flattened geometry; the same list object until the next invalidation.
     const PathsPtr& paths() const;
     Box bbox() const;
+    // Works out the box ahead where that is arithmetic on this entity alone
+    // (lines, arcs, circles, ellipses, polylines); safe on distinct entities
+    // from several threads at once. The others wait for bbox().
+    void prime_bbox() const;
+    // Whether bbox() answers from what is already worked out.
+    bool bbox_known() const { return bbox_.has_value() || paths_ != nullptr; }
     virtual double distance(double x, double y) const;
     std::vector<SnapPoint> snap_points() const;
     virtual std::vector<SnapRef> snap_refs() const { return {}; }

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <iterator>
+#include <span>
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
@@ -127,6 +128,10 @@ public:
         index_.clear();
         holes_ = 0;
     }
+
+    // The storage in order, a null pointer where an entity was taken out:
+    // for splitting a read-only walk into ranges (core/parallel.h).
+    std::span<const EntityPtr> storage() const { return slots_; }
 
     // Ids in order.
     std::vector<int> ids() const {

@@ -28,14 +28,14 @@ double mid(double a, double b) { return a / 2.0 + b / 2.0; }
 }  // namespace
 
 SpatialIndex::SpatialIndex(Document& doc) : doc_(doc) {
-    rebuild();
     sub_ = Subscription(doc, [this](const ChangeSet& cs) { apply(cs); });
 }
 
 // --- following the document ------------------------------------------------------
 
 void SpatialIndex::apply(const ChangeSet& cs) {
-    if (cs.all) return rebuild();
+    if (cs.all) return drop();
+    if (stale_) return;  // the build reads the drawing as it will be
     for (int id : cs.removed) erase(id);
     auto reread = [this](int id) {
         if (EntityPtr e = doc_.entities.get_ptr(id))
@@ -54,7 +54,27 @@ void SpatialIndex::apply(const ChangeSet& cs) {
     maybe_replan();
 }
 
+void SpatialIndex::drop() {
+    items_.clear();
+    free_.clear();
+    by_id_.clear();
+    levels_.clear();
+    loose_.clear();
+    order_.seq.clear();
+    order_.unsure.clear();
+    order_.pending.clear();
+    stale_ = true;
+    walked_ = false;
+}
+
+void SpatialIndex::ensure() const {
+    // The index itself is never a const object (it follows a document it
+    // may change); only its questions are const.
+    if (stale_) const_cast<SpatialIndex*>(this)->rebuild();
+}
+
 void SpatialIndex::rebuild() {
+    stale_ = false;
     items_.clear();
     free_.clear();
     by_id_.clear();
@@ -317,12 +337,21 @@ void SpatialIndex::visit(const Box& q, F&& f) const {
 }
 
 void SpatialIndex::query(const Box& q, std::vector<const Entity*>& out) const {
+    ensure();
     out.clear();
     visit(q, [&](std::uint32_t i) { out.push_back(items_[i].e.get()); });
 }
 
 void SpatialIndex::query_ordered(const Box& q, std::vector<const Entity*>& out) const {
     out.clear();
+    if (stale_ && !walked_) {
+        walked_ = true;
+        const Document& d = doc_;
+        for (const EntityMap::ConstRef e : d.entities)
+            if (geom::bbox_intersects(e->bbox(), q)) out.push_back(e.get());
+        return;
+    }
+    ensure();
     std::vector<std::uint32_t>& hits = order_.hits;
     hits.clear();
     bool sure = true;

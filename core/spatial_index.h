@@ -17,8 +17,13 @@
 //   bbox_intersects, as it does for a walk over the drawing); a question
 //   with a NaN coordinate tests every entity (and meets every one).
 // - The index subscribes to the document on construction (and unsubscribes
-//   when destroyed): it builds itself from the whole drawing then and on a
-//   set's `all`; on every other set it re-reads the added and modified ids,
+//   when destroyed). It reads the whole drawing at the first question after
+//   its construction or a set's `all` (a file opened, a drawing replaced):
+//   opening a file of 300 000 entities does not wait for filing boxes that
+//   may never be asked for. The first question in the drawing's order
+//   after such a change (the first paint, at the fit) is answered by one
+//   walk over the drawing instead; the next question builds the index. On
+//   every other set it re-reads the added and modified ids,
 //   drops the removed ones, and on `style` re-reads every dimension (the
 //   style and scale change a dimension's drawing). `layers` and `underlays`
 //   change no entity box (a layer holds colour, linetype and visibility,
@@ -27,7 +32,9 @@
 // - Between a change and the notify that reports it, the index still holds
 //   the drawing as it was (`current()` says whether anything waits); it
 //   holds on to the entities it names, so an answer's pointers stay valid
-//   until the update that drops their entity. A change made behind the
+//   until the update that drops their entity. Before the first build after
+//   `all` there is no earlier state: a question reads the drawing as it is
+//   (the walk's answer is held by the document only). A change made behind the
 //   document's back (a field written without set_state, translate or
 //   modify) is not seen.
 // - `query` gives the entities in no particular order, `query_ordered` in
@@ -46,8 +53,8 @@
 //   overflowing. The grid is laid out again from the stored boxes when the
 //   drawing has doubled or many boxes lie outside its extent (amortised).
 // - Belongs to the document's thread, like the document, and must not
-//   outlive it; queries are const but query_ordered may refresh the order
-//   it keeps.
+//   outlive it; queries are const but may build the index or refresh the
+//   order it keeps.
 //
 // Example:
 //   SpatialIndex index(doc);
@@ -75,8 +82,11 @@ public:
     SpatialIndex& operator=(const SpatialIndex&) = delete;
 
     const Document& document() const { return doc_; }
-    // Entities indexed.
-    std::size_t size() const { return by_id_.size(); }
+    // Entities indexed (builds the index when it waits for a build).
+    std::size_t size() const {
+        ensure();
+        return by_id_.size();
+    }
     // Nothing recorded in the document waits for a notify.
     bool current() const { return !doc_.has_changes(); }
 
@@ -112,6 +122,9 @@ private:
     };
 
     void apply(const ChangeSet& cs);
+    // Forgets the drawing until the next question; ensure() reads it then.
+    void drop();
+    void ensure() const;
     void rebuild();
     // Files the entity's box again; `reordered`: it may have moved in the
     // drawing's order.
@@ -154,6 +167,8 @@ private:
         std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed, other;
     };
     mutable Order order_;
+    bool stale_ = true;           // the whole drawing waits to be read
+    mutable bool walked_ = false;  // the first ordered question since was answered by a walk
     Subscription sub_;  // last: unsubscribed first
 };
 

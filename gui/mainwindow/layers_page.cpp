@@ -97,8 +97,14 @@ QListWidget* MainWindow::make_layers_page() {
 }
 
 void MainWindow::wire_tab_layers(DocTab* t) {
-    t->window_sub = Subscription(t->doc(), [this, t](const ChangeSet&) {
-        if (t == tab_) maybe_refresh_layers();
+    t->window_sub = Subscription(t->doc(), [this, t](const ChangeSet& cs) {
+        if (t != tab_) return;
+        // A drawing replaced whole (a file opened, a copy restored) is
+        // counted again once, here.
+        if (cs.all)
+            refresh_layers();
+        else
+            maybe_refresh_layers();
     });
 }
 
@@ -132,9 +138,7 @@ void MainWindow::refresh_layers() {
     layers_list_->clear();
     if (!tab_) return;
     const Document& d = tab_->doc();
-    std::unordered_map<std::string_view, int> counts;
-    counts.reserve(d.layers.size());
-    for (const EntityMap::ConstRef e : d.entities) ++counts[e->layer];
+    const std::unordered_map<std::string, int> counts = d.layer_counts();
     // The read-only question: showing the page never adds layer "0".
     const std::string current = draw::current_layer_name(d);
     const canvas::Look& look = tab_->canvas()->look;

@@ -136,7 +136,9 @@ void MainWindow::show_new_contents(DocTab* t) {
     }
     if (t == tab_) {
         sync_scale_combo();
-        refresh_layers();
+        // Counted when the drawing came (wire_tab_layers); a table that
+        // differs from the page is shown again.
+        maybe_refresh_layers();
     }
     t->canvas()->fit();
     update_tab_label(t);

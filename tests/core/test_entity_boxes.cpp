@@ -165,6 +165,19 @@ TEST(EntityBoxes, CurvesAtTheirExtremesEqualThePathsBox) {
                 EXPECT_TRUE(same_bits(a.bbox(), geom::bbox_of_paths(*a.clone()->paths())))
                     << a0 << " " << a1 << " " << rad;
             }
+    // An extreme halfway between two chord points, and a hair off halfway:
+    // the nearer point alone may be taken only where it is clearly nearer.
+    for (double off : {0.0, 1e-13, -1e-13, 1e-10, -1e-10, 1e-8, -1e-8, 1e-6, -1e-6, 1e-4, -1e-4})
+        for (double sweep : {0.0, 200.0, 30.0})
+            for (double rad : {1.0, 1e9})
+                for (Pt c : {Pt{0.0, 0.0}, Pt{1e7, -3e6}}) {
+                    // 120 chords of 3 degrees for the circle, 67 for 200 degrees, 10 for 30.
+                    const double half = sweep == 0.0 ? 1.5 : sweep / geom::arc_steps(sweep) / 2.0;
+                    const double a0 = -half + off;
+                    const Arc a(c, rad, a0, a0 + sweep);
+                    EXPECT_TRUE(same_bits(a.bbox(), geom::bbox_of_paths(*a.clone()->paths())))
+                        << off << " " << sweep << " " << rad;
+                }
     for (double t0 : {0.0, -std::numbers::pi, 1e-13, 2 * std::numbers::pi - 1e-13})
         for (double turn : {0.1, 1.0, 3.0, 2 * std::numbers::pi, 7.0}) {
             const Ellipse el({1e6, -2.5}, {0.0, 40.0}, 0.25, t0, t0 + turn);

@@ -179,6 +179,16 @@ private:
                 doc_.restore(e);
                 log_ += "restore " + std::to_string(e->id) + "\n";
             }
+        } else if (r < 19 && pick(6) == 0) {
+            // The whole drawing replaced, as opening a file does: some of
+            // it copied, some new; notified at once, the rest of the step later.
+            Document other;
+            for (const auto& e : doc_.entities)
+                if (pick(3) != 0) other.add(e->clone());
+            for (int k = pick(30); k > 0; --k) other.add(random_entity());
+            doc_.replace_contents(other);
+            removed_.clear();  // the ids start again
+            log_ += "replace all\n";
         } else if (r < 19) {
             doc_.set_dimscale(0.5 + pick(8), false);
             log_ += "dimscale\n";
@@ -278,6 +288,41 @@ TEST(SpatialIndex, ReplaceContentsStartsOver) {
     index.query({0, 0, 100, 10}, got);
     EXPECT_TRUE(got.empty());
     expect_same(doc, index, {5000, 5000, 5100, 5001});
+}
+
+// A drawing replaced whole is read at the first question: the first one in
+// the drawing's order walks it, a later one builds the index from the
+// drawing as it is then; changes made before that build and notified after
+// it are taken again without harm.
+TEST(SpatialIndex, ReadsAReplacedDrawingAtTheFirstQuestion) {
+    Document doc;
+    for (int i = 0; i < 100; ++i) doc.add(make<Line>(Pt{i * 1.0, 0}, Pt{i * 1.0, 10}));
+    SpatialIndex index(doc);
+    expect_same(doc, index, {0, 0, 50, 10});
+    Document other;
+    std::vector<int> ids;
+    for (int i = 0; i < 300; ++i) ids.push_back(other.add(make<Circle>(Pt{5000.0 + i, 5000.0}, 2.0)));
+    doc.replace_contents(other);
+    // Changes waiting for a notify when the first questions come.
+    doc.translate(ids[0], -5000, -5000);
+    const int added = doc.add(make<Line>(Pt{-20, -20}, Pt{-10, -10}));
+    doc.remove(ids[1]);
+    EXPECT_FALSE(index.current());
+    std::vector<const Entity*> got;
+    index.query_ordered({4990, 4990, 5100, 5010}, got);  // the walk
+    EXPECT_EQ(got, brute(doc, {4990, 4990, 5100, 5010}));
+    index.query(SpatialIndex::around({0, 0}, 3), got);  // the build, from the drawing as it is
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0]->id, ids[0]);
+    doc.notify();
+    EXPECT_TRUE(index.current());
+    EXPECT_EQ(index.size(), doc.entities.size());
+    expect_same(doc, index, {-25, -25, 5, 5});
+    expect_same(doc, index, {4990, 4990, 5400, 5010});
+    expect_same(doc, index, {0, 0, 100, 10});
+    index.query(SpatialIndex::around({-15, -15}, 1), got);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0]->id, added);
 }
 
 // An entity far away is filed in a border cell; moved near, it is found near
