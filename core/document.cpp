@@ -318,83 +318,57 @@ int bind_rank(SnapKind k) {
 
 namespace {
 
-// Candidate geometry for binding dimensions, with a coarse grid over the
-// candidates' boxes so that a drawing of many entities and many dimensions
-// does not test every pair. Queries return candidates in document order.
-class BindIndex {
+// The points dimensions look for references at, with a grid over them. A
+// drawing has far fewer dimension points than entities: each entity is
+// asked which points its box holds, instead of filing every entity's box
+// (on 380 000 entities with 1 600 dimensions the entities' grid took 100 MB
+// and most of the reading's time).
+class PointGrid {
 public:
-    BindIndex(std::vector<const Entity*> cands, double tol) : cands_(std::move(cands)), tol_(tol) {
-        boxes_.reserve(cands_.size());
+    explicit PointGrid(std::vector<Pt> pts) : pts_(std::move(pts)) {
         std::optional<Box> all;
-        for (const Entity* e : cands_) {
-            Box b = e->bbox();
-            b = {b.xmin - tol, b.ymin - tol, b.xmax + tol, b.ymax + tol};
-            boxes_.push_back(b);
-            all = geom::bbox_union(all, b);
-        }
-        if (!all || cands_.size() < 64) return;
+        for (const Pt& p : pts_)
+            if (std::isfinite(p.x) && std::isfinite(p.y)) all = geom::bbox_union(all, Box{p.x, p.y, p.x, p.y});
+        if (!all || pts_.size() < 16) return;
         origin_ = {all->xmin, all->ymin};
-        const double w = std::max(all->xmax - all->xmin, 1e-9), h = std::max(all->ymax - all->ymin, 1e-9);
-        const double per_cell = std::sqrt(w * h / static_cast<double>(cands_.size())) * 2.0;
-        // Extents beyond the range of doubles (a file with absurd
-        // coordinates) get no grid: every query tests every candidate.
-        if (!std::isfinite(w) || !std::isfinite(h) || !std::isfinite(per_cell)) return;
-        cell_ = std::max(per_cell, 1e-6);
-        // Counted in doubles: a very long, thin drawing would overflow a long.
-        nx_ = static_cast<long>(std::min(4096.0, std::floor(w / cell_) + 1.0));
-        ny_ = static_cast<long>(std::min(4096.0, std::floor(h / cell_) + 1.0));
-        cell_ = std::max(w / static_cast<double>(nx_), h / static_cast<double>(ny_)) * (1.0 + 1e-12);
+        const double w = all->xmax - all->xmin, h = all->ymax - all->ymin;
+        const double side = std::ceil(std::sqrt(static_cast<double>(pts_.size())));
+        cell_ = std::max({w / side, h / side, 1e-9});
+        if (!std::isfinite(cell_)) return;  // points spread past the range of doubles: no grid
+        nx_ = static_cast<long>(std::min(side, std::floor(w / cell_)) + 1.0);
+        ny_ = static_cast<long>(std::min(side, std::floor(h / cell_)) + 1.0);
         cells_.resize(static_cast<std::size_t>(nx_ * ny_));
-        for (std::size_t i = 0; i < cands_.size(); ++i) {
-            const Box& b = boxes_[i];
-            const long x0 = cx(b.xmin), x1 = cx(b.xmax), y0 = cy(b.ymin), y1 = cy(b.ymax);
-            if ((x1 - x0 + 1) * (y1 - y0 + 1) > 256) {
-                large_.push_back(i);
-                continue;
-            }
-            for (long y = y0; y <= y1; ++y)
-                for (long x = x0; x <= x1; ++x) cells_[static_cast<std::size_t>(y * nx_ + x)].push_back(i);
+        for (std::size_t i = 0; i < pts_.size(); ++i) {
+            const Pt& p = pts_[i];
+            if (std::isfinite(p.x) && std::isfinite(p.y))
+                cells_[static_cast<std::size_t>(cy(p.y) * nx_ + cx(p.x))].push_back(i);
+            else
+                odd_.push_back(i);  // asked of every box
         }
     }
 
-    // Candidate indexes whose grown box contains p, ascending.
-    std::vector<std::size_t> at(Pt p) const {
-        std::vector<std::size_t> out;
+    // Calls f(i) for every point i inside b (edges included), in no
+    // particular order. A point that is not a number lies in no box.
+    template <class F>
+    void inside(const Box& b, F&& f) const {
         auto test = [&](std::size_t i) {
-            const Box& b = boxes_[i];
-            if (p.x >= b.xmin && p.x <= b.xmax && p.y >= b.ymin && p.y <= b.ymax) out.push_back(i);
+            const Pt& p = pts_[i];
+            if (p.x >= b.xmin && p.x <= b.xmax && p.y >= b.ymin && p.y <= b.ymax) f(i);
         };
-        if (cells_.empty()) {
-            for (std::size_t i = 0; i < cands_.size(); ++i) test(i);
-            return out;
-        }
-        const long x = cx(p.x), y = cy(p.y);
-        if (x >= 0 && y >= 0 && x < nx_ && y < ny_ && p.x >= origin_.x && p.y >= origin_.y)
-            for (std::size_t i : cells_[static_cast<std::size_t>(y * nx_ + x)]) test(i);
-        for (std::size_t i : large_) test(i);
-        std::sort(out.begin(), out.end());
-        return out;
-    }
-
-    const Entity* cand(std::size_t i) const { return cands_[i]; }
-    const std::vector<const Entity*>& all() const { return cands_; }
-
-    // The best reference lying within tol of p: [entity id, ref].
-    std::optional<Binding> lookup(Pt p) const {
-        std::optional<Binding> best;
-        int best_rank = 100;
-        for (std::size_t i : at(p)) {
-            const Entity* e = cands_[i];
-            for (const SnapRef& r : e->snap_refs()) {
-                if (r.ref.empty() || geom::dist(r.p, p) > tol_) continue;
-                const int rank = bind_rank(r.kind);
-                if (rank < best_rank) {
-                    best_rank = rank;
-                    best = Binding{e->id, r.ref};
-                }
-            }
-        }
-        return best;
+        auto test_all = [&] {
+            for (std::size_t i = 0; i < pts_.size(); ++i) test(i);
+        };
+        if (cells_.empty()) return test_all();
+        const long x0 = cx(b.xmin), x1 = cx(b.xmax), y0 = cy(b.ymin), y1 = cy(b.ymax);
+        if (static_cast<double>(x1 - x0 + 1) * static_cast<double>(y1 - y0 + 1) > static_cast<double>(pts_.size()))
+            return test_all();
+        for (std::size_t i : odd_) test(i);
+        // The grid's points lie at or after its origin: a box wholly before
+        // it (or with a NaN) holds none of them.
+        if (!(b.xmax >= origin_.x && b.ymax >= origin_.y)) return;
+        for (long y = y0; y <= y1; ++y)
+            for (long x = x0; x <= x1; ++x)
+                for (std::size_t i : cells_[static_cast<std::size_t>(y * nx_ + x)]) test(i);
     }
 
 private:
@@ -406,14 +380,12 @@ private:
         return v >= static_cast<double>(n - 1) ? n - 1 : static_cast<long>(v);
     }
 
-    std::vector<const Entity*> cands_;
-    std::vector<Box> boxes_;
-    double tol_;
+    std::vector<Pt> pts_;
     Pt origin_;
     double cell_ = 1.0;
     long nx_ = 0, ny_ = 0;
     std::vector<std::vector<std::size_t>> cells_;
-    std::vector<std::size_t> large_;
+    std::vector<std::size_t> odd_;  // points not finite
 };
 
 // The circle references of a candidate for radial binding.
@@ -434,47 +406,94 @@ std::vector<std::pair<std::string, RefCircle>> circle_refs(const Entity& e) {
 }  // namespace
 
 int Document::reassociate(double tol) {
-    std::vector<const Entity*> cands;
-    std::vector<Dimension*> dims;
+    // A dimension point binds to the reference of lowest rank within tol
+    // of it, among the entities (not texts, not dimensions) whose box grown
+    // by tol holds it; of equal ranks the first in the drawing's order, and
+    // of one entity's references the first it names. A radial dimension
+    // binds to the first circle reference, in the same orders, whose centre
+    // and radius agree with it within tol. The entities are walked once in
+    // the drawing's order, each asked about the points its box holds.
+    struct Ask {
+        Dimension* d;
+        const char* key;
+        Pt p;
+        int rank = 100;
+        std::optional<Binding> best;
+    };
+    std::vector<Ask> asks;
+    std::vector<Dimension*> dims, radial;
     for (const EntityPtr& e : entities) {
-        if (e->kind() == Kind::Dimension) {
-            auto* d = static_cast<Dimension*>(e.get());
-            if (d->assoc.empty()) dims.push_back(d);
-        } else if (e->kind() != Kind::Text) {
-            cands.push_back(e.get());
-        }
-    }
-    if (dims.empty()) return 0;
-    const BindIndex index(std::move(cands), tol);
-    int bound = 0;
-    for (Dimension* d : dims) {
+        if (e->kind() != Kind::Dimension) continue;
+        auto* d = static_cast<Dimension*>(e.get());
+        if (!d->assoc.empty()) continue;
+        dims.push_back(d);
         switch (d->kind) {
             case DimKind::Linear:
             case DimKind::Aligned:
-                if (auto b = index.lookup(d->p1)) d->assoc.set("p1", *b);
-                if (auto b = index.lookup(d->p2)) d->assoc.set("p2", *b);
+                asks.push_back({d, "p1", d->p1});
+                asks.push_back({d, "p2", d->p2});
                 break;
-            case DimKind::Leader:
-                if (auto b = index.lookup(d->p1)) d->assoc.set("p1", *b);
-                break;
+            case DimKind::Leader: asks.push_back({d, "p1", d->p1}); break;
             case DimKind::Diameter:
-            case DimKind::Radius:
-                for (const Entity* e : index.all()) {
-                    bool found = false;
-                    for (const auto& [ref, c] : circle_refs(*e)) {
-                        if (geom::dist(c.center, d->p1) <= tol && std::fabs(c.r - d->radius) <= tol) {
-                            d->assoc.set("circle", Binding{e->id, ref});
-                            found = true;
-                            break;
-                        }
-                    }
-                    if (found) break;
-                }
-                break;
+            case DimKind::Radius: radial.push_back(d); break;
             case DimKind::Angular: break;
         }
-        if (!d->assoc.empty()) ++bound;
     }
+    if (dims.empty()) return 0;
+    std::vector<Pt> pts;
+    pts.reserve(asks.size());
+    for (const Ask& a : asks) pts.push_back(a.p);
+    const PointGrid points(std::move(pts));
+    std::vector<Pt> centres;
+    centres.reserve(radial.size());
+    for (const Dimension* d : radial) centres.push_back(d->p1);
+    const PointGrid circles(std::move(centres));
+    std::vector<char> radial_bound(radial.size(), 0);
+    std::size_t radial_left = radial.size();
+    std::vector<std::size_t> held;
+    for (const EntityPtr& ep : entities) {
+        const Entity& e = *ep;
+        if (e.kind() == Kind::Dimension || e.kind() == Kind::Text) continue;
+        if (!asks.empty()) {
+            const Box b = e.bbox();
+            held.clear();
+            points.inside({b.xmin - tol, b.ymin - tol, b.xmax + tol, b.ymax + tol},
+                          [&](std::size_t i) { held.push_back(i); });
+            if (!held.empty()) {
+                const std::vector<SnapRef> refs = e.snap_refs();
+                for (const std::size_t i : held) {
+                    Ask& a = asks[i];
+                    for (const SnapRef& r : refs) {
+                        if (r.ref.empty() || geom::dist(r.p, a.p) > tol) continue;
+                        const int rank = bind_rank(r.kind);
+                        if (rank < a.rank) {
+                            a.rank = rank;
+                            a.best = Binding{e.id, r.ref};
+                        }
+                    }
+                }
+            }
+        }
+        if (radial_left > 0) {
+            for (const auto& [ref, c] : circle_refs(e)) {
+                circles.inside({c.center.x - tol, c.center.y - tol, c.center.x + tol, c.center.y + tol},
+                               [&](std::size_t i) {
+                                   Dimension* d = radial[i];
+                                   if (radial_bound[i] ||
+                                       !(geom::dist(c.center, d->p1) <= tol && std::fabs(c.r - d->radius) <= tol))
+                                       return;
+                                   d->assoc.set("circle", Binding{e.id, ref});
+                                   radial_bound[i] = 1;
+                                   --radial_left;
+                               });
+            }
+        }
+    }
+    for (Ask& a : asks)
+        if (a.best) a.d->assoc.set(a.key, std::move(*a.best));
+    int bound = 0;
+    for (const Dimension* d : dims)
+        if (!d->assoc.empty()) ++bound;
     return bound;
 }
 

@@ -1,9 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <random>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "core/dimension.h"
 #include "core/document.h"
+#include "core/geom.h"
 
 using namespace vm;
 
@@ -355,4 +364,138 @@ TEST(Document, AFailingListenerStopsTheRestAndReachesTheCaller) {
     doc.subscribe([&](const ChangeSet&) { calls.push_back(3); });
     EXPECT_THROW(doc.notify(), std::runtime_error);
     EXPECT_EQ(calls, (std::vector<int>{1, 2}));
+}
+
+namespace {
+
+// The binding rules written out plainly, for the comparison below: every
+// entity (not a text, not a dimension) in the drawing's order, its box
+// grown by tol holding the point, the reference of lowest rank within tol.
+std::optional<Binding> plain_lookup(const Document& doc, Pt p, double tol) {
+    std::optional<Binding> best;
+    int best_rank = 100;
+    for (const auto& e : doc.entities) {
+        if (e->kind() == Kind::Dimension || e->kind() == Kind::Text) continue;
+        const Box b = e->bbox();
+        if (!(p.x >= b.xmin - tol && p.x <= b.xmax + tol && p.y >= b.ymin - tol && p.y <= b.ymax + tol)) continue;
+        for (const SnapRef& r : e->snap_refs()) {
+            if (r.ref.empty() || geom::dist(r.p, p) > tol) continue;
+            if (bind_rank(r.kind) < best_rank) {
+                best_rank = bind_rank(r.kind);
+                best = Binding{e->id, r.ref};
+            }
+        }
+    }
+    return best;
+}
+
+std::optional<Binding> plain_circle(const Document& doc, const Dimension& d, double tol) {
+    for (const auto& e : doc.entities) {
+        if (e->kind() == Kind::Dimension || e->kind() == Kind::Text) continue;
+        std::vector<std::string> names;
+        if (e->kind() == Kind::Circle || e->kind() == Kind::Arc) names.push_back("circle");
+        if (e->kind() == Kind::Polyline)
+            for (std::size_t i = 0; i < static_cast<const Polyline&>(*e).segment_count(); ++i)
+                names.push_back("a" + std::to_string(i));
+        for (const std::string& n : names)
+            if (const auto c = e->ref_circle(n))
+                if (geom::dist(c->center, d.p1) <= tol && std::fabs(c->r - d.radius) <= tol) return Binding{e->id, n};
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+// Random drawings whose dimensions sit on references, near them, between
+// them and nowhere (a few not even at a number), with few and with many
+// dimensions: reassociate binds exactly as the plain rules say.
+TEST(Document, ReassociateBindsAsThePlainRulesSay) {
+    const double tol = 1e-4;
+    for (const unsigned seed : {1u, 2u, 3u, 4u}) {
+        std::mt19937 rng(seed);
+        auto u = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+        auto pick = [&](int k) { return std::uniform_int_distribution<int>(0, k - 1)(rng); };
+        Document doc;
+        const int n = seed % 2 ? 40 : 600;
+        for (int i = 0; i < n; ++i) {
+            const Pt c{std::round(u(-500, 500)), std::round(u(-500, 500))};
+            switch (pick(6)) {
+                case 0: doc.add(make<Line>(c, Pt{c.x + std::round(u(-50, 50)), c.y})); break;
+                case 1: doc.add(make<Circle>(c, std::round(u(1, 40)))); break;
+                case 2: doc.add(make<Arc>(c, std::round(u(1, 40)), 90.0 * pick(4), 90.0 * pick(4) + 45)); break;
+                case 3:
+                    doc.add(make<Polyline>(
+                        std::vector<Vertex>{{c.x, c.y, 0}, {c.x + 10, c.y, pick(2) ? 1.0 : 0.0}, {c.x + 10, c.y + 10, 0}},
+                        pick(2) == 0));
+                    break;
+                case 4: doc.add(make<PointEnt>(c)); break;
+                default: {
+                    auto t = make<Text>();
+                    t->pos = c;
+                    t->text = "T";
+                    doc.add(t);
+                }
+            }
+        }
+        // Points taken from the drawing's own references, moved by nothing,
+        // by less than tol and by more.
+        std::vector<SnapRef> refs;
+        std::vector<RefCircle> circles;
+        for (const auto& e : doc.entities) {
+            for (const SnapRef& r : e->snap_refs()) refs.push_back(r);
+            if (const auto c = e->ref_circle("circle")) circles.push_back(*c);
+        }
+        auto near = [&]() -> Pt {
+            if (pick(10) == 0) return {u(-600, 600), u(-600, 600)};
+            const Pt p = refs[static_cast<std::size_t>(pick(static_cast<int>(refs.size())))].p;
+            const double off = std::array<double, 3>{0.0, 5e-5, 5e-4}[static_cast<std::size_t>(pick(3))];
+            return {p.x + off, p.y};
+        };
+        std::vector<std::shared_ptr<Dimension>> dims;
+        const int m = seed % 2 ? 6 : 300;
+        for (int i = 0; i < m; ++i) {
+            const int k = pick(5);
+            auto d = make<Dimension>(k == 0 ? DimKind::Leader : k == 1 ? DimKind::Radius : k == 2 ? DimKind::Diameter
+                                                                                                  : DimKind::Linear);
+            d->p1 = near();
+            d->p2 = near();
+            if ((k == 1 || k == 2) && !circles.empty()) {
+                const RefCircle& c = circles[static_cast<std::size_t>(pick(static_cast<int>(circles.size())))];
+                d->p1 = {c.center.x + (pick(3) == 0 ? 5e-4 : 0.0), c.center.y};
+                d->radius = c.r + (pick(4) == 0 ? 5e-5 : 0.0);
+            }
+            if (i == 3) d->p1 = {std::numeric_limits<double>::quiet_NaN(), 0.0};
+            if (i == 4) d->p2 = {std::numeric_limits<double>::infinity(), 0.0};
+            d->loc = {d->p1.x, d->p1.y + 5};
+            doc.add(d);
+            dims.push_back(d);
+        }
+        std::vector<std::vector<std::pair<std::string, std::optional<Binding>>>> want;
+        for (const auto& d : dims) {
+            std::vector<std::pair<std::string, std::optional<Binding>>> w;
+            switch (d->kind) {
+                case DimKind::Linear:
+                case DimKind::Aligned:
+                    w.emplace_back("p1", plain_lookup(doc, d->p1, tol));
+                    w.emplace_back("p2", plain_lookup(doc, d->p2, tol));
+                    break;
+                case DimKind::Leader: w.emplace_back("p1", plain_lookup(doc, d->p1, tol)); break;
+                case DimKind::Radius:
+                case DimKind::Diameter: w.emplace_back("circle", plain_circle(doc, *d, tol)); break;
+                default: break;
+            }
+            want.push_back(std::move(w));
+        }
+        int bound = 0;
+        for (const auto& w : want)
+            bound += std::any_of(w.begin(), w.end(), [](const auto& kv) { return kv.second.has_value(); }) ? 1 : 0;
+        EXPECT_EQ(doc.reassociate(tol), bound) << seed;
+        if (m > 100) EXPECT_GT(bound, m / 2) << seed;  // most of them sit on references
+        for (std::size_t i = 0; i < dims.size(); ++i)
+            for (const auto& [key, b] : want[i]) {
+                const Binding* got = dims[i]->assoc.find(key);
+                ASSERT_EQ(got != nullptr, b.has_value()) << seed << " dim " << i << " " << key;
+                if (got) EXPECT_EQ(*got, *b) << seed << " dim " << i << " " << key;
+            }
+    }
 }
