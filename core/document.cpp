@@ -183,15 +183,12 @@ std::optional<Box> Document::bounds(bool visible_only) const {
         bool in_order = false;  // only the walk in order can answer
     };
     const std::span<const EntityPtr> all = entities.storage();
-    std::vector<Part> parts(std::min<std::size_t>(64, all.size() / (PRIME_BOXES_FROM / 2) + 1));
-    const std::size_t step = (all.size() + parts.size() - 1) / parts.size();
-    parallel::for_chunks(parts.size(), 1, [&](std::size_t from, std::size_t to) {
-        for (std::size_t k = from; k < to; ++k) {
-            Part& p = parts[k];
+    const std::vector<Part> parts =
+        parallel::parts<Part>(all.size(), PRIME_BOXES_FROM / 2, [&](Part& p, std::size_t from, std::size_t to) {
             // Neighbours often share a layer: its visibility is looked up once.
             const std::string* layer = nullptr;
             bool shown = true;
-            for (std::size_t i = k * step, end = std::min(all.size(), i + step); i < end; ++i) {
+            for (std::size_t i = from; i < to; ++i) {
                 const Entity* e = all[i].get();
                 if (!e) continue;
                 if (visible_only) {
@@ -211,8 +208,7 @@ std::optional<Box> Document::bounds(bool visible_only) const {
                     p.in_order = true;
                 p.b = geom::bbox_union(p.b, eb);
             }
-        }
-    });
+        });
     std::optional<Box> b;
     if (std::none_of(parts.begin(), parts.end(), [](const Part& p) { return p.in_order; })) {
         for (const Part& p : parts) b = geom::bbox_union(b, p.b);
@@ -234,13 +230,10 @@ std::unordered_map<std::string, int> Document::layer_counts() const {
     };
     constexpr std::size_t FEW = 32;
     const std::span<const EntityPtr> all = entities.storage();
-    std::vector<Part> parts(std::min<std::size_t>(64, all.size() / (PRIME_BOXES_FROM / 2) + 1));
-    const std::size_t step = (all.size() + parts.size() - 1) / parts.size();
-    parallel::for_chunks(parts.size(), 1, [&](std::size_t from, std::size_t to) {
-        for (std::size_t k = from; k < to; ++k) {
-            Part& p = parts[k];
+    const std::vector<Part> parts =
+        parallel::parts<Part>(all.size(), PRIME_BOXES_FROM / 2, [&](Part& p, std::size_t from, std::size_t to) {
             std::size_t last = 0;
-            for (std::size_t i = k * step, end = std::min(all.size(), i + step); i < end; ++i) {
+            for (std::size_t i = from; i < to; ++i) {
                 if (!all[i]) continue;
                 const std::string_view name = all[i]->layer;
                 if (!p.many.empty()) {
@@ -262,8 +255,7 @@ std::unordered_map<std::string, int> Document::layer_counts() const {
                     ++p.many[name];
                 }
             }
-        }
-    });
+        });
     std::unordered_map<std::string, int> out;
     for (const Part& p : parts) {
         for (const auto& [n, c] : p.few)

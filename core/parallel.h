@@ -17,6 +17,10 @@
 // - f must not throw and must touch only what its range owns (or read what
 //   no one writes meanwhile); a thread that cannot be started leaves its
 //   range to the calling thread.
+// - parts<Part>(n, min_part, f) splits [0, n) into consecutive ranges of at
+//   least min_part items (at most 64, one for fewer items), calls
+//   f(part, begin, end) for each through for_chunks and returns the parts
+//   in the order of their ranges, for the caller to join.
 //
 // Example:
 //   parallel::for_chunks(ents.size(), 8192, [&](std::size_t b, std::size_t e) {
@@ -69,6 +73,16 @@ void for_chunks(std::size_t n, std::size_t min_chunk, F&& f) {
     f(std::size_t{0}, std::min(n, step));
     for (const auto& [b, e] : left) f(b, e);
     for (std::thread& t : threads) t.join();
+}
+
+template <class Part, class F>
+std::vector<Part> parts(std::size_t n, std::size_t min_part, F&& f) {
+    std::vector<Part> out(std::min<std::size_t>(64, n / std::max<std::size_t>(min_part, 1) + 1));
+    const std::size_t step = (n + out.size() - 1) / out.size();
+    for_chunks(out.size(), 1, [&](std::size_t from, std::size_t to) {
+        for (std::size_t k = from; k < to; ++k) f(out[k], std::min(n, k * step), std::min(n, (k + 1) * step));
+    });
+    return out;
 }
 
 }  // namespace vm::parallel

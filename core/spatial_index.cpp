@@ -74,13 +74,8 @@ void SpatialIndex::ensure() const {
 }
 
 void SpatialIndex::rebuild() {
+    drop();
     stale_ = false;
-    items_.clear();
-    free_.clear();
-    by_id_.clear();
-    order_.seq.clear();
-    order_.unsure.clear();
-    order_.pending.clear();
     items_.reserve(doc_.entities.size());
     order_.seq.reserve(doc_.entities.size());
     by_id_.reserve(doc_.entities.size());

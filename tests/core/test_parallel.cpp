@@ -25,3 +25,23 @@ TEST(Parallel, EveryIndexOnce) {
     }
     EXPECT_GE(parallel::processors(), 1u);
 }
+
+// The parts come back in the order of their ranges, which join end to end.
+TEST(Parallel, PartsInTheOrderOfTheirRanges) {
+    struct Range {
+        std::size_t from = 0, to = 0;
+    };
+    for (const std::size_t n : {std::size_t{0}, std::size_t{5}, std::size_t{8192}, std::size_t{100003}, std::size_t{2000000}}) {
+        const std::vector<Range> parts =
+            parallel::parts<Range>(n, 8192, [](Range& r, std::size_t from, std::size_t to) { r = {from, to}; });
+        ASSERT_FALSE(parts.empty());
+        EXPECT_LE(parts.size(), 64u);
+        std::size_t at = 0;
+        for (const Range& r : parts) {
+            EXPECT_EQ(r.from, at) << n;
+            EXPECT_LE(r.from, r.to);
+            at = r.to;
+        }
+        EXPECT_EQ(at, n);
+    }
+}
