@@ -33,28 +33,36 @@ inline ::testing::AssertionResult near_color(const QColor& got, const QColor& wa
                                          << tol << " of " << want.name(QColor::HexArgb).toStdString();
 }
 
+// The same comparison as a plain answer, for loops over many pixels (an
+// assertion result builds its failure message on every miss).
+inline bool rgb_near(QRgb got, QRgb want, int tol = PIXEL_TOLERANCE) {
+    return std::abs(qRed(got) - qRed(want)) <= tol && std::abs(qGreen(got) - qGreen(want)) <= tol &&
+           std::abs(qBlue(got) - qBlue(want)) <= tol;
+}
+
 // Whether some pixel within `radius` pixels (a square) of (x, y) has the
 // colour within `tol`; pixels outside the image do not count.
 inline bool color_near(const QImage& img, int x, int y, const QColor& want, int radius = 1, int tol = PIXEL_TOLERANCE) {
     for (int dy = -radius; dy <= radius; ++dy)
         for (int dx = -radius; dx <= radius; ++dx)
-            if (img.valid(x + dx, y + dy) && near_color(img.pixelColor(x + dx, y + dy), want, tol)) return true;
+            if (img.valid(x + dx, y + dy) && rgb_near(img.pixel(x + dx, y + dy), want.rgb(), tol)) return true;
     return false;
 }
 
 // Pixels of the colour (each channel within `tol`) inside a rectangle.
 inline long long count_near(const QImage& img, const QRect& r, const QColor& want, int tol = PIXEL_TOLERANCE) {
+    const QRgb w = want.rgb();
     long long n = 0;
     for (int y = std::max(0, r.top()); y <= std::min(img.height() - 1, r.bottom()); ++y)
         for (int x = std::max(0, r.left()); x <= std::min(img.width() - 1, r.right()); ++x)
-            n += near_color(img.pixelColor(x, y), want, tol) ? 1 : 0;
+            n += rgb_near(img.pixel(x, y), w, tol) ? 1 : 0;
     return n;
 }
 
 // Whether a pixel differs from the background colour by more than `tol` in
 // some channel: ink, as opposed to a background that blending left a step off.
 inline bool is_ink(const QImage& img, int x, int y, const QColor& bg, int tol = PIXEL_TOLERANCE) {
-    return !near_color(img.pixelColor(x, y), bg, tol);
+    return !rgb_near(img.pixel(x, y), bg.rgb(), tol);
 }
 
 }  // namespace vm::test

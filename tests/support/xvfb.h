@@ -126,16 +126,14 @@ inline std::optional<Xwd> read_xwd(const std::filesystem::path& file) {
     img.width = int(width);
     img.height = int(height);
     img.pixels.resize(std::size_t(width) * height);
-    for (std::uint32_t y = 0; y < height; ++y)
-        for (std::uint32_t x = 0; x < width; ++x) {
-            const std::size_t at = start + std::size_t(y) * bpl + std::size_t(x) * 4;
-            std::uint32_t v = 0;
-            for (int k = 0; k < 4; ++k) {
-                const std::uint32_t byte = std::uint8_t(d[at + std::size_t(k)]);
-                v |= byte_order == 0 ? byte << (8 * k) : byte << (8 * (3 - k));
-            }
-            img.pixels[std::size_t(y) * width + x] = v & 0xFFFFFFu;
-        }
+    const auto* bytes = reinterpret_cast<const unsigned char*>(d.data()) + start;
+    std::uint32_t* out = img.pixels.data();
+    for (std::uint32_t y = 0; y < height; ++y) {
+        const unsigned char* p = bytes + std::size_t(y) * bpl;
+        for (std::uint32_t x = 0; x < width; ++x, p += 4)
+            *out++ = byte_order == 0 ? std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16
+                                     : std::uint32_t(p[3]) | std::uint32_t(p[2]) << 8 | std::uint32_t(p[1]) << 16;
+    }
     return img;
 }
 

@@ -290,8 +290,8 @@ TEST(LibraryPanel, TheFormFollowsTheParameterKindsAndShowsValidationErrors) {
     pg.p->insert_current();
     EXPECT_TRUE(pg.inserted.empty()) << "nothing inserted while the part has an error";
     qobject_cast<QDoubleSpinBox*>(pg.p->input("t"))->setValue(3);
-    QTest::qWait(LIB_PREVIEW_MS + 80);
-    EXPECT_FALSE(pg.p->error_line()->isVisibleTo(pg.p.get()));
+    // The preview follows once its timer has run (late on a loaded machine).
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !pg.p->error_line()->isVisibleTo(pg.p.get()); }, 5000));
     EXPECT_TRUE(pg.p->insert_button()->isEnabled());
 }
 
