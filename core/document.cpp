@@ -442,6 +442,25 @@ int Document::reassociate(double tol) {
     const PointGrid circles(std::move(centres));
     std::vector<char> radial_bound(radial.size(), 0);
     std::size_t radial_left = radial.size();
+    // The walk asks every entity for its box: on a drawing just read none is
+    // worked out yet, and those that are arithmetic alone are worked out on
+    // every processor first (the boxes are the walk's own, kept for later).
+    if (!asks.empty()) {
+        const std::span<const EntityPtr> all = entities.storage();
+        parallel::for_chunks(all.size(), PRIME_BOXES_FROM / 2, [&](std::size_t from, std::size_t to) {
+            for (std::size_t i = from; i < to; ++i)
+                if (all[i]) all[i]->prime_bbox();
+        });
+    }
+    // dist(a, b) > tol and dist(a, b) <= tol (both false for a NaN), the
+    // distance worked out only where no coordinate is already farther apart
+    // than tol: it is never less than either.
+    const auto apart = [tol](Pt a, Pt b) {
+        return std::fabs(a.x - b.x) > tol || std::fabs(a.y - b.y) > tol || geom::dist(a, b) > tol;
+    };
+    const auto close = [tol](Pt a, Pt b) {
+        return !(std::fabs(a.x - b.x) > tol) && !(std::fabs(a.y - b.y) > tol) && geom::dist(a, b) <= tol;
+    };
     std::vector<std::size_t> held;
     for (const EntityPtr& ep : entities) {
         const Entity& e = *ep;
@@ -456,7 +475,7 @@ int Document::reassociate(double tol) {
                 for (const std::size_t i : held) {
                     Ask& a = asks[i];
                     for (const SnapRef& r : refs) {
-                        if (r.ref.empty() || geom::dist(r.p, a.p) > tol) continue;
+                        if (r.ref.empty() || apart(r.p, a.p)) continue;
                         const int rank = bind_rank(r.kind);
                         if (rank < a.rank) {
                             a.rank = rank;
@@ -471,8 +490,7 @@ int Document::reassociate(double tol) {
                 circles.inside({c.center.x - tol, c.center.y - tol, c.center.x + tol, c.center.y + tol},
                                [&](std::size_t i) {
                                    Dimension* d = radial[i];
-                                   if (radial_bound[i] ||
-                                       !(geom::dist(c.center, d->p1) <= tol && std::fabs(c.r - d->radius) <= tol))
+                                   if (radial_bound[i] || !(close(c.center, d->p1) && std::fabs(c.r - d->radius) <= tol))
                                        return;
                                    d->assoc.set("circle", Binding{e.id, ref});
                                    radial_bound[i] = 1;

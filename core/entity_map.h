@@ -7,13 +7,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <span>
 #include <type_traits>
-#include <unordered_map>
 #include <vector>
 
 #include "core/entities.h"
+#include "core/id_index.h"
 
 namespace vm {
 
@@ -87,7 +88,7 @@ public:
     std::size_t size() const { return index_.size(); }
     bool empty() const { return index_.empty(); }
 
-    bool contains(int id) const { return index_.count(id) != 0; }
+    bool contains(int id) const { return index_.contains(id); }
     // The entity of an id, or null; a const map gives it read-only.
     Entity* get(int id) { return find(id); }
     const Entity* get(int id) const { return find(id); }
@@ -97,31 +98,29 @@ public:
     // Stores e under its id at the end of the order (replacing an entity of
     // the same id in place).
     void put(const EntityPtr& e) {
-        auto it = index_.find(e->id);
-        if (it != index_.end()) {
-            slots_[it->second] = e;
+        if (const std::uint32_t* at = index_.find(e->id)) {
+            slots_[*at] = e;
             return;
         }
-        index_.emplace(e->id, slots_.size());
+        index_.insert(e->id, slots_.size());
         slots_.push_back(e);
     }
 
     // Takes the entity of an id out; null when there is none.
     EntityPtr take(int id) {
-        auto it = index_.find(id);
-        if (it == index_.end()) return nullptr;
-        EntityPtr e = std::move(slots_[it->second]);
-        index_.erase(it);
+        const std::uint32_t* at = index_.find(id);
+        if (!at) return nullptr;
+        EntityPtr e = std::move(slots_[*at]);
+        index_.erase(id);
         if (++holes_ > 64 && holes_ * 2 > slots_.size()) compact();
         return e;
     }
 
     // Room for n entities in all, so that a reader adding many at once does
-    // not grow the storage step by step.
-    void reserve(std::size_t n) {
-        slots_.reserve(n);
-        index_.reserve(n);
-    }
+    // not copy the order's storage step by step. The id index grows by
+    // itself (one flat pass each time): sized for a reader's estimate, it
+    // would hold pages for entities that never come.
+    void reserve(std::size_t n) { slots_.reserve(n); }
 
     void clear() {
         slots_.clear();
@@ -143,13 +142,13 @@ public:
 
 private:
     Entity* find(int id) const {
-        auto it = index_.find(id);
-        return it == index_.end() ? nullptr : slots_[it->second].get();
+        const std::uint32_t* at = index_.find(id);
+        return at ? slots_[*at].get() : nullptr;
     }
     const EntityPtr& find_ptr(int id) const {
         static const EntityPtr none;
-        auto it = index_.find(id);
-        return it == index_.end() ? none : slots_[it->second];
+        const std::uint32_t* at = index_.find(id);
+        return at ? slots_[*at] : none;
     }
 
     void compact() {
@@ -157,7 +156,7 @@ private:
         kept.reserve(index_.size());
         for (EntityPtr& e : slots_)
             if (e) {
-                index_[e->id] = kept.size();
+                index_.assign(e->id, kept.size());
                 kept.push_back(std::move(e));
             }
         slots_ = std::move(kept);
@@ -165,7 +164,7 @@ private:
     }
 
     std::vector<EntityPtr> slots_;
-    std::unordered_map<int, std::size_t> index_;
+    IdIndex index_;
     std::size_t holes_ = 0;
 };
 
