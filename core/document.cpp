@@ -452,14 +452,11 @@ int Document::reassociate(double tol) {
                 if (all[i]) all[i]->prime_bbox();
         });
     }
-    // dist(a, b) > tol and dist(a, b) <= tol (both false for a NaN), the
-    // distance worked out only where no coordinate is already farther apart
-    // than tol: it is never less than either.
-    const auto apart = [tol](Pt a, Pt b) {
-        return std::fabs(a.x - b.x) > tol || std::fabs(a.y - b.y) > tol || geom::dist(a, b) > tol;
-    };
-    const auto close = [tol](Pt a, Pt b) {
-        return !(std::fabs(a.x - b.x) > tol) && !(std::fabs(a.y - b.y) > tol) && geom::dist(a, b) <= tol;
+    // The distance as far as it is compared with tol: infinite where a
+    // coordinate is already farther apart (the distance is never less than
+    // either), so no hypot for most pairs; a NaN stays a NaN.
+    const auto dist = [tol](Pt a, Pt b) {
+        return std::fabs(a.x - b.x) > tol || std::fabs(a.y - b.y) > tol ? HUGE_VAL : geom::dist(a, b);
     };
     std::vector<std::size_t> held;
     for (const EntityPtr& ep : entities) {
@@ -475,7 +472,7 @@ int Document::reassociate(double tol) {
                 for (const std::size_t i : held) {
                     Ask& a = asks[i];
                     for (const SnapRef& r : refs) {
-                        if (r.ref.empty() || apart(r.p, a.p)) continue;
+                        if (r.ref.empty() || dist(r.p, a.p) > tol) continue;
                         const int rank = bind_rank(r.kind);
                         if (rank < a.rank) {
                             a.rank = rank;
@@ -490,7 +487,8 @@ int Document::reassociate(double tol) {
                 circles.inside({c.center.x - tol, c.center.y - tol, c.center.x + tol, c.center.y + tol},
                                [&](std::size_t i) {
                                    Dimension* d = radial[i];
-                                   if (radial_bound[i] || !(close(c.center, d->p1) && std::fabs(c.r - d->radius) <= tol))
+                                   if (radial_bound[i] ||
+                                       !(dist(c.center, d->p1) <= tol && std::fabs(c.r - d->radius) <= tol))
                                        return;
                                    d->assoc.set("circle", Binding{e.id, ref});
                                    radial_bound[i] = 1;

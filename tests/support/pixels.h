@@ -34,7 +34,8 @@ inline ::testing::AssertionResult near_color(const QColor& got, const QColor& wa
 }
 
 // The same comparison as a plain answer, for loops over many pixels (an
-// assertion result builds its failure message on every miss).
+// assertion result builds its failure message on every miss); also for the
+// 0xRRGGBB pixels of an Xvfb frame buffer (support/xvfb.h).
 inline bool rgb_near(QRgb got, QRgb want, int tol = PIXEL_TOLERANCE) {
     return std::abs(qRed(got) - qRed(want)) <= tol && std::abs(qGreen(got) - qGreen(want)) <= tol &&
            std::abs(qBlue(got) - qBlue(want)) <= tol;

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "support/paths.h"
+#include "support/pixels.h"
 
 namespace vm::test {
 
@@ -145,13 +146,6 @@ inline QImage to_image(const Xwd& x) {
         for (int i = 0; i < x.width; ++i) line[i] = 0xFF000000u | x.at(i, y);
     }
     return img;
-}
-
-// Whether two 0xRRGGBB colours differ by at most `tol` in every channel.
-inline bool near_rgb(std::uint32_t p, std::uint32_t c, int tol = 3) {
-    for (int s = 0; s < 24; s += 8)
-        if (std::abs(int((p >> s) & 0xFF) - int((c >> s) & 0xFF)) > tol) return false;
-    return true;
 }
 
 // Why the virtual display cannot run here: nothing when Xvfb and xdotool

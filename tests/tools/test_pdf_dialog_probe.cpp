@@ -379,9 +379,9 @@ TEST(PdfDialogProbeOnADisplay, ShowsTheSheetsOfALaidOutDrawing) {
         [&](const vm::test::Xwd& img) {
             preview = strip = white = 0;
             for (const std::uint32_t p : img.pixels) {
-                preview += vm::test::near_rgb(p, 0x6E6A64);
-                strip += vm::test::near_rgb(p, 0x4E4A45);
-                white += vm::test::near_rgb(p, 0xFFFFFF);
+                preview += vm::test::rgb_near(p, 0x6E6A64);
+                strip += vm::test::rgb_near(p, 0x4E4A45);
+                white += vm::test::rgb_near(p, 0xFFFFFF);
             }
             return preview > 20000 && strip > 20000 && white > 50000;
         });

@@ -315,8 +315,8 @@ TEST(TextDialogProbeOnADisplay, ShowsTheLaserTextPreview) {
         [&](const vm::test::Xwd& img) {
             sheet = cut = 0;
             for (const std::uint32_t p : img.pixels) {
-                sheet += vm::test::near_rgb(p, 0xC8C4BC);
-                cut += vm::test::near_rgb(p, 0xC8410A);
+                sheet += vm::test::rgb_near(p, 0xC8C4BC);
+                cut += vm::test::rgb_near(p, 0xC8410A);
             }
             return sheet > 100000 && cut > 500;
         });
