@@ -179,7 +179,10 @@ inline std::optional<XvfbMissing> xvfb_missing() {
 // writes it: "1280x720x24"), its frame buffer in `dir`/fb; ended with the
 // object. The display is private to the test and takes no network
 // connections, so its access control is off (-ac): a program started as
-// another user reaches it whatever host list the machine gives Xvfb.
+// another user reaches it whatever host list the machine gives Xvfb. The
+// server never resets (-noreset): by default it resets each time its last
+// client leaves, and a program that connects during that reset (the next
+// start of a test, on a loaded machine) cannot open the display.
 class VirtualDisplay {
 public:
     // Starts the server; false (with Xvfb's error output) when no display came.
@@ -190,7 +193,7 @@ public:
         const fs::path number = dir / "display.txt";
         server_ = std::make_unique<Process>(
             std::vector<std::string>{on_path("Xvfb")->string(), "-displayfd", "1", "-screen", "0", screen, "-fbdir",
-                                     (dir / "fb").string(), "-nolisten", "tcp", "-ac"},
+                                     (dir / "fb").string(), "-nolisten", "tcp", "-ac", "-noreset"},
             std::vector<std::string>{}, number, dir / "xvfb.err");
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < end) {
