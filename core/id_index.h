@@ -8,7 +8,7 @@
 // hours keeps its probe lengths short.
 //
 //   IdIndex ix;
-//   ix.insert(7, 0);          // id 7 at position 0 (the id must be new)
+//   ix.insert(7, 0);          // id 7 at position 0
 //   ix.find(7);               // -> pointer to 0
 //   ix.assign(7, 3);          // moved to position 3
 //   ix.erase(7);              // true; find(7) is null now
@@ -32,42 +32,31 @@ public:
     // The position of an id, or null.
     const std::uint32_t* find(int id) const {
         if (size_ == 0) return nullptr;
-        for (std::size_t i = home(id);; i = (i + 1) & mask_) {
-            const Entry& e = table_[i];
-            if (e.pos == FREE) return nullptr;
-            if (e.id == id) return &e.pos;
-        }
+        const Entry& e = table_[slot(id)];
+        return e.pos == FREE ? nullptr : &e.pos;
     }
     bool contains(int id) const { return find(id) != nullptr; }
 
-    // Files a new id (not in the index yet).
+    // Files an id (one filed already moves to pos).
     void insert(int id, std::size_t pos) {
         if ((size_ + 1) * 4 > table_.size() * 3) grow(size_ + 1);
-        for (std::size_t i = home(id);; i = (i + 1) & mask_)
-            if (table_[i].pos == FREE) {
-                table_[i] = {id, static_cast<std::uint32_t>(pos)};
-                ++size_;
-                return;
-            }
+        Entry& e = table_[slot(id)];
+        if (e.pos == FREE) ++size_;
+        e = {id, static_cast<std::uint32_t>(pos)};
     }
 
-    // Moves a filed id to another position.
+    // Moves a filed id to another position (an id not filed stays out).
     void assign(int id, std::size_t pos) {
-        for (std::size_t i = home(id);; i = (i + 1) & mask_)
-            if (table_[i].id == id && table_[i].pos != FREE) {
-                table_[i].pos = static_cast<std::uint32_t>(pos);
-                return;
-            }
+        if (size_ == 0) return;
+        Entry& e = table_[slot(id)];
+        if (e.pos != FREE) e.pos = static_cast<std::uint32_t>(pos);
     }
 
     // Forgets an id; false when it was not filed.
     bool erase(int id) {
         if (size_ == 0) return false;
-        std::size_t i = home(id);
-        for (;; i = (i + 1) & mask_) {
-            if (table_[i].pos == FREE) return false;
-            if (table_[i].id == id) break;
-        }
+        std::size_t i = slot(id);
+        if (table_[i].pos == FREE) return false;
         // Entries after the gap that probed past it move into it, so every
         // entry stays reachable from its home without markers.
         for (std::size_t j = (i + 1) & mask_;; j = (j + 1) & mask_) {
@@ -105,8 +94,17 @@ private:
 
     // Fibonacci hashing: consecutive ids, the usual case, spread evenly.
     std::size_t home(int id) const {
-        return static_cast<std::size_t>((static_cast<std::uint64_t>(static_cast<std::uint32_t>(id)) *
-                                         0x9E3779B97F4A7C15ull) >> shift_) & mask_;
+        return static_cast<std::size_t>(
+                   (static_cast<std::uint64_t>(static_cast<std::uint32_t>(id)) * 0x9E3779B97F4A7C15ull) >> shift_) &
+               mask_;
+    }
+
+    // The slot that holds id, else the free slot that ends its probe (where
+    // it would be filed). The table always has a free slot.
+    std::size_t slot(int id) const {
+        std::size_t i = home(id);
+        while (table_[i].pos != FREE && table_[i].id != id) i = (i + 1) & mask_;
+        return i;
     }
 
     // A table for at least n ids at three quarters full at most.
@@ -117,12 +115,7 @@ private:
         mask_ = cap - 1;
         shift_ = 64 - std::countr_zero(cap);
         for (const Entry& e : old)
-            if (e.pos != FREE)
-                for (std::size_t i = home(e.id);; i = (i + 1) & mask_)
-                    if (table_[i].pos == FREE) {
-                        table_[i] = e;
-                        break;
-                    }
+            if (e.pos != FREE) table_[slot(e.id)] = e;
     }
 
     std::vector<Entry> table_;

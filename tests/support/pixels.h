@@ -22,23 +22,23 @@ namespace vm::test {
 
 inline constexpr int PIXEL_TOLERANCE = 3;
 
-// Each of red, green and blue within `tol` steps (alpha ignored unless asked).
-inline ::testing::AssertionResult near_color(const QColor& got, const QColor& want, int tol = PIXEL_TOLERANCE,
-                                             bool with_alpha = false) {
-    const bool ok = std::abs(got.red() - want.red()) <= tol && std::abs(got.green() - want.green()) <= tol &&
-                    std::abs(got.blue() - want.blue()) <= tol &&
-                    (!with_alpha || std::abs(got.alpha() - want.alpha()) <= tol);
-    if (ok) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "colour " << got.name(QColor::HexArgb).toStdString() << " is not within "
-                                         << tol << " of " << want.name(QColor::HexArgb).toStdString();
-}
-
-// The same comparison as a plain answer, for loops over many pixels (an
-// assertion result builds its failure message on every miss); also for the
-// 0xRRGGBB pixels of an Xvfb frame buffer (support/xvfb.h).
+// Each of red, green and blue within `tol` steps, as a plain answer: for
+// loops over many pixels, and for the 0xRRGGBB pixels of an Xvfb frame
+// buffer (support/xvfb.h).
 inline bool rgb_near(QRgb got, QRgb want, int tol = PIXEL_TOLERANCE) {
     return std::abs(qRed(got) - qRed(want)) <= tol && std::abs(qGreen(got) - qGreen(want)) <= tol &&
            std::abs(qBlue(got) - qBlue(want)) <= tol;
+}
+
+// The same as an assertion that names both colours when it fails (alpha
+// ignored unless asked).
+inline ::testing::AssertionResult near_color(const QColor& got, const QColor& want, int tol = PIXEL_TOLERANCE,
+                                             bool with_alpha = false) {
+    const bool ok =
+        rgb_near(got.rgb(), want.rgb(), tol) && (!with_alpha || std::abs(got.alpha() - want.alpha()) <= tol);
+    if (ok) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "colour " << got.name(QColor::HexArgb).toStdString() << " is not within "
+                                         << tol << " of " << want.name(QColor::HexArgb).toStdString();
 }
 
 // Whether some pixel within `radius` pixels (a square) of (x, y) has the
