@@ -24,6 +24,7 @@
 
 #include "core/lasertext.h"
 #include "core/lru_cache.h"
+#include "render/line_shaper.h"
 
 namespace vm::fonts {
 
@@ -75,6 +76,13 @@ LruCache<std::string, double>& cap_cache() {
 
 LruCache<std::string, double>& width_cache() {
     static LruCache<std::string, double> c(WIDTH_CACHE_SIZE);
+    return c;
+}
+
+// The shaping ready for each font (the shaper keeps one per font; this
+// spares making the font and its key for every line).
+LruCache<std::string, std::shared_ptr<const line_shaper::ShapedFont>>& shaper_cache() {
+    static LruCache<std::string, std::shared_ptr<const line_shaper::ShapedFont>> c(CAP_CACHE_SIZE);
     return c;
 }
 
@@ -343,8 +351,13 @@ double cap_ratio(std::string_view family, bool bold, bool italic) {
 std::optional<double> text_width(std::string_view line, std::string_view family, bool bold, bool italic) {
     if (!gui_ready()) return std::nullopt;
     return width_cache().get_or(key_of(line, family, bold, italic), [&] {
-        const QFont font = make_font(family, bold, italic);
-        return QFontMetricsF(font).horizontalAdvance(qstr(line)) / cap_height_px(family, bold, italic);
+        const std::shared_ptr<const line_shaper::ShapedFont> shaper =
+            shaper_cache().get_or(key_of({}, family, bold, italic),
+                                  [&] { return line_shaper::shaped_font(make_font(family, bold, italic)); });
+        const QString text = qstr(line);
+        const double cap = cap_height_px(family, bold, italic);
+        if (const auto px = line_shaper::advance_px(*shaper, text)) return *px / cap;
+        return QFontMetricsF(make_font(family, bold, italic)).horizontalAdvance(text) / cap;
     });
 }
 
