@@ -16,6 +16,7 @@
 #include "core/geom.h"
 #include "core/hatch.h"
 #include "core/linetypes.h"
+#include "core/parallel.h"
 #include "core/spatial_index.h"
 #include "render/renderer_impl.h"
 #include "render/renderer_paper.h"
@@ -152,63 +153,103 @@ std::optional<Box> device_box(QPainter& painter, const QTransform& xf, double ma
     return Box{world.left(), world.top(), world.right(), world.bottom()};
 }
 
+// Kinds drawn by their paths (by their chords in the fast drawing); the
+// others have drawings of their own.
+bool drawn_by_chords(Kind kind) {
+    return kind != Kind::Dimension && kind != Kind::PointEnt && kind != Kind::Hatch && kind != Kind::Text;
+}
+
 }  // namespace
 
 struct Renderer::Impl {
     Caches cache;
     std::vector<const Entity*> list;  // scratch: the entities of one call
     std::vector<const Entity*> found;  // scratch: what the spatial index finds
+    std::vector<const Entity*> stale;  // scratch: entities whose chords wait for this level
+    // Fewer entries to build than this are built as the draw meets them.
+    static constexpr std::size_t PARALLEL_LODS = 4096;
 
     const LodEntry& lod_of(const Entity& e, int level, double tol) {
         const PathsPtr& src = e.paths();
         LodEntry& entry = cache.lod.at(&e, e.id);
-        if (entry.src != src || entry.level != level) {
-            // Built in the scratch array, then copied.
-            std::vector<QPointF>& pts = cache.pts;
-            pts.clear();
-            entry.ends.clear();
-            // What fits in a box of LOD_DOT_PX pixels (at this level's
-            // scale) is one dot at the box's middle: an entity as a whole,
-            // or one path of it (the letters of a small laser text).
-            const double dot = tol * (LOD_DOT_PX / LOD_TOL_PX);
-            const Box b = e.bbox();
-            if (b.xmax - b.xmin <= dot && b.ymax - b.ymin <= dot) {
-                if (std::any_of(src->begin(), src->end(), [](const Path& p) { return !p.empty(); }))
-                    pts.emplace_back((b.xmin + b.xmax) / 2.0, (b.ymin + b.ymax) / 2.0);
-            } else {
-                for (const Path& path : *src) {
-                    if (path.empty()) continue;
-                    if (!pts.empty()) entry.ends.push_back(static_cast<std::uint32_t>(pts.size()));
-                    if (path.size() > 2 && src->size() > 1) {
-                        Box pb{path[0].x, path[0].y, path[0].x, path[0].y};
-                        for (const Pt& q : path) {
-                            pb.xmin = std::min(pb.xmin, q.x);
-                            pb.xmax = std::max(pb.xmax, q.x);
-                            pb.ymin = std::min(pb.ymin, q.y);
-                            pb.ymax = std::max(pb.ymax, q.y);
-                        }
-                        if (pb.xmax - pb.xmin <= dot && pb.ymax - pb.ymin <= dot) {
-                            pts.emplace_back((pb.xmin + pb.xmax) / 2.0, (pb.ymin + pb.ymax) / 2.0);
-                            continue;
-                        }
-                    }
-                    chord_path(path, tol, pts);
-                }
-            }
-            if (!entry.ends.empty()) entry.ends.push_back(static_cast<std::uint32_t>(pts.size()));
-            // A new level of about as many points reuses the entry's array
-            // (zooming rebuilds every entry; 100 000 arrays freed and made
-            // anew cost the allocator more than the chords); an array made
-            // anew has room for a level a little finer.
-            if (entry.pts.capacity() < pts.size() || entry.pts.capacity() > 2 * pts.size() + 8) {
-                entry.pts = std::vector<QPointF>();
-                entry.pts.reserve(pts.size() + pts.size() / 4 + 2);
-            }
-            entry.pts.assign(pts.begin(), pts.end());
-            entry.src = src;
-            entry.level = level;
-        }
+        if (entry.src != src || entry.level != level) build_lod(entry, e, src, level, tol, cache.pts);
         return entry;
+    }
+
+    // The entry's chords at this level, built in `pts` (scratch), then
+    // copied. Reads the entity's paths and box, which must be made.
+    static void build_lod(LodEntry& entry, const Entity& e, const PathsPtr& src, int level, double tol,
+                          std::vector<QPointF>& pts) {
+        pts.clear();
+        entry.ends.clear();
+        // What fits in a box of LOD_DOT_PX pixels (at this level's
+        // scale) is one dot at the box's middle: an entity as a whole,
+        // or one path of it (the letters of a small laser text).
+        const double dot = tol * (LOD_DOT_PX / LOD_TOL_PX);
+        const Box b = e.bbox();
+        if (b.xmax - b.xmin <= dot && b.ymax - b.ymin <= dot) {
+            if (std::any_of(src->begin(), src->end(), [](const Path& p) { return !p.empty(); }))
+                pts.emplace_back((b.xmin + b.xmax) / 2.0, (b.ymin + b.ymax) / 2.0);
+        } else {
+            for (const Path& path : *src) {
+                if (path.empty()) continue;
+                if (!pts.empty()) entry.ends.push_back(static_cast<std::uint32_t>(pts.size()));
+                if (path.size() > 2 && src->size() > 1) {
+                    Box pb{path[0].x, path[0].y, path[0].x, path[0].y};
+                    for (const Pt& q : path) {
+                        pb.xmin = std::min(pb.xmin, q.x);
+                        pb.xmax = std::max(pb.xmax, q.x);
+                        pb.ymin = std::min(pb.ymin, q.y);
+                        pb.ymax = std::max(pb.ymax, q.y);
+                    }
+                    if (pb.xmax - pb.xmin <= dot && pb.ymax - pb.ymin <= dot) {
+                        pts.emplace_back((pb.xmin + pb.xmax) / 2.0, (pb.ymin + pb.ymax) / 2.0);
+                        continue;
+                    }
+                }
+                chord_path(path, tol, pts);
+            }
+        }
+        if (!entry.ends.empty()) entry.ends.push_back(static_cast<std::uint32_t>(pts.size()));
+        // A new level of about as many points reuses the entry's array
+        // (zooming rebuilds every entry; 100 000 arrays freed and made
+        // anew cost the allocator more than the chords); an array made
+        // anew has room for a level a little finer.
+        if (entry.pts.capacity() < pts.size() || entry.pts.capacity() > 2 * pts.size() + 8) {
+            entry.pts = std::vector<QPointF>();
+            entry.pts.reserve(pts.size() + pts.size() / 4 + 2);
+        }
+        entry.pts.assign(pts.begin(), pts.end());
+        entry.src = src;
+        entry.level = level;
+    }
+
+    // Builds, split among the processors, the level-of-detail entries that
+    // this draw will ask lod_of for and that are not at this level yet (a
+    // view change rebuilds every entity in sight: chords of 10 000s of
+    // paths). Each entry depends only on its entity's paths and the level,
+    // so the picture is the one the draw would make alone. `draws(e)`: the
+    // draw takes e's chords. Paths and boxes are made here, on the calling
+    // thread; the entries are all made before any is built, so none moves.
+    template <class Draws>
+    void prebuild_lods(Draws&& draws, int level, double tol) {
+        std::vector<const Entity*>& todo = stale;
+        todo.clear();
+        for (const Entity* e : list) {
+            if (!draws(*e)) continue;
+            const PathsPtr& src = e->paths();
+            const LodEntry& entry = cache.lod.at(e, e->id);
+            if (entry.src == src && entry.level == level) continue;
+            e->bbox();
+            todo.push_back(e);
+        }
+        if (todo.size() < PARALLEL_LODS) return;  // lod_of builds them as they come
+        std::vector<LodEntry*> entries(todo.size());
+        for (std::size_t i = 0; i < todo.size(); ++i) entries[i] = &cache.lod.at(todo[i], todo[i]->id);
+        parallel::for_chunks(todo.size(), PARALLEL_LODS / 4, [&](std::size_t b, std::size_t end) {
+            std::vector<QPointF> pts;
+            for (std::size_t i = b; i < end; ++i) build_lod(*entries[i], *todo[i], todo[i]->paths(), level, tol, pts);
+        });
     }
 
     // Polylines and dots of one solid pen of the fast drawing, drawn with
@@ -356,6 +397,15 @@ void Renderer::Impl::draw_list(QPainter& painter, Resolver& res, const QTransfor
     std::optional<PaperDrawing> paper;
     if (!fast && style.paper_tol > 0.0) paper.emplace(painter, xf, style.paper_tol);
 
+    // Whether the draw below culls the entity.
+    auto culled = [&](const Entity& e) {
+        if (filtered || !(ov.viewport || device)) return false;
+        const Box b = e.bbox();
+        if (ov.viewport && !geom::bbox_intersects(b, *ov.viewport)) return true;
+        return device && stays_in_box(e.kind()) && !geom::bbox_intersects(b, *device);
+    };
+    if (fast) prebuild_lods([&](const Entity& e) { return drawn_by_chords(e.kind()) && !culled(e); }, level, tol);
+
     std::vector<QPointF>& pts = cache.pts;
     QPen fast_pen;
     PenKey last_key;
@@ -363,11 +413,7 @@ void Renderer::Impl::draw_list(QPainter& painter, Resolver& res, const QTransfor
     for (const Entity* e : list) {
         const Kind kind = e->kind();
         pass.owner = e->id;
-        if (!filtered && (ov.viewport || device)) {
-            const Box b = e->bbox();
-            if (ov.viewport && !geom::bbox_intersects(b, *ov.viewport)) continue;
-            if (device && stays_in_box(kind) && !geom::bbox_intersects(b, *device)) continue;
-        }
+        if (culled(*e)) continue;
         const QColor c = ov.color ? *ov.color : res.color(*e);
         const linetypes::Linetype* lt = nullptr;
         Qt::PenStyle pen_style = Qt::SolidLine;
@@ -377,8 +423,7 @@ void Renderer::Impl::draw_list(QPainter& painter, Resolver& res, const QTransfor
             lt = res.linetype(*e);
             if (lt && !lt->pattern.empty()) pen_style = Qt::CustomDashLine;
         }
-        const bool geometry =
-            kind != Kind::Dimension && kind != Kind::PointEnt && kind != Kind::Hatch && kind != Kind::Text;
+        const bool geometry = drawn_by_chords(kind);
 
         if (fast && geometry) {
             const PenKey key{c.rgba(), pen_style, w_line, pen_style == Qt::CustomDashLine ? lt : nullptr};

@@ -15,6 +15,8 @@
 #include <QPainter>
 #include <QTransform>
 
+#include <sched.h>
+
 #include "core/document.h"
 #include "core/geom.h"
 #include "render/renderer.h"
@@ -375,4 +377,68 @@ TEST(RendererLod, OnePenInOneCallDrawsWhatOneByOneDraws) {
                 }
             EXPECT_LE(moved, 6) << scale;
         }
+}
+
+// A view change over thousands of entities builds their chords on every
+// processor: the pictures (the first view and a zoom of the same renderer)
+// are the ones a renderer building them one by one on one processor makes.
+TEST(RendererLod, ChordsBuiltOnManyProcessorsDrawWhatOneBuilds) {
+    Document doc;
+    Lcg g;
+    for (int n = 0; n < 6000; ++n) {
+        const Pt c{(n % 100) * 4.0 + 2.0, (n / 100) * 4.0 + 2.0};
+        const double s = g.size(0.05, 3.0);
+        switch (n % 4) {
+            case 0: doc.add(make<Circle>(c, s / 2.0)); break;
+            case 1: {
+                const double a0 = g.in(0, 360);
+                doc.add(make<Arc>(c, s / 2.0, a0, a0 + g.in(20, 340)));
+                break;
+            }
+            case 2: {
+                std::vector<Vertex> v;
+                for (int i = 0; i < 5; ++i) v.push_back({c.x + g.in(-s, s) / 2, c.y + g.in(-s, s) / 2, g.in(-0.8, 0.8)});
+                doc.add(make<Polyline>(std::move(v), true));
+                break;
+            }
+            default: {
+                auto el = make<Ellipse>();
+                el->center = c;
+                el->major = {s / 2.0, s / 5.0};
+                el->ratio = 0.4;
+                el->invalidate();
+                doc.add(el);
+            }
+        }
+    }
+    auto pictures = [&] {
+        std::vector<QImage> out;
+        Renderer r;
+        RenderStyle st;
+        st.fast = true;
+        for (double scale : {1.7, 2.3, 9.0}) {
+            QImage img(700, 420, QImage::Format_ARGB32_Premultiplied);
+            img.fill(BG);
+            QPainter p(&img);
+            p.setRenderHint(QPainter::Antialiasing);
+            r.render_document(p, doc, QTransform(scale, 0, 0, -scale, 5.0, 415.0), st);
+            p.end();
+            out.push_back(img);
+        }
+        return out;
+    };
+    const std::vector<QImage> many = pictures();
+    cpu_set_t all, one;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    if (CPU_COUNT(&all) < 2) GTEST_SKIP() << "one processor: nothing to split";
+    CPU_ZERO(&one);
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &all)) {
+            CPU_SET(c, &one);
+            break;
+        }
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    const std::vector<QImage> single = pictures();
+    ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+    for (std::size_t i = 0; i < many.size(); ++i) EXPECT_TRUE(many[i] == single[i]) << "picture " << i;
 }
