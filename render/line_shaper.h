@@ -21,9 +21,11 @@
 //   (Basic Latin to Latin Extended-B, Latin Extended Additional, general
 //   punctuation, the euro sign) with no control character and no soft
 //   hyphen: Qt splits other scripts and directions into items shaped apart.
-//   A character the font lacks (Qt takes it from the fallback family)
-//   leaves the line to Qt too.
-// - Fonts are kept by family, weight and style for the process; callable
+//   A character the font lacks (Qt takes it from the fallback family), or
+//   a line of more than 1 000 UTF-16 units (Qt splits long items), leaves
+//   the line to Qt too.
+// - Fonts are kept per font (its key, hinting and kerning) for the process
+//   (the model measures at one size, so a few per family); callable
 //   from any thread once a GUI application exists (the font's tables are
 //   copied when it is first asked for; shaping uses a buffer per thread).
 //
