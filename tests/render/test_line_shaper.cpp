@@ -136,9 +136,11 @@ TEST(LineShaperLines, OtherLinesAreLeftToQt) {
 // such a line is left to Qt, and the width the model gets is still Qt's.
 TEST(LineShaperLines, MissingLettersAreLeftToQt) {
     const QFont font = fonts::make_font("Liberation Sans");
-    const QString line = QString::fromUtf16(u"x \u0238\u0239 y");  // not in Liberation Sans
+    const QString line = QString::fromUtf16(u"x \u1EFA y");  // not in Liberation Sans
     const QFontMetricsF metrics(font);
-    if (!QRawFont::fromFont(font).supportsCharacter(QChar(0x0238))) EXPECT_FALSE(line_shaper::advance_px(font, line));
+    if (!QRawFont::fromFont(font).supportsCharacter(QChar(0x1EFA))) {
+        EXPECT_FALSE(line_shaper::advance_px(font, line));
+    }
     const double cap = fonts::cap_height_px("Liberation Sans");
     EXPECT_EQ(*fonts::text_width(line.toStdString(), "Liberation Sans"), metrics.horizontalAdvance(line) / cap);
 }
