@@ -175,9 +175,11 @@ std::vector<ConstEntityPtr> Document::visible_entities() const {
 std::optional<Box> Document::bounds(bool visible_only) const {
     // A drawing just read has no box worked out yet: each range of the
     // storage is boxed on a processor of its own where the box is
-    // arithmetic on the entity alone. The rest (texts, hatches, dimensions:
-    // their boxes build shared caches) and boxes with a NaN, whose union
-    // depends on the order, are left to the walk in the drawing's order.
+    // arithmetic on the entity alone or a text's (measured by the font
+    // services, which answer from any thread). The rest (laser texts,
+    // hatches, dimensions: their boxes build shared caches) and boxes with
+    // a NaN, whose union depends on the order, are left to the walk in the
+    // drawing's order.
     struct Part {
         std::optional<Box> b;
         bool in_order = false;  // only the walk in order can answer
@@ -198,7 +200,7 @@ std::optional<Box> Document::bounds(bool visible_only) const {
                     }
                     if (!shown) continue;
                 }
-                e->prime_bbox();
+                e->prime_bbox(Entity::Prime::WithTexts);
                 if (!e->bbox_known()) {
                     p.in_order = true;
                     continue;
@@ -217,6 +219,14 @@ std::optional<Box> Document::bounds(bool visible_only) const {
     for (const EntityMap::ConstRef e : entities)
         if (!visible_only || is_visible(*e)) b = geom::bbox_union(b, e->bbox());
     return b;
+}
+
+void Document::prime_boxes(Entity::Prime what) const {
+    const std::span<const EntityPtr> all = entities.storage();
+    parallel::for_chunks(all.size(), PRIME_BOXES_FROM / 2, [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i)
+            if (all[i]) all[i]->prime_bbox(what);
+    });
 }
 
 std::unordered_map<std::string, int> Document::layer_counts() const {
@@ -445,13 +455,7 @@ int Document::reassociate(double tol) {
     // The walk asks every entity for its box: on a drawing just read none is
     // worked out yet, and those that are arithmetic alone are worked out on
     // every processor first (the boxes are the walk's own, kept for later).
-    if (!asks.empty()) {
-        const std::span<const EntityPtr> all = entities.storage();
-        parallel::for_chunks(all.size(), PRIME_BOXES_FROM / 2, [&](std::size_t from, std::size_t to) {
-            for (std::size_t i = from; i < to; ++i)
-                if (all[i]) all[i]->prime_bbox();
-        });
-    }
+    if (!asks.empty()) prime_boxes(Entity::Prime::Arithmetic);
     // The distance as far as it is compared with tol: infinite where a
     // coordinate is already farther apart (the distance is never less than
     // either), so no hypot for most pairs; a NaN stays a NaN.

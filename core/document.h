@@ -191,6 +191,10 @@ public:
     // bounds() walks a drawing of this many entities or more on several
     // processors (core/parallel.h).
     static constexpr std::size_t PRIME_BOXES_FROM = 16384;
+    // Works out ahead, on every processor for a drawing of PRIME_BOXES_FROM
+    // entities or more, the boxes of the kinds `what` names
+    // (Entity::prime_bbox): for a walk about to ask them all.
+    void prime_boxes(Entity::Prime what) const;
     std::optional<Box> underlay_bounds() const;
     // Entities per layer name (names of no entity are absent).
     std::unordered_map<std::string, int> layer_counts() const;

@@ -68,8 +68,31 @@ Box Entity::bbox() const {
     return *bbox_;
 }
 
-void Entity::prime_bbox() const {
-    if (!bbox_ && !paths_) bbox_ = path_boxes::of(*this);
+void Entity::prime_bbox(Prime what) const {
+    if (bbox_ || paths_) return;
+    if (kind() == Kind::Text) {
+        // The box of the lines' paths, which are that box itself.
+        if (what == Prime::WithTexts) bbox();
+        return;
+    }
+    bbox_ = path_boxes::of(*this);
+}
+
+bool Entity::paths_self_contained() const {
+    switch (kind()) {
+        case Kind::Line:
+        case Kind::Circle:
+        case Kind::Arc:
+        case Kind::Ellipse:
+        case Kind::Polyline: return true;
+        case Kind::Entity:
+        case Kind::PointEnt:
+        case Kind::Text:
+        case Kind::LaserText:
+        case Kind::Hatch:
+        case Kind::Dimension: break;
+    }
+    return false;
 }
 
 double Entity::distance(double x, double y) const {

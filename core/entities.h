@@ -108,12 +108,23 @@ public:
     // The flattened geometry; the same list object until the next invalidation.
     const PathsPtr& paths() const;
     Box bbox() const;
-    // Works out the box ahead where that is arithmetic on this entity alone
-    // (lines, arcs, circles, ellipses, polylines); safe on distinct entities
-    // from several threads at once. The others wait for bbox().
-    void prime_bbox() const;
+    // Which boxes prime_bbox works out ahead: those that are arithmetic on
+    // the entity alone (lines, arcs, circles, ellipses, polylines), or
+    // those and the texts' (their lines measured by the font services,
+    // which answer from any thread: dearer, so only where every box is
+    // about to be asked).
+    enum class Prime { Arithmetic, WithTexts };
+    // Works out the box ahead for the kinds `what` names; safe on distinct
+    // entities from several threads at once. The others wait for bbox().
+    void prime_bbox(Prime what = Prime::Arithmetic) const;
     // Whether bbox() answers from what is already worked out.
     bool bbox_known() const { return bbox_.has_value() || paths_ != nullptr; }
+    // Whether paths() answers from what is already made.
+    bool paths_made() const { return paths_ != nullptr; }
+    // Whether paths() is arithmetic on this entity alone (the kinds
+    // prime_bbox boxes by arithmetic), so that the paths of distinct such
+    // entities may be made on several threads at once.
+    bool paths_self_contained() const;
     virtual double distance(double x, double y) const;
     std::vector<SnapPoint> snap_points() const;
     virtual std::vector<SnapRef> snap_refs() const { return {}; }

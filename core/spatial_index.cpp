@@ -79,6 +79,7 @@ void SpatialIndex::rebuild() {
     items_.reserve(doc_.entities.size());
     order_.seq.reserve(doc_.entities.size());
     by_id_.reserve(doc_.entities.size());
+    doc_.prime_boxes(Entity::Prime::WithTexts);
     for (const EntityPtr& e : doc_.entities) {
         Item it;
         it.box = e->bbox();
@@ -342,6 +343,7 @@ void SpatialIndex::query_ordered(const Box& q, std::vector<const Entity*>& out) 
     if (stale_ && !walked_) {
         walked_ = true;
         const Document& d = doc_;
+        d.prime_boxes(Entity::Prime::WithTexts);
         for (const EntityMap::ConstRef e : d.entities)
             if (geom::bbox_intersects(e->bbox(), q)) out.push_back(e.get());
         return;

@@ -350,13 +350,32 @@ double cap_ratio(std::string_view family, bool bold, bool italic) {
 
 std::optional<double> text_width(std::string_view line, std::string_view family, bool bold, bool italic) {
     if (!gui_ready()) return std::nullopt;
+    // The font of the last line measured on this thread: a drawing's lines
+    // mostly share one, and threads measuring at once would otherwise wait
+    // on each other's locks for every line. Shaper and cap height never
+    // change for a font while the program runs.
+    struct LastFont {
+        std::string family;
+        bool bold = false;
+        bool italic = false;
+        std::shared_ptr<const line_shaper::ShapedFont> shaper;
+        double cap = 0.0;
+    };
+    thread_local LastFont last;
+    if (!last.shaper || last.family != family || last.bold != bold || last.italic != italic) {
+        last.shaper = shaper_cache().get_or(key_of({}, family, bold, italic),
+                                            [&] { return line_shaper::shaped_font(make_font(family, bold, italic)); });
+        last.cap = cap_height_px(family, bold, italic);
+        last.family = std::string(family);
+        last.bold = bold;
+        last.italic = italic;
+    }
+    const QString text = qstr(line);
+    // A line the shaper measures costs about what a lookup in a shared
+    // cache does, so it is not kept; Qt's measure, ten times dearer, is.
+    if (const auto px = line_shaper::advance_px(*last.shaper, text)) return *px / last.cap;
+    const double cap = last.cap;
     return width_cache().get_or(key_of(line, family, bold, italic), [&] {
-        const std::shared_ptr<const line_shaper::ShapedFont> shaper =
-            shaper_cache().get_or(key_of({}, family, bold, italic),
-                                  [&] { return line_shaper::shaped_font(make_font(family, bold, italic)); });
-        const QString text = qstr(line);
-        const double cap = cap_height_px(family, bold, italic);
-        if (const auto px = line_shaper::advance_px(*shaper, text)) return *px / cap;
         return QFontMetricsF(make_font(family, bold, italic)).horizontalAdvance(text) / cap;
     });
 }

@@ -227,19 +227,22 @@ struct Renderer::Impl {
     // Builds, split among the processors, the level-of-detail entries that
     // this draw will ask lod_of for and that are not at this level yet (a
     // view change rebuilds every entity in sight: chords of 10 000s of
+    // paths; the first view of a drawing just read also makes their
     // paths). Each entry depends only on its entity's paths and the level,
     // so the picture is the one the draw would make alone. `draws(e)`: the
-    // draw takes e's chords. Paths and boxes are made here, on the calling
-    // thread; the entries are all made before any is built, so none moves.
+    // draw takes e's chords. Boxes, and the paths that are not arithmetic
+    // on their entity alone, are made here, on the calling thread; the
+    // entries are all made before any is built, so none moves.
     template <class Draws>
     void prebuild_lods(Draws&& draws, int level, double tol) {
         std::vector<const Entity*>& todo = stale;
         todo.clear();
         for (const Entity* e : list) {
             if (!draws(*e)) continue;
-            const PathsPtr& src = e->paths();
             const LodEntry& entry = cache.lod.at(e, e->id);
-            if (entry.src == src && entry.level == level) continue;
+            // Paths not made yet are new, so the entry is stale.
+            if (e->paths_made() && entry.src == e->paths() && entry.level == level) continue;
+            if (!e->paths_self_contained()) e->paths();
             e->bbox();
             todo.push_back(e);
         }

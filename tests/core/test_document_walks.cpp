@@ -20,7 +20,7 @@ using namespace vm;
 namespace {
 
 // Mixed entities: boxed on any thread (lines, arcs, circles, polylines with
-// bulges) and on this one only (texts, points).
+// bulges, texts) and on this one only (points).
 void fill(Document& d, unsigned seed, std::size_t n) {
     std::mt19937 rng(seed);
     auto u = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };

@@ -5,7 +5,9 @@
 
 #include <fstream>
 #include <iterator>
+#include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,8 +16,12 @@
 #include <QPainter>
 #include <QTransform>
 
+#include <QFontMetricsF>
+
 #include "core/clip.h"
 #include "core/document.h"
+#include "core/parallel.h"
+#include "render/fonts.h"
 #include "render/renderer.h"
 #include "support/paths.h"
 
@@ -79,4 +85,78 @@ TEST(RendererThreads, ConcurrentRendersAgree) {
     a.join();
     b.join();
     EXPECT_EQ(mismatches, std::vector<int>({0, 0, 0}));
+}
+
+namespace {
+
+// Texts of every kind of line the font services meet: plain Latin (shaped
+// from the font's tables), Polish, lines Qt measures (Cyrillic, Greek, a
+// tab, a letter the font lacks), several lines, bold and italic, two
+// families and the default.
+void fill_texts(Document& d, unsigned seed, int n) {
+    std::mt19937 rng(seed);
+    auto pick = [&](int k) { return std::uniform_int_distribution<int>(0, k - 1)(rng); };
+    const char* words[] = {"AVATAR", "Płyta", "żółć", "Ø12 H7", "Wykręt", "Блок", "Δx=5", "a\tb", "Ỻ", "T.W.", "fi ff"};
+    const char* families[] = {"", "DejaVu Sans", "Liberation Serif"};
+    for (int i = 0; i < n; ++i) {
+        auto t = make<Text>();
+        t->pos = {static_cast<double>(pick(5000)), static_cast<double>(pick(5000))};
+        t->height = 1.0 + pick(8);
+        std::string line;
+        const int k = 1 + pick(3);
+        for (int w = 0; w < k; ++w) line += std::string(w ? (pick(4) ? " " : "\n") : "") + words[pick(11)] + std::to_string(i);
+        t->text = line;
+        t->rotation = pick(3) * 30.0;
+        t->halign = static_cast<HAlign>(pick(3));
+        t->font = families[pick(3)];
+        t->bold = pick(2) == 0;
+        t->italic = pick(2) == 0;
+        d.add(t);
+    }
+}
+
+bool same_bits(const Box& a, const Box& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+}  // namespace
+
+// A drawing's text boxes worked out on every processor at once (the first
+// view, the fit and the index of a drawing just read) are those of Qt's own
+// measure on this thread, lines Qt measures itself included.
+TEST(RendererThreads, TextBoxesWorkedOutOnManyThreadsAreQtsMeasure) {
+    ASSERT_GE(parallel::processors(), 1u);
+    constexpr int N = 40000;  // enough to be split among the processors
+    Document split;
+    fill_texts(split, 11, N);
+    split.prime_boxes(Entity::Prime::WithTexts);
+    for (const auto& e : split.entities) ASSERT_TRUE(e->bbox_known());
+
+    Document measured;
+    fill_texts(measured, 11, N);
+    {
+        const FontServices* real = font_services();
+        ASSERT_NE(real, nullptr);
+        // Qt's measure of each line here, on this thread, through no cache.
+        struct QtMeasure final : FontServices {
+            bool ready() const override { return true; }
+            std::optional<double> text_width(std::string_view line, std::string_view family, bool bold,
+                                             bool italic) const override {
+                const QString s = QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+                return QFontMetricsF(fonts::make_font(family, bold, italic)).horizontalAdvance(s) /
+                       fonts::cap_height_px(family, bold, italic);
+            }
+            GlyphOutline glyph_outline(std::string_view, std::string_view, bool, bool, double) const override {
+                return {};
+            }
+        };
+        const ScopedFontServices use(std::make_shared<QtMeasure>());
+        for (const auto& e : measured.entities) e->bbox();
+    }
+    int differ = 0;
+    auto a = split.entities.begin();
+    for (const auto& e : measured.entities) {
+        if (!same_bits((*a)->bbox(), e->bbox()) && ++differ <= 5)
+            ADD_FAILURE() << static_cast<const Text&>(*e).text;
+        ++a;
+    }
+    EXPECT_EQ(differ, 0);
 }
