@@ -66,8 +66,9 @@ double cap_height_px(std::string_view family, bool bold = false, bool italic = f
 // exists. The renderer sizes its fonts by it.
 double cap_ratio(std::string_view family, bool bold = false, bool italic = false);
 
-// The line's horizontal advance in cap heights (cached); none before the GUI
-// application exists.
+// The line's horizontal advance in cap heights (shaped from the font's
+// tables, or Qt's measure, cached); none before the GUI application exists.
+// Callable from any thread.
 std::optional<double> text_width(std::string_view line, std::string_view family, bool bold = false,
                                  bool italic = false);
 
