@@ -78,22 +78,7 @@ void Entity::prime_bbox(Prime what) const {
     bbox_ = path_boxes::of(*this);
 }
 
-bool Entity::paths_self_contained() const {
-    switch (kind()) {
-        case Kind::Line:
-        case Kind::Circle:
-        case Kind::Arc:
-        case Kind::Ellipse:
-        case Kind::Polyline: return true;
-        case Kind::Entity:
-        case Kind::PointEnt:
-        case Kind::Text:
-        case Kind::LaserText:
-        case Kind::Hatch:
-        case Kind::Dimension: break;
-    }
-    return false;
-}
+bool Entity::paths_self_contained() const { return path_boxes::covers(kind()); }
 
 double Entity::distance(double x, double y) const {
     double best = std::numeric_limits<double>::infinity();

@@ -203,4 +203,21 @@ std::optional<Box> of(const Entity& e) {
     return std::nullopt;
 }
 
+bool covers(Kind kind) {
+    switch (kind) {
+        case Kind::Line:
+        case Kind::Circle:
+        case Kind::Arc:
+        case Kind::Ellipse:
+        case Kind::Polyline: return true;
+        case Kind::Entity:
+        case Kind::PointEnt:
+        case Kind::Text:
+        case Kind::LaserText:
+        case Kind::Hatch:
+        case Kind::Dimension: break;
+    }
+    return false;
+}
+
 }  // namespace vm::path_boxes

@@ -25,6 +25,7 @@
 namespace vm {
 class Entity;
 class Ellipse;
+enum class Kind;
 }  // namespace vm
 
 namespace vm::path_boxes {
@@ -102,5 +103,9 @@ std::optional<Box> ellipse(const Ellipse& e);
 // The box of an entity's paths for lines, circles, arcs, ellipses and
 // polylines; nullopt for other kinds and odd input (measure the paths).
 std::optional<Box> of(const Entity& e);
+
+// Whether `of` works out this kind's boxes: the kinds whose paths are
+// arithmetic on the entity alone.
+bool covers(Kind kind);
 
 }  // namespace vm::path_boxes

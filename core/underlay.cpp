@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/entities.h"
+#include "core/path_boxes.h"
 #include "core/state_json.h"
 
 namespace vm {
@@ -25,14 +26,9 @@ std::array<Pt, 4> Underlay::corners() const {
 
 Box Underlay::bbox() const {
     const auto cs = corners();
-    Box b{cs[0].x, cs[0].y, cs[0].x, cs[0].y};
-    for (const Pt& p : cs) {
-        b.xmin = std::min(b.xmin, p.x);
-        b.ymin = std::min(b.ymin, p.y);
-        b.xmax = std::max(b.xmax, p.x);
-        b.ymax = std::max(b.ymax, p.y);
-    }
-    return b;
+    path_boxes::PointsBox box;
+    for (const Pt& p : cs) box(p);
+    return box.b;
 }
 
 bool Underlay::contains(double px, double py) const {

@@ -17,6 +17,7 @@
 #include "core/hatch.h"
 #include "core/linetypes.h"
 #include "core/parallel.h"
+#include "core/path_boxes.h"
 #include "core/spatial_index.h"
 #include "render/renderer_impl.h"
 #include "render/renderer_paper.h"
@@ -195,13 +196,9 @@ struct Renderer::Impl {
                 if (path.empty()) continue;
                 if (!pts.empty()) entry.ends.push_back(static_cast<std::uint32_t>(pts.size()));
                 if (path.size() > 2 && src->size() > 1) {
-                    Box pb{path[0].x, path[0].y, path[0].x, path[0].y};
-                    for (const Pt& q : path) {
-                        pb.xmin = std::min(pb.xmin, q.x);
-                        pb.xmax = std::max(pb.xmax, q.x);
-                        pb.ymin = std::min(pb.ymin, q.y);
-                        pb.ymax = std::max(pb.ymax, q.y);
-                    }
+                    path_boxes::PointsBox box;
+                    for (const Pt& q : path) box(q);
+                    const Box& pb = box.b;
                     if (pb.xmax - pb.xmin <= dot && pb.ymax - pb.ymin <= dot) {
                         pts.emplace_back((pb.xmin + pb.xmax) / 2.0, (pb.ymin + pb.ymax) / 2.0);
                         continue;

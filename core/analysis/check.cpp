@@ -15,6 +15,7 @@
 #include "core/geosx_tree.h"
 #include "core/modify/entity_segs.h"
 #include "core/num.h"
+#include "core/path_boxes.h"
 
 namespace vm::analysis {
 
@@ -94,13 +95,9 @@ void collect_rings(const std::vector<const Entity*>& examined, CheckResult& out)
     std::set<std::array<double, 5>> seen;
     auto keep = [&](Path&& ring) {
         if (ring.size() < 4) return;
-        Box b{ring[0].x, ring[0].y, ring[0].x, ring[0].y};
-        for (const Pt& p : ring) {
-            b.xmin = std::min(b.xmin, p.x);
-            b.ymin = std::min(b.ymin, p.y);
-            b.xmax = std::max(b.xmax, p.x);
-            b.ymax = std::max(b.ymax, p.y);
-        }
+        path_boxes::PointsBox box;
+        for (const Pt& p : ring) box(p);
+        const Box& b = box.b;
         const std::array<double, 5> key{num::round_binary(b.xmin, 3), num::round_binary(b.ymin, 3),
                                         num::round_binary(b.xmax, 3), num::round_binary(b.ymax, 3),
                                         static_cast<double>(ring.size() / 4)};
