@@ -6,17 +6,27 @@
 // of opening the file. Each box is pure arithmetic on its own entity, so
 // the work divides without locks.
 //
+// The threads are started once, at the first loop that splits, and then
+// wait for work: starting and joining seven threads cost about a
+// millisecond on a virtual machine, as much as a whole share of a view's
+// boxes. Ranges are handed out as threads ask, so a processor slowed by
+// other work takes fewer of them.
+//
 // Contract:
 // - processors(): the processors this process may run on (its affinity
 //   mask where the system tells it, else hardware_concurrency()), at least 1.
-// - for_chunks(n, min_chunk, f) calls f(begin, end) over disjoint ranges
-//   covering [0, n) exactly once, on up to processors() threads (the
-//   calling thread takes one range); it returns when every call has.
-//   Fewer than 2 * min_chunk items, or one processor, run on the calling
-//   thread as f(0, n).
+// - for_chunks(n, min_chunk, f) calls f(begin, end) over disjoint, non-
+//   empty, consecutive ranges of at least min_chunk items (the last may be
+//   shorter) covering [0, n) exactly once: up to 4 ranges per processor and
+//   64 in all, on the calling thread and the waiting threads, in no set
+//   order; it returns when every call has. Fewer than 2 * min_chunk items,
+//   or one processor, run on the calling thread as f(0, n).
 // - f must not throw and must touch only what its range owns (or read what
-//   no one writes meanwhile); a thread that cannot be started leaves its
-//   range to the calling thread.
+//   no one writes meanwhile). f may itself split a loop, and several
+//   threads may split loops at once: the calling thread runs every range
+//   no other thread has taken, so no call waits for a thread that is busy
+//   elsewhere. Threads that cannot be started leave their share to the
+//   calling thread.
 // - parts<Part>(n, min_part, f) splits [0, n) into consecutive ranges of at
 //   least min_part items (at most 64, one for fewer items), calls
 //   f(part, begin, end) for each through for_chunks and returns the parts
@@ -29,50 +39,50 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
-#include <system_error>
-#include <thread>
+#include <memory>
+#include <type_traits>
 #include <vector>
-
-#ifdef __linux__
-#include <sched.h>
-#endif
 
 namespace vm::parallel {
 
-inline std::size_t processors() {
-#ifdef __linux__
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 0)
-        return static_cast<std::size_t>(CPU_COUNT(&set));
-#endif
-    return std::max(1u, std::thread::hardware_concurrency());
-}
+std::size_t processors();
+
+namespace detail {
+
+// One split loop: its ranges are taken by index, each exactly once.
+struct Job {
+    void (*call)(void* f, std::size_t begin, std::size_t end) = nullptr;
+    void* f = nullptr;
+    std::size_t n = 0, step = 0, ranges = 0;
+    std::atomic<std::size_t> next{0};
+    int users = 0;  // waiting threads inside the job (under the pool's lock)
+};
+
+// Runs every range of `job`, the calling thread taking part; returns when
+// all have run.
+void run(Job& job);
+
+}  // namespace detail
 
 template <class F>
 void for_chunks(std::size_t n, std::size_t min_chunk, F&& f) {
+    constexpr std::size_t RANGES_PER_PROCESSOR = 4, MAX_RANGES = 64;
     const std::size_t cpus = processors();
-    const std::size_t parts = std::min<std::size_t>({cpus, n / std::max<std::size_t>(min_chunk, 1), 64});
-    if (parts < 2) {
+    const std::size_t ranges =
+        cpus < 2 ? 1 : std::min({n / std::max<std::size_t>(min_chunk, 1), RANGES_PER_PROCESSOR * cpus, MAX_RANGES});
+    if (ranges < 2) {
         f(std::size_t{0}, n);
         return;
     }
-    const std::size_t step = (n + parts - 1) / parts;
-    std::vector<std::thread> threads;
-    threads.reserve(parts - 1);
-    std::vector<std::pair<std::size_t, std::size_t>> left;  // ranges no thread took
-    for (std::size_t b = step; b < n; b += step) {
-        const std::size_t e = std::min(n, b + step);
-        try {
-            threads.emplace_back([&f, b, e] { f(b, e); });
-        } catch (const std::system_error&) {
-            left.emplace_back(b, e);
-        }
-    }
-    f(std::size_t{0}, std::min(n, step));
-    for (const auto& [b, e] : left) f(b, e);
-    for (std::thread& t : threads) t.join();
+    detail::Job job;
+    job.call = [](void* fp, std::size_t b, std::size_t e) { (*static_cast<std::remove_reference_t<F>*>(fp))(b, e); };
+    job.f = const_cast<void*>(static_cast<const void*>(std::addressof(f)));
+    job.n = n;
+    job.step = (n + ranges - 1) / ranges;
+    job.ranges = (n + job.step - 1) / job.step;  // none empty
+    detail::run(job);
 }
 
 template <class Part, class F>
