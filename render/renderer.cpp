@@ -373,6 +373,8 @@ void Renderer::Impl::draw_list(QPainter& painter, Resolver& res, const QTransfor
     pass.ov = &ov;
     pass.w = ov.width_px.value_or(style.pen_px);
     pass.cache = &cache;
+    TextPainterFont text_font(painter);
+    pass.text_font = &text_font;
 
     if (std::any_of(list.begin(), list.end(), is_hatch)) std::stable_partition(list.begin(), list.end(), is_hatch);
 

@@ -5,7 +5,10 @@
 
 #include <cstdint>
 #include <limits>
+#include <map>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -58,10 +61,24 @@ struct HatchEntry {
     QPainterPath rings;
 };
 
+// The fonts texts are laid out in, one per family, weight, slant and pixel
+// size. Texts of one size share one font, so the toolkit finds its font
+// engine once instead of once per text each time the scale changes.
+class TextFonts {
+public:
+    const QFont& get(const std::string& family, bool bold, bool italic, int px);
+    void clear() { fonts_.clear(); }
+
+private:
+    // Pixel size, bold, italic, family.
+    std::map<std::tuple<int, bool, bool, std::string>, QFont> fonts_;
+};
+
 struct Caches {
     EntityCache<LodEntry> lod;
     EntityCache<TextEntry> texts;
     EntityCache<HatchEntry> hatches;
+    TextFonts fonts;
     // Scratch arrays of one paint, kept to spare the allocations.
     std::vector<QPointF> pts;
 
@@ -69,6 +86,7 @@ struct Caches {
         lod.clear();
         texts.clear();
         hatches.clear();
+        fonts.clear();
     }
 };
 
@@ -140,6 +158,22 @@ private:
 QPen pattern_pen(const QColor& color, double width, const std::vector<double>& pattern, double dash_px);
 
 // What one draw call works with.
+// The font a pass's texts left on the painter, and the painter's own from
+// before, given back when the pass ends.
+class TextPainterFont {
+public:
+    explicit TextPainterFont(QPainter& painter) : painter_(painter) {}
+    ~TextPainterFont();
+    TextPainterFont(const TextPainterFont&) = delete;
+    TextPainterFont& operator=(const TextPainterFont&) = delete;
+    void set(const QFont& font);
+
+private:
+    QPainter& painter_;
+    std::optional<QFont> before_;
+    QFont last_;
+};
+
 struct Pass {
     QPainter* painter = nullptr;
     QTransform xf;
@@ -150,6 +184,10 @@ struct Pass {
     double w = 1.0;  // pen width of ordinary entities
     Caches* cache = nullptr;
     int owner = -1;  // id of the entity being drawn: the owner of the cache entries made for it
+    // The painter keeps the font of the text drawn last: setting a font
+    // makes the toolkit look its engine up again, which costs as much as
+    // drawing a short line. The pass gives the painter its own font back.
+    TextPainterFont* text_font = nullptr;
 };
 
 void draw_text(const Pass& p, const Text& t, const QColor& color);

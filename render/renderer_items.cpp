@@ -38,8 +38,7 @@ const TextEntry& layout(const Pass& p, const Text& t, const std::string& family,
     e.src = src;
     e.family = family;
     e.px = px;
-    e.font = fonts::make_font(family, t.bold, t.italic);
-    e.font.setPixelSize(px);
+    e.font = p.cache->fonts.get(family, t.bold, t.italic, px);
     e.lines.clear();
     e.advances.clear();
     for (std::string_view line : utf8::lines(t.text))
@@ -52,6 +51,30 @@ const TextEntry& layout(const Pass& p, const Text& t, const std::string& family,
 }
 
 }  // namespace
+
+TextPainterFont::~TextPainterFont() {
+    if (before_) painter_.setFont(*before_);
+}
+
+void TextPainterFont::set(const QFont& font) {
+    if (before_ && font == last_) return;
+    if (!before_) before_ = painter_.font();
+    painter_.setFont(font);
+    last_ = font;
+}
+
+const QFont& TextFonts::get(const std::string& family, bool bold, bool italic, int px) {
+    // A drawing's texts come in a few sizes at any one scale; zooming
+    // through many scales only adds fonts, so they are let go in bulk.
+    constexpr std::size_t MAX_FONTS = 1024;
+    if (fonts_.size() >= MAX_FONTS) fonts_.clear();
+    const auto [it, fresh] = fonts_.try_emplace(std::tuple(px, bold, italic, family));
+    if (fresh) {
+        it->second = fonts::make_font(family, bold, italic);
+        it->second.setPixelSize(px);
+    }
+    return it->second;
+}
 
 void draw_text(const Pass& p, const Text& t, const QColor& color) {
     const double cap = t.height * p.scale;
@@ -72,10 +95,13 @@ void draw_text(const Pass& p, const Text& t, const QColor& color) {
     }
 
     QPainter& painter = *p.painter;
-    painter.save();
-    painter.translate(p.map(t.pos));
-    painter.rotate(-t.rotation);
-    painter.setFont(lay.font);
+    const QTransform base = painter.worldTransform();
+    const QPointF pos = p.map(t.pos);
+    QTransform at = base;
+    at.translate(pos.x(), pos.y());
+    at.rotate(-t.rotation);
+    painter.setWorldTransform(at);
+    p.text_font->set(lay.font);
     painter.setPen(QPen(color));
     for (std::size_t i = 0; i < lay.lines.size(); ++i) {
         double x = 0.0;
@@ -86,7 +112,7 @@ void draw_text(const Pass& p, const Text& t, const QColor& color) {
         }
         painter.drawText(QPointF(x, top + cap + static_cast<double>(i) * line_h), lay.lines[i]);
     }
-    painter.restore();
+    painter.setWorldTransform(base);
 }
 
 void draw_dimension(const Pass& p, const Dimension& d, const QColor& color) {

@@ -333,3 +333,67 @@ TEST_F(RendererCache, CullingThroughTheSpatialIndexChangesNoPixel) {
     ASSERT_FALSE(index.current());
     compare("waiting");
 }
+
+// Texts drawn in one pass leave the painter their font between them: each
+// text still gets its own font, place and colour (the picture equals each
+// entity drawn in a pass of its own), and the painter gets its own font and
+// transform back.
+TEST_F(RendererCache, TextsDrawnTogetherEqualTextsDrawnOneByOne) {
+    Document doc;
+    doc.ensure_layer("CZERWONA", 1);
+    const char* families[] = {"", "DejaVu Sans", "Liberation Serif"};
+    for (int i = 0; i < 30; ++i) {
+        auto t = make<Text>();
+        t->pos = {5.0 + (i % 6) * 16.0, 5.0 + (i / 6) * 12.0};
+        t->height = 2.0 + (i * 7 % 5);
+        t->text = (i % 4 == 0 ? "Żółw " : "Otwór Ø") + std::to_string(i) + (i % 5 == 0 ? "\ndruga" : "");
+        t->rotation = (i % 3) * 25.0;
+        t->halign = static_cast<HAlign>(i % 3);
+        t->valign = static_cast<VAlign>(i % 4);
+        t->font = families[i % 3];
+        t->bold = i % 2 == 0;
+        t->italic = i % 7 == 0;
+        if (i % 4 == 1) t->layer = "CZERWONA";
+        doc.add(t);
+        if (i % 5 == 2) doc.add(make<Line>(t->pos, Pt{t->pos.x + 10.0, t->pos.y - 3.0}));
+    }
+    auto d = make<Dimension>(DimKind::Linear);
+    d->p1 = {10, 70};
+    d->p2 = {60, 70};
+    d->loc = {35, 75};
+    doc.add(d);
+    const std::vector<EntityPtr> ents(doc.entities.begin(), doc.entities.end());
+    QFont own("DejaVu Serif");
+    own.setPixelSize(17);
+    const QTransform own_xf = QTransform::fromTranslate(3.0, -2.0);
+    for (const bool fast : {false, true}) {
+        RenderStyle st;
+        st.fast = fast;
+        auto start = [&](QImage& img, QPainter& p) {
+            img = QImage(320, 240, QImage::Format_ARGB32_Premultiplied);
+            img.fill(BG);
+            p.begin(&img);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setFont(own);
+            p.setWorldTransform(own_xf);
+        };
+        const QTransform xf(3.0, 0, 0, -3.0, 10.0, 235.0);
+        Renderer r;
+        QImage together;
+        {
+            QPainter p;
+            start(together, p);
+            r.draw(p, &doc, std::span<const EntityPtr>(ents), xf, st);
+            EXPECT_TRUE(p.font() == own) << p.font().toString().toStdString() << " " << fast;
+            EXPECT_EQ(p.worldTransform(), own_xf) << fast;
+        }
+        QImage alone;
+        {
+            QPainter p;
+            start(alone, p);
+            for (const EntityPtr& e : ents) r.draw(p, &doc, std::span<const EntityPtr>(&e, 1), xf, st);
+        }
+        EXPECT_TRUE(together == alone) << fast;
+        EXPECT_LT(test::count_near(together, together.rect(), BG), 320 * 240 - 2000) << fast;
+    }
+}
