@@ -157,7 +157,6 @@ private:
 // A pen for a linetype pattern (make_pen without the name lookup).
 QPen pattern_pen(const QColor& color, double width, const std::vector<double>& pattern, double dash_px);
 
-// What one draw call works with.
 // The font a pass's texts left on the painter, and the painter's own from
 // before, given back when the pass ends.
 class TextPainterFont {
@@ -174,6 +173,7 @@ private:
     QFont last_;
 };
 
+// What one draw call works with.
 struct Pass {
     QPainter* painter = nullptr;
     QTransform xf;
