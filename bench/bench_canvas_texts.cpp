@@ -118,4 +118,28 @@ void BM_canvas_texts_first_tenth(benchmark::State& state) {
 }
 BENCHMARK(BM_canvas_texts_first_tenth)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The boxes of a drawing just read, worked out on every processor before
+// its first view: 87 500 curves and lines by arithmetic, 12 500 texts by
+// measuring their lines. `processors` = 1 makes them on the calling
+// thread alone, for the split's gain.
+void BM_canvas_texts_boxes(benchmark::State& state) {
+    bench::ensure_app();
+    const bool split = state.range(0) != 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<Document> doc = bench::grid_drawing(false, TEXT_EVERY);
+        state.ResumeTiming();
+        if (split) {
+            doc->prime_boxes(Entity::Prime::WithTexts);
+        } else {
+            for (const EntityPtr& e : doc->entities.storage())
+                if (e) e->prime_bbox(Entity::Prime::WithTexts);
+        }
+        state.PauseTiming();
+        doc.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_canvas_texts_boxes)->ArgName("split")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 }  // namespace

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include <QFontMetricsF>
 #include <QHash>
@@ -51,9 +53,11 @@ std::int64_t ft_muldiv(std::int64_t a, std::int64_t b, std::int64_t c) {
 }  // namespace
 
 struct ShapedFont {
+    hb_blob_t* tables = nullptr;  // the font file made of the tables shaping reads
     hb_font_t* design = nullptr;  // scale = units per em: advances in font units
     hb_font_t* shaped = nullptr;  // the font at its size, advances as Qt's engine gives them
     hb_font_funcs_t* funcs = nullptr;
+    int px = 0;
     std::int64_t x_scale = 0;  // 16.16: 26.6 pixels per font unit, as FreeType works it out
     bool kerning = true;
     bool trusted = false;
@@ -64,6 +68,7 @@ struct ShapedFont {
         if (shaped) hb_font_destroy(shaped);
         if (design) hb_font_destroy(design);
         if (funcs) hb_font_funcs_destroy(funcs);
+        if (tables) hb_blob_destroy(tables);
     }
 };
 
@@ -121,6 +126,41 @@ std::optional<std::int64_t> shape(const ShapedFont& f, QStringView line) {
     return sum;
 }
 
+// Makes the HarfBuzz fonts of `f` from its tables at `px` pixels.
+void open_fonts(ShapedFont& f, int px) {
+    hb_face_t* face = hb_face_create(f.tables, 0);
+    const int upem = static_cast<int>(hb_face_get_upem(face));
+    f.px = px;
+    f.design = hb_font_create(face);
+    hb_font_set_scale(f.design, upem, upem);
+    f.shaped = hb_font_create_sub_font(f.design);
+    hb_face_destroy(face);
+    hb_font_set_scale(f.shaped, px * 64, px * 64);
+    f.x_scale = ft_divfix(std::int64_t{px} * 64, upem);
+    f.funcs = hb_font_funcs_create();
+    hb_font_funcs_set_glyph_h_advance_func(f.funcs, qt_advance, nullptr, nullptr);
+    hb_font_funcs_make_immutable(f.funcs);
+    hb_font_set_funcs(f.shaped, f.funcs, &f, nullptr);
+    hb_font_make_immutable(f.shaped);
+}
+
+// The calling thread's own copy of a font: a face keeps its shape plans
+// in one list whose reference counts many threads measuring at once would
+// otherwise fight over. Fonts made by `make` live as long as the process,
+// so their addresses name them.
+const ShapedFont& own(const ShapedFont& f) {
+    thread_local std::vector<std::pair<const ShapedFont*, std::unique_ptr<ShapedFont>>> copies;
+    for (const auto& [of, copy] : copies)
+        if (of == &f) return *copy;
+    auto copy = std::make_unique<ShapedFont>();
+    copy->tables = hb_blob_reference(f.tables);
+    copy->kerning = f.kerning;
+    copy->trusted = f.trusted;
+    open_fonts(*copy, f.px);
+    copies.emplace_back(&f, std::move(copy));
+    return *copies.back().second;
+}
+
 std::unique_ptr<ShapedFont> make(const QFont& font) {
     auto f = std::make_unique<ShapedFont>();
     f->kerning = font.kerning();
@@ -136,22 +176,9 @@ std::unique_ptr<ShapedFont> make(const QFont& font) {
         hb_face_builder_add_table(builder, hb_tag_from_string(tag, 4), blob);
         hb_blob_destroy(blob);
     }
-    hb_blob_t* whole = hb_face_reference_blob(builder);
+    f->tables = hb_face_reference_blob(builder);
     hb_face_destroy(builder);
-    hb_face_t* face = hb_face_create(whole, 0);
-    hb_blob_destroy(whole);
-    const int upem = static_cast<int>(hb_face_get_upem(face));
-    f->design = hb_font_create(face);
-    hb_font_set_scale(f->design, upem, upem);
-    f->shaped = hb_font_create_sub_font(f->design);
-    hb_face_destroy(face);
-    hb_font_set_scale(f->shaped, px * 64, px * 64);
-    f->x_scale = ft_divfix(std::int64_t{px} * 64, upem);
-    f->funcs = hb_font_funcs_create();
-    hb_font_funcs_set_glyph_h_advance_func(f->funcs, qt_advance, nullptr, nullptr);
-    hb_font_funcs_make_immutable(f->funcs);
-    hb_font_set_funcs(f->shaped, f->funcs, f.get(), nullptr);
-    hb_font_make_immutable(f->shaped);
+    open_fonts(*f, px);
 
     const QFontMetricsF metrics(font);
     int compared = 0;
@@ -199,7 +226,7 @@ bool plain_latin(QStringView line) {
 
 std::optional<double> advance_px(const ShapedFont& font, QStringView line) {
     if (!font.trusted || line.size() > MAX_UNITS || !plain_latin(line)) return std::nullopt;
-    const auto sum = shape(font, line);
+    const auto sum = shape(own(font), line);
     if (!sum) return std::nullopt;
     return static_cast<double>(*sum) / 64.0;
 }

@@ -27,7 +27,8 @@
 // - Fonts are kept per font (its key, hinting and kerning) for the process
 //   (the model measures at one size, so a few per family); callable
 //   from any thread once a GUI application exists (the font's tables are
-//   copied when it is first asked for; shaping uses a buffer per thread).
+//   copied when it is first asked for; each thread shapes with a buffer
+//   and HarfBuzz fonts of its own, made from those tables).
 //
 // Example:
 //   QFont f = fonts::make_font("Arial");

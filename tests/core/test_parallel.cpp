@@ -96,7 +96,9 @@ TEST(Parallel, RangesJoinEndToEndAndTheirWritesAreSeen) {
             for (std::size_t k = 0; k < ranges.size(); ++k) {
                 EXPECT_EQ(ranges[k].first, at) << n << " " << min_chunk;
                 EXPECT_LT(ranges[k].first, ranges[k].second) << n << " " << min_chunk;
-                if (k + 1 < ranges.size()) EXPECT_GE(ranges[k].second - ranges[k].first, min_chunk);
+                if (k + 1 < ranges.size()) {
+                    EXPECT_GE(ranges[k].second - ranges[k].first, min_chunk);
+                }
                 at = ranges[k].second;
             }
             EXPECT_EQ(at, n);
