@@ -11,7 +11,7 @@ PACKAGES=(
   qt6-base-dev qt6-svg-dev qt6-translations-l10n libgl-dev
   # TIFF and WebP pictures (underlays, thumbnails)
   qt6-image-formats-plugins
-  libgeos-dev libqpdf-dev libeigen3-dev nlohmann-json3-dev libharfbuzz-dev
+  libgeos-dev libqpdf-dev libeigen3-dev nlohmann-json3-dev libharfbuzz-dev zlib1g-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev locales-all
   # fonts the renderer and the tests rely on

@@ -10,6 +10,7 @@
 
 #include "core/backup.h"
 #include "core/document.h"
+#include "fileio/qt/pdf_deflate.h"
 #include "fileio/qt/sheet_page.h"
 #include "fileio/sheet_layout.h"
 
@@ -62,6 +63,7 @@ std::vector<SheetPlan> export_pdf_pages(Document& doc, const std::string& path, 
     buffer.open(QIODevice::WriteOnly);
     std::vector<SheetPlan> plans;
     {
+        const FastPdfDeflate fast;  // the pages are deflated as they end, inside this block
         QPdfWriter writer(&buffer);
         writer.setResolution(DPI);
         writer.setPageLayout(pdf_page_layout(jobs.front().plan));

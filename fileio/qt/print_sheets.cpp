@@ -10,6 +10,7 @@
 #include <QVariant>
 
 #include "core/document.h"
+#include "fileio/qt/pdf_deflate.h"
 #include "fileio/qt/sheet_page.h"
 #include "fileio/qt/sheet_paint.h"
 
@@ -92,6 +93,7 @@ std::vector<PrintSheet> print_sheets(Document& doc, QPrinter& printer, const She
                                                                            : QStringLiteral("Vellomar"));
     }
 
+    const FastPdfDeflate fast;  // a printer's spool file is a PDF made by the same writer
     QPainter p;
     if (!p.begin(&printer)) throw PrintError(std::string(CANNOT_BEGIN));
     std::optional<Renderer> own;
