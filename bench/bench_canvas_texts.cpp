@@ -120,8 +120,8 @@ BENCHMARK(BM_canvas_texts_first_tenth)->Unit(benchmark::kMillisecond)->Iteration
 
 // The boxes of a drawing just read, worked out on every processor before
 // its first view: 87 500 curves and lines by arithmetic, 12 500 texts by
-// measuring their lines. `processors` = 1 makes them on the calling
-// thread alone, for the split's gain.
+// measuring their lines. `split` 0 makes them on the calling thread
+// alone, one entity after another, for the split's gain.
 void BM_canvas_texts_boxes(benchmark::State& state) {
     bench::ensure_app();
     const bool split = state.range(0) != 0;
