@@ -13,7 +13,7 @@
 #include "core/geom.h"
 #include "core/hatch.h"
 #include "core/num.h"
-#include "core/path_boxes.h"
+#include "core/entity_boxes.h"
 
 namespace vm {
 

@@ -7,6 +7,7 @@
 #include "core/entities.h"
 #include "core/geom.h"
 #include "core/num.h"
+#include "core/entity_boxes.h"
 #include "core/path_boxes.h"
 
 namespace vm {

@@ -22,12 +22,6 @@
 #include "core/geom.h"
 #include "core/types.h"
 
-namespace vm {
-class Entity;
-class Ellipse;
-enum class Kind;
-}  // namespace vm
-
 namespace vm::path_boxes {
 
 // The box of points given one by one, as bbox_of_paths measures a path:
@@ -95,17 +89,5 @@ inline Pt bulge_point(const geom::BulgeArc& a, int n, int i) {
 // answer for (non-finite numbers, angles past a million).
 std::optional<Box> arc(double cx, double cy, double r, double a0, double a1);
 std::optional<Box> bulge(Pt p1, Pt p2, double bulge);
-
-// The box of an ellipse's flattened path (core/entities_curves.cpp, beside
-// the path's own chord count).
-std::optional<Box> ellipse(const Ellipse& e);
-
-// The box of an entity's paths for lines, circles, arcs, ellipses and
-// polylines; nullopt for other kinds and odd input (measure the paths).
-std::optional<Box> of(const Entity& e);
-
-// Whether `of` works out this kind's boxes: the kinds whose paths are
-// arithmetic on the entity alone.
-bool covers(Kind kind);
 
 }  // namespace vm::path_boxes
