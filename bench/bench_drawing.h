@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/document.h"
-#include "core/num.h"
+#include "core/geom/num.h"
 
 namespace vm::bench {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/geom.h"
+#include "core/geom/geom.h"
 
 namespace {
 

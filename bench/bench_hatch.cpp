@@ -2,7 +2,7 @@
 // definition of microscopic dashes that must stop at the segment cap.
 #include <benchmark/benchmark.h>
 
-#include "core/geom.h"
+#include "core/geom/geom.h"
 #include "core/hatch.h"
 
 namespace {

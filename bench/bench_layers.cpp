@@ -12,7 +12,7 @@
 #include "bench_window.h"
 #include "core/document.h"
 #include "core/entities.h"
-#include "core/num.h"
+#include "core/geom/num.h"
 
 namespace {
 

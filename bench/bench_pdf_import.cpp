@@ -11,7 +11,7 @@
 #include <numbers>
 #include <string>
 
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "fileio/readers/pdf/pdf_import.h"
 
 namespace {

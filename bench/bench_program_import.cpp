@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "fileio/readers/gcode/gcode_reader.h"
 #include "fileio/readers/hpgl/hpgl_reader.h"
 #include "fileio/readers/lcc/lcc_reader.h"

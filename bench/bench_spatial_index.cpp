@@ -16,7 +16,7 @@
 
 #include "bench_drawing.h"
 #include "core/document.h"
-#include "core/geom.h"
+#include "core/geom/geom.h"
 #include "core/spatial_index.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "fileio/qt/svg/svg_reader.h"
 #include "fileio/readers/import_common.h"
 

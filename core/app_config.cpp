@@ -6,8 +6,8 @@
 #include <mutex>
 #include <system_error>
 
-#include "core/num.h"
-#include "core/utf8.h"
+#include "core/geom/num.h"
+#include "core/geom/utf8.h"
 
 namespace vm::app_config {
 

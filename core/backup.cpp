@@ -11,7 +11,7 @@
 #include <system_error>
 
 #include "core/errlog.h"
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "core/own_files.h"
 
 #ifdef _WIN32

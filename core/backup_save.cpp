@@ -6,7 +6,7 @@
 #include <mutex>
 #include <system_error>
 
-#include "core/num.h"
+#include "core/geom/num.h"
 
 #ifdef _WIN32
 #ifndef NOMINMAX

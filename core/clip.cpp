@@ -9,7 +9,7 @@
 
 #include "core/colors.h"
 #include "core/dimension.h"
-#include "core/geom.h"
+#include "core/geom/geom.h"
 #include "core/json_in.h"
 #include "core/linetypes.h"
 #include "core/state_json.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/num.h"
+#include "core/geom/num.h"
 
 namespace vm::colors {
 

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/geom.h"
-#include "core/num.h"
+#include "core/geom/geom.h"
+#include "core/geom/num.h"
 #include "core/state_json.h"
 
 namespace vm {

@@ -12,7 +12,7 @@
 #include <numbers>
 
 #include "core/dimension.h"
-#include "core/utf8.h"
+#include "core/geom/utf8.h"
 
 namespace vm {
 

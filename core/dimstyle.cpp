@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/geom/num.h"
 #include "core/json_in.h"
-#include "core/num.h"
 
 namespace vm::dimstyle {
 

@@ -18,8 +18,8 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "core/colors.h"
+#include "core/geom/types.h"
 #include "core/keys.h"
-#include "core/types.h"
 
 namespace vm {
 

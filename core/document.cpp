@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "core/dimension.h"
-#include "core/geom.h"
-#include "core/num.h"
+#include "core/geom/geom.h"
+#include "core/geom/num.h"
 #include "core/parallel.h"
 #include "core/sheets.h"
 

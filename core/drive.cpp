@@ -11,8 +11,8 @@
 
 #include "core/dimension.h"
 #include "core/drive_edits.h"
-#include "core/geom.h"
-#include "core/num.h"
+#include "core/geom/geom.h"
+#include "core/geom/num.h"
 
 namespace vm::drive {
 namespace {

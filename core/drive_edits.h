@@ -16,7 +16,7 @@
 #include "core/dimension.h"
 #include "core/dimstyle.h"
 #include "core/entities.h"
-#include "core/geom.h"
+#include "core/geom/geom.h"
 
 namespace vm::drive::edits {
 

@@ -10,10 +10,10 @@
 #include <nlohmann/json.hpp>
 
 #include "core/dimension.h"
-#include "core/geom.h"
-#include "core/hatch.h"
-#include "core/num.h"
 #include "core/entity_boxes.h"
+#include "core/geom/geom.h"
+#include "core/geom/num.h"
+#include "core/hatch.h"
 
 namespace vm {
 

@@ -26,8 +26,8 @@
 #include "core/colors.h"
 #include "core/entity_fields.h"
 #include "core/errors.h"
+#include "core/geom/types.h"
 #include "core/keys.h"
-#include "core/types.h"
 
 namespace vm {
 

@@ -5,10 +5,10 @@
 #include <utility>
 
 #include "core/entities.h"
-#include "core/geom.h"
-#include "core/num.h"
 #include "core/entity_boxes.h"
-#include "core/path_boxes.h"
+#include "core/geom/geom.h"
+#include "core/geom/num.h"
+#include "core/geom/path_boxes.h"
 
 namespace vm {
 

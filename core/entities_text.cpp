@@ -5,10 +5,10 @@
 
 #include "core/entities.h"
 #include "core/font_services.h"
-#include "core/geom.h"
+#include "core/geom/geom.h"
+#include "core/geom/num.h"
+#include "core/geom/utf8.h"
 #include "core/lasertext.h"
-#include "core/num.h"
-#include "core/utf8.h"
 
 namespace vm {
 

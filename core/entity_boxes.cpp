@@ -1,7 +1,7 @@
 #include "core/entity_boxes.h"
 
 #include "core/entities.h"
-#include "core/path_boxes.h"
+#include "core/geom/path_boxes.h"
 
 namespace vm::path_boxes {
 

@@ -1,11 +1,11 @@
 // Boxes of entities' paths worked out without making the paths: the
 // kinds whose paths are arithmetic on the entity alone, over the point and
-// arc boxes of core/path_boxes.h.
+// arc boxes of core/geom/path_boxes.h.
 #pragma once
 
 #include <optional>
 
-#include "core/types.h"
+#include "core/geom/types.h"
 
 namespace vm {
 class Entity;

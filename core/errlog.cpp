@@ -17,10 +17,10 @@
 #endif
 
 #include "core/app_config.h"
-#include "core/num.h"
+#include "core/geom/num.h"
+#include "core/geom/utf8.h"
 #include "core/own_files.h"
 #include "core/recent.h"
-#include "core/utf8.h"
 
 namespace vm::errlog {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/geom.h"
-#include "core/num.h"
+#include "core/geom/geom.h"
+#include "core/geom/num.h"
 
 namespace vm::explode {
 

@@ -52,7 +52,7 @@ void put(std::string_view s) {
 }
 
 // Numbers are written with std::to_chars into a buffer on the stack (the
-// primitive core/num.h sits on): its string helpers allocate, which a
+// primitive core/geom/num.h sits on): its string helpers allocate, which a
 // signal handler must not.
 void put_int(long v) {
     char buf[24];

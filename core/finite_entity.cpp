@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/dimension.h"
-#include "core/geom.h"
+#include "core/geom/geom.h"
 #include "core/hatch.h"
 
 namespace vm {

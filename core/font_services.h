@@ -35,7 +35,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/geosx.h"
+#include "core/geom/geosx.h"
 
 namespace vm {
 

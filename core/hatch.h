@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "core/entities.h"
-#include "core/geosx.h"
-#include "core/types.h"
+#include "core/geom/geosx.h"
+#include "core/geom/types.h"
 
 namespace vm::hatch {
 

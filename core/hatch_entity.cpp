@@ -1,9 +1,9 @@
 // The hatch entity: a region of closed loops with its pattern, and its state.
 #include <cmath>
 
-#include "core/geom.h"
+#include "core/geom/geom.h"
+#include "core/geom/num.h"
 #include "core/hatch.h"
-#include "core/num.h"
 #include "core/state_json.h"
 
 namespace vm {

@@ -25,7 +25,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "core/geom.h"
+#include "core/geom/geom.h"
 #include "core/hatch.h"
 
 namespace vm::hatch {

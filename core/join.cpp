@@ -6,9 +6,9 @@
 #include <limits>
 #include <numbers>
 
-#include "core/geom.h"
+#include "core/geom/geom.h"
+#include "core/geom/num.h"
 #include "core/modify/entity_segs.h"
-#include "core/num.h"
 
 namespace vm::join {
 

@@ -12,11 +12,11 @@
 #include <string>
 
 #include "core/font_services.h"
-#include "core/geom.h"
+#include "core/geom/geom.h"
+#include "core/geom/num.h"
+#include "core/geom/utf8.h"
 #include "core/lasertext_letters.h"
 #include "core/lru_cache.h"
-#include "core/num.h"
-#include "core/utf8.h"
 
 namespace vm::lasertext {
 

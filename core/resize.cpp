@@ -10,9 +10,9 @@
 #include "core/analysis/classify.h"
 #include "core/analysis/contours.h"
 #include "core/dimension.h"
-#include "core/geom.h"
+#include "core/geom/geom.h"
+#include "core/geom/num.h"
 #include "core/hatch.h"
-#include "core/num.h"
 #include "core/transform.h"
 
 namespace vm::resize {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/num.h"
+#include "core/geom/num.h"
 
 namespace vm::sheets {
 

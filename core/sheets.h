@@ -21,8 +21,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/geom/types.h"
 #include "core/keys.h"
-#include "core/types.h"
 
 namespace vm::sheets {
 

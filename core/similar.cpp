@@ -7,10 +7,10 @@
 #include <numbers>
 #include <unordered_map>
 
-#include "core/geom.h"
+#include "core/geom/geom.h"
+#include "core/geom/num.h"
+#include "core/geom/utf8.h"
 #include "core/hatch.h"
-#include "core/num.h"
-#include "core/utf8.h"
 
 namespace vm::similar {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/geom.h"
+#include "core/geom/geom.h"
 
 namespace vm {
 

@@ -13,8 +13,8 @@
 
 #include "core/colors.h"
 #include "core/entities.h"
+#include "core/geom/types.h"
 #include "core/keys.h"
-#include "core/types.h"
 
 namespace vm::sj {
 

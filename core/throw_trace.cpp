@@ -10,7 +10,7 @@
 #include <dlfcn.h>
 #include <execinfo.h>
 
-#include "core/num.h"
+#include "core/geom/num.h"
 
 #ifdef VM_HAVE_LIBBACKTRACE
 #include <backtrace.h>

@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "core/dimension.h"
+#include "core/geom/num.h"
 #include "core/hatch.h"
-#include "core/num.h"
 
 namespace vm::transform {
 

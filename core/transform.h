@@ -13,7 +13,7 @@
 
 #include "core/entities.h"
 #include "core/errors.h"
-#include "core/types.h"
+#include "core/geom/types.h"
 
 namespace vm::transform {
 

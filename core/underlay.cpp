@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/entities.h"
-#include "core/path_boxes.h"
+#include "core/geom/path_boxes.h"
 #include "core/state_json.h"
 
 namespace vm {

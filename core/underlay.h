@@ -7,7 +7,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "core/types.h"
+#include "core/geom/types.h"
 
 namespace vm {
 

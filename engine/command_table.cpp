@@ -7,7 +7,7 @@
 #include <tuple>
 #include <unordered_map>
 
-#include "core/utf8.h"
+#include "core/geom/utf8.h"
 
 namespace vm::command_table {
 

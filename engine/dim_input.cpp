@@ -7,7 +7,7 @@
 #include "core/dimension.h"
 #include "core/dimstyle.h"
 #include "core/drive.h"
-#include "core/num.h"
+#include "core/geom/num.h"
 
 namespace vm::dim_input {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "core/dimstyle.h"
 #include "core/finite_entity.h"
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "core/transform.h"
 #include "engine/value_text.h"
 

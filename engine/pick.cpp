@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "core/document.h"
-#include "core/geom.h"
-#include "core/num.h"
+#include "core/geom/geom.h"
+#include "core/geom/num.h"
 #include "core/spatial_index.h"
 #include "engine/tool.h"
 

@@ -62,7 +62,7 @@
 
 #include "core/colors.h"
 #include "core/entities.h"
-#include "core/types.h"
+#include "core/geom/types.h"
 #include "engine/command.h"
 #include "engine/preview.h"
 #include "engine/snap/hit.h"

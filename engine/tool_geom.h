@@ -7,7 +7,7 @@
 #include <cmath>
 #include <optional>
 
-#include "core/types.h"
+#include "core/geom/types.h"
 
 namespace vm::tool_geom {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/num.h"
+#include "core/geom/num.h"
 
 namespace vm::value_text {
 

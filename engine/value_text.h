@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/types.h"
+#include "core/geom/types.h"
 
 namespace vm::value_text {
 

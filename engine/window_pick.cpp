@@ -5,8 +5,8 @@
 #include <geos_c.h>
 
 #include "core/dimension.h"
-#include "core/geom.h"
-#include "core/geosx.h"
+#include "core/geom/geom.h"
+#include "core/geom/geosx.h"
 #include "core/hatch.h"
 
 namespace vm::window_pick {

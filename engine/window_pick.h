@@ -18,8 +18,8 @@
 #include <set>
 
 #include "core/document.h"
+#include "core/geom/types.h"
 #include "core/spatial_index.h"
-#include "core/types.h"
 
 namespace vm::window_pick {
 

@@ -15,9 +15,9 @@
 
 
 #include "core/dimension.h"
-#include "core/geom.h"
+#include "core/geom/geom.h"
+#include "core/geom/num.h"
 #include "core/json_in.h"
-#include "core/num.h"
 #include "fileio/dxf/flatten.h"
 #include "fileio/dxf/reader.h"
 #include "fileio/dxf/versions.h"

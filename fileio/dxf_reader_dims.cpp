@@ -6,10 +6,10 @@
 
 #include "core/dimension.h"
 #include "core/dimstyle.h"
+#include "core/geom/utf8.h"
 #include "core/json_in.h"
 #include "core/lasertext.h"
 #include "core/state_json.h"
-#include "core/utf8.h"
 #include "fileio/dxf/dimvars.h"
 #include "fileio/dxf_reader_impl.h"
 

@@ -6,8 +6,8 @@
 
 #include "core/dimension.h"
 #include "core/dimstyle.h"
+#include "core/geom/num.h"
 #include "core/hatch.h"
-#include "core/num.h"
 #include "fileio/dxf/flatten.h"
 #include "fileio/dxf/fontdata.h"
 #include "fileio/dxf/hatchpath.h"

@@ -19,7 +19,7 @@
 #include "core/entities.h"
 #include "core/errors.h"
 #include "core/finite_entity.h"
-#include "core/geosx.h"
+#include "core/geom/geosx.h"
 #include "core/hatch.h"
 #include "fileio/dxf/document.h"
 #include "fileio/dxf/ocs.h"

@@ -10,11 +10,11 @@
 #include <nlohmann/json.hpp>
 
 #include "core/dimension.h"
-#include "core/geom.h"
 #include "core/dimstyle.h"
 #include "core/document.h"
-#include "core/num.h"
-#include "core/utf8.h"
+#include "core/geom/geom.h"
+#include "core/geom/num.h"
+#include "core/geom/utf8.h"
 #include "fileio/dxf/writer.h"
 #include "fileio/dxf_writer.h"
 #include "fileio/dxf_writer_impl.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/colors.h"
-#include "core/types.h"
+#include "core/geom/types.h"
 #include "fileio/dxf/options.h"
 #include "fileio/dxf/writer.h"
 #include "fileio/dxf/writer_out.h"

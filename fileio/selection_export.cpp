@@ -6,9 +6,9 @@
 #include "core/dimstyle.h"
 #include "core/document.h"
 #include "core/errors.h"
-#include "core/geom.h"
-#include "core/num.h"
-#include "core/utf8.h"
+#include "core/geom/geom.h"
+#include "core/geom/num.h"
+#include "core/geom/utf8.h"
 
 namespace vm::selection_export {
 

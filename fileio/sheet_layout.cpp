@@ -6,9 +6,9 @@
 #include <unordered_set>
 
 #include "core/document.h"
-#include "core/geom.h"
-#include "core/num.h"
-#include "core/path_boxes.h"
+#include "core/geom/geom.h"
+#include "core/geom/num.h"
+#include "core/geom/path_boxes.h"
 
 namespace vm::sheets {
 

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "core/entities.h"
+#include "core/geom/types.h"
 #include "core/sheets.h"
-#include "core/types.h"
 
 namespace vm {
 class Document;

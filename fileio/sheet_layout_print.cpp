@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "core/num.h"
+#include "core/geom/num.h"
 
 namespace vm::sheets {
 

@@ -32,7 +32,7 @@
 #include "core/document.h"
 #include "core/entities.h"
 #include "core/font_services.h"
-#include "core/geosx.h"
+#include "core/geom/geosx.h"
 #include "core/hatch.h"
 
 namespace vm::clip::fuzz {

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "fileio/readers/pdf/pdf_import.h"
 #include "fuzz/reader_fuzz_checks.h"
 

@@ -16,7 +16,7 @@
 
 #include "core/errlog.h"
 #include "core/fault_handler.h"
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "gui/error_dialog.h"
 #include "gui/toolkit_info.h"
 

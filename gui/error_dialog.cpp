@@ -18,7 +18,7 @@
 
 #include "core/app_config.h"
 #include "core/errlog.h"
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "gui/theme.h"
 
 namespace vm {

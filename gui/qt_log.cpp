@@ -8,7 +8,7 @@
 #include <mutex>
 
 #include "core/errlog.h"
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "core/own_files.h"
 #include "core/throw_trace.h"
 #include "gui/qtdiag.h"

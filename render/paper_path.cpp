@@ -5,7 +5,7 @@
 #include <numbers>
 
 #include "core/entities.h"
-#include "core/geom.h"
+#include "core/geom/geom.h"
 
 namespace vm::paper {
 

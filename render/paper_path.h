@@ -20,7 +20,7 @@
 #include <QPointF>
 #include <QTransform>
 
-#include "core/types.h"
+#include "core/geom/types.h"
 
 namespace vm {
 

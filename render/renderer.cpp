@@ -13,11 +13,11 @@
 
 #include "core/dimension.h"
 #include "core/document.h"
-#include "core/geom.h"
+#include "core/geom/geom.h"
+#include "core/geom/path_boxes.h"
 #include "core/hatch.h"
 #include "core/linetypes.h"
 #include "core/parallel.h"
-#include "core/path_boxes.h"
 #include "core/spatial_index.h"
 #include "render/renderer_impl.h"
 #include "render/renderer_paper.h"

@@ -41,7 +41,7 @@
 
 #include "core/colors.h"
 #include "core/entities.h"
-#include "core/types.h"
+#include "core/geom/types.h"
 
 class QPainter;
 class QPen;

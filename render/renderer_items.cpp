@@ -10,8 +10,8 @@
 #include <QString>
 
 #include "core/dimension.h"
+#include "core/geom/utf8.h"
 #include "core/hatch.h"
-#include "core/utf8.h"
 #include "render/fonts.h"
 #include "render/renderer_impl.h"
 

@@ -10,14 +10,14 @@ CHECKER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "check_layers
 
 # Headers every case can point at.
 TREE = [
-    "core/geom.h", "core/sub/deep.h", "fileio/reader.h", "fileio/qt/sheet.h",
+    "core/geom/geom.h", "core/sub/deep.h", "fileio/reader.h", "fileio/qt/sheet.h",
     "engine/tool.h", "engine/qt/adapter.h", "render/renderer.h", "gui/canvas/canvas.h",
     "app/window.h", "tools/probe/probe.h", "tests/support/paths.h", "fuzz/entry.h",
 ]
 
 # (including file, include line, passes)
 CASES = [
-    ("core/a.cpp", '#include "core/geom.h"', True),
+    ("core/a.cpp", '#include "core/geom/geom.h"', True),
     ("core/a.cpp", '#include "render/renderer.h"', False),
     ("core/sub/a.h", '#include "fileio/reader.h"', False),
     ("core/sub/a.h", '#include "../../render/renderer.h"', False),

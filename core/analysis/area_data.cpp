@@ -10,9 +10,9 @@
 #include "core/analysis/measure.h"
 #include "core/dimstyle.h"
 #include "core/document.h"
-#include "core/geom.h"
-#include "core/geosx_tree.h"
-#include "core/num.h"
+#include "core/geom/geom.h"
+#include "core/geom/geosx_tree.h"
+#include "core/geom/num.h"
 
 namespace vm::analysis {
 

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "core/analysis/autoplace.h"
-#include "core/geom.h"
-#include "core/num.h"
+#include "core/geom/geom.h"
+#include "core/geom/num.h"
 
 namespace vm::autodim {
 

@@ -37,7 +37,7 @@
 #include <vector>
 
 #include "core/dimension.h"
-#include "core/geosx.h"
+#include "core/geom/geosx.h"
 
 namespace vm::autoplace {
 

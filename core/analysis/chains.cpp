@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/analysis/contours.h"
-#include "core/geom.h"
+#include "core/geom/geom.h"
 
 namespace vm::analysis::chains {
 

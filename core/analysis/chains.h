@@ -35,7 +35,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/types.h"
+#include "core/geom/types.h"
 
 namespace vm::analysis::chains {
 

@@ -11,11 +11,11 @@
 #include <unordered_map>
 #include <utility>
 
-#include "core/geom.h"
-#include "core/geosx_tree.h"
+#include "core/geom/geom.h"
+#include "core/geom/geosx_tree.h"
+#include "core/geom/num.h"
+#include "core/geom/path_boxes.h"
 #include "core/modify/entity_segs.h"
-#include "core/num.h"
-#include "core/path_boxes.h"
 
 namespace vm::analysis {
 

@@ -5,8 +5,8 @@
 #include <numeric>
 #include <optional>
 
-#include "core/geom.h"
-#include "core/geosx_tree.h"
+#include "core/geom/geom.h"
+#include "core/geom/geosx_tree.h"
 
 namespace vm::analysis {
 

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "core/analysis/contours.h"
-#include "core/geom.h"
+#include "core/geom/geom.h"
 #include "core/linetypes.h"
 
 namespace vm::analysis {

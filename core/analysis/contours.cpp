@@ -9,7 +9,7 @@
 #include <span>
 
 #include "core/analysis/chains.h"
-#include "core/geom.h"
+#include "core/geom/geom.h"
 
 namespace vm::analysis {
 

@@ -54,7 +54,7 @@
 #include <vector>
 
 #include "core/entities.h"
-#include "core/geosx.h"
+#include "core/geom/geosx.h"
 #include "core/keys.h"
 
 namespace vm::analysis {

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/geom.h"
-#include "core/geosx.h"
-#include "core/num.h"
+#include "core/geom/geom.h"
+#include "core/geom/geosx.h"
+#include "core/geom/num.h"
 
 namespace vm::analysis {
 

@@ -10,9 +10,9 @@
 #include "core/analysis/classify.h"
 #include "core/analysis/measure.h"
 #include "core/analysis/overkill.h"
-#include "core/geom.h"
-#include "core/geosx.h"
-#include "core/num.h"
+#include "core/geom/geom.h"
+#include "core/geom/geosx.h"
+#include "core/geom/num.h"
 
 namespace vm::analysis {
 

@@ -12,9 +12,9 @@
 #include <nlohmann/json.hpp>
 
 #include "core/analysis/line_intervals.h"
-#include "core/geom.h"
+#include "core/geom/geom.h"
+#include "core/geom/num.h"
 #include "core/modify/entity_segs.h"
-#include "core/num.h"
 
 namespace vm::analysis {
 

@@ -4,9 +4,9 @@
 
 #include "core/analysis/parts.h"
 #include "core/dimstyle.h"
-#include "core/geom.h"
-#include "core/num.h"
-#include "core/utf8.h"
+#include "core/geom/geom.h"
+#include "core/geom/num.h"
+#include "core/geom/utf8.h"
 
 namespace vm::analysis {
 

@@ -7,8 +7,8 @@
 #include <map>
 #include <unordered_map>
 
-#include "core/geom.h"
-#include "core/geosx_tree.h"
+#include "core/geom/geom.h"
+#include "core/geom/geosx_tree.h"
 
 namespace vm::analysis {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/geom/num.h"
 #include "core/library/shapes.h"
-#include "core/num.h"
 
 namespace vm::library {
 

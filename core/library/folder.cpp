@@ -6,8 +6,8 @@
 #include <system_error>
 
 #include "core/backup.h"
-#include "core/num.h"
-#include "core/utf8.h"
+#include "core/geom/num.h"
+#include "core/geom/utf8.h"
 
 #ifdef _WIN32
 #include <process.h>

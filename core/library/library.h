@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "core/entities.h"
-#include "core/types.h"
+#include "core/geom/types.h"
 
 namespace vm::library {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/geom.h"
+#include "core/geom/geom.h"
 
 namespace vm::modify {
 namespace {

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "core/entities.h"
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "core/modify/seg.h"
 
 namespace vm::modify {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "core/spatial_index.h"
 
 namespace vm::modify {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/edit.h"
-#include "core/num.h"
+#include "core/geom/num.h"
 
 namespace vm::modify {
 namespace {

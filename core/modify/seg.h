@@ -34,8 +34,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/geom.h"
-#include "core/types.h"
+#include "core/geom/geom.h"
+#include "core/geom/types.h"
 
 namespace vm::modify {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/geom/num.h"
 #include "core/modify/entity_segs.h"
-#include "core/num.h"
 #include "engine/cadtools/chain.h"
 
 namespace vm::cadtools {

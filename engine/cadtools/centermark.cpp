@@ -6,10 +6,10 @@
 #include <numbers>
 #include <set>
 
-#include "core/geom.h"
+#include "core/geom/geom.h"
+#include "core/geom/num.h"
 #include "core/modify/entity_segs.h"
 #include "core/modify/seg.h"
-#include "core/num.h"
 
 namespace vm::cadtools {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "core/edit.h"
+#include "core/geom/num.h"
 #include "core/modify/entity_segs.h"
-#include "core/num.h"
 
 namespace vm::cadtools {
 

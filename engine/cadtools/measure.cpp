@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "engine/cadtools/chain.h"
 #include "engine/cadtools/divide.h"
 

@@ -9,7 +9,7 @@
 
 #include "core/document.h"
 #include "core/edit.h"
-#include "core/num.h"
+#include "core/geom/num.h"
 
 namespace vm::cmd_detail {
 

@@ -5,8 +5,8 @@
 #include <unordered_set>
 
 #include "core/clip.h"
-#include "core/geom.h"
-#include "core/num.h"
+#include "core/geom/geom.h"
+#include "core/geom/num.h"
 #include "engine/commands/detail.h"
 
 namespace vm {

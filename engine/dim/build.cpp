@@ -5,8 +5,8 @@
 
 #include "core/analysis/autodim.h"
 #include "core/document.h"
-#include "core/geom.h"
-#include "core/num.h"
+#include "core/geom/geom.h"
+#include "core/geom/num.h"
 #include "engine/tool_geom.h"
 
 namespace vm::dimtool {

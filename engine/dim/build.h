@@ -15,7 +15,7 @@
 #include <optional>
 
 #include "core/dimension.h"
-#include "core/types.h"
+#include "core/geom/types.h"
 #include "engine/dim/records.h"
 #include "engine/pick.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/geom.h"
+#include "core/geom/geom.h"
 #include "engine/dim/answer.h"
 #include "engine/dim/dim_tool.h"
 #include "engine/draw/draw_text.h"

@@ -9,8 +9,8 @@
 
 #include "core/app_config.h"
 #include "core/document.h"
-#include "core/geom.h"
-#include "core/utf8.h"
+#include "core/geom/geom.h"
+#include "core/geom/utf8.h"
 #include "engine/commands/entity_cmds.h"
 #include "engine/commands/state_cmds.h"
 

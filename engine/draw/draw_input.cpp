@@ -3,8 +3,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/geom.h"
-#include "core/num.h"
+#include "core/geom/geom.h"
+#include "core/geom/num.h"
 #include "engine/draw/construct.h"
 #include "engine/draw/draw_text.h"
 #include "engine/draw/draw_tool.h"

@@ -4,8 +4,8 @@
 #include <numbers>
 #include <vector>
 
-#include "core/geom.h"
-#include "core/num.h"
+#include "core/geom/geom.h"
+#include "core/geom/num.h"
 #include "engine/value_text.h"
 
 namespace vm::draw {

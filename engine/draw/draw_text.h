@@ -21,7 +21,7 @@
 #include <string_view>
 #include <utility>
 
-#include "core/types.h"
+#include "core/geom/types.h"
 
 namespace vm::draw {
 

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "core/entities.h"
+#include "core/geom/types.h"
 #include "core/keys.h"
-#include "core/types.h"
 
 namespace vm::draw {
 

@@ -4,8 +4,8 @@
 #include <set>
 
 #include "core/analysis/contours.h"
+#include "core/geom/num.h"
 #include "core/linetypes.h"
-#include "core/num.h"
 
 namespace vm::hatching {
 

@@ -27,7 +27,7 @@
 
 #include "core/document.h"
 #include "core/edit.h"
-#include "core/geosx.h"
+#include "core/geom/geosx.h"
 #include "core/hatch.h"
 #include "core/modify/entity_segs.h"
 

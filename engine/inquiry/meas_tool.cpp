@@ -5,8 +5,8 @@
 
 #include "core/analysis/area_data.h"
 #include "core/dimstyle.h"
-#include "core/geom.h"
-#include "core/num.h"
+#include "core/geom/geom.h"
+#include "core/geom/num.h"
 #include "engine/value_text.h"
 
 namespace vm::inquiry {

@@ -7,7 +7,7 @@
 #include <tuple>
 #include <unordered_map>
 
-#include "core/num.h"
+#include "core/geom/num.h"
 
 namespace vm::layout {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <utility>
 
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "engine/commands/entity_cmds.h"
 
 namespace vm::layout {

@@ -8,10 +8,10 @@
 #include <set>
 #include <tuple>
 
-#include "core/geosx.h"
+#include "core/geom/geosx.h"
+#include "core/geom/num.h"
 #include "core/modify/entity_segs.h"
 #include "core/modify/seg.h"
-#include "core/num.h"
 
 namespace vm::merge {
 

@@ -4,7 +4,7 @@
 #include <numbers>
 #include <string>
 
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "core/transform.h"
 
 namespace vm::modify {

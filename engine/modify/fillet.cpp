@@ -6,8 +6,8 @@
 #include <cmath>
 #include <string>
 
+#include "core/geom/num.h"
 #include "core/modify/entity_segs.h"
-#include "core/num.h"
 #include "engine/modify/fillet_corner.h"
 
 namespace vm::modify {

@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/geom/num.h"
 #include "core/modify/entity_segs.h"
-#include "core/num.h"
 #include "engine/modify/fillet.h"
 #include "engine/modify/fillet_corner.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/edit.h"
-#include "core/num.h"
+#include "core/geom/num.h"
 
 namespace vm::modify {
 namespace {

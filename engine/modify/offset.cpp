@@ -5,9 +5,9 @@
 #include <optional>
 
 #include "core/finite_entity.h"
-#include "core/geom.h"
+#include "core/geom/geom.h"
+#include "core/geom/num.h"
 #include "core/modify/ellipse.h"
-#include "core/num.h"
 #include "engine/modify/offset_trimmed.h"
 
 namespace vm::modify {

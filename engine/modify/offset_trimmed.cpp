@@ -5,8 +5,8 @@
 #include <limits>
 #include <numeric>
 
-#include "core/geom.h"
-#include "core/num.h"
+#include "core/geom/geom.h"
+#include "core/geom/num.h"
 
 namespace vm::modify {
 namespace {

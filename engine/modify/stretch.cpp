@@ -5,8 +5,8 @@
 #include <string>
 
 #include "core/dimension.h"
+#include "core/geom/num.h"
 #include "core/modify/seg.h"
-#include "core/num.h"
 
 namespace vm::modify {
 namespace {

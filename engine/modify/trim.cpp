@@ -4,9 +4,9 @@
 #include <cmath>
 #include <string>
 
+#include "core/geom/num.h"
 #include "core/modify/ellipse.h"
 #include "core/modify/entity_segs.h"
-#include "core/num.h"
 
 namespace vm::modify {
 namespace {

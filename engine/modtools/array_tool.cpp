@@ -6,7 +6,7 @@
 
 #include "core/app_config.h"
 #include "core/document.h"
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "engine/calculator.h"
 #include "engine/draw/draw_text.h"
 #include "engine/modify/array.h"

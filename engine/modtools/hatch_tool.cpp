@@ -2,8 +2,8 @@
 
 #include "core/dimstyle.h"
 #include "core/document.h"
+#include "core/geom/num.h"
 #include "core/hatch.h"
-#include "core/num.h"
 #include "engine/hatching/hatching.h"
 #include "engine/value_text.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/document.h"
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "engine/cadtools/divide.h"
 #include "engine/cadtools/measure.h"
 

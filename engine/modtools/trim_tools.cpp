@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/document.h"
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "engine/modify/extend.h"
 #include "engine/modify/trim.h"
 

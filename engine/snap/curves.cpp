@@ -4,8 +4,8 @@
 #include <numbers>
 
 #include "core/entities.h"
-#include "core/geom.h"
-#include "core/num.h"
+#include "core/geom/geom.h"
+#include "core/geom/num.h"
 
 namespace vm::snap {
 

@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/types.h"
+#include "core/geom/types.h"
 
 namespace vm {
 class Entity;

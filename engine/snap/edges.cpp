@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/entities.h"
-#include "core/geom.h"
+#include "core/geom/geom.h"
 
 namespace vm::snap {
 

@@ -17,7 +17,7 @@
 #include <set>
 #include <vector>
 
-#include "core/types.h"
+#include "core/geom/types.h"
 
 namespace vm {
 class Entity;

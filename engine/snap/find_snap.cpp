@@ -5,7 +5,7 @@
 
 #include "core/document.h"
 #include "core/entities.h"
-#include "core/geom.h"
+#include "core/geom/geom.h"
 #include "core/spatial_index.h"
 #include "engine/snap/curves.h"
 #include "engine/snap/intersections.h"

@@ -21,7 +21,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/types.h"
+#include "core/geom/types.h"
 
 namespace vm::snap {
 

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "core/entities.h"
-#include "core/geom.h"
+#include "core/geom/geom.h"
 #include "core/modify/seg.h"
 
 namespace vm::snap {

@@ -20,7 +20,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "core/types.h"
+#include "core/geom/types.h"
 
 namespace vm {
 class Entity;

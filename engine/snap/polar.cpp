@@ -3,8 +3,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/geom.h"
-#include "core/num.h"
+#include "core/geom/geom.h"
+#include "core/geom/num.h"
 
 namespace vm::snap {
 

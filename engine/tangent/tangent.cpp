@@ -6,8 +6,8 @@
 #include <numbers>
 #include <string>
 
-#include "core/geom.h"
-#include "core/num.h"
+#include "core/geom/geom.h"
+#include "core/geom/num.h"
 #include "engine/snap/curves.h"
 
 namespace vm::tangent {

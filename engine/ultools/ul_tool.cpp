@@ -6,8 +6,8 @@
 
 #include "core/dimstyle.h"
 #include "core/document.h"
-#include "core/geom.h"
-#include "core/num.h"
+#include "core/geom/geom.h"
+#include "core/geom/num.h"
 #include "engine/commands/underlays_cmd.h"
 #include "engine/value_text.h"
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <numbers>
 
-#include "core/num.h"
-#include "core/utf8.h"
+#include "core/geom/num.h"
+#include "core/geom/utf8.h"
 #include "engine/calculator.h"
 #include "engine/draw/draw_text.h"
 #include "engine/value_text.h"

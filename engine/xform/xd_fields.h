@@ -28,7 +28,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/types.h"
+#include "core/geom/types.h"
 #include "engine/draw/records.h"
 
 namespace vm::xform {

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "core/finite_entity.h"
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "engine/commands/edit_cmd.h"
 #include "engine/commands/entity_cmds.h"
 #include "engine/commands/state_cmds.h"

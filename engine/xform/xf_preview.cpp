@@ -7,7 +7,7 @@
 
 #include "core/dimension.h"
 #include "core/dimstyle.h"
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "engine/draw/draw_view.h"
 #include "engine/modify/stretch.h"
 #include "engine/xform/xf_tool.h"

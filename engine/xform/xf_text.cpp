@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "engine/value_text.h"
 
 namespace vm::xform {

@@ -7,8 +7,8 @@
 #include <numbers>
 
 #include "core/dimstyle.h"
-#include "core/geom.h"
-#include "core/num.h"
+#include "core/geom/geom.h"
+#include "core/geom/num.h"
 #include "engine/draw/draw_text.h"
 #include "engine/value_text.h"
 #include "engine/window_pick.h"

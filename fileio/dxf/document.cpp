@@ -4,7 +4,7 @@
 #include <functional>
 #include <unordered_map>
 
-#include "core/num.h"
+#include "core/geom/num.h"
 
 namespace vm::dxf {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "fileio/dxf/codepage.h"
 #include "fileio/dxf/ocs.h"
 

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "fileio/dxf/codepage.h"
 #include "fileio/dxf/parse.h"
 #include "fileio/dxf/tokenizer.h"

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "core/num.h"
+#include "core/geom/num.h"
 
 namespace vm::dxf {
 namespace {

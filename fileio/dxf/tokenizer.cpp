@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/num.h"
+#include "core/geom/num.h"
 
 namespace vm::dxf {
 

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <string>
 
-#include "core/num.h"
-#include "core/utf8.h"
+#include "core/geom/num.h"
+#include "core/geom/utf8.h"
 #include "fileio/dxf/dimvars.h"
 #include "fileio/dxf/plaintext.h"
 #include "fileio/dxf/virtual_impl.h"

@@ -5,7 +5,7 @@
 #include <numbers>
 
 #include "core/colors.h"
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "fileio/dxf/plaintext.h"
 #include "fileio/dxf/virtual_impl.h"
 

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "fileio/dxf/bigmem.h"
 #include "fileio/dxf/codepage.h"
 #include "fileio/dxf/options.h"

@@ -14,8 +14,8 @@
 #include "core/backup.h"
 #include "core/document.h"
 #include "core/finite_entity.h"
+#include "core/geom/num.h"
 #include "core/linetypes.h"
-#include "core/num.h"
 #include "fileio/sheet_layout.h"
 
 namespace vm::export_image {

@@ -8,7 +8,7 @@
 #include <QRectF>
 #include <QString>
 
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "render/fonts.h"
 
 namespace vm::sheets {

@@ -1,6 +1,6 @@
 #include "fileio/readers/budget.h"
 
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "fileio/readers/import_common.h"
 #include "fileio/readers/simple_report.h"
 

@@ -5,7 +5,7 @@
 #include <numbers>
 
 #include "core/entities.h"
-#include "core/num.h"
+#include "core/geom/num.h"
 
 namespace vm::readers {
 

@@ -36,7 +36,7 @@
 
 #include "core/colors.h"
 #include "core/document.h"
-#include "core/types.h"
+#include "core/geom/types.h"
 #include "fileio/entity_pool.h"
 #include "fileio/readers/simple_report.h"
 

@@ -19,7 +19,7 @@
 
 #include "core/document.h"
 #include "core/finite_entity.h"
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "engine/calculator.h"
 #include "engine/commands/edit_cmd.h"
 #include "engine/qt/undo_adapter.h"

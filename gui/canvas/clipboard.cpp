@@ -12,7 +12,7 @@
 #include "core/clip.h"
 #include "core/dimstyle.h"
 #include "core/finite_entity.h"
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "engine/commands/entity_cmds.h"
 #include "engine/insert.h"
 #include "engine/qt/undo_adapter.h"

@@ -5,7 +5,7 @@
 // to the command line. The keys reach a field before any other handling.
 #include <QKeyEvent>
 
-#include "core/utf8.h"
+#include "core/geom/utf8.h"
 #include "engine/calculator.h"
 #include "engine/draw/draw_text.h"
 #include "engine/draw/draw_view.h"

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "engine/commands/entity_cmds.h"
 #include "engine/qt/undo_adapter.h"
 #include "gui/canvas/canvas.h"

@@ -5,7 +5,7 @@
 #include <QPainter>
 
 #include "core/dimstyle.h"
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "core/transform.h"
 #include "engine/insert.h"
 #include "engine/qt/undo_adapter.h"

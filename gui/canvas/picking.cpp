@@ -4,7 +4,7 @@
 // entities near the cursor; the answers are those of a walk over every
 // visible entity with a box test first.
 #include "core/app_config.h"
-#include "core/geom.h"
+#include "core/geom/geom.h"
 #include "engine/pick.h"
 #include "engine/window_pick.h"
 #include "gui/canvas/canvas.h"

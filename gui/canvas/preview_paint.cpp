@@ -7,7 +7,7 @@
 #include <QPolygonF>
 
 #include "core/app_config.h"
-#include "core/geom.h"
+#include "core/geom/geom.h"
 #include "gui/canvas/canvas.h"
 
 namespace vm::canvas {

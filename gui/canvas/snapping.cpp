@@ -8,7 +8,7 @@
 #include <QPainter>
 
 #include "core/app_config.h"
-#include "core/geom.h"
+#include "core/geom/geom.h"
 #include "engine/snap/find_snap.h"
 #include "gui/canvas/canvas.h"
 #include "gui/canvas/registry.h"

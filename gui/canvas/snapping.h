@@ -10,7 +10,7 @@
 #include <set>
 #include <vector>
 
-#include "core/types.h"
+#include "core/geom/types.h"
 #include "engine/snap/hit.h"
 #include "engine/snap/polar.h"
 #include "engine/snap/tracking.h"

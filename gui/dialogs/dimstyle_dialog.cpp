@@ -19,8 +19,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/geom/num.h"
 #include "core/keys.h"
-#include "core/num.h"
 #include "core/sheets.h"
 #include "engine/cadtools/centermark.h"
 #include "gui/widgets/color_picker.h"

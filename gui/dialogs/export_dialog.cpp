@@ -16,7 +16,7 @@
 
 #include "core/document.h"
 #include "core/errlog.h"
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "fileio/dxf_writer.h"
 #include "fileio/selection_export.h"
 #include "gui/dialogs/file_browser_paths.h"

@@ -11,7 +11,7 @@
 #include <system_error>
 
 #include "core/backup.h"
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "core/recent.h"
 #include "gui/dialogs/file_browser.h"
 #include "gui/widgets/boxes.h"

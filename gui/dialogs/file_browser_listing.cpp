@@ -21,7 +21,7 @@
 #include <system_error>
 
 #include "core/backup.h"
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "core/recent.h"
 #include "gui/dialogs/file_browser.h"
 #include "gui/thumbs/thumb_loader.h"

@@ -10,7 +10,7 @@
 #include <system_error>
 
 #include "core/backup.h"
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "core/recent.h"
 #include "fileio/dxf_writer.h"
 #include "fileio/import_dispatch.h"

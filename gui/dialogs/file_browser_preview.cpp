@@ -20,7 +20,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "core/recent.h"
 #include "gui/dialogs/file_browser.h"
 #include "gui/thumbs/thumb_loader.h"

@@ -26,7 +26,7 @@
 #include <cmath>
 
 #include "core/document.h"
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "engine/layout/layout.h"
 #include "gui/widgets/app_settings.h"
 #include "gui/widgets/wheel_filter.h"

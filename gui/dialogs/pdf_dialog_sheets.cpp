@@ -14,7 +14,7 @@
 #include <algorithm>
 
 #include "core/document.h"
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "engine/layout/layout.h"
 #include "fileio/qt/sheet_page.h"
 #include "gui/dialogs/pdf_dialog.h"

@@ -19,7 +19,7 @@
 #include "core/backup.h"
 #include "core/document.h"
 #include "core/errlog.h"
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "fileio/backup_dxf.h"
 #include "fileio/dxf_writer.h"
 #include "fileio/writers/plt/plt_writer.h"

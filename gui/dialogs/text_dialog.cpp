@@ -20,9 +20,9 @@
 #include <cmath>
 
 #include "core/app_config.h"
+#include "core/geom/num.h"
 #include "core/keys.h"
 #include "core/lasertext.h"
-#include "core/num.h"
 #include "gui/dialogs/symbol_picker.h"
 #include "gui/theme.h"
 #include "gui/widgets/dialog_buttons.h"

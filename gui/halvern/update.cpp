@@ -9,8 +9,8 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+#include "core/geom/num.h"
 #include "core/json_in.h"
-#include "core/num.h"
 #include "gui/halvern/net.h"
 #include "gui/halvern/site.h"
 #include "gui/widgets/boxes.h"

@@ -10,7 +10,7 @@
 #include <QSignalBlocker>
 #include <QUndoGroup>
 
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "gui/canvas/canvas.h"
 #include "gui/canvas/registry.h"
 #include "gui/dialogs/pdf_dialog.h"

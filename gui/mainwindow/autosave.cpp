@@ -23,7 +23,7 @@
 
 #include "core/app_config.h"
 #include "core/errlog.h"
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "fileio/backup_dxf.h"
 #include "fileio/dxf_writer.h"
 #include "fileio/import_dispatch.h"

@@ -22,7 +22,7 @@
 #include "core/dimension.h"
 #include "core/document.h"
 #include "core/explode.h"
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "core/similar.h"
 #include "engine/commands/state_cmds.h"
 #include "engine/qt/undo_adapter.h"

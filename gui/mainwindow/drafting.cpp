@@ -27,8 +27,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/geom/num.h"
 #include "core/linetypes.h"
-#include "core/num.h"
 #include "core/sheets.h"
 #include "gui/bars/optbar/tool_options_bar.h"
 #include "gui/canvas/canvas.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/num.h"
-#include "core/utf8.h"
+#include "core/geom/num.h"
+#include "core/geom/utf8.h"
 
 namespace vm::help {
 

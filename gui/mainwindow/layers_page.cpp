@@ -24,8 +24,8 @@
 #include <nlohmann/json.hpp>
 
 #include "core/document.h"
+#include "core/geom/num.h"
 #include "core/linetypes.h"
-#include "core/num.h"
 #include "engine/commands/dimstyle_cmd.h"
 #include "engine/commands/layer_cmds.h"
 #include "engine/draw/draw_host.h"

@@ -24,7 +24,7 @@
 
 #include "core/app_config.h"
 #include "core/errlog.h"
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "core/own_files.h"
 #include "core/recent.h"
 #include "gui/bars/optbar/tool_options_bar.h"
@@ -36,8 +36,8 @@
 #include "gui/mainwindow/autosave.h"
 #include "gui/panels/props/props_panel.h"
 #include "gui/theme.h"
-#include "gui/widgets/tool_group_button.h"
 #include "gui/thumbs/thumb_loader.h"
+#include "gui/widgets/tool_group_button.h"
 
 namespace vm {
 

@@ -16,7 +16,7 @@
 #include <exception>
 
 #include "core/errlog.h"
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "core/recent.h"
 #include "core/sheets.h"
 #include "fileio/dxf_writer.h"

@@ -21,7 +21,7 @@
 
 #include "core/analysis/parts.h"
 #include "core/document.h"
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "core/similar.h"
 #include "engine/commands/entity_cmds.h"
 #include "engine/layout/layout.h"

@@ -5,7 +5,7 @@
 
 #include "core/app_config.h"
 #include "core/errlog.h"
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "core/recent.h"
 #include "gui/i18n.h"
 

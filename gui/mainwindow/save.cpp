@@ -18,7 +18,7 @@
 
 #include "core/backup.h"
 #include "core/errlog.h"
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "core/recent.h"
 #include "fileio/backup_dxf.h"
 #include "fileio/dxf_writer.h"

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "core/errlog.h"
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "core/sheets.h"
 #include "fileio/qt/pdf_export.h"
 #include "fileio/qt/print_sheets.h"

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "core/sheets.h"
 #include "gui/mainwindow/main_window.h"
 #include "gui/widgets/color_picker.h"

@@ -10,7 +10,7 @@
 #include <cmath>
 
 #include "core/dimension.h"
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "core/sheets.h"
 #include "engine/commands/dimstyle_cmd.h"
 #include "engine/commands/state_cmds.h"

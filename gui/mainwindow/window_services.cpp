@@ -29,8 +29,8 @@
 
 #include "core/app_config.h"
 #include "core/errlog.h"
+#include "core/geom/num.h"
 #include "core/keys.h"
-#include "core/num.h"
 #include "engine/command_table.h"
 #include "fileio/dxf_writer.h"
 #include "fileio/import_dispatch.h"

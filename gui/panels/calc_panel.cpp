@@ -20,7 +20,7 @@
 #include <cmath>
 #include <string>
 
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "engine/calculator.h"
 #include "gui/widgets/wheel_filter.h"
 

@@ -9,7 +9,7 @@
 #include <array>
 
 #include "core/analysis/parts.h"
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "gui/theme.h"
 #include "gui/widgets/icons.h"
 

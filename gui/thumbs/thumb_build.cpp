@@ -13,9 +13,9 @@
 
 #include "core/backup.h"
 #include "core/document.h"
-#include "core/num.h"
+#include "core/geom/num.h"
+#include "core/geom/utf8.h"
 #include "core/underlay.h"
-#include "core/utf8.h"
 #include "fileio/dxf_reader.h"
 #include "fileio/import_dispatch.h"
 #include "gui/thumbs/image_resolution.h"

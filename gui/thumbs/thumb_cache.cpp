@@ -12,8 +12,8 @@
 #include <system_error>
 
 #include "core/backup.h"
+#include "core/geom/num.h"
 #include "core/json_in.h"
-#include "core/num.h"
 #include "core/recent.h"
 
 namespace vm::thumbs {

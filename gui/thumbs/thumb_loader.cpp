@@ -6,7 +6,7 @@
 #include <exception>
 #include <utility>
 
-#include "core/utf8.h"
+#include "core/geom/utf8.h"
 #include "gui/crash.h"
 
 namespace vm::thumbs {

@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "render/renderer.h"
 
 namespace vm::widgets {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/num.h"
+#include "core/geom/num.h"
 
 namespace vm::icons::svg {
 

@@ -2,7 +2,7 @@
 
 #include <QRegularExpression>
 
-#include "core/num.h"
+#include "core/geom/num.h"
 
 namespace vm::widgets {
 

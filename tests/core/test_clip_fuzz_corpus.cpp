@@ -9,7 +9,7 @@
 
 #include "core/clip.h"
 #include "core/entities.h"
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "fuzz/clip_fuzz_entry.h"
 #include "support/corpus.h"
 #include "support/paths.h"

@@ -12,7 +12,7 @@
 
 #include "core/dimension.h"
 #include "core/document.h"
-#include "core/geom.h"
+#include "core/geom/geom.h"
 
 using namespace vm;
 

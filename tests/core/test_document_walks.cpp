@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/document.h"
-#include "core/geom.h"
+#include "core/geom/geom.h"
 
 using namespace vm;
 

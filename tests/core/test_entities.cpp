@@ -9,7 +9,7 @@
 
 #include "core/entities.h"
 #include "core/font_services.h"
-#include "core/geom.h"
+#include "core/geom/geom.h"
 #include "core/linetypes.h"
 #include "core/state_json.h"
 #include "support/fake_fonts.h"

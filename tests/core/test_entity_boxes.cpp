@@ -16,8 +16,8 @@
 #include <nlohmann/json.hpp>
 
 #include "core/entities.h"
-#include "core/geom.h"
-#include "core/path_boxes.h"
+#include "core/geom/geom.h"
+#include "core/geom/path_boxes.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/errlog.h"
-#include "core/utf8.h"
+#include "core/geom/utf8.h"
 #include "support/data_folder.h"
 #include "support/process.h"
 

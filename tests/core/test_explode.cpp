@@ -8,7 +8,7 @@
 
 #include "core/explode.h"
 #include "core/font_services.h"
-#include "core/geosx.h"
+#include "core/geom/geosx.h"
 #include "support/fake_fonts.h"
 
 using namespace vm;

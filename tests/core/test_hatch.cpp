@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/geosx.h"
+#include "core/geom/geosx.h"
 #include "core/hatch.h"
 #include "support/process.h"
 

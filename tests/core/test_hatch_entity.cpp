@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/geom.h"
+#include "core/geom/geom.h"
 #include "core/hatch.h"
 #include "support/process.h"
 

@@ -9,8 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/geom.h"
-#include "core/num.h"
+#include "core/geom/geom.h"
+#include "core/geom/num.h"
 #include "core/hatch.h"
 #include "support/process.h"
 

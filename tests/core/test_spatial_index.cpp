@@ -12,7 +12,7 @@
 
 #include "core/dimension.h"
 #include "core/document.h"
-#include "core/geom.h"
+#include "core/geom/geom.h"
 #include "core/spatial_index.h"
 
 using namespace vm;

@@ -49,7 +49,7 @@
 #include <string>
 #include <thread>
 
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "core/own_files.h"
 #include "core/recent.h"
 #include "gui/crash.h"

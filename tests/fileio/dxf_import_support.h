@@ -16,8 +16,8 @@
 #include "core/dimension.h"
 #include "core/document.h"
 #include "core/entities.h"
+#include "core/geom/num.h"
 #include "core/hatch.h"
-#include "core/num.h"
 #include "fileio/dxf/reader.h"
 #include "fileio/dxf_reader.h"
 

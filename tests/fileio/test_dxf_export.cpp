@@ -12,9 +12,9 @@
 #include <set>
 
 #include "core/clip.h"
-#include "core/geom.h"
+#include "core/geom/geom.h"
+#include "core/geom/num.h"
 #include "core/linetypes.h"
-#include "core/num.h"
 #include "fileio/dxf/writer.h"
 #include "fileio/dxf_export_support.h"
 #include "fileio/dxf_reader.h"

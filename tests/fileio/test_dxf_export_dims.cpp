@@ -8,7 +8,7 @@
 #include <map>
 #include <numbers>
 
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "fileio/dxf/dimvars.h"
 #include "fileio/dxf_export_support.h"
 

@@ -2,7 +2,7 @@
 // error of an empty selection, and the suggested file name.
 #include <gtest/gtest.h>
 
-#include "core/geom.h"
+#include "core/geom/geom.h"
 #include "fileio/dxf_export_support.h"
 #include "fileio/selection_export.h"
 

@@ -10,7 +10,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "core/geosx.h"
+#include "core/geom/geosx.h"
 #include "fileio/dxf_import_support.h"
 #include "fileio/dxf_reader_impl.h"
 #include "fileio/dxf_writer.h"

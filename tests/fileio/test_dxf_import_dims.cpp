@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "core/font_services.h"
-#include "core/geosx.h"
+#include "core/geom/geosx.h"
 #include "core/lasertext.h"
 #include "fileio/dxf_import_support.h"
 #include "fileio/dxf_writer.h"

@@ -17,9 +17,9 @@
 #include <nlohmann/json.hpp>
 
 #include "core/dimension.h"
-#include "core/geom.h"
+#include "core/geom/geom.h"
+#include "core/geom/num.h"
 #include "core/hatch.h"
-#include "core/num.h"
 #include "fileio/dxf/reader.h"
 #include "fileio/dxf_reader.h"
 #include "support/paths.h"

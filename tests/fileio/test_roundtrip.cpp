@@ -13,10 +13,10 @@
 #include <map>
 #include <numbers>
 
-#include "core/geom.h"
+#include "core/geom/geom.h"
+#include "core/geom/num.h"
+#include "core/geom/utf8.h"
 #include "core/linetypes.h"
-#include "core/num.h"
-#include "core/utf8.h"
 #include "fileio/dxf_export_support.h"
 #include "fileio/dxf_reader.h"
 #include "fileio/dxf_reader_impl.h"

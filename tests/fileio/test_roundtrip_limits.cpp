@@ -9,7 +9,7 @@
 #include <limits>
 #include <string>
 
-#include "core/utf8.h"
+#include "core/geom/utf8.h"
 #include "fileio/dxf/options.h"
 #include "fileio/dxf_export_support.h"
 #include "fileio/dxf_reader.h"

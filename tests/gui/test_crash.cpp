@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "core/errlog.h"
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "gui/crash.h"
 #include "gui/error_dialog.h"
 #include "gui/i18n.h"

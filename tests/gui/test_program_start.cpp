@@ -29,7 +29,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "support/data_folder.h"
 #include "support/paths.h"
 #include "support/pixels.h"

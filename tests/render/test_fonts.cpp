@@ -13,7 +13,7 @@
 
 #include "core/entities.h"
 #include "core/font_services.h"
-#include "core/geom.h"
+#include "core/geom/geom.h"
 #include "core/lasertext.h"
 #include "render/fonts.h"
 #include "render/renderer.h"

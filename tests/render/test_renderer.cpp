@@ -15,7 +15,7 @@
 
 #include "core/dimension.h"
 #include "core/document.h"
-#include "core/geom.h"
+#include "core/geom/geom.h"
 #include "core/hatch.h"
 #include "render/renderer.h"
 #include "support/pixels.h"

@@ -18,7 +18,7 @@
 #include <sched.h>
 
 #include "core/document.h"
-#include "core/geom.h"
+#include "core/geom/geom.h"
 #include "render/renderer.h"
 
 using namespace vm;

@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/geosx.h"
+#include "core/geom/geosx.h"
 #include "support/clip_json.h"
 #include "support/paths.h"
 #include "support/probe_json.h"

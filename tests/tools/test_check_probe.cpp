@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "support/probe_json.h"
 
 using nlohmann::json;

@@ -10,7 +10,7 @@
 //
 // A successful eval or expand makes its last value the next `ans`, as the
 // canvas does; a failure keeps it. Prints every step and the materials.
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "engine/calculator.h"
 #include "tools/probe/probe.h"
 

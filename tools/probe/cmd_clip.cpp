@@ -3,7 +3,7 @@
 // canvas pastes (layers, links, dimension scale), and printed in the form of
 // `vmprobe import --json`.
 #include "core/document.h"
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "tools/probe/convert.h"
 #include "tools/probe/probe.h"
 

@@ -2,8 +2,8 @@
 #include <map>
 
 #include "core/colors.h"
+#include "core/geom/num.h"
 #include "core/linetypes.h"
-#include "core/num.h"
 #include "tools/probe/probe.h"
 
 namespace vm::probe {

@@ -12,7 +12,7 @@
 //
 // Prints every step's answer; `history`, `add`, `prev` and `next` add the
 // history's entries and whether it is navigating.
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "engine/command_table.h"
 #include "tools/probe/probe.h"
 

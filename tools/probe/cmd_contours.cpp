@@ -10,7 +10,7 @@
 #include "core/analysis/classify.h"
 #include "core/analysis/contours.h"
 #include "core/document.h"
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "render/fonts.h"
 #include "tools/probe/convert.h"
 #include "tools/probe/gui_app.h"

@@ -5,7 +5,7 @@
 
 #include "core/dimension.h"
 #include "core/errors.h"
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "tools/probe/probe.h"
 
 namespace vm::probe {

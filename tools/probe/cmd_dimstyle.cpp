@@ -6,7 +6,7 @@
 
 #include "core/dimstyle.h"
 #include "core/errors.h"
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "tools/probe/probe.h"
 
 namespace vm::probe {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "core/document.h"
-#include "core/num.h"
+#include "core/geom/num.h"
+#include "core/geom/utf8.h"
 #include "core/state_json.h"
-#include "core/utf8.h"
 #include "engine/commands/entity_cmds.h"
 #include "engine/draw/draw_host.h"
 #include "engine/draw/draw_text.h"

@@ -5,7 +5,7 @@
 #include <map>
 
 #include "core/errors.h"
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "fileio/dxf/reader.h"
 #include "tools/probe/probe.h"
 

@@ -13,7 +13,7 @@
 #include <set>
 
 #include "core/document.h"
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "core/state_json.h"
 #include "engine/commands/edit_cmd.h"
 #include "engine/undo_stack.h"

@@ -5,8 +5,8 @@
 
 #include "core/entities.h"
 #include "core/errors.h"
+#include "core/geom/num.h"
 #include "core/hatch.h"
-#include "core/num.h"
 #include "core/state_json.h"
 #include "tools/probe/probe.h"
 

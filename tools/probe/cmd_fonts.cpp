@@ -2,8 +2,8 @@
 // what the font services answer for one line of text.
 #include <string>
 
-#include "core/geosx.h"
-#include "core/num.h"
+#include "core/geom/geosx.h"
+#include "core/geom/num.h"
 #include "render/fonts.h"
 #include "tools/probe/gui_app.h"
 #include "tools/probe/probe.h"

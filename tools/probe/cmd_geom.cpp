@@ -3,8 +3,8 @@
 #include <map>
 #include <numbers>
 
-#include "core/geom.h"
-#include "core/num.h"
+#include "core/geom/geom.h"
+#include "core/geom/num.h"
 #include "tools/probe/probe.h"
 
 namespace vm::probe {

@@ -1,9 +1,9 @@
 // vmprobe hatch <function> ...: hatch patterns and pattern lines.
 #include <map>
 
-#include "core/geom.h"
+#include "core/geom/geom.h"
+#include "core/geom/num.h"
 #include "core/hatch.h"
-#include "core/num.h"
 #include "tools/probe/probe.h"
 
 namespace vm::probe {

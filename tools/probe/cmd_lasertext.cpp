@@ -6,9 +6,9 @@
 #include <type_traits>
 
 #include "core/entities.h"
-#include "core/geom.h"
+#include "core/geom/geom.h"
+#include "core/geom/num.h"
 #include "core/lasertext.h"
-#include "core/num.h"
 #include "render/fonts.h"
 #include "tools/probe/gui_app.h"
 #include "tools/probe/probe.h"

@@ -3,9 +3,9 @@
 // the scan of a folder, a family's part, a DXF file as a part.
 
 #include "core/backup.h"
+#include "core/geom/num.h"
 #include "core/library/families.h"
 #include "core/library/folder.h"
-#include "core/num.h"
 #include "fileio/library_dxf.h"
 #include "probe.h"
 

@@ -20,7 +20,7 @@
 #include <stdexcept>
 
 #include "core/errlog.h"
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "core/throw_trace.h"
 #include "gui/qt_log.h"
 #include "tools/probe/data_arg.h"

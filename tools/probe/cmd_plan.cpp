@@ -1,6 +1,6 @@
 // vmprobe plan ...: the sheet planner's choice for drawing bounds, and
 // vmprobe scale_label S: the text of a sheet scale.
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "core/sheets.h"
 #include "tools/probe/probe.h"
 

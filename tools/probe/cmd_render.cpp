@@ -14,7 +14,7 @@
 
 #include "core/document.h"
 #include "core/errors.h"
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "fileio/qt/export_image.h"
 #include "render/fonts.h"
 #include "render/renderer.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/document.h"
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "fileio/selection_export.h"
 #include "render/fonts.h"
 #include "tools/probe/convert.h"

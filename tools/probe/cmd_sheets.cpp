@@ -10,7 +10,7 @@
 #include <QString>
 
 #include "core/document.h"
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "core/sheets.h"
 #include "fileio/qt/export_image.h"
 #include "fileio/qt/pdf_export.h"

@@ -13,7 +13,7 @@
 #include <set>
 #include <string>
 
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "gui/thumbs/thumb_loader.h"
 #include "render/fonts.h"
 #include "tools/probe/gui_app.h"

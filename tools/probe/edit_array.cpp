@@ -1,7 +1,7 @@
 // Arrays for `vmprobe edit` (tools/probe/edit_ops.h), as the array tool
 // pushes them: a rectangular or polar array with its remap list under
 // "Szyk", or a ring of holes under "Otwory na okręgu".
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "engine/modify/array.h"
 #include "tools/probe/edit_ops.h"
 

@@ -1,7 +1,7 @@
 // Hatch regions for `vmprobe edit` (tools/probe/edit_ops.h), as the hatch
 // tool pushes them: around a point, or from selected closed contours, under
 // "Kreskowanie" (or "Wypełnienie" for a solid fill).
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "engine/hatching/hatching.h"
 #include "tools/probe/edit_ops.h"
 

@@ -3,7 +3,7 @@
 // answer adds `selected` (the ids found, ascending) and `summary` (pairs of
 // description and count), and the message is the selection note.
 #include "core/document.h"
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "core/similar.h"
 #include "tools/probe/edit_ops.h"
 

@@ -11,7 +11,7 @@
 #include <QGuiApplication>
 #include <QtGlobal>
 
-#include "core/num.h"
+#include "core/geom/num.h"
 
 namespace vm::probe {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "tools/probe/probe.h"
 
 namespace vm::probe {

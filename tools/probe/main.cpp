@@ -6,8 +6,8 @@
 #include <sstream>
 
 #include "core/errors.h"
+#include "core/geom/num.h"
 #include "core/json_in.h"
-#include "core/num.h"
 #include "fileio/qt/svg/svg_reader.h"
 #include "tools/probe/gui_app.h"
 #include "tools/probe/probe.h"

@@ -16,7 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/types.h"
+#include "core/geom/types.h"
 
 namespace vm {
 class Entity;

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "fileio/readers/import_common.h"
 #include "fileio/readers/svg/svg_xml.h"
 

@@ -6,7 +6,7 @@
 #include <numbers>
 
 #include "core/entities.h"
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "fileio/readers/path_builder.h"
 #include "fileio/readers/text_lines.h"
 

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "core/document.h"
-#include "core/types.h"
+#include "core/geom/types.h"
 #include "fileio/readers/import_common.h"
 #include "fileio/readers/simple_report.h"
 

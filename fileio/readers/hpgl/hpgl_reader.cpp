@@ -9,8 +9,8 @@
 #include <unordered_map>
 
 #include "core/entities.h"
-#include "core/geom.h"
-#include "core/num.h"
+#include "core/geom/geom.h"
+#include "core/geom/num.h"
 #include "fileio/readers/path_builder.h"
 #include "fileio/readers/text_lines.h"
 

@@ -4,7 +4,7 @@
 #include <numbers>
 #include <optional>
 
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "fileio/readers/path_builder.h"
 #include "fileio/readers/text_lines.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <optional>
 
-#include "core/num.h"
+#include "core/geom/num.h"
 
 namespace vm::pdf {
 

@@ -6,7 +6,7 @@
 //
 //   for_each_operation("0 0 m 10 0 l S", fn)  // fn("m", {0, 0}), fn("l", {10, 0}), fn("S", {})
 //
-// Numbers are read with core/num.h; a name's #xx escapes are decoded; stray
+// Numbers are read with core/geom/num.h; a name's #xx escapes are decoded; stray
 // closing brackets are passed over. A string, array, dictionary or inline
 // image still open at the end of the bytes ends the split: the operations
 // before it have been delivered and the answer is "składnia". The

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/num.h"
+#include "core/geom/num.h"
 
 namespace vm::pdf {
 

@@ -18,7 +18,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/types.h"
+#include "core/geom/types.h"
 
 namespace vm::pdf {
 

@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/types.h"
+#include "core/geom/types.h"
 
 namespace vm::pdf::rebuild {
 

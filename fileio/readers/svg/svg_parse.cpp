@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "fileio/readers/import_common.h"
 
 namespace vm::svg {

@@ -37,7 +37,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/types.h"
+#include "core/geom/types.h"
 
 namespace vm::svg {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/utf8.h"
+#include "core/geom/utf8.h"
 
 namespace vm::svg {
 

@@ -10,9 +10,9 @@
 #include "core/backup.h"
 #include "core/errors.h"
 #include "core/finite_entity.h"
-#include "core/geom.h"
+#include "core/geom/geom.h"
+#include "core/geom/num.h"
 #include "core/linetypes.h"
-#include "core/num.h"
 
 namespace vm::plt {
 

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <array>
 
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "gui/bars/optbar/option_sets.h"
 #include "gui/widgets/toolbox_tables.h"
 

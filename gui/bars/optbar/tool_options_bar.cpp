@@ -11,7 +11,7 @@
 
 #include <cmath>
 
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "gui/bars/optbar/option_sets.h"
 #include "gui/widgets/color_picker.h"
 #include "gui/widgets/flow_layout.h"

@@ -15,8 +15,8 @@
 #include <variant>
 
 #include "core/backup.h"
+#include "core/geom/num.h"
 #include "core/library/families.h"
-#include "core/num.h"
 #include "gui/panels/library/library_panel.h"
 #include "gui/panels/library/render_thumb.h"
 

@@ -10,8 +10,8 @@
 #include <QImage>
 #include <QTransform>
 
+#include "core/geom/types.h"
 #include "core/library/library.h"
-#include "core/types.h"
 
 namespace vm {
 class Renderer;

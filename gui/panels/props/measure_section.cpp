@@ -16,7 +16,7 @@
 #include <QVBoxLayout>
 
 #include "core/analysis/measure.h"
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "gui/panels/props/props_fields.h"
 #include "gui/widgets/app_settings.h"
 #include "gui/widgets/wheel_filter.h"

@@ -10,7 +10,7 @@
 #include <array>
 
 #include "core/dimension.h"
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "gui/panels/props/props_fields.h"
 #include "gui/panels/props/props_panel.h"
 

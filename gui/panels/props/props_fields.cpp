@@ -9,8 +9,8 @@
 #include "core/dimension.h"
 #include "core/dimstyle.h"
 #include "core/finite_entity.h"
+#include "core/geom/num.h"
 #include "core/hatch.h"
-#include "core/num.h"
 
 namespace vm::props {
 

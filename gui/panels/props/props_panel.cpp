@@ -12,7 +12,7 @@
 #include <algorithm>
 
 #include "core/dimension.h"
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "core/throw_trace.h"
 #include "engine/commands/state_cmds.h"
 #include "engine/qt/undo_adapter.h"

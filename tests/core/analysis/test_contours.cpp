@@ -8,10 +8,10 @@
 #include <numbers>
 #include <set>
 
-#include "support/analysis_fixtures.h"
 #include "core/dimension.h"
-#include "core/geom.h"
+#include "core/geom/geom.h"
 #include "core/hatch.h"
+#include "support/analysis_fixtures.h"
 #include "support/fake_fonts.h"
 
 namespace vm {

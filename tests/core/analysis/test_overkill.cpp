@@ -8,7 +8,7 @@
 
 #include "core/analysis/overkill.h"
 #include "core/document.h"
-#include "core/geom.h"
+#include "core/geom/geom.h"
 
 namespace vm {
 namespace {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/geom.h"
+#include "core/geom/geom.h"
 #include "engine/draw/construct.h"
 
 using namespace vm;

@@ -7,7 +7,7 @@
 #include <numbers>
 
 #include "core/document.h"
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "engine/modify/extend.h"
 
 using namespace vm;

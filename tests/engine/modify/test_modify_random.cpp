@@ -9,8 +9,8 @@
 #include <numbers>
 #include <random>
 
+#include "core/geom/num.h"
 #include "core/modify/ellipse.h"
-#include "core/num.h"
 #include "core/modify/entity_segs.h"
 #include "engine/commands/edit_cmd.h"
 #include "engine/modify/extend.h"

@@ -18,13 +18,13 @@
 #include <sstream>
 #include <string>
 
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "fileio/dxf/codepage.h"
 #include "fileio/dxf/reader.h"
 #include "fileio/dxf/writer.h"
 #include "fileio/dxf/writer_out.h"
-#include "support/paths.h"
 #include "support/files.h"
+#include "support/paths.h"
 
 namespace {
 

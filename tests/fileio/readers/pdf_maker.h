@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/num.h"
+#include "core/geom/num.h"
 
 namespace vm::test {
 

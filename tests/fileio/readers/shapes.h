@@ -6,7 +6,7 @@
 
 #include "core/document.h"
 #include "core/entities.h"
-#include "core/num.h"
+#include "core/geom/num.h"
 
 namespace vm::test {
 

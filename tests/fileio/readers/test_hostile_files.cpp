@@ -15,7 +15,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "fileio/import_dispatch.h"
 #include "fileio/readers/budget.h"
 #include "fileio/readers/svg/svg_import.h"

@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "pdf_maker.h"
 #include "support/paths.h"
 #include "support/process.h"

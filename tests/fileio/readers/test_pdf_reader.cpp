@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "core/entities.h"
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "fileio/import_dispatch.h"
 #include "fileio/readers/pdf/pdf_import.h"
 #include "pdf_maker.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "fileio/readers/svg/svg_import.h"
 #include "fileio/readers/svg/svg_parse.h"
 

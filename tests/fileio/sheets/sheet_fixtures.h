@@ -17,7 +17,7 @@
 #include "core/dimension.h"
 #include "core/document.h"
 #include "core/entities.h"
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "core/sheets.h"
 #include "fileio/qt/sheet_paint.h"
 #include "support/paths.h"

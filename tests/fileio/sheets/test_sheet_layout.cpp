@@ -8,7 +8,7 @@
 #include <random>
 #include <regex>
 
-#include "core/geom.h"
+#include "core/geom/geom.h"
 #include "core/sheets.h"
 #include "fileio/sheet_layout.h"
 #include "fileio/sheets/sheet_fixtures.h"

@@ -8,7 +8,7 @@
 #include <random>
 
 #include "core/entities.h"
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "fileio/readers/hpgl/hpgl_reader.h"
 #include "fileio/writers/plt/plt_writer.h"
 

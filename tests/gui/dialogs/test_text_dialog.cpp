@@ -24,7 +24,7 @@
 #include <filesystem>
 
 #include "core/font_services.h"
-#include "core/geosx.h"
+#include "core/geom/geosx.h"
 #include "gui/dialogs/symbol_picker.h"
 #include "gui/dialogs/text_dialog.h"
 #include "support/fake_fonts.h"

@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "core/utf8.h"
+#include "core/geom/utf8.h"
 #include "gui/mainwindow/help_table.h"
 
 namespace vm::help {

@@ -8,7 +8,7 @@
 #include <QPixmap>
 #include <QWheelEvent>
 
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "fileio/qt/export_image.h"
 #include "tools/probe/canvas/family_steps.h"
 #include "tools/probe/canvas/record_fields.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "tools/probe/canvas/family_steps.h"
 #include "tools/probe/probe.h"
 #include "tools/probe/ui/script.h"

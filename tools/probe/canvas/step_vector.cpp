@@ -1,6 +1,6 @@
 // The canvas driver's step `vector DX DY`: the options bar's "… o wektor"
 // (apply_vector), which commits a running move, copy or stretch at once.
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "gui/canvas/transform.h"
 #include "tools/probe/canvas/family_steps.h"
 

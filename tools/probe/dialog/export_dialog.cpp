@@ -5,7 +5,7 @@
 // `saved_count`, `warnings` (null until a write succeeded).
 #include <QDialog>
 
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "gui/dialogs/export_dialog.h"
 #include "tools/probe/dialog/registry.h"
 

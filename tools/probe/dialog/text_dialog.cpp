@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "core/document.h"
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "gui/dialogs/text_dialog.h"
 #include "tools/probe/dialog/registry.h"
 

@@ -28,7 +28,7 @@
 #include <QTreeView>
 #include <QWindow>
 
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "tools/probe/ui/describe.h"
 
 namespace vm::probe::ui::input {

@@ -12,7 +12,7 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "gui/widgets/boxes.h"
 #include "gui/widgets/desktop.h"
 

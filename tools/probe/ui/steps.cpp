@@ -1,6 +1,6 @@
 #include "tools/probe/ui/steps.h"
 
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "tools/probe/probe.h"
 
 namespace vm::probe::ui {

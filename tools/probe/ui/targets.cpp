@@ -23,7 +23,7 @@
 #include <QTextEdit>
 #include <QVariant>
 
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "tools/probe/ui/describe.h"
 
 namespace vm::probe::ui {

@@ -12,8 +12,8 @@
 // true/false, null for "nothing".
 #include <QStringList>
 
+#include "core/geom/num.h"
 #include "core/json_in.h"
-#include "core/num.h"
 #include "gui/bars/optbar/tool_options_bar.h"
 #include "tools/probe/ui/session.h"
 #include "tools/probe/window/session.h"

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "core/num.h"
+#include "core/geom/num.h"
 #include "core/sheets.h"
 #include "gui/widgets/print_system.h"
 #include "tools/probe/ui/session.h"

@@ -1,4 +1,4 @@
-#include "core/num.h"
+#include "core/geom/num.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "core/geosx.h"
+#include "core/geom/geosx.h"
 
 namespace vm::geosx {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "core/utf8.h"
+#include "core/geom/utf8.h"
 
 using namespace vm;
 

@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "core/geosx.h"
+#include "core/geom/geosx.h"
 
 using namespace vm;
 using namespace vm::geosx;

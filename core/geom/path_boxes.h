@@ -8,7 +8,7 @@
 // and falls off on both sides, so among the flattening's points only the
 // ends and the two or three points around each extreme the sweep passes
 // can hold the box's edges; those are computed with the generators' own
-// formula (core/geom.h), which makes the box equal to bbox_of_paths of the
+// formula (core/geom/geom.h), which makes the box equal to bbox_of_paths of the
 // path (tests/core/test_entity_boxes.cpp holds it to that on random input).
 #pragma once
 
@@ -19,8 +19,8 @@
 #include <optional>
 #include <span>
 
-#include "core/geom.h"
-#include "core/types.h"
+#include "core/geom/geom.h"
+#include "core/geom/types.h"
 
 namespace vm::path_boxes {
 

@@ -4,7 +4,7 @@
 #include <numbers>
 
 #include "core/entities.h"
-#include "core/geom.h"
+#include "core/geom/geom.h"
 
 using namespace vm;
 using namespace vm::geom;

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "core/geosx.h"
+#include "core/geom/geosx.h"
 
 namespace vm::geosx {
 

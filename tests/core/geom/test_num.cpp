@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "core/num.h"
+#include "core/geom/num.h"
 
 using namespace vm::num;
 

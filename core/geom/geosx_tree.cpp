@@ -1,4 +1,4 @@
-#include "core/geosx_tree.h"
+#include "core/geom/geosx_tree.h"
 
 #include <algorithm>
 

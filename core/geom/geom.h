@@ -10,8 +10,8 @@
 #include <optional>
 #include <vector>
 
-#include "core/num.h"
-#include "core/types.h"
+#include "core/geom/num.h"
+#include "core/geom/types.h"
 
 namespace vm::geom {
 

@@ -1,8 +1,8 @@
-#include "core/path_boxes.h"
+#include "core/geom/path_boxes.h"
 
 #include <initializer_list>
 
-#include "core/num.h"
+#include "core/geom/num.h"
 
 namespace vm::path_boxes {
 

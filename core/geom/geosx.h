@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "core/types.h"
+#include "core/geom/types.h"
 
 namespace vm::geosx {
 

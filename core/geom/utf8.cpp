@@ -1,4 +1,4 @@
-#include "core/utf8.h"
+#include "core/geom/utf8.h"
 
 namespace vm::utf8 {
 

@@ -1,12 +1,12 @@
-#include "core/geom.h"
+#include "core/geom/geom.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
 
-#include "core/num.h"
-#include "core/path_boxes.h"
+#include "core/geom/num.h"
+#include "core/geom/path_boxes.h"
 
 namespace vm::geom {
 
