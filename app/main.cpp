@@ -17,7 +17,7 @@
 #include <shobjidl.h>
 #endif
 
-#include "core/errlog.h"
+#include "core/services/errlog.h"
 #include "fileio/qt/svg/svg_reader.h"
 #include "gui/crash.h"
 #include "gui/halvern/net.h"

@@ -10,8 +10,8 @@
 #include "core/colors.h"
 #include "core/dimension.h"
 #include "core/geom/geom.h"
-#include "core/json_in.h"
 #include "core/linetypes.h"
+#include "core/services/json_in.h"
 #include "core/state_json.h"
 
 namespace vm::clip {

@@ -15,7 +15,7 @@
 
 #include "core/document.h"
 #include "core/entities.h"
-#include "core/errors.h"
+#include "core/services/errors.h"
 
 namespace vm::clip {
 

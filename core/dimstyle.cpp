@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/geom/num.h"
-#include "core/json_in.h"
+#include "core/services/json_in.h"
 
 namespace vm::dimstyle {
 

@@ -9,7 +9,7 @@
 #include "core/dimension.h"
 #include "core/geom/geom.h"
 #include "core/geom/num.h"
-#include "core/parallel.h"
+#include "core/services/parallel.h"
 #include "core/sheets.h"
 
 namespace vm {

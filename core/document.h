@@ -189,7 +189,7 @@ public:
     // The box of the (visible) entities' boxes; nullopt for none.
     std::optional<Box> bounds(bool visible_only = true) const;
     // bounds() walks a drawing of this many entities or more on several
-    // processors (core/parallel.h).
+    // processors (core/services/parallel.h).
     static constexpr std::size_t PRIME_BOXES_FROM = 16384;
     // Works out ahead, on every processor for a drawing of PRIME_BOXES_FROM
     // entities or more, the boxes of the kinds `what` names

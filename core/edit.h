@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/entities.h"
-#include "core/errors.h"
+#include "core/services/errors.h"
 
 namespace vm {
 

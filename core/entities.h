@@ -25,9 +25,9 @@
 
 #include "core/colors.h"
 #include "core/entity_fields.h"
-#include "core/errors.h"
 #include "core/geom/types.h"
 #include "core/keys.h"
+#include "core/services/errors.h"
 
 namespace vm {
 

@@ -129,7 +129,7 @@ public:
     }
 
     // The storage in order, a null pointer where an entity was taken out:
-    // for splitting a read-only walk into ranges (core/parallel.h).
+    // for splitting a read-only walk into ranges (core/services/parallel.h).
     std::span<const EntityPtr> storage() const { return slots_; }
 
     // Ids in order.

@@ -16,7 +16,7 @@
 #include "core/geom/num.h"
 #include "core/geom/utf8.h"
 #include "core/lasertext_letters.h"
-#include "core/lru_cache.h"
+#include "core/services/lru_cache.h"
 
 namespace vm::lasertext {
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "core/lru_cache.h"
+#include "core/services/lru_cache.h"
 
 namespace vm::lasertext::letters {
 

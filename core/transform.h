@@ -12,8 +12,8 @@
 #include <string>
 
 #include "core/entities.h"
-#include "core/errors.h"
 #include "core/geom/types.h"
+#include "core/services/errors.h"
 
 namespace vm::transform {
 

@@ -27,7 +27,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/errors.h"
+#include "core/services/errors.h"
 
 namespace vm::calc {
 

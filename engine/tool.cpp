@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/app_config.h"
 #include "core/document.h"
+#include "core/services/app_config.h"
 #include "core/spatial_index.h"
 
 namespace vm::tool {

@@ -1,4 +1,4 @@
-// The DXF side of the safe saving and the autosave copies (core/backup.h):
+// The DXF side of the safe saving and the autosave copies (core/services/backup.h):
 // the drawing written as DXF through the one safe-save routine.
 //
 //   auto warnings = vm::backup::safe_export(doc, path, "R2010");  // Save
@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/backup.h"
+#include "core/services/backup.h"
 
 namespace vm {
 class Document;

@@ -17,7 +17,7 @@
 #include "core/dimension.h"
 #include "core/geom/geom.h"
 #include "core/geom/num.h"
-#include "core/json_in.h"
+#include "core/services/json_in.h"
 #include "fileio/dxf/flatten.h"
 #include "fileio/dxf/reader.h"
 #include "fileio/dxf/versions.h"

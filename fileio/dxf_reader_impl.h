@@ -17,10 +17,10 @@
 
 #include "core/colors.h"
 #include "core/entities.h"
-#include "core/errors.h"
 #include "core/finite_entity.h"
 #include "core/geom/geosx.h"
 #include "core/hatch.h"
+#include "core/services/errors.h"
 #include "fileio/dxf/document.h"
 #include "fileio/dxf/ocs.h"
 #include "fileio/dxf/virtual.h"

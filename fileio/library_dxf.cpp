@@ -1,7 +1,7 @@
 #include "fileio/library_dxf.h"
 
-#include "core/backup.h"
 #include "core/document.h"
+#include "core/services/backup.h"
 #include "fileio/dxf_reader.h"
 
 namespace vm::library {

@@ -5,10 +5,10 @@
 #include "core/dimension.h"
 #include "core/dimstyle.h"
 #include "core/document.h"
-#include "core/errors.h"
 #include "core/geom/geom.h"
 #include "core/geom/num.h"
 #include "core/geom/utf8.h"
+#include "core/services/errors.h"
 
 namespace vm::selection_export {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/backup.h"
+#include "core/services/backup.h"
 
 namespace vm::backup::fuzz {
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "core/errlog.h"
-#include "core/fault_handler.h"
 #include "core/geom/num.h"
+#include "core/services/errlog.h"
+#include "core/services/fault_handler.h"
 #include "gui/error_dialog.h"
 #include "gui/toolkit_info.h"
 

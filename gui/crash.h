@@ -3,7 +3,7 @@
 // `GuardedApplication::notify`, so nothing unwinds through Qt's event loop),
 // ends a worker's job (`guarded`), or reaches std::terminate, comes to
 // `handle_exception`, which
-//   - counts it by kind (core/error_kinds.h: type and throw site),
+//   - counts it by kind (core/services/error_kinds.h: type and throw site),
 //   - logs it the first MAX_LOG_SAME times as "Nieprzechwycony błąd",
 //     then "Nieprzechwycony błąd (powtórzenie 2)" and "(powtórzenie 3)",
 //   - echoes it on the standard error stream the process started with,
@@ -13,7 +13,7 @@
 //     error of every repaint does not repaint-fail-recover at full speed,
 //   - and for a new kind opens the non-modal ErrorDialog on the next turn
 //     of the event loop (or tells the open one about it).
-// The handler never throws. A hard crash is left to core/fault_handler.h.
+// The handler never throws. A hard crash is left to core/services/fault_handler.h.
 #pragma once
 
 #include <QApplication>
@@ -21,8 +21,8 @@
 #include <exception>
 #include <functional>
 
-#include "core/error_kinds.h"
-#include "core/throw_trace.h"
+#include "core/services/error_kinds.h"
+#include "core/services/throw_trace.h"
 
 class QThreadPool;
 

@@ -16,9 +16,9 @@
 
 #include <string>
 
-#include "core/app_config.h"
-#include "core/errlog.h"
 #include "core/geom/num.h"
+#include "core/services/app_config.h"
+#include "core/services/errlog.h"
 #include "gui/theme.h"
 
 namespace vm {

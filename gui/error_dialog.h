@@ -8,7 +8,7 @@
 
 #include <exception>
 
-#include "core/throw_trace.h"
+#include "core/services/throw_trace.h"
 
 class QLabel;
 class QPlainTextEdit;

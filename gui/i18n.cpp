@@ -7,7 +7,7 @@
 
 #include <system_error>
 
-#include "core/app_config.h"
+#include "core/services/app_config.h"
 
 namespace vm::i18n {
 

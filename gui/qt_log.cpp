@@ -7,10 +7,10 @@
 #include <map>
 #include <mutex>
 
-#include "core/errlog.h"
 #include "core/geom/num.h"
-#include "core/own_files.h"
-#include "core/throw_trace.h"
+#include "core/services/errlog.h"
+#include "core/services/own_files.h"
+#include "core/services/throw_trace.h"
 #include "gui/qtdiag.h"
 
 namespace vm::qt_log {
@@ -59,7 +59,7 @@ void font_warning(const std::string& text) {
     std::lock_guard lock(c.mu);
     const int n = ++c.seen[key];
     const std::filesystem::path path = errlog::qt_warn_path();
-    // Only a regular file, never waiting on its open (core/own_files.h).
+    // Only a regular file, never waiting on its open (core/services/own_files.h).
     if (!c.header_written) {
         c.header_written = true;
         to_stderr("Ostrzeżenie Qt o rozmiarze czcionki — szczegóły: " + path.string());

@@ -3,7 +3,7 @@
 #include <QtGlobal>
 #include <string>
 
-#include "core/errlog.h"
+#include "core/services/errlog.h"
 
 namespace vm::toolkit_info {
 

@@ -23,7 +23,7 @@
 #include <QTextLayout>
 
 #include "core/lasertext.h"
-#include "core/lru_cache.h"
+#include "core/services/lru_cache.h"
 #include "render/line_shaper.h"
 
 namespace vm::fonts {

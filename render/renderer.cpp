@@ -17,7 +17,7 @@
 #include "core/geom/path_boxes.h"
 #include "core/hatch.h"
 #include "core/linetypes.h"
-#include "core/parallel.h"
+#include "core/services/parallel.h"
 #include "core/spatial_index.h"
 #include "render/renderer_impl.h"
 #include "render/renderer_paper.h"

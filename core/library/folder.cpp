@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "core/backup.h"
 #include "core/geom/num.h"
 #include "core/geom/utf8.h"
+#include "core/services/backup.h"
 
 #ifdef _WIN32
 #include <process.h>

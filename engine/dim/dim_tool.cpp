@@ -7,10 +7,10 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/app_config.h"
 #include "core/document.h"
 #include "core/geom/geom.h"
 #include "core/geom/utf8.h"
+#include "core/services/app_config.h"
 #include "engine/commands/entity_cmds.h"
 #include "engine/commands/state_cmds.h"
 

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/app_config.h"
 #include "core/document.h"
 #include "core/geom/num.h"
+#include "core/services/app_config.h"
 #include "engine/calculator.h"
 #include "engine/draw/draw_text.h"
 #include "engine/modify/array.h"

@@ -21,7 +21,7 @@
 #include <optional>
 #include <set>
 
-#include "core/app_config.h"
+#include "core/services/app_config.h"
 #include "engine/snap/edges.h"
 #include "engine/snap/hit.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/errors.h"
+#include "core/services/errors.h"
 
 namespace vm::dxf {
 

@@ -11,12 +11,12 @@
 #include <random>
 #include <unordered_map>
 
-#include "core/backup.h"
+#include "core/services/backup.h"
 #include "fileio/dxf/bigmem.h"
 #include "fileio/dxf/codepage.h"
 #include "fileio/dxf/versions.h"
-#include "fileio/dxf/writer_out.h"
 #include "fileio/dxf/writer_names.h"
+#include "fileio/dxf/writer_out.h"
 
 namespace vm::dxf {
 

@@ -11,11 +11,11 @@
 #include <QSvgGenerator>
 #include <QTransform>
 
-#include "core/backup.h"
 #include "core/document.h"
 #include "core/finite_entity.h"
 #include "core/geom/num.h"
 #include "core/linetypes.h"
+#include "core/services/backup.h"
 #include "fileio/sheet_layout.h"
 
 namespace vm::export_image {

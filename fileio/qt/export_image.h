@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/entities.h"
-#include "core/errors.h"
+#include "core/services/errors.h"
 #include "render/renderer.h"
 
 class QImage;
@@ -87,7 +87,7 @@ PngPixels png_pixels(const Document& doc, const ImageOptions& o = {});
 // pusty." (no file written), one naming an entity whose numbers are not
 // numbers, RANGE_MESSAGE, or the safe-save routine's message naming the
 // file and the reason (the old file as it was: both pictures are made in
-// memory and written through the safe-save routine of core/backup.h).
+// memory and written through the safe-save routine of core/services/backup.h).
 SizeMm export_svg(const Document& doc, const std::string& path, const ImageOptions& o = {},
                   Renderer* renderer = nullptr);
 

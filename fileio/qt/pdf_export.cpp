@@ -8,8 +8,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 
-#include "core/backup.h"
 #include "core/document.h"
+#include "core/services/backup.h"
 #include "fileio/qt/pdf_deflate.h"
 #include "fileio/qt/sheet_page.h"
 #include "fileio/sheet_layout.h"

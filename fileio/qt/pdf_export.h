@@ -3,7 +3,7 @@
 // inch.
 //
 // The PDF is made in memory and written through the program's safe-save
-// routine (core/backup.h), which puts it in the target's place only when it
+// routine (core/services/backup.h), which puts it in the target's place only when it
 // is complete on the disk: a failure (target locked by a viewer, folder not
 // writable, full disk, an error while painting, a kill) leaves an existing
 // file as it was and is raised as a PdfWriteError naming the path; a
@@ -16,7 +16,7 @@
 
 #include <QPageLayout>
 
-#include "core/errors.h"
+#include "core/services/errors.h"
 #include "core/sheets.h"
 #include "render/renderer.h"
 

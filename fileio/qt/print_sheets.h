@@ -11,7 +11,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 
-#include "core/errors.h"
+#include "core/services/errors.h"
 #include "core/sheets.h"
 #include "fileio/sheet_layout_print.h"
 #include "render/renderer.h"

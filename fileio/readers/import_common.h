@@ -20,7 +20,7 @@
 #include <string_view>
 
 #include "core/document.h"
-#include "core/errors.h"
+#include "core/services/errors.h"
 
 namespace vm::readers {
 

@@ -9,7 +9,7 @@
 #include <QPointer>
 #include <QWheelEvent>
 
-#include "core/app_config.h"
+#include "core/services/app_config.h"
 #include "gui/canvas/registry.h"
 
 namespace vm::canvas {

@@ -4,8 +4,8 @@
 
 #include <QPainter>
 
-#include "core/app_config.h"
 #include "core/dimension.h"
+#include "core/services/app_config.h"
 #include "engine/commands/state_cmds.h"
 #include "engine/qt/undo_adapter.h"
 #include "gui/canvas/canvas.h"

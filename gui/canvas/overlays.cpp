@@ -11,8 +11,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "core/app_config.h"
 #include "core/dimstyle.h"
+#include "core/services/app_config.h"
 #include "gui/canvas/canvas.h"
 #include "gui/canvas/contour_check.h"
 #include "gui/canvas/registry.h"

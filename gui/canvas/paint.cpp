@@ -10,7 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "core/app_config.h"
+#include "core/services/app_config.h"
 #include "gui/canvas/canvas.h"
 #include "gui/canvas/registry.h"
 

@@ -3,8 +3,8 @@
 // in drawing order), so a pick on a drawing of any size visits only the
 // entities near the cursor; the answers are those of a walk over every
 // visible entity with a box test first.
-#include "core/app_config.h"
 #include "core/geom/geom.h"
+#include "core/services/app_config.h"
 #include "engine/pick.h"
 #include "engine/window_pick.h"
 #include "gui/canvas/canvas.h"

@@ -6,8 +6,8 @@
 #include <QPainter>
 #include <QPolygonF>
 
-#include "core/app_config.h"
 #include "core/geom/geom.h"
+#include "core/services/app_config.h"
 #include "gui/canvas/canvas.h"
 
 namespace vm::canvas {

@@ -7,8 +7,8 @@
 
 #include <QPainter>
 
-#include "core/app_config.h"
 #include "core/geom/geom.h"
+#include "core/services/app_config.h"
 #include "engine/snap/find_snap.h"
 #include "gui/canvas/canvas.h"
 #include "gui/canvas/registry.h"

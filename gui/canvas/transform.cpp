@@ -8,7 +8,7 @@
 
 #include <QPainter>
 
-#include "core/app_config.h"
+#include "core/services/app_config.h"
 #include "engine/calculator.h"
 #include "engine/command_table.h"
 #include "gui/canvas/canvas.h"

@@ -15,8 +15,8 @@
 #include <utility>
 
 #include "core/document.h"
-#include "core/errlog.h"
 #include "core/geom/num.h"
+#include "core/services/errlog.h"
 #include "fileio/dxf_writer.h"
 #include "fileio/selection_export.h"
 #include "gui/dialogs/file_browser_paths.h"

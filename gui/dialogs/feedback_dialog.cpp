@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/app_config.h"
-#include "core/errlog.h"
+#include "core/services/app_config.h"
+#include "core/services/errlog.h"
 #include "gui/widgets/boxes.h"
 
 namespace vm::dialogs {

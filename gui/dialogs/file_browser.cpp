@@ -20,8 +20,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "core/app_config.h"
-#include "core/recent.h"
+#include "core/services/app_config.h"
+#include "core/services/recent.h"
 #include "gui/qtdiag.h"
 #include "gui/theme.h"
 #include "gui/thumbs/thumb_loader.h"

@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "core/backup.h"
 #include "core/geom/num.h"
-#include "core/recent.h"
+#include "core/services/backup.h"
+#include "core/services/recent.h"
 #include "gui/dialogs/file_browser.h"
 #include "gui/widgets/boxes.h"
 

@@ -6,7 +6,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 
-#include "core/recent.h"
+#include "core/services/recent.h"
 #include "gui/dialogs/file_browser.h"
 #include "gui/widgets/desktop.h"
 #include "gui/widgets/icons.h"

@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "core/backup.h"
 #include "core/geom/num.h"
-#include "core/recent.h"
+#include "core/services/backup.h"
+#include "core/services/recent.h"
 #include "fileio/dxf_writer.h"
 #include "fileio/import_dispatch.h"
 

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <array>
 
-#include "core/recent.h"
+#include "core/services/recent.h"
 #include "gui/dialogs/file_browser.h"
 #include "gui/widgets/icons.h"
 

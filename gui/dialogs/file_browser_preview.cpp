@@ -21,7 +21,7 @@
 #endif
 
 #include "core/geom/num.h"
-#include "core/recent.h"
+#include "core/services/recent.h"
 #include "gui/dialogs/file_browser.h"
 #include "gui/thumbs/thumb_loader.h"
 

@@ -16,10 +16,10 @@
 #include <exception>
 #include <set>
 
-#include "core/backup.h"
 #include "core/document.h"
-#include "core/errlog.h"
 #include "core/geom/num.h"
+#include "core/services/backup.h"
+#include "core/services/errlog.h"
 #include "fileio/backup_dxf.h"
 #include "fileio/dxf_writer.h"
 #include "fileio/writers/plt/plt_writer.h"

@@ -19,10 +19,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/app_config.h"
 #include "core/geom/num.h"
 #include "core/keys.h"
 #include "core/lasertext.h"
+#include "core/services/app_config.h"
 #include "gui/dialogs/symbol_picker.h"
 #include "gui/theme.h"
 #include "gui/widgets/dialog_buttons.h"

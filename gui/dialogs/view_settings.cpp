@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/app_config.h"
+#include "core/services/app_config.h"
 #include "gui/widgets/boxes.h"
 #include "gui/widgets/color_picker.h"
 #include "gui/widgets/dialog_buttons.h"

@@ -16,7 +16,7 @@
 #include <sys/utsname.h>
 #endif
 
-#include "core/json_in.h"
+#include "core/services/json_in.h"
 #include "gui/halvern/net.h"
 #include "gui/halvern/site.h"
 #include "gui/theme.h"

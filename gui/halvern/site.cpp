@@ -1,6 +1,6 @@
 #include "gui/halvern/site.h"
 
-#include "core/app_config.h"
+#include "core/services/app_config.h"
 
 namespace vm::halvern {
 

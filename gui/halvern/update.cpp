@@ -10,7 +10,7 @@
 #include <QUrlQuery>
 
 #include "core/geom/num.h"
-#include "core/json_in.h"
+#include "core/services/json_in.h"
 #include "gui/halvern/net.h"
 #include "gui/halvern/site.h"
 #include "gui/widgets/boxes.h"

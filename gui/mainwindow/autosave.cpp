@@ -3,7 +3,7 @@
 // timer writes a copy of every changed drawing into the autosave folder. The
 // copies of a window that died stay behind with a lock nobody holds; 400 ms
 // after a window is built (and from the menu) they are offered in the
-// recovery dialog. The files, their names and the locks are core/backup.h's.
+// recovery dialog. The files, their names and the locks are core/services/backup.h's.
 #include "gui/mainwindow/autosave.h"
 
 #include <QSettings>
@@ -21,9 +21,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/app_config.h"
-#include "core/errlog.h"
 #include "core/geom/num.h"
+#include "core/services/app_config.h"
+#include "core/services/errlog.h"
 #include "fileio/backup_dxf.h"
 #include "fileio/dxf_writer.h"
 #include "fileio/import_dispatch.h"

@@ -18,7 +18,7 @@
 #include <optional>
 #include <string>
 
-#include "core/backup.h"
+#include "core/services/backup.h"
 
 namespace vm {
 

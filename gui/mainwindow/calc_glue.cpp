@@ -12,7 +12,7 @@
 #include <string>
 
 #include "core/analysis/area_data.h"
-#include "core/json_in.h"
+#include "core/services/json_in.h"
 #include "gui/canvas/canvas.h"
 #include "gui/mainwindow/main_window.h"
 #include "gui/panels/calc_panel.h"

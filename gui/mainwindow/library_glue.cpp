@@ -12,12 +12,12 @@
 #include <system_error>
 #include <vector>
 
-#include "core/app_config.h"
-#include "core/backup.h"
 #include "core/document.h"
-#include "core/errlog.h"
 #include "core/geom/num.h"
 #include "core/library/folder.h"
+#include "core/services/app_config.h"
+#include "core/services/backup.h"
+#include "core/services/errlog.h"
 #include "fileio/selection_export.h"
 #include "gui/canvas/canvas.h"
 #include "gui/canvas/clipboard.h"

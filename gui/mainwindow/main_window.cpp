@@ -22,11 +22,11 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "core/app_config.h"
-#include "core/errlog.h"
 #include "core/geom/num.h"
-#include "core/own_files.h"
-#include "core/recent.h"
+#include "core/services/app_config.h"
+#include "core/services/errlog.h"
+#include "core/services/own_files.h"
+#include "core/services/recent.h"
 #include "gui/bars/optbar/tool_options_bar.h"
 #include "gui/canvas/canvas.h"
 #include "gui/canvas/help_line.h"

@@ -15,9 +15,9 @@
 
 #include <exception>
 
-#include "core/errlog.h"
 #include "core/geom/num.h"
-#include "core/recent.h"
+#include "core/services/errlog.h"
+#include "core/services/recent.h"
 #include "core/sheets.h"
 #include "fileio/dxf_writer.h"
 #include "fileio/import_dispatch.h"

@@ -3,10 +3,10 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "core/app_config.h"
-#include "core/errlog.h"
 #include "core/geom/num.h"
-#include "core/recent.h"
+#include "core/services/app_config.h"
+#include "core/services/errlog.h"
+#include "core/services/recent.h"
 #include "gui/i18n.h"
 
 namespace vm::program_start {

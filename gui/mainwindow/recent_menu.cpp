@@ -9,7 +9,7 @@
 #include <system_error>
 #include <vector>
 
-#include "core/recent.h"
+#include "core/services/recent.h"
 #include "gui/mainwindow/main_window.h"
 #include "gui/widgets/boxes.h"
 

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/backup.h"
+#include "core/services/backup.h"
 
 class QListWidget;
 

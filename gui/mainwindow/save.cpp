@@ -16,10 +16,10 @@
 #include <set>
 #include <vector>
 
-#include "core/backup.h"
-#include "core/errlog.h"
 #include "core/geom/num.h"
-#include "core/recent.h"
+#include "core/services/backup.h"
+#include "core/services/errlog.h"
+#include "core/services/recent.h"
 #include "fileio/backup_dxf.h"
 #include "fileio/dxf_writer.h"
 #include "gui/canvas/canvas.h"

@@ -23,8 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "core/errlog.h"
 #include "core/geom/num.h"
+#include "core/services/errlog.h"
 #include "core/sheets.h"
 #include "fileio/qt/pdf_export.h"
 #include "fileio/qt/print_sheets.h"

@@ -18,8 +18,8 @@
 
 #include <string_view>
 
-#include "core/app_config.h"
-#include "core/errlog.h"
+#include "core/services/app_config.h"
+#include "core/services/errlog.h"
 #include "gui/halvern/update.h"
 #include "gui/mainwindow/main_window.h"
 #include "gui/widgets/desktop.h"

@@ -13,7 +13,7 @@
 #include <functional>
 #include <stdexcept>
 
-#include "core/backup.h"
+#include "core/services/backup.h"
 #include "gui/canvas/canvas.h"
 #include "gui/cmdline/command_line.h"
 #include "gui/crash.h"

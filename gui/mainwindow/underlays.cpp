@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/recent.h"
+#include "core/services/recent.h"
 #include "engine/commands/underlays_cmd.h"
 #include "engine/qt/undo_adapter.h"
 #include "gui/canvas/canvas.h"

@@ -27,10 +27,10 @@
 #include <string>
 #include <vector>
 
-#include "core/app_config.h"
-#include "core/errlog.h"
 #include "core/geom/num.h"
 #include "core/keys.h"
+#include "core/services/app_config.h"
+#include "core/services/errlog.h"
 #include "engine/command_table.h"
 #include "fileio/dxf_writer.h"
 #include "fileio/import_dispatch.h"

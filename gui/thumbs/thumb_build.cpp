@@ -11,10 +11,10 @@
 #include <mutex>
 #include <system_error>
 
-#include "core/backup.h"
 #include "core/document.h"
 #include "core/geom/num.h"
 #include "core/geom/utf8.h"
+#include "core/services/backup.h"
 #include "core/underlay.h"
 #include "fileio/dxf_reader.h"
 #include "fileio/import_dispatch.h"

@@ -11,10 +11,10 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "core/backup.h"
 #include "core/geom/num.h"
-#include "core/json_in.h"
-#include "core/recent.h"
+#include "core/services/backup.h"
+#include "core/services/json_in.h"
+#include "core/services/recent.h"
 
 namespace vm::thumbs {
 

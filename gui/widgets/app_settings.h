@@ -11,7 +11,7 @@
 
 #include <memory>
 
-#include "core/app_config.h"
+#include "core/services/app_config.h"
 
 namespace vm::widgets {
 

@@ -50,8 +50,8 @@
 #include <thread>
 
 #include "core/geom/num.h"
-#include "core/own_files.h"
-#include "core/recent.h"
+#include "core/services/own_files.h"
+#include "core/services/recent.h"
 #include "gui/crash.h"
 #include "gui/error_dialog.h"
 #include "gui/i18n.h"

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "core/backup.h"
-#include "core/recent.h"
+#include "core/services/backup.h"
+#include "core/services/recent.h"
 #include "fileio/backup_dxf.h"
 #include "fileio/dxf_reader.h"
 #include "support/data_folder.h"

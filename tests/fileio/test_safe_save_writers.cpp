@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "core/backup.h"
 #include "core/document.h"
 #include "core/entities.h"
+#include "core/services/backup.h"
 #include "fileio/backup_dxf.h"
 #include "fileio/dxf/options.h"
 #include "fileio/qt/export_image.h"

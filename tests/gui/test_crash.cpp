@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "core/errlog.h"
 #include "core/geom/num.h"
+#include "core/services/errlog.h"
 #include "gui/crash.h"
 #include "gui/error_dialog.h"
 #include "gui/i18n.h"

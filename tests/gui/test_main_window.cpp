@@ -26,9 +26,9 @@
 #include <memory>
 #include <string>
 
-#include "core/app_config.h"
 #include "core/entities.h"
-#include "core/errlog.h"
+#include "core/services/app_config.h"
+#include "core/services/errlog.h"
 #include "engine/commands/entity_cmds.h"
 #include "engine/qt/undo_adapter.h"
 #include "gui/canvas/canvas.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/errlog.h"
+#include "core/services/errlog.h"
 #include "gui/theme.h"
 #include "gui/toolkit_info.h"
 #include "support/data_folder.h"

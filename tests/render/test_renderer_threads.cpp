@@ -20,7 +20,7 @@
 
 #include "core/clip.h"
 #include "core/document.h"
-#include "core/parallel.h"
+#include "core/services/parallel.h"
 #include "render/fonts.h"
 #include "render/renderer.h"
 #include "support/paths.h"

@@ -44,11 +44,11 @@
 #include <QGuiApplication>
 #include <nlohmann/json.hpp>
 
-#include "core/backup.h"
 #include "core/document.h"
 #include "core/entities.h"
-#include "core/errors.h"
-#include "core/recent.h"
+#include "core/services/backup.h"
+#include "core/services/errors.h"
+#include "core/services/recent.h"
 #include "fileio/backup_dxf.h"
 #include "fileio/import_dispatch.h"
 #include "fileio/qt/export_image.h"

@@ -13,7 +13,7 @@
 #include <QImage>
 #include <nlohmann/json.hpp>
 
-#include "core/app_config.h"
+#include "core/services/app_config.h"
 #include "support/canvas_drive.h"
 #include "support/dim_prompts.h"
 #include "support/paths.h"

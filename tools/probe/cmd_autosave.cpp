@@ -1,4 +1,4 @@
-// vmprobe autosave DATA STEP...: the autosave copies (core/backup.h,
+// vmprobe autosave DATA STEP...: the autosave copies (core/services/backup.h,
 // fileio/backup_dxf.h) in the data folder DATA, step by step:
 //
 //   write SESSION KEY DRAWING META   a tab's copy: the drawing as DXF and its
@@ -23,8 +23,8 @@
 #include <map>
 #include <memory>
 
-#include "core/backup.h"
 #include "core/document.h"
+#include "core/services/backup.h"
 #include "fileio/backup_dxf.h"
 #include "tools/probe/convert.h"
 #include "tools/probe/data_arg.h"

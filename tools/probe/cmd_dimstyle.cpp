@@ -5,8 +5,8 @@
 #include <map>
 
 #include "core/dimstyle.h"
-#include "core/errors.h"
 #include "core/geom/num.h"
+#include "core/services/errors.h"
 #include "tools/probe/probe.h"
 
 namespace vm::probe {

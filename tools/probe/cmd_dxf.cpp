@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <map>
 
-#include "core/errors.h"
 #include "core/geom/num.h"
+#include "core/services/errors.h"
 #include "fileio/dxf/reader.h"
 #include "tools/probe/probe.h"
 

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "core/entities.h"
-#include "core/errors.h"
 #include "core/geom/num.h"
 #include "core/hatch.h"
+#include "core/services/errors.h"
 #include "core/state_json.h"
 #include "tools/probe/probe.h"
 

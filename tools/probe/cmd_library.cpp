@@ -2,10 +2,10 @@
 // the library folder (the unprivileged-user tests run it through setpriv),
 // the scan of a folder, a family's part, a DXF file as a part.
 
-#include "core/backup.h"
 #include "core/geom/num.h"
 #include "core/library/families.h"
 #include "core/library/folder.h"
+#include "core/services/backup.h"
 #include "fileio/library_dxf.h"
 #include "probe.h"
 

@@ -1,4 +1,4 @@
-// vmprobe log DATA STEP...: the program's log (core/errlog.h) written into
+// vmprobe log DATA STEP...: the program's log (core/services/errlog.h) written into
 // the data folder DATA, one step after another, as the program writes it:
 //
 //   info TEXT | warn TEXT   an entry of that level
@@ -19,9 +19,9 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "core/errlog.h"
 #include "core/geom/num.h"
-#include "core/throw_trace.h"
+#include "core/services/errlog.h"
+#include "core/services/throw_trace.h"
 #include "gui/qt_log.h"
 #include "tools/probe/data_arg.h"
 #include "tools/probe/probe.h"

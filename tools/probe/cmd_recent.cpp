@@ -1,4 +1,4 @@
-// vmprobe recent DATA STEP...: the recent-files list (core/recent.h) of the
+// vmprobe recent DATA STEP...: the recent-files list (core/services/recent.h) of the
 // data folder DATA, changed step by step as the window and the file browser
 // change it:
 //
@@ -7,7 +7,7 @@
 // (`load` reads the list file again, as the next start would). Prints the
 // list file, the cap, each step (`clear-missing` with how many it dropped),
 // the entries in list order and the `recent` and `pinned` paths.
-#include "core/recent.h"
+#include "core/services/recent.h"
 #include "tools/probe/data_arg.h"
 #include "tools/probe/probe.h"
 

@@ -13,8 +13,8 @@
 #include <QTransform>
 
 #include "core/document.h"
-#include "core/errors.h"
 #include "core/geom/num.h"
+#include "core/services/errors.h"
 #include "fileio/qt/export_image.h"
 #include "render/fonts.h"
 #include "render/renderer.h"

@@ -14,7 +14,7 @@
 #include <QSettings>
 #include <QUndoStack>
 
-#include "core/json_in.h"
+#include "core/services/json_in.h"
 #include "gui/canvas/canvas.h"
 #include "gui/halvern/site.h"
 #include "gui/i18n.h"

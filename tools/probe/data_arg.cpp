@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "core/recent.h"
+#include "core/services/recent.h"
 
 namespace vm::probe {
 

@@ -15,14 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "core/backup.h"
 #include "core/clip.h"
 #include "core/colors.h"
 #include "core/document.h"
-#include "core/errors.h"
 #include "core/geom/num.h"
-#include "core/json_in.h"
 #include "core/linetypes.h"
+#include "core/services/backup.h"
+#include "core/services/errors.h"
+#include "core/services/json_in.h"
 #include "core/state_json.h"
 #include "core/underlay.h"
 #include "tools/probe/convert.h"

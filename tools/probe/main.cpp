@@ -5,9 +5,9 @@
 #include <iterator>
 #include <sstream>
 
-#include "core/errors.h"
 #include "core/geom/num.h"
-#include "core/json_in.h"
+#include "core/services/errors.h"
+#include "core/services/json_in.h"
 #include "fileio/qt/svg/svg_reader.h"
 #include "tools/probe/gui_app.h"
 #include "tools/probe/probe.h"

@@ -7,12 +7,12 @@
 #include <numbers>
 #include <set>
 
-#include "core/backup.h"
-#include "core/errors.h"
 #include "core/finite_entity.h"
 #include "core/geom/geom.h"
 #include "core/geom/num.h"
 #include "core/linetypes.h"
+#include "core/services/backup.h"
+#include "core/services/errors.h"
 
 namespace vm::plt {
 

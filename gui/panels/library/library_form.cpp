@@ -14,9 +14,9 @@
 #include <exception>
 #include <variant>
 
-#include "core/backup.h"
 #include "core/geom/num.h"
 #include "core/library/families.h"
+#include "core/services/backup.h"
 #include "gui/panels/library/library_panel.h"
 #include "gui/panels/library/render_thumb.h"
 

@@ -3,7 +3,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "core/backup.h"
+#include "core/services/backup.h"
 #include "gui/panels/library/library_panel.h"
 #include "gui/widgets/boxes.h"
 

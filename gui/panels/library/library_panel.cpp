@@ -14,7 +14,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "core/backup.h"
+#include "core/services/backup.h"
 #include "gui/theme.h"
 #include "gui/widgets/desktop.h"
 #include "gui/widgets/icons.h"

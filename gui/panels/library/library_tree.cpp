@@ -12,9 +12,9 @@
 
 #include <functional>
 
-#include "core/backup.h"
 #include "core/library/families.h"
 #include "core/library/folder.h"
+#include "core/services/backup.h"
 #include "gui/panels/library/library_panel.h"
 #include "gui/panels/library/render_thumb.h"
 #include "gui/widgets/icons.h"

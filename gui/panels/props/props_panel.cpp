@@ -13,7 +13,7 @@
 
 #include "core/dimension.h"
 #include "core/geom/num.h"
-#include "core/throw_trace.h"
+#include "core/services/throw_trace.h"
 #include "engine/commands/state_cmds.h"
 #include "engine/qt/undo_adapter.h"
 #include "gui/panels/props/measure_section.h"

@@ -13,9 +13,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/backup.h"
 #include "core/library/families.h"
 #include "core/library/folder.h"
+#include "core/services/backup.h"
 #include "support/data_folder.h"
 #include "support/paths.h"
 #include "support/process.h"

@@ -14,10 +14,10 @@
 #include <QMouseEvent>
 #include <QUndoStack>
 
-#include "core/app_config.h"
 #include "core/clip.h"
 #include "core/document.h"
 #include "core/entities.h"
+#include "core/services/app_config.h"
 #include "gui/canvas/canvas.h"
 #include "gui/canvas/clipboard.h"
 #include "support/canvas_tab.h"

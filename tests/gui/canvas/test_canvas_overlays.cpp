@@ -9,7 +9,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/app_config.h"
+#include "core/services/app_config.h"
 #include "gui/canvas/canvas.h"
 #include "support/canvas_tab.h"
 #include "support/pixels.h"

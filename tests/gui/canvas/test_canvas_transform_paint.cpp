@@ -10,7 +10,7 @@
 #include <numbers>
 #include <vector>
 
-#include "core/app_config.h"
+#include "core/services/app_config.h"
 #include "gui/canvas/canvas.h"
 #include "support/canvas_tab.h"
 #include "support/paths.h"

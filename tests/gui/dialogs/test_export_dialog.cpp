@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "core/backup.h"
 #include "core/document.h"
 #include "core/entities.h"
+#include "core/services/backup.h"
 #include "gui/dialogs/export_dialog.h"
 #include "gui/dialogs/file_browser.h"
 #include "gui/widgets/boxes.h"

@@ -13,8 +13,8 @@
 
 #include <fstream>
 
-#include "core/app_config.h"
-#include "core/errlog.h"
+#include "core/services/app_config.h"
+#include "core/services/errlog.h"
 #include "gui/dialogs/feedback_dialog.h"
 #include "gui/halvern/net.h"
 #include "gui/widgets/boxes.h"

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "core/recent.h"
+#include "core/services/recent.h"
 #include "gui/dialogs/file_browser.h"
 #include "gui/thumbs/thumb_loader.h"
 #include "gui/widgets/desktop.h"

@@ -21,9 +21,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/app_config.h"
-#include "core/backup.h"
-#include "core/errlog.h"
+#include "core/services/app_config.h"
+#include "core/services/backup.h"
+#include "core/services/errlog.h"
 #include "fileio/backup_dxf.h"
 #include "gui/crash.h"
 #include "gui/dialogs/save_dialog.h"

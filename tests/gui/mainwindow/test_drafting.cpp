@@ -15,8 +15,8 @@
 
 #include <fstream>
 
-#include "core/app_config.h"
 #include "core/dimension.h"
+#include "core/services/app_config.h"
 #include "core/sheets.h"
 #include "engine/modtools/mod_opts.h"
 #include "gui/bars/optbar/tool_options_bar.h"

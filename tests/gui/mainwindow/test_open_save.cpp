@@ -19,8 +19,8 @@
 #include <functional>
 #include <optional>
 
-#include "core/backup.h"
-#include "core/recent.h"
+#include "core/services/backup.h"
+#include "core/services/recent.h"
 #include "fileio/qt/svg/svg_reader.h"
 #include "gui/dialogs/export_dialog.h"
 #include "gui/dialogs/file_browser.h"

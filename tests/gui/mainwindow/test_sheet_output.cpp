@@ -12,8 +12,8 @@
 #include <cerrno>
 #include <optional>
 
-#include "core/backup.h"
-#include "core/errlog.h"
+#include "core/services/backup.h"
+#include "core/services/errlog.h"
 #include "fileio/qt/pdf_export.h"
 #include "fileio/sheet_layout.h"
 #include "fileio/sheet_layout_print.h"

@@ -14,7 +14,7 @@
 
 #include <fstream>
 
-#include "core/errlog.h"
+#include "core/services/errlog.h"
 #include "engine/command_table.h"
 #include "gui/cmdline/command_line.h"
 #include "gui/dialogs/feedback_dialog.h"

@@ -26,7 +26,7 @@
 
 #include "core/document.h"
 #include "core/entities.h"
-#include "core/json_in.h"
+#include "core/services/json_in.h"
 #include "fileio/dxf_writer.h"
 #include "fileio/import_dispatch.h"
 #include "gui/thumbs/thumb_build.h"

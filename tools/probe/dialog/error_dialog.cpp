@@ -5,7 +5,7 @@
 // log's folder to the desktop (both in `calls`). Results: `more`.
 #include <stdexcept>
 
-#include "core/throw_trace.h"
+#include "core/services/throw_trace.h"
 #include "gui/error_dialog.h"
 #include "tools/probe/dialog/registry.h"
 

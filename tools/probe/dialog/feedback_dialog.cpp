@@ -6,7 +6,7 @@
 // state. The log is the data folder's. Results: `message` (what would be
 // sent now) and `sending` (a send is running).
 #include "gui/dialogs/feedback_dialog.h"
-#include "core/errlog.h"
+#include "core/services/errlog.h"
 #include "gui/halvern/site.h"
 #include "tools/probe/dialog/registry.h"
 

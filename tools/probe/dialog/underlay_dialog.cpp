@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "core/document.h"
-#include "core/errors.h"
+#include "core/services/errors.h"
 #include "gui/dialogs/underlay_dialog.h"
 #include "tools/probe/dialog/registry.h"
 

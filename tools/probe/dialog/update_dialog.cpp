@@ -18,8 +18,8 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
-#include "core/app_config.h"
-#include "core/errlog.h"
+#include "core/services/app_config.h"
+#include "core/services/errlog.h"
 #include "gui/halvern/net.h"
 #include "gui/halvern/site.h"
 #include "gui/halvern/update.h"

@@ -4,7 +4,7 @@
 // key takes its default). Every configuration it applies is a call
 // ["apply", CONFIG]; results: the working configuration.
 #include "gui/dialogs/view_settings.h"
-#include "core/errors.h"
+#include "core/services/errors.h"
 #include "tools/probe/dialog/registry.h"
 
 namespace vm::probe::dialog {

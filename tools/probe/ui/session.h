@@ -21,7 +21,7 @@
 #include <QPointer>
 #include <QString>
 
-#include "core/errors.h"
+#include "core/services/errors.h"
 #include "tools/probe/probe.h"
 #include "tools/probe/ui/steps.h"
 #include "tools/probe/ui/targets.h"

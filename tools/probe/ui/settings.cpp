@@ -4,7 +4,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
-#include "core/app_config.h"
+#include "core/services/app_config.h"
 
 namespace vm::probe::ui {
 

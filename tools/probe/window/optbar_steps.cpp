@@ -13,7 +13,7 @@
 #include <QStringList>
 
 #include "core/geom/num.h"
-#include "core/json_in.h"
+#include "core/services/json_in.h"
 #include "gui/bars/optbar/tool_options_bar.h"
 #include "tools/probe/ui/session.h"
 #include "tools/probe/window/session.h"

@@ -1,4 +1,4 @@
-#include "core/parallel.h"
+#include "core/services/parallel.h"
 
 #include <condition_variable>
 #include <deque>

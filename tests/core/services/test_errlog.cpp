@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/errlog.h"
 #include "core/geom/utf8.h"
+#include "core/services/errlog.h"
 #include "support/data_folder.h"
 #include "support/process.h"
 

@@ -4,9 +4,9 @@
 #include <iterator>
 #include <string>
 
-#include "core/backup.h"
-#include "core/own_files.h"
-#include "core/recent.h"
+#include "core/services/backup.h"
+#include "core/services/own_files.h"
+#include "core/services/recent.h"
 #include "support/data_folder.h"
 
 namespace vm {

@@ -1,4 +1,4 @@
-#include "core/json_in.h"
+#include "core/services/json_in.h"
 
 #include <string>
 #include <unordered_map>

@@ -3,7 +3,7 @@
 #include <string>
 #include <thread>
 
-#include "core/lru_cache.h"
+#include "core/services/lru_cache.h"
 
 using vm::LruCache;
 

@@ -1,7 +1,7 @@
 // Where an exception was thrown. By the time an uncaught exception reaches
 // the handler at the top of an event, its stack has been unwound, so the
 // stack is taken at the throw itself: a hook on the runtime's throw routine
-// (core/throw_hook.cpp, enabled by `enable_hook`, as the crash handling does
+// (core/services/throw_hook.cpp, enabled by `enable_hook`, as the crash handling does
 // at start-up) keeps the call stack of the last throws, and `of` finds it
 // again for the exception being handled. Without the hook every trace is
 // empty and the log shows the stack at the point of logging instead.

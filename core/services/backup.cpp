@@ -1,5 +1,5 @@
-// .bak copies, session locks and the autosave folder (core/backup.h).
-#include "core/backup.h"
+// .bak copies, session locks and the autosave folder (core/services/backup.h).
+#include "core/services/backup.h"
 
 #include <algorithm>
 #include <chrono>
@@ -10,9 +10,9 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "core/errlog.h"
 #include "core/geom/num.h"
-#include "core/own_files.h"
+#include "core/services/errlog.h"
+#include "core/services/own_files.h"
 
 #ifdef _WIN32
 #ifndef NOMINMAX

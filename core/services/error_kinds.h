@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "core/throw_trace.h"
+#include "core/services/throw_trace.h"
 
 namespace vm::error_kinds {
 

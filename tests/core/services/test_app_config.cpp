@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "core/app_config.h"
+#include "core/services/app_config.h"
 #include "support/data_folder.h"
 
 namespace vm {

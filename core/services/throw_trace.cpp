@@ -1,4 +1,4 @@
-#include "core/throw_trace.h"
+#include "core/services/throw_trace.h"
 
 #include <array>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "core/recent.h"
+#include "core/services/recent.h"
 
 #include <algorithm>
 #include <chrono>
@@ -10,9 +10,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/backup.h"
-#include "core/json_in.h"
-#include "core/own_files.h"
+#include "core/services/backup.h"
+#include "core/services/json_in.h"
+#include "core/services/own_files.h"
 
 namespace vm::recent {
 

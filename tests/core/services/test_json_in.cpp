@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/json_in.h"
+#include "core/services/json_in.h"
 
 using namespace vm;
 using Json = nlohmann::ordered_json;

@@ -1,4 +1,4 @@
-#include "core/fault_handler.h"
+#include "core/services/fault_handler.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -16,8 +16,8 @@
 
 #include <execinfo.h>
 
-#include "core/errlog.h"
-#include "core/own_files.h"
+#include "core/services/errlog.h"
+#include "core/services/own_files.h"
 
 namespace vm::fault_handler {
 

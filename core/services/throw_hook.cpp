@@ -1,5 +1,5 @@
 // The runtime's throw routine, taken over so that every throw leaves its call
-// stack behind (core/throw_trace.h). This object file joins a program only
+// stack behind (core/services/throw_trace.h). This object file joins a program only
 // when something calls throw_trace::enable_hook, so tools and tests that
 // never ask for it throw through the runtime untouched.
 #include <dlfcn.h>
@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <typeinfo>
 
-#include "core/throw_trace.h"
+#include "core/services/throw_trace.h"
 
 namespace vm::throw_trace {
 namespace detail {

@@ -1,4 +1,4 @@
-#include "core/own_files.h"
+#include "core/services/own_files.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -6,8 +6,8 @@
 #include <string>
 #include <thread>
 
-#include "core/errlog.h"
-#include "core/throw_trace.h"
+#include "core/services/errlog.h"
+#include "core/services/throw_trace.h"
 #include "support/data_folder.h"
 
 namespace vm {

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/parallel.h"
+#include "core/services/parallel.h"
 
 using namespace vm;
 

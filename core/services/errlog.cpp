@@ -1,4 +1,4 @@
-#include "core/errlog.h"
+#include "core/services/errlog.h"
 
 #include <algorithm>
 #include <chrono>
@@ -16,11 +16,11 @@
 #include <sys/utsname.h>
 #endif
 
-#include "core/app_config.h"
 #include "core/geom/num.h"
 #include "core/geom/utf8.h"
-#include "core/own_files.h"
-#include "core/recent.h"
+#include "core/services/app_config.h"
+#include "core/services/own_files.h"
+#include "core/services/recent.h"
 
 namespace vm::errlog {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/backup.h"
+#include "core/services/backup.h"
 #include "support/data_folder.h"
 #include "support/files.h"
 

@@ -1,4 +1,4 @@
-#include "core/error_kinds.h"
+#include "core/services/error_kinds.h"
 
 #include <algorithm>
 

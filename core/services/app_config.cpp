@@ -1,4 +1,4 @@
-#include "core/app_config.h"
+#include "core/services/app_config.h"
 
 #include <algorithm>
 #include <fstream>

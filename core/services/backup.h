@@ -50,8 +50,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/errors.h"
-#include "core/recent.h"
+#include "core/services/errors.h"
+#include "core/services/recent.h"
 
 namespace vm::backup {
 

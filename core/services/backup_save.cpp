@@ -1,5 +1,5 @@
-// The one safe-save routine (core/backup.h).
-#include "core/backup.h"
+// The one safe-save routine (core/services/backup.h).
+#include "core/services/backup.h"
 
 #include <algorithm>
 #include <cerrno>

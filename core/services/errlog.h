@@ -28,7 +28,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/throw_trace.h"
+#include "core/services/throw_trace.h"
 
 namespace vm::errlog {
 
@@ -63,7 +63,7 @@ std::optional<std::filesystem::path> log_write(std::string_view text, std::strin
 
 // The exception's type and message after its call stack, trailing white
 // space removed. The stack is the one at the throw (`trace`, by default the
-// one recorded for e, see core/throw_trace.h) or, when that is not known,
+// one recorded for e, see core/services/throw_trace.h) or, when that is not known,
 // the one at the point of logging.
 std::string format_exception(std::exception_ptr e);
 std::string format_exception(std::exception_ptr e, const throw_trace::Trace& trace);

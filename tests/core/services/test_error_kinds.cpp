@@ -3,7 +3,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/error_kinds.h"
+#include "core/services/error_kinds.h"
 
 namespace vm {
 namespace {
