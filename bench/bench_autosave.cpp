@@ -22,7 +22,7 @@
 #include "bench_input.h"
 #include "bench_mixed.h"
 #include "bench_window.h"
-#include "core/entities.h"
+#include "core/model/entities.h"
 #include "core/services/backup.h"
 #include "engine/command_table.h"
 #include "engine/commands/entity_cmds.h"

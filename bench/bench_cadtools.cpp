@@ -8,7 +8,7 @@
 #include <numbers>
 #include <vector>
 
-#include "core/entities.h"
+#include "core/model/entities.h"
 #include "engine/cadtools/divide.h"
 #include "engine/cadtools/measure.h"
 

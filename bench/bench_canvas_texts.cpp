@@ -21,7 +21,7 @@
 #include "bench_app.h"
 #include "bench_canvas.h"
 #include "bench_drawing.h"
-#include "core/spatial_index.h"
+#include "core/model/spatial_index.h"
 #include "gui/canvas/canvas.h"
 #include "render/renderer.h"
 

@@ -15,7 +15,7 @@
 #include "bench_parts.h"
 #include "core/analysis/check.h"
 #include "core/analysis/overkill.h"
-#include "core/document.h"
+#include "core/model/document.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/clip.h"
-#include "core/document.h"
+#include "core/model/document.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "bench_drawing.h"
 #include "core/analysis/classify.h"
 #include "core/analysis/contours.h"
-#include "core/document.h"
+#include "core/model/document.h"
 
 namespace {
 

@@ -22,8 +22,8 @@
 #include "core/analysis/check.h"
 #include "core/analysis/contours.h"
 #include "core/analysis/overkill.h"
-#include "core/document.h"
 #include "core/join.h"
+#include "core/model/document.h"
 
 namespace {
 

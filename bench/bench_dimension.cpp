@@ -1,7 +1,7 @@
 // Dimension drawing: building the primitives and paths after a change.
 #include <benchmark/benchmark.h>
 
-#include "core/dimension.h"
+#include "core/model/dimension.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <QApplication>
 
 #include "bench_window.h"
-#include "core/entities.h"
+#include "core/model/entities.h"
 #include "gui/canvas/canvas.h"
 
 namespace {

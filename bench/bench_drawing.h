@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/document.h"
 #include "core/geom/num.h"
+#include "core/model/document.h"
 
 namespace vm::bench {
 

@@ -2,9 +2,9 @@
 // entity, and one whole drive (grouping, stretch, check, restore).
 #include <benchmark/benchmark.h>
 
-#include "core/dimension.h"
-#include "core/document.h"
 #include "core/drive.h"
+#include "core/model/dimension.h"
+#include "core/model/document.h"
 
 namespace {
 

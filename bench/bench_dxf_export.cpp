@@ -9,7 +9,7 @@
 #include <string>
 
 #include "bench_mixed.h"
-#include "core/document.h"
+#include "core/model/document.h"
 #include "fileio/dxf/writer.h"
 #include "fileio/dxf_writer.h"
 

@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "core/geom/geom.h"
-#include "core/hatch.h"
+#include "core/model/hatch.h"
 
 namespace {
 

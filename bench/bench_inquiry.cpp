@@ -15,7 +15,7 @@
 
 #include "bench_parts.h"
 #include "core/analysis/area_data.h"
-#include "core/document.h"
+#include "core/model/document.h"
 #include "engine/oneshot/oneshot.h"
 #include "engine/undo_stack.h"
 

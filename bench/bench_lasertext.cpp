@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "bench_app.h"
-#include "core/entities.h"
-#include "core/lasertext.h"
+#include "core/model/entities.h"
+#include "core/model/lasertext.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "bench_window.h"
-#include "core/document.h"
-#include "core/entities.h"
 #include "core/geom/num.h"
+#include "core/model/document.h"
+#include "core/model/entities.h"
 
 namespace {
 

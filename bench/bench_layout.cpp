@@ -15,7 +15,7 @@
 #include "bench_parts.h"
 #include "core/analysis/autodim.h"
 #include "core/analysis/parts.h"
-#include "core/document.h"
+#include "core/model/document.h"
 #include "engine/layout/layout.h"
 #include "engine/layout/layout_step.h"
 #include "engine/undo_stack.h"

@@ -26,7 +26,7 @@
 #include "bench_drawing.h"
 #include "core/analysis/measure.h"
 #include "core/analysis/parts.h"
-#include "core/document.h"
+#include "core/model/document.h"
 #include "gui/bars/selection_bar.h"
 #include "gui/canvas/canvas.h"
 #include "gui/panels/props/props_panel.h"

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/document.h"
+#include "core/model/document.h"
 
 namespace vm::bench {
 

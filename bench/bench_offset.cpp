@@ -20,7 +20,7 @@
 #include <numbers>
 #include <vector>
 
-#include "core/document.h"
+#include "core/model/document.h"
 #include "engine/modify/offset.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "bench_drawing.h"
-#include "core/document.h"
-#include "core/entities.h"
+#include "core/model/document.h"
+#include "core/model/entities.h"
 
 namespace vm::bench {
 

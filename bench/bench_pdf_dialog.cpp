@@ -19,7 +19,7 @@
 #include "bench_app.h"
 #include "bench_drawing.h"
 #include "core/analysis/parts.h"
-#include "core/document.h"
+#include "core/model/document.h"
 #include "engine/layout/layout.h"
 #include "gui/dialogs/pdf_dialog.h"
 

@@ -26,10 +26,10 @@
 
 #include "bench_app.h"
 #include "bench_drawing.h"
-#include "core/document.h"
 #include "core/geom/geom.h"
 #include "core/geom/num.h"
-#include "core/spatial_index.h"
+#include "core/model/document.h"
+#include "core/model/spatial_index.h"
 #include "render/fonts.h"
 #include "render/renderer.h"
 

@@ -12,7 +12,7 @@
 
 #include "bench_app.h"
 #include "bench_mixed.h"
-#include "core/document.h"
+#include "core/model/document.h"
 #include "fileio/qt/pdf_export.h"
 
 namespace {

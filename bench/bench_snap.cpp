@@ -12,9 +12,9 @@
 #include <numbers>
 
 #include "bench_drawing.h"
-#include "core/document.h"
-#include "core/entities.h"
-#include "core/spatial_index.h"
+#include "core/model/document.h"
+#include "core/model/entities.h"
+#include "core/model/spatial_index.h"
 #include "engine/snap/find_snap.h"
 
 namespace {

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "bench_drawing.h"
-#include "core/document.h"
 #include "core/geom/geom.h"
-#include "core/spatial_index.h"
+#include "core/model/document.h"
+#include "core/model/spatial_index.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 
 #include "bench_drawing.h"
 #include "bench_trim_drawing.h"
-#include "core/document.h"
-#include "core/spatial_index.h"
+#include "core/model/document.h"
+#include "core/model/spatial_index.h"
 #include "engine/modify/trim.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bench_drawing.h"
-#include "core/document.h"
+#include "core/model/document.h"
 
 namespace vm::bench {
 

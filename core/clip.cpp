@@ -7,12 +7,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/colors.h"
-#include "core/dimension.h"
 #include "core/geom/geom.h"
-#include "core/linetypes.h"
+#include "core/model/colors.h"
+#include "core/model/dimension.h"
+#include "core/model/linetypes.h"
+#include "core/model/state_json.h"
 #include "core/services/json_in.h"
-#include "core/state_json.h"
 
 namespace vm::clip {
 

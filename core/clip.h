@@ -13,8 +13,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "core/document.h"
-#include "core/entities.h"
+#include "core/model/document.h"
+#include "core/model/entities.h"
 #include "core/services/errors.h"
 
 namespace vm::clip {

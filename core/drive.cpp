@@ -9,10 +9,10 @@
 #include <stdexcept>
 #include <unordered_set>
 
-#include "core/dimension.h"
 #include "core/drive_edits.h"
 #include "core/geom/geom.h"
 #include "core/geom/num.h"
+#include "core/model/dimension.h"
 
 namespace vm::drive {
 namespace {

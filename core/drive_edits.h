@@ -13,10 +13,10 @@
 #include <optional>
 #include <string_view>
 
-#include "core/dimension.h"
-#include "core/dimstyle.h"
-#include "core/entities.h"
 #include "core/geom/geom.h"
+#include "core/model/dimension.h"
+#include "core/model/dimstyle.h"
+#include "core/model/entities.h"
 
 namespace vm::drive::edits {
 

@@ -39,10 +39,10 @@
 #include <utility>
 #include <vector>
 
-#include "core/dimension.h"
-#include "core/edit.h"
-#include "core/entities.h"
-#include "core/hatch.h"
+#include "core/model/dimension.h"
+#include "core/model/edit.h"
+#include "core/model/entities.h"
+#include "core/model/hatch.h"
 
 namespace vm::explode {
 

@@ -9,11 +9,11 @@
 
 #include "core/analysis/classify.h"
 #include "core/analysis/contours.h"
-#include "core/dimension.h"
 #include "core/geom/geom.h"
 #include "core/geom/num.h"
-#include "core/hatch.h"
-#include "core/transform.h"
+#include "core/model/dimension.h"
+#include "core/model/hatch.h"
+#include "core/model/transform.h"
 
 namespace vm::resize {
 

@@ -29,9 +29,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/edit.h"
-#include "core/entities.h"
-#include "core/keys.h"
+#include "core/model/edit.h"
+#include "core/model/entities.h"
+#include "core/model/keys.h"
 
 namespace vm::resize {
 

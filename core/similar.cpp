@@ -10,7 +10,7 @@
 #include "core/geom/geom.h"
 #include "core/geom/num.h"
 #include "core/geom/utf8.h"
-#include "core/hatch.h"
+#include "core/model/hatch.h"
 
 namespace vm::similar {
 

@@ -35,7 +35,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/entities.h"
+#include "core/model/entities.h"
 
 namespace vm::similar {
 

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <unordered_set>
 
-#include "core/dimension.h"
-#include "core/dimstyle.h"
 #include "core/drive.h"
 #include "core/geom/num.h"
+#include "core/model/dimension.h"
+#include "core/model/dimstyle.h"
 
 namespace vm::dim_input {
 namespace {

@@ -1,9 +1,9 @@
 #include "engine/insert.h"
 
-#include "core/dimstyle.h"
-#include "core/finite_entity.h"
 #include "core/geom/num.h"
-#include "core/transform.h"
+#include "core/model/dimstyle.h"
+#include "core/model/finite_entity.h"
+#include "core/model/transform.h"
 #include "engine/value_text.h"
 
 namespace vm::insert {

@@ -19,8 +19,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/colors.h"
-#include "core/entities.h"
+#include "core/model/colors.h"
+#include "core/model/entities.h"
 #include "engine/commands/entity_cmds.h"
 
 namespace vm::insert {

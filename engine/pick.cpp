@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "core/document.h"
 #include "core/geom/geom.h"
 #include "core/geom/num.h"
-#include "core/spatial_index.h"
+#include "core/model/document.h"
+#include "core/model/spatial_index.h"
 #include "engine/tool.h"
 
 namespace vm::pick {

@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "core/entities.h"
 #include "core/geom/types.h"
+#include "core/model/entities.h"
 
 namespace vm::tool {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "core/document.h"
+#include "core/model/document.h"
+#include "core/model/spatial_index.h"
 #include "core/services/app_config.h"
-#include "core/spatial_index.h"
 
 namespace vm::tool {
 

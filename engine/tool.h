@@ -60,9 +60,9 @@
 #include <variant>
 #include <vector>
 
-#include "core/colors.h"
-#include "core/entities.h"
 #include "core/geom/types.h"
+#include "core/model/colors.h"
+#include "core/model/entities.h"
 #include "engine/command.h"
 #include "engine/preview.h"
 #include "engine/snap/hit.h"

@@ -4,10 +4,10 @@
 
 #include <geos_c.h>
 
-#include "core/dimension.h"
 #include "core/geom/geom.h"
 #include "core/geom/geosx.h"
-#include "core/hatch.h"
+#include "core/model/dimension.h"
+#include "core/model/hatch.h"
 
 namespace vm::window_pick {
 

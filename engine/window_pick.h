@@ -17,9 +17,9 @@
 
 #include <set>
 
-#include "core/document.h"
 #include "core/geom/types.h"
-#include "core/spatial_index.h"
+#include "core/model/document.h"
+#include "core/model/spatial_index.h"
 
 namespace vm::window_pick {
 

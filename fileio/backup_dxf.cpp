@@ -1,6 +1,6 @@
 #include "fileio/backup_dxf.h"
 
-#include "core/document.h"
+#include "core/model/document.h"
 #include "fileio/dxf/writer.h"
 #include "fileio/dxf_writer.h"
 

@@ -14,9 +14,9 @@
 #include <unordered_set>
 
 
-#include "core/dimension.h"
 #include "core/geom/geom.h"
 #include "core/geom/num.h"
+#include "core/model/dimension.h"
 #include "core/services/json_in.h"
 #include "fileio/dxf/flatten.h"
 #include "fileio/dxf/reader.h"

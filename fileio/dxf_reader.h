@@ -24,7 +24,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/document.h"
+#include "core/model/document.h"
 #include "fileio/import_report.h"
 
 namespace vm::dxf {

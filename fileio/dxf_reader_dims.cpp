@@ -4,12 +4,12 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/dimension.h"
-#include "core/dimstyle.h"
 #include "core/geom/utf8.h"
-#include "core/lasertext.h"
+#include "core/model/dimension.h"
+#include "core/model/dimstyle.h"
+#include "core/model/lasertext.h"
+#include "core/model/state_json.h"
 #include "core/services/json_in.h"
-#include "core/state_json.h"
 #include "fileio/dxf/dimvars.h"
 #include "fileio/dxf_reader_impl.h"
 

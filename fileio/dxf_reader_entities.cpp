@@ -4,10 +4,10 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/dimension.h"
-#include "core/dimstyle.h"
 #include "core/geom/num.h"
-#include "core/hatch.h"
+#include "core/model/dimension.h"
+#include "core/model/dimstyle.h"
+#include "core/model/hatch.h"
 #include "fileio/dxf/flatten.h"
 #include "fileio/dxf/fontdata.h"
 #include "fileio/dxf/hatchpath.h"

@@ -15,11 +15,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/colors.h"
-#include "core/entities.h"
-#include "core/finite_entity.h"
 #include "core/geom/geosx.h"
-#include "core/hatch.h"
+#include "core/model/colors.h"
+#include "core/model/entities.h"
+#include "core/model/finite_entity.h"
+#include "core/model/hatch.h"
 #include "core/services/errors.h"
 #include "fileio/dxf/document.h"
 #include "fileio/dxf/ocs.h"

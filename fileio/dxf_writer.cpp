@@ -12,15 +12,15 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/dimension.h"
-#include "core/dimstyle.h"
-#include "core/document.h"
-#include "core/finite_entity.h"
 #include "core/geom/geom.h"
 #include "core/geom/num.h"
 #include "core/geom/utf8.h"
-#include "core/hatch.h"
-#include "core/linetypes.h"
+#include "core/model/dimension.h"
+#include "core/model/dimstyle.h"
+#include "core/model/document.h"
+#include "core/model/finite_entity.h"
+#include "core/model/hatch.h"
+#include "core/model/linetypes.h"
 #include "fileio/dxf/versions.h"
 #include "fileio/dxf/writer.h"
 #include "fileio/dxf/writer_names.h"

@@ -32,7 +32,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/entities.h"
+#include "core/model/entities.h"
 
 namespace vm {
 class Document;

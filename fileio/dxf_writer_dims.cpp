@@ -9,12 +9,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/dimension.h"
-#include "core/dimstyle.h"
-#include "core/document.h"
 #include "core/geom/geom.h"
 #include "core/geom/num.h"
 #include "core/geom/utf8.h"
+#include "core/model/dimension.h"
+#include "core/model/dimstyle.h"
+#include "core/model/document.h"
 #include "fileio/dxf/writer.h"
 #include "fileio/dxf_writer.h"
 #include "fileio/dxf_writer_impl.h"

@@ -13,8 +13,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "core/colors.h"
 #include "core/geom/types.h"
+#include "core/model/colors.h"
 #include "fileio/dxf/options.h"
 #include "fileio/dxf/writer.h"
 #include "fileio/dxf/writer_out.h"

@@ -22,7 +22,7 @@
 #include <utility>
 #include <variant>
 
-#include "core/document.h"
+#include "core/model/document.h"
 #include "fileio/dxf_reader.h"
 #include "fileio/import_report.h"
 #include "fileio/readers/simple_report.h"

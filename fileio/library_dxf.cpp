@@ -1,6 +1,6 @@
 #include "fileio/library_dxf.h"
 
-#include "core/document.h"
+#include "core/model/document.h"
 #include "core/services/backup.h"
 #include "fileio/dxf_reader.h"
 

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "core/dimension.h"
-#include "core/dimstyle.h"
-#include "core/document.h"
 #include "core/geom/geom.h"
 #include "core/geom/num.h"
 #include "core/geom/utf8.h"
+#include "core/model/dimension.h"
+#include "core/model/dimstyle.h"
+#include "core/model/document.h"
 #include "core/services/errors.h"
 
 namespace vm::selection_export {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/entities.h"
+#include "core/model/entities.h"
 #include "fileio/dxf_writer.h"
 
 namespace vm {

@@ -5,10 +5,10 @@
 #include <ctime>
 #include <unordered_set>
 
-#include "core/document.h"
 #include "core/geom/geom.h"
 #include "core/geom/num.h"
 #include "core/geom/path_boxes.h"
+#include "core/model/document.h"
 
 namespace vm::sheets {
 

@@ -18,9 +18,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/entities.h"
 #include "core/geom/types.h"
-#include "core/sheets.h"
+#include "core/model/entities.h"
+#include "core/model/sheets.h"
 
 namespace vm {
 class Document;

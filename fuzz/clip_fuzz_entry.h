@@ -28,12 +28,12 @@
 #include <nlohmann/json.hpp>
 
 #include "core/clip.h"
-#include "core/dimension.h"
-#include "core/document.h"
-#include "core/entities.h"
-#include "core/font_services.h"
 #include "core/geom/geosx.h"
-#include "core/hatch.h"
+#include "core/model/dimension.h"
+#include "core/model/document.h"
+#include "core/model/entities.h"
+#include "core/model/font_services.h"
+#include "core/model/hatch.h"
 
 namespace vm::clip::fuzz {
 

@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/entities.h"
+#include "core/model/entities.h"
 #include "engine/draw/draw_text.h"
 #include "engine/draw/draw_tool.h"
 

@@ -22,7 +22,7 @@
 #include <QRectF>
 #include <QTextLayout>
 
-#include "core/lasertext.h"
+#include "core/model/lasertext.h"
 #include "core/services/lru_cache.h"
 #include "render/line_shaper.h"
 

@@ -1,6 +1,6 @@
 // Font services: text measuring and letter outlines through Qt's fonts, for
 // the renderer and for the toolkit-free model (which reaches them through
-// the FontServices interface of core/font_services.h, once install() has
+// the FontServices interface of core/model/font_services.h, once install() has
 // put QtFontServices there).
 //
 // Every font is made at one large reference size (REFERENCE_PX pixels) so
@@ -25,7 +25,7 @@
 #include <QFont>
 #include <QStringList>
 
-#include "core/font_services.h"
+#include "core/model/font_services.h"
 
 namespace vm::fonts {
 

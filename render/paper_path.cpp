@@ -4,8 +4,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/entities.h"
 #include "core/geom/geom.h"
+#include "core/model/entities.h"
 
 namespace vm::paper {
 

@@ -11,14 +11,14 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "core/dimension.h"
-#include "core/document.h"
 #include "core/geom/geom.h"
 #include "core/geom/path_boxes.h"
-#include "core/hatch.h"
-#include "core/linetypes.h"
+#include "core/model/dimension.h"
+#include "core/model/document.h"
+#include "core/model/hatch.h"
+#include "core/model/linetypes.h"
+#include "core/model/spatial_index.h"
 #include "core/services/parallel.h"
-#include "core/spatial_index.h"
 #include "render/renderer_impl.h"
 #include "render/renderer_paper.h"
 

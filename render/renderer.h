@@ -39,9 +39,9 @@
 #include <QColor>
 #include <QtCore/qnamespace.h>
 
-#include "core/colors.h"
-#include "core/entities.h"
 #include "core/geom/types.h"
+#include "core/model/colors.h"
+#include "core/model/entities.h"
 
 class QPainter;
 class QPen;

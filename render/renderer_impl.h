@@ -20,8 +20,8 @@
 #include <QString>
 #include <QTransform>
 
-#include "core/colors.h"
-#include "core/linetypes.h"
+#include "core/model/colors.h"
+#include "core/model/linetypes.h"
 #include "render/renderer.h"
 #include "render/renderer_cache.h"
 

@@ -9,9 +9,9 @@
 #include <QPainterPath>
 #include <QString>
 
-#include "core/dimension.h"
 #include "core/geom/utf8.h"
-#include "core/hatch.h"
+#include "core/model/dimension.h"
+#include "core/model/hatch.h"
 #include "render/fonts.h"
 #include "render/renderer_impl.h"
 

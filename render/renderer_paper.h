@@ -13,7 +13,7 @@
 #include <QPen>
 #include <QTransform>
 
-#include "core/linetypes.h"
+#include "core/model/linetypes.h"
 #include "render/paper_path.h"
 #include "render/renderer.h"
 

@@ -10,7 +10,7 @@
 
 #include <QImage>
 
-#include "core/underlay.h"
+#include "core/model/underlay.h"
 
 class QPainter;
 class QTransform;

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Writes core/hatch_patterns.cpp: the standard metric (ISO) hatch pattern
+"""Writes core/model/hatch_patterns.cpp: the standard metric (ISO) hatch pattern
 table as published with python3-ezdxf (ezdxf.tools.pattern.ISO_PATTERN).
 
 Run once with the Debian interpreter and commit the result:
@@ -16,7 +16,7 @@ import sys
 import ezdxf
 from ezdxf.tools.pattern import ISO_PATTERN
 
-OUT = pathlib.Path(__file__).resolve().parent.parent / "core" / "hatch_patterns.cpp"
+OUT = pathlib.Path(__file__).resolve().parent.parent / "core" / "model" / "hatch_patterns.cpp"
 
 
 def num(v):
@@ -62,7 +62,7 @@ def main():
 // along the line), first entry and count of its dash list in DASHES
 // (mm: dash > 0, gap < 0, dot 0; no entries = continuous line). Names are in
 // upper case, the form they are looked up in.
-#include "core/hatch.h"
+#include "core/model/hatch.h"
 
 namespace vm::hatch {{
 

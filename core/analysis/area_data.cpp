@@ -8,11 +8,11 @@
 
 #include "core/analysis/check.h"
 #include "core/analysis/measure.h"
-#include "core/dimstyle.h"
-#include "core/document.h"
 #include "core/geom/geom.h"
 #include "core/geom/geosx_tree.h"
 #include "core/geom/num.h"
+#include "core/model/dimstyle.h"
+#include "core/model/document.h"
 
 namespace vm::analysis {
 

@@ -37,7 +37,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/entities.h"
+#include "core/model/entities.h"
 
 namespace vm {
 class Document;

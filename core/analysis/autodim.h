@@ -34,7 +34,7 @@
 #include <vector>
 
 #include "core/analysis/parts.h"
-#include "core/dimension.h"
+#include "core/model/dimension.h"
 
 namespace vm::autodim {
 

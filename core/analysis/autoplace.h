@@ -36,8 +36,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/dimension.h"
 #include "core/geom/geosx.h"
+#include "core/model/dimension.h"
 
 namespace vm::autoplace {
 

@@ -9,7 +9,7 @@
 
 #include "core/analysis/contours.h"
 #include "core/geom/geom.h"
-#include "core/linetypes.h"
+#include "core/model/linetypes.h"
 
 namespace vm::analysis {
 

@@ -53,9 +53,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/entities.h"
 #include "core/geom/geosx.h"
-#include "core/keys.h"
+#include "core/model/entities.h"
+#include "core/model/keys.h"
 
 namespace vm::analysis {
 

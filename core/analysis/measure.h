@@ -43,7 +43,7 @@
 
 #include "core/analysis/contours.h"
 #include "core/analysis/measure_fmt.h"
-#include "core/entities.h"
+#include "core/model/entities.h"
 
 namespace vm::analysis {
 

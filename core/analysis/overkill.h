@@ -40,8 +40,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/edit.h"
-#include "core/entities.h"
+#include "core/model/edit.h"
+#include "core/model/entities.h"
 
 namespace vm::analysis {
 

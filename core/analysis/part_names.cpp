@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "core/analysis/parts.h"
-#include "core/dimstyle.h"
 #include "core/geom/geom.h"
 #include "core/geom/num.h"
 #include "core/geom/utf8.h"
+#include "core/model/dimstyle.h"
 
 namespace vm::analysis {
 

@@ -9,7 +9,7 @@
 // ends and the two or three points around each extreme the sweep passes
 // can hold the box's edges; those are computed with the generators' own
 // formula (core/geom/geom.h), which makes the box equal to bbox_of_paths of the
-// path (tests/core/test_entity_boxes.cpp holds it to that on random input).
+// path (tests/core/model/test_entity_boxes.cpp holds it to that on random input).
 #pragma once
 
 #include <algorithm>

@@ -23,8 +23,8 @@
 #include <variant>
 #include <vector>
 
-#include "core/entities.h"
 #include "core/geom/types.h"
+#include "core/model/entities.h"
 
 namespace vm::library {
 

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "core/entities.h"
 #include "core/geom/types.h"
+#include "core/model/entities.h"
 
 namespace vm::library {
 

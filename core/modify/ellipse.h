@@ -24,8 +24,8 @@
 #include <cmath>
 #include <vector>
 
-#include "core/entities.h"
 #include "core/geom/num.h"
+#include "core/model/entities.h"
 #include "core/modify/seg.h"
 
 namespace vm::modify {

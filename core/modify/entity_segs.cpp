@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/geom/num.h"
-#include "core/spatial_index.h"
+#include "core/model/spatial_index.h"
 
 namespace vm::modify {
 namespace {

@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "core/colors.h"
-#include "core/document.h"
-#include "core/entities.h"
+#include "core/model/colors.h"
+#include "core/model/document.h"
+#include "core/model/entities.h"
 #include "core/modify/seg.h"
 
 namespace vm {

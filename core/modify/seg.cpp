@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/edit.h"
 #include "core/geom/num.h"
+#include "core/model/edit.h"
 
 namespace vm::modify {
 namespace {

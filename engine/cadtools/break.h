@@ -18,8 +18,8 @@
 #include <optional>
 #include <string_view>
 
-#include "core/document.h"
-#include "core/edit.h"
+#include "core/model/document.h"
+#include "core/model/edit.h"
 
 namespace vm::cadtools {
 

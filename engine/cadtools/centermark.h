@@ -31,8 +31,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/document.h"
-#include "core/edit.h"
+#include "core/model/document.h"
+#include "core/model/edit.h"
 
 namespace vm::cadtools {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/edit.h"
 #include "core/geom/num.h"
+#include "core/model/edit.h"
 #include "core/modify/entity_segs.h"
 
 namespace vm::cadtools {

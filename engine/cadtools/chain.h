@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/entities.h"
+#include "core/model/entities.h"
 #include "core/modify/seg.h"
 
 namespace vm::cadtools {

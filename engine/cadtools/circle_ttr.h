@@ -23,8 +23,8 @@
 
 #include <string_view>
 
-#include "core/document.h"
-#include "core/edit.h"
+#include "core/model/document.h"
+#include "core/model/edit.h"
 #include "core/modify/seg.h"
 
 namespace vm::cadtools {

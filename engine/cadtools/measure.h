@@ -20,8 +20,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/document.h"
-#include "core/edit.h"
+#include "core/model/document.h"
+#include "core/model/edit.h"
 
 namespace vm::cadtools {
 

@@ -7,9 +7,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "core/document.h"
-#include "core/edit.h"
 #include "core/geom/num.h"
+#include "core/model/document.h"
+#include "core/model/edit.h"
 
 namespace vm::cmd_detail {
 

@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "core/dimstyle.h"
-#include "core/document.h"
+#include "core/model/dimstyle.h"
+#include "core/model/document.h"
 #include "engine/command.h"
 
 namespace vm {

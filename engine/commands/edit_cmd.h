@@ -1,4 +1,4 @@
-// The undo command of an editing operation's result (core/edit.h), with the
+// The undo command of an editing operation's result (core/model/edit.h), with the
 // re-linking of the dimensions bound to the geometry it changes.
 #pragma once
 
@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/dimension.h"
-#include "core/document.h"
-#include "core/edit.h"
+#include "core/model/dimension.h"
+#include "core/model/document.h"
+#include "core/model/edit.h"
 #include "engine/command.h"
 #include "engine/commands/entity_cmds.h"
 

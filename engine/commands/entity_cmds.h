@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/document.h"
+#include "core/model/document.h"
 #include "engine/command.h"
 
 namespace vm {

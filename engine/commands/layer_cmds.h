@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "core/document.h"
+#include "core/model/document.h"
 #include "engine/command.h"
 
 namespace vm {

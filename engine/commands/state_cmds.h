@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/document.h"
-#include "core/edit.h"
-#include "core/transform.h"
+#include "core/model/document.h"
+#include "core/model/edit.h"
+#include "core/model/transform.h"
 #include "engine/command.h"
 #include "engine/dim_input.h"
 

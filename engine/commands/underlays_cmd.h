@@ -6,7 +6,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "core/document.h"
+#include "core/model/document.h"
 #include "engine/command.h"
 
 namespace vm {

@@ -4,9 +4,9 @@
 #include <numbers>
 
 #include "core/analysis/autodim.h"
-#include "core/document.h"
 #include "core/geom/geom.h"
 #include "core/geom/num.h"
+#include "core/model/document.h"
 #include "engine/tool_geom.h"
 
 namespace vm::dimtool {

@@ -14,8 +14,8 @@
 #include <memory>
 #include <optional>
 
-#include "core/dimension.h"
 #include "core/geom/types.h"
+#include "core/model/dimension.h"
 #include "engine/dim/records.h"
 #include "engine/pick.h"
 

@@ -4,7 +4,7 @@
 // each its own undo step, with no confirmation.
 #include <cmath>
 
-#include "core/document.h"
+#include "core/model/document.h"
 #include "engine/commands/entity_cmds.h"
 #include "engine/dim/answer.h"
 #include "engine/dim/dim_tool.h"

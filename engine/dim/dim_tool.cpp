@@ -7,9 +7,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/document.h"
 #include "core/geom/geom.h"
 #include "core/geom/utf8.h"
+#include "core/model/document.h"
 #include "core/services/app_config.h"
 #include "engine/commands/entity_cmds.h"
 #include "engine/commands/state_cmds.h"

@@ -33,7 +33,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/dimension.h"
+#include "core/model/dimension.h"
 #include "engine/command.h"
 #include "engine/dim/build.h"
 #include "engine/dim/records.h"

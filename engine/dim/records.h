@@ -16,8 +16,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/dimstyle.h"
-#include "core/keys.h"
+#include "core/model/dimstyle.h"
+#include "core/model/keys.h"
 
 namespace vm::dimtool {
 

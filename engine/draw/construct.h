@@ -19,8 +19,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/entities.h"
 #include "core/geom/types.h"
+#include "core/model/entities.h"
 
 namespace vm::draw {
 

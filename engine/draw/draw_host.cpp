@@ -1,6 +1,6 @@
 #include "engine/draw/draw_host.h"
 
-#include "core/document.h"
+#include "core/model/document.h"
 #include "engine/commands/entity_cmds.h"
 
 namespace vm::draw {

@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "core/colors.h"
+#include "core/model/colors.h"
 #include "engine/command.h"
 #include "engine/draw/draw_tool.h"
 

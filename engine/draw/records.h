@@ -16,9 +16,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/entities.h"
 #include "core/geom/types.h"
-#include "core/keys.h"
+#include "core/model/entities.h"
+#include "core/model/keys.h"
 
 namespace vm::draw {
 

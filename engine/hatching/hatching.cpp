@@ -5,7 +5,7 @@
 
 #include "core/analysis/contours.h"
 #include "core/geom/num.h"
-#include "core/linetypes.h"
+#include "core/model/linetypes.h"
 
 namespace vm::hatching {
 

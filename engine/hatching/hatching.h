@@ -25,10 +25,10 @@
 #include <string_view>
 #include <vector>
 
-#include "core/document.h"
-#include "core/edit.h"
 #include "core/geom/geosx.h"
-#include "core/hatch.h"
+#include "core/model/document.h"
+#include "core/model/edit.h"
+#include "core/model/hatch.h"
 #include "core/modify/entity_segs.h"
 
 namespace vm::hatching {

@@ -4,9 +4,9 @@
 #include <numbers>
 
 #include "core/analysis/area_data.h"
-#include "core/dimstyle.h"
 #include "core/geom/geom.h"
 #include "core/geom/num.h"
+#include "core/model/dimstyle.h"
 #include "engine/value_text.h"
 
 namespace vm::inquiry {

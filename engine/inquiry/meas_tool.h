@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-#include "core/keys.h"
+#include "core/model/keys.h"
 #include "engine/tool.h"
 
 namespace vm::inquiry {

@@ -35,8 +35,8 @@
 
 #include "core/analysis/autodim.h"
 #include "core/analysis/parts.h"
-#include "core/document.h"
-#include "core/sheets.h"
+#include "core/model/document.h"
+#include "core/model/sheets.h"
 
 namespace vm::layout {
 

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "core/entities.h"
+#include "core/model/entities.h"
 
 namespace vm::merge {
 

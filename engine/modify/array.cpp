@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/geom/num.h"
-#include "core/transform.h"
+#include "core/model/transform.h"
 
 namespace vm::modify {
 

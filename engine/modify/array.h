@@ -27,8 +27,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/document.h"
-#include "core/edit.h"
+#include "core/model/document.h"
+#include "core/model/edit.h"
 #include "core/modify/entity_segs.h"
 
 namespace vm::modify {

@@ -22,8 +22,8 @@
 
 #include <string_view>
 
-#include "core/document.h"
-#include "core/edit.h"
+#include "core/model/document.h"
+#include "core/model/edit.h"
 
 namespace vm::modify {
 

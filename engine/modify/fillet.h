@@ -3,7 +3,7 @@
 // straight cut a along the first arm and b along the second (chamfer).
 //
 // Contract:
-// - Reads the drawing, never changes it; answers an Edit (core/edit.h) with
+// - Reads the drawing, never changes it; answers an Edit (core/model/edit.h) with
 //   the objects' new states and the added arc or cut line (the first
 //   object's layer, colour and linetype), or raises EditError with the
 //   message for the prompt line. b defaults to a.
@@ -27,8 +27,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/document.h"
-#include "core/edit.h"
+#include "core/model/document.h"
+#include "core/model/edit.h"
 #include "engine/modify/fillet_segs.h"
 
 namespace vm::modify {

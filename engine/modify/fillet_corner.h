@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "core/entities.h"
+#include "core/model/entities.h"
 #include "engine/modify/fillet.h"
 
 namespace vm::modify {

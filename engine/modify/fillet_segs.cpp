@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/edit.h"
 #include "core/geom/num.h"
+#include "core/model/edit.h"
 
 namespace vm::modify {
 namespace {

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <optional>
 
-#include "core/finite_entity.h"
 #include "core/geom/geom.h"
 #include "core/geom/num.h"
+#include "core/model/finite_entity.h"
 #include "core/modify/ellipse.h"
 #include "engine/modify/offset_trimmed.h"
 

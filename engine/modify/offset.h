@@ -36,8 +36,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/document.h"
-#include "core/edit.h"
+#include "core/model/document.h"
+#include "core/model/edit.h"
 #include "core/modify/entity_segs.h"
 #include "core/modify/seg.h"
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
-#include "core/dimension.h"
 #include "core/geom/num.h"
+#include "core/model/dimension.h"
 #include "core/modify/seg.h"
 
 namespace vm::modify {

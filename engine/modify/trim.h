@@ -4,7 +4,7 @@
 // (a dragged line trims every piece it crosses).
 //
 // Contract:
-// - Reads the drawing, never changes it; answers an Edit (core/edit.h) that
+// - Reads the drawing, never changes it; answers an Edit (core/model/edit.h) that
 //   removes the object and adds the remaining pieces (exact: arcs stay arcs,
 //   ellipses stay elliptical arcs) with the object's layer, colour and
 //   linetype, or raises EditError with the message for the prompt line.
@@ -24,8 +24,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/document.h"
-#include "core/edit.h"
+#include "core/model/document.h"
+#include "core/model/edit.h"
 #include "core/modify/seg.h"
 
 namespace vm {

@@ -2,8 +2,8 @@
 // crosses the drawing, and which single object passes through a point.
 #include <algorithm>
 
+#include "core/model/spatial_index.h"
 #include "core/modify/entity_segs.h"
-#include "core/spatial_index.h"
 #include "engine/modify/trim.h"
 
 namespace vm::modify {

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/document.h"
 #include "core/geom/num.h"
+#include "core/model/document.h"
 #include "core/services/app_config.h"
 #include "engine/calculator.h"
 #include "engine/draw/draw_text.h"

@@ -26,7 +26,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/keys.h"
+#include "core/model/keys.h"
 #include "engine/modtools/mod_tool.h"
 
 namespace vm::modtools {

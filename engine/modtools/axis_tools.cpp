@@ -1,6 +1,6 @@
 #include "engine/modtools/axis_tools.h"
 
-#include "core/document.h"
+#include "core/model/document.h"
 #include "engine/cadtools/centermark.h"
 
 namespace vm::modtools {

@@ -1,6 +1,6 @@
 #include "engine/modtools/break_tool.h"
 
-#include "core/document.h"
+#include "core/model/document.h"
 #include "engine/cadtools/break.h"
 
 namespace vm::modtools {

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "core/document.h"
+#include "core/model/document.h"
 #include "engine/modtools/offset_tool.h"
 #include "engine/value_text.h"
 

@@ -1,9 +1,9 @@
 #include "engine/modtools/hatch_tool.h"
 
-#include "core/dimstyle.h"
-#include "core/document.h"
 #include "core/geom/num.h"
-#include "core/hatch.h"
+#include "core/model/dimstyle.h"
+#include "core/model/document.h"
+#include "core/model/hatch.h"
 #include "engine/hatching/hatching.h"
 #include "engine/value_text.h"
 

@@ -1,6 +1,6 @@
 #include "engine/modtools/mod_opts.h"
 
-#include "core/dimstyle.h"
+#include "core/model/dimstyle.h"
 
 namespace vm::modtools {
 

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <utility>
 
-#include "core/keys.h"
+#include "core/model/keys.h"
 #include "engine/tool.h"
 
 namespace vm::modtools {

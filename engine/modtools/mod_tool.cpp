@@ -1,6 +1,6 @@
 #include "engine/modtools/mod_tool.h"
 
-#include "core/document.h"
+#include "core/model/document.h"
 #include "engine/command_table.h"
 #include "engine/draw/draw_text.h"
 

@@ -44,8 +44,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/edit.h"
-#include "core/keys.h"
+#include "core/model/edit.h"
+#include "core/model/keys.h"
 #include "engine/commands/edit_cmd.h"
 #include "engine/modtools/mod_opts.h"
 #include "engine/tool.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/document.h"
+#include "core/model/document.h"
 #include "engine/modify/offset.h"
 #include "engine/value_text.h"
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "core/document.h"
 #include "core/geom/num.h"
+#include "core/model/document.h"
 #include "engine/cadtools/divide.h"
 #include "engine/cadtools/measure.h"
 

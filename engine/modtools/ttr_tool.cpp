@@ -1,6 +1,6 @@
 #include "engine/modtools/ttr_tool.h"
 
-#include "core/document.h"
+#include "core/model/document.h"
 #include "engine/cadtools/circle_ttr.h"
 
 namespace vm::modtools {

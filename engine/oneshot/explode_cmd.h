@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/dimension.h"
-#include "core/document.h"
-#include "core/edit.h"
+#include "core/model/dimension.h"
+#include "core/model/document.h"
+#include "core/model/edit.h"
 #include "engine/command.h"
 
 namespace vm::oneshot {

@@ -6,11 +6,11 @@
 
 #include "core/analysis/check.h"
 #include "core/analysis/overkill.h"
-#include "core/dimstyle.h"
 #include "core/explode.h"
 #include "core/geom/geom.h"
 #include "core/geom/num.h"
 #include "core/join.h"
+#include "core/model/dimstyle.h"
 #include "engine/commands/edit_cmd.h"
 #include "engine/merge/merge.h"
 #include "engine/oneshot/explode_cmd.h"

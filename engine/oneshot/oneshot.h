@@ -34,8 +34,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/dimension.h"
-#include "core/document.h"
+#include "core/model/dimension.h"
+#include "core/model/document.h"
 #include "engine/command.h"
 #include "engine/tool.h"
 

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/entities.h"
 #include "core/geom/geom.h"
 #include "core/geom/num.h"
+#include "core/model/entities.h"
 
 namespace vm::snap {
 

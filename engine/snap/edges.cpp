@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "core/entities.h"
 #include "core/geom/geom.h"
+#include "core/model/entities.h"
 
 namespace vm::snap {
 

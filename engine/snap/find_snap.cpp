@@ -3,10 +3,10 @@
 #include <cmath>
 #include <limits>
 
-#include "core/document.h"
-#include "core/entities.h"
 #include "core/geom/geom.h"
-#include "core/spatial_index.h"
+#include "core/model/document.h"
+#include "core/model/entities.h"
+#include "core/model/spatial_index.h"
 #include "engine/snap/curves.h"
 #include "engine/snap/intersections.h"
 #include "engine/snap/score.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <optional>
 
-#include "core/entities.h"
 #include "core/geom/geom.h"
+#include "core/model/entities.h"
 #include "core/modify/seg.h"
 
 namespace vm::snap {

@@ -4,10 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/dimstyle.h"
-#include "core/document.h"
 #include "core/geom/geom.h"
 #include "core/geom/num.h"
+#include "core/model/dimstyle.h"
+#include "core/model/document.h"
 #include "engine/commands/underlays_cmd.h"
 #include "engine/value_text.h"
 

@@ -4,8 +4,8 @@
 // that would leave the number range is refused before anything is pushed.
 #include <memory>
 
-#include "core/finite_entity.h"
 #include "core/geom/num.h"
+#include "core/model/finite_entity.h"
 #include "engine/commands/edit_cmd.h"
 #include "engine/commands/entity_cmds.h"
 #include "engine/commands/state_cmds.h"

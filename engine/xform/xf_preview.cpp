@@ -5,9 +5,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/dimension.h"
-#include "core/dimstyle.h"
 #include "core/geom/num.h"
+#include "core/model/dimension.h"
+#include "core/model/dimstyle.h"
 #include "engine/draw/draw_view.h"
 #include "engine/modify/stretch.h"
 #include "engine/xform/xf_tool.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/keys.h"
+#include "core/model/keys.h"
 
 namespace vm::xform {
 

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/dimstyle.h"
 #include "core/geom/geom.h"
 #include "core/geom/num.h"
+#include "core/model/dimstyle.h"
 #include "engine/draw/draw_text.h"
 #include "engine/value_text.h"
 #include "engine/window_pick.h"

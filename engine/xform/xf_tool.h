@@ -34,8 +34,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/spatial_index.h"
-#include "core/transform.h"
+#include "core/model/spatial_index.h"
+#include "core/model/transform.h"
 #include "engine/tool.h"
 #include "engine/xform/xd_fields.h"
 #include "engine/xform/xf_text.h"

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <numbers>
 
-#include "core/colors.h"
 #include "core/geom/num.h"
+#include "core/model/colors.h"
 #include "fileio/dxf/plaintext.h"
 #include "fileio/dxf/virtual_impl.h"
 

@@ -11,10 +11,10 @@
 #include <QSvgGenerator>
 #include <QTransform>
 
-#include "core/document.h"
-#include "core/finite_entity.h"
 #include "core/geom/num.h"
-#include "core/linetypes.h"
+#include "core/model/document.h"
+#include "core/model/finite_entity.h"
+#include "core/model/linetypes.h"
 #include "core/services/backup.h"
 #include "fileio/sheet_layout.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/entities.h"
+#include "core/model/entities.h"
 #include "core/services/errors.h"
 #include "render/renderer.h"
 

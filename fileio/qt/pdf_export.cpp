@@ -8,7 +8,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 
-#include "core/document.h"
+#include "core/model/document.h"
 #include "core/services/backup.h"
 #include "fileio/qt/pdf_deflate.h"
 #include "fileio/qt/sheet_page.h"

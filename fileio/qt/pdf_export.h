@@ -16,8 +16,8 @@
 
 #include <QPageLayout>
 
+#include "core/model/sheets.h"
 #include "core/services/errors.h"
-#include "core/sheets.h"
 #include "render/renderer.h"
 
 namespace vm {

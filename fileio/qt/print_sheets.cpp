@@ -9,7 +9,7 @@
 #include <QPrinter>
 #include <QVariant>
 
-#include "core/document.h"
+#include "core/model/document.h"
 #include "fileio/qt/pdf_deflate.h"
 #include "fileio/qt/sheet_page.h"
 #include "fileio/qt/sheet_paint.h"

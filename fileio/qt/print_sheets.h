@@ -11,8 +11,8 @@
 #include <QPageLayout>
 #include <QPageSize>
 
+#include "core/model/sheets.h"
 #include "core/services/errors.h"
-#include "core/sheets.h"
 #include "fileio/sheet_layout_print.h"
 #include "render/renderer.h"
 

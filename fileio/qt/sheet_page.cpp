@@ -8,8 +8,8 @@
 #include <QPainter>
 #include <QTransform>
 
-#include "core/dimension.h"
-#include "core/document.h"
+#include "core/model/dimension.h"
+#include "core/model/document.h"
 #include "fileio/qt/sheet_paint.h"
 
 namespace vm::sheets {

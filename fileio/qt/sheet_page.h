@@ -12,7 +12,7 @@
 
 #include <QImage>
 
-#include "core/sheets.h"
+#include "core/model/sheets.h"
 #include "fileio/sheet_layout.h"
 #include "render/renderer.h"
 

@@ -17,7 +17,7 @@
 #include <QFont>
 #include <QPointF>
 
-#include "core/sheets.h"
+#include "core/model/sheets.h"
 #include "fileio/sheet_layout.h"
 
 class QPainter;

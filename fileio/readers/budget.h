@@ -21,8 +21,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/document.h"
-#include "core/finite_entity.h"
+#include "core/model/document.h"
+#include "core/model/finite_entity.h"
 
 namespace vm::readers {
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/colors.h"
+#include "core/model/colors.h"
 #include "fileio/readers/budget.h"
 
 namespace vm::readers {

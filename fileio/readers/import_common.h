@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/document.h"
+#include "core/model/document.h"
 #include "core/services/errors.h"
 
 namespace vm::readers {

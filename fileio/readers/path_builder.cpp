@@ -4,8 +4,8 @@
 #include <initializer_list>
 #include <numbers>
 
-#include "core/entities.h"
 #include "core/geom/num.h"
+#include "core/model/entities.h"
 
 namespace vm::readers {
 

@@ -34,9 +34,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/colors.h"
-#include "core/document.h"
 #include "core/geom/types.h"
+#include "core/model/colors.h"
+#include "core/model/document.h"
 #include "fileio/entity_pool.h"
 #include "fileio/readers/simple_report.h"
 

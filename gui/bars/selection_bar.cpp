@@ -17,9 +17,9 @@
 #include <cmath>
 #include <set>
 
-#include "core/document.h"
-#include "core/finite_entity.h"
 #include "core/geom/num.h"
+#include "core/model/document.h"
+#include "core/model/finite_entity.h"
 #include "engine/calculator.h"
 #include "engine/commands/edit_cmd.h"
 #include "engine/qt/undo_adapter.h"

@@ -33,8 +33,8 @@
 #include <QVariantMap>
 #include <QWidget>
 
-#include "core/document.h"
-#include "core/spatial_index.h"
+#include "core/model/document.h"
+#include "core/model/spatial_index.h"
 #include "engine/pick.h"
 #include "engine/tool.h"
 #include "gui/canvas/clock.h"

@@ -10,9 +10,9 @@
 #include <QStringDecoder>
 
 #include "core/clip.h"
-#include "core/dimstyle.h"
-#include "core/finite_entity.h"
 #include "core/geom/num.h"
+#include "core/model/dimstyle.h"
+#include "core/model/finite_entity.h"
 #include "engine/commands/entity_cmds.h"
 #include "engine/insert.h"
 #include "engine/qt/undo_adapter.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "core/entities.h"
+#include "core/model/entities.h"
 
 namespace vm::canvas {
 

@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QVariantMap>
 
-#include "core/keys.h"
+#include "core/model/keys.h"
 #include "engine/qt/undo_adapter.h"
 #include "gui/canvas/canvas.h"
 #include "gui/canvas/registry.h"

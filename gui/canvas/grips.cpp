@@ -4,7 +4,7 @@
 
 #include <QPainter>
 
-#include "core/dimension.h"
+#include "core/model/dimension.h"
 #include "core/services/app_config.h"
 #include "engine/commands/state_cmds.h"
 #include "engine/qt/undo_adapter.h"

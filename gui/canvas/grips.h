@@ -10,7 +10,7 @@
 
 #include <QPointF>
 
-#include "core/entities.h"
+#include "core/model/entities.h"
 
 namespace vm::canvas {
 

@@ -4,9 +4,9 @@
 // place a copy per click until Esc. The placement rules are engine/insert.h.
 #include <QPainter>
 
-#include "core/dimstyle.h"
 #include "core/geom/num.h"
-#include "core/transform.h"
+#include "core/model/dimstyle.h"
+#include "core/model/transform.h"
 #include "engine/insert.h"
 #include "engine/qt/undo_adapter.h"
 #include "gui/canvas/canvas.h"

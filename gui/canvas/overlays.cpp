@@ -11,7 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "core/dimstyle.h"
+#include "core/model/dimstyle.h"
 #include "core/services/app_config.h"
 #include "gui/canvas/canvas.h"
 #include "gui/canvas/contour_check.h"

@@ -6,7 +6,7 @@
 // events first.
 #include <cmath>
 
-#include "core/dimension.h"
+#include "core/model/dimension.h"
 #include "gui/canvas/canvas.h"
 #include "gui/canvas/click_select.h"
 #include "gui/canvas/registry.h"

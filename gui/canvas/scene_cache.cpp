@@ -4,7 +4,7 @@
 
 #include <QPainter>
 
-#include "core/dimstyle.h"
+#include "core/model/dimstyle.h"
 #include "gui/canvas/canvas.h"
 
 namespace vm::canvas {

@@ -24,7 +24,7 @@
 #include <QImage>
 #include <QRgb>
 
-#include "core/document.h"
+#include "core/model/document.h"
 
 namespace vm::canvas {
 

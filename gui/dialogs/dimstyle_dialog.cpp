@@ -20,8 +20,8 @@
 #include <nlohmann/json.hpp>
 
 #include "core/geom/num.h"
-#include "core/keys.h"
-#include "core/sheets.h"
+#include "core/model/keys.h"
+#include "core/model/sheets.h"
 #include "engine/cadtools/centermark.h"
 #include "gui/widgets/color_picker.h"
 #include "gui/widgets/dialog_buttons.h"

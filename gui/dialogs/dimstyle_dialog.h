@@ -21,9 +21,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/dimension.h"
-#include "core/dimstyle.h"
-#include "core/document.h"
+#include "core/model/dimension.h"
+#include "core/model/dimstyle.h"
+#include "core/model/document.h"
 #include "render/renderer.h"
 
 class QCheckBox;

@@ -14,8 +14,8 @@
 #include <exception>
 #include <utility>
 
-#include "core/document.h"
 #include "core/geom/num.h"
+#include "core/model/document.h"
 #include "core/services/errlog.h"
 #include "fileio/dxf_writer.h"
 #include "fileio/selection_export.h"

@@ -42,7 +42,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/keys.h"
+#include "core/model/keys.h"
 #include "gui/dialogs/file_browser_paths.h"
 
 class QComboBox;

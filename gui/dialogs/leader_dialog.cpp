@@ -10,7 +10,7 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
-#include "core/keys.h"
+#include "core/model/keys.h"
 #include "gui/widgets/dialog_buttons.h"
 
 namespace vm::dialogs {

@@ -13,7 +13,7 @@
 #include <array>
 #include <string_view>
 
-#include "core/dimstyle.h"
+#include "core/model/dimstyle.h"
 
 class QPlainTextEdit;
 class QRadioButton;

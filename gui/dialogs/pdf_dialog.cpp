@@ -25,8 +25,8 @@
 
 #include <cmath>
 
-#include "core/document.h"
 #include "core/geom/num.h"
+#include "core/model/document.h"
 #include "engine/layout/layout.h"
 #include "gui/widgets/app_settings.h"
 #include "gui/widgets/wheel_filter.h"

@@ -32,8 +32,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/keys.h"
-#include "core/sheets.h"
+#include "core/model/keys.h"
+#include "core/model/sheets.h"
 #include "fileio/sheet_layout.h"
 #include "render/renderer.h"
 

@@ -13,8 +13,8 @@
 
 #include <algorithm>
 
-#include "core/document.h"
 #include "core/geom/num.h"
+#include "core/model/document.h"
 #include "engine/layout/layout.h"
 #include "fileio/qt/sheet_page.h"
 #include "gui/dialogs/pdf_dialog.h"

@@ -16,8 +16,8 @@
 #include <exception>
 #include <set>
 
-#include "core/document.h"
 #include "core/geom/num.h"
+#include "core/model/document.h"
 #include "core/services/backup.h"
 #include "core/services/errlog.h"
 #include "fileio/backup_dxf.h"

@@ -26,7 +26,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/keys.h"
+#include "core/model/keys.h"
 #include "fileio/qt/export_image.h"
 #include "gui/dialogs/file_browser.h"
 

@@ -20,8 +20,8 @@
 #include <cmath>
 
 #include "core/geom/num.h"
-#include "core/keys.h"
-#include "core/lasertext.h"
+#include "core/model/keys.h"
+#include "core/model/lasertext.h"
 #include "core/services/app_config.h"
 #include "gui/dialogs/symbol_picker.h"
 #include "gui/theme.h"

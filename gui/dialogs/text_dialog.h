@@ -21,7 +21,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/entities.h"
+#include "core/model/entities.h"
 #include "render/renderer.h"
 
 class QComboBox;

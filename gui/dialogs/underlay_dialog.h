@@ -15,7 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/underlay.h"
+#include "core/model/underlay.h"
 
 class QCheckBox;
 class QDoubleSpinBox;

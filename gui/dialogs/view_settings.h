@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/colors.h"
+#include "core/model/colors.h"
 #include "engine/command_table.h"
 
 class QCheckBox;

@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "core/analysis/parts.h"
-#include "core/dimension.h"
-#include "core/document.h"
 #include "core/explode.h"
 #include "core/geom/num.h"
+#include "core/model/dimension.h"
+#include "core/model/document.h"
 #include "core/similar.h"
 #include "engine/commands/state_cmds.h"
 #include "engine/qt/undo_adapter.h"

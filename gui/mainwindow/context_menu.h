@@ -12,7 +12,7 @@
 #include <set>
 #include <string_view>
 
-#include "core/dimstyle.h"
+#include "core/model/dimstyle.h"
 
 namespace vm {
 

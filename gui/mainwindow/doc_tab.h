@@ -18,7 +18,7 @@
 #include <set>
 #include <string>
 
-#include "core/document.h"
+#include "core/model/document.h"
 
 class QUndoStack;
 

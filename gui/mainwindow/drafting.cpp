@@ -28,8 +28,8 @@
 #include <nlohmann/json.hpp>
 
 #include "core/geom/num.h"
-#include "core/linetypes.h"
-#include "core/sheets.h"
+#include "core/model/linetypes.h"
+#include "core/model/sheets.h"
 #include "gui/bars/optbar/tool_options_bar.h"
 #include "gui/canvas/canvas.h"
 #include "gui/canvas/clipboard.h"

@@ -23,9 +23,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/document.h"
 #include "core/geom/num.h"
-#include "core/linetypes.h"
+#include "core/model/document.h"
+#include "core/model/linetypes.h"
 #include "engine/commands/dimstyle_cmd.h"
 #include "engine/commands/layer_cmds.h"
 #include "engine/draw/draw_host.h"

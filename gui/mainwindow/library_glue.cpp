@@ -12,9 +12,9 @@
 #include <system_error>
 #include <vector>
 
-#include "core/document.h"
 #include "core/geom/num.h"
 #include "core/library/folder.h"
+#include "core/model/document.h"
 #include "core/services/app_config.h"
 #include "core/services/backup.h"
 #include "core/services/errlog.h"

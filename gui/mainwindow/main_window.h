@@ -48,9 +48,9 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "core/analysis/parts.h"
-#include "core/colors.h"
-#include "core/dimstyle.h"
-#include "core/underlay.h"
+#include "core/model/colors.h"
+#include "core/model/dimstyle.h"
+#include "core/model/underlay.h"
 #include "gui/dialogs/view_settings.h"
 #include "gui/mainwindow/actions.h"
 #include "gui/mainwindow/doc_tab.h"

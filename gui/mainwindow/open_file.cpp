@@ -16,9 +16,9 @@
 #include <exception>
 
 #include "core/geom/num.h"
+#include "core/model/sheets.h"
 #include "core/services/errlog.h"
 #include "core/services/recent.h"
-#include "core/sheets.h"
 #include "fileio/dxf_writer.h"
 #include "fileio/import_dispatch.h"
 #include "gui/canvas/canvas.h"

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "core/analysis/parts.h"
-#include "core/document.h"
 #include "core/geom/num.h"
+#include "core/model/document.h"
 #include "core/similar.h"
 #include "engine/commands/entity_cmds.h"
 #include "engine/layout/layout.h"

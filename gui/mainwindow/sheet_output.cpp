@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "core/geom/num.h"
+#include "core/model/sheets.h"
 #include "core/services/errlog.h"
-#include "core/sheets.h"
 #include "fileio/qt/pdf_export.h"
 #include "fileio/qt/print_sheets.h"
 #include "fileio/sheet_layout.h"

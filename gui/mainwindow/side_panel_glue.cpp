@@ -28,7 +28,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/document.h"
+#include "core/model/document.h"
 #include "gui/bars/selection_bar.h"
 #include "gui/canvas/canvas.h"
 #include "gui/mainwindow/main_window.h"

@@ -9,7 +9,7 @@
 #include <QStatusBar>
 
 #include "core/geom/num.h"
-#include "core/sheets.h"
+#include "core/model/sheets.h"
 #include "gui/mainwindow/main_window.h"
 #include "gui/widgets/color_picker.h"
 #include "gui/widgets/linetype_picker.h"

@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/dimension.h"
 #include "core/geom/num.h"
-#include "core/sheets.h"
+#include "core/model/dimension.h"
+#include "core/model/sheets.h"
 #include "engine/commands/dimstyle_cmd.h"
 #include "engine/commands/state_cmds.h"
 #include "engine/qt/undo_adapter.h"

@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "core/geom/num.h"
-#include "core/keys.h"
+#include "core/model/keys.h"
 #include "core/services/app_config.h"
 #include "core/services/errlog.h"
 #include "engine/command_table.h"

@@ -11,11 +11,11 @@
 #include <mutex>
 #include <system_error>
 
-#include "core/document.h"
 #include "core/geom/num.h"
 #include "core/geom/utf8.h"
+#include "core/model/document.h"
+#include "core/model/underlay.h"
 #include "core/services/backup.h"
-#include "core/underlay.h"
 #include "fileio/dxf_reader.h"
 #include "fileio/import_dispatch.h"
 #include "gui/thumbs/image_resolution.h"

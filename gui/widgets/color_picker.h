@@ -15,7 +15,7 @@
 #include <optional>
 #include <string_view>
 
-#include "core/colors.h"
+#include "core/model/colors.h"
 
 namespace vm::widgets {
 

@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include "core/linetypes.h"
+#include "core/model/linetypes.h"
 #include "render/renderer.h"
 
 namespace vm::widgets {

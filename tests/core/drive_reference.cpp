@@ -7,10 +7,10 @@
 #include <type_traits>
 #include <unordered_set>
 
-#include "core/dimension.h"
 #include "core/drive_edits.h"
 #include "core/geom/geom.h"
 #include "core/geom/num.h"
+#include "core/model/dimension.h"
 
 namespace vm::drive_reference {
 using namespace vm::drive;

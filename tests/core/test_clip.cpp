@@ -5,9 +5,9 @@
 #include <nlohmann/json.hpp>
 
 #include "core/clip.h"
-#include "core/dimension.h"
-#include "core/document.h"
-#include "core/hatch.h"
+#include "core/model/dimension.h"
+#include "core/model/document.h"
+#include "core/model/hatch.h"
 #include "support/paths.h"
 #include "support/process.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "core/clip.h"
-#include "core/entities.h"
 #include "core/geom/num.h"
+#include "core/model/entities.h"
 #include "fuzz/clip_fuzz_entry.h"
 #include "support/corpus.h"
 #include "support/paths.h"

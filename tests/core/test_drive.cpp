@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "core/dimension.h"
-#include "core/document.h"
 #include "core/drive.h"
+#include "core/model/dimension.h"
+#include "core/model/document.h"
 #include "support/docdump.h"
 
 using namespace vm;

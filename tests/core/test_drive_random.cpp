@@ -15,9 +15,9 @@
 #include <set>
 #include <thread>
 
-#include "core/dimension.h"
-#include "core/document.h"
 #include "core/drive.h"
+#include "core/model/dimension.h"
+#include "core/model/document.h"
 #include "drive_reference.h"
 #include "support/docdump.h"
 

@@ -7,8 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "core/explode.h"
-#include "core/font_services.h"
 #include "core/geom/geosx.h"
+#include "core/model/font_services.h"
 #include "support/fake_fonts.h"
 
 using namespace vm;

@@ -7,8 +7,8 @@
 #include <numbers>
 #include <set>
 
-#include "core/dimension.h"
 #include "core/join.h"
+#include "core/model/dimension.h"
 
 #include <nlohmann/json.hpp>
 

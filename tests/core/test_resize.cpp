@@ -8,10 +8,10 @@
 #include <limits>
 #include <numbers>
 
-#include "core/dimension.h"
-#include "core/document.h"
-#include "core/finite_entity.h"
-#include "core/hatch.h"
+#include "core/model/dimension.h"
+#include "core/model/document.h"
+#include "core/model/finite_entity.h"
+#include "core/model/hatch.h"
 #include "core/resize.h"
 
 using namespace vm;

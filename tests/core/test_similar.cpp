@@ -7,8 +7,8 @@
 #include <limits>
 #include <numbers>
 
-#include "core/dimension.h"
-#include "core/hatch.h"
+#include "core/model/dimension.h"
+#include "core/model/hatch.h"
 #include "core/similar.h"
 
 using namespace vm;

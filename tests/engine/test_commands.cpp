@@ -5,8 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/dimension.h"
-#include "core/document.h"
+#include "core/model/dimension.h"
+#include "core/model/document.h"
 #include "engine/commands.h"
 #include "engine/undo_stack.h"
 #include "support/docdump.h"

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "core/dimension.h"
-#include "core/document.h"
 #include "core/drive.h"
-#include "engine/dim_input.h"
+#include "core/model/dimension.h"
+#include "core/model/document.h"
 #include "engine/commands/state_cmds.h"
+#include "engine/dim_input.h"
 #include "engine/undo_stack.h"
 #include "support/docdump.h"
 

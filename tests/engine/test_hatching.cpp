@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "core/document.h"
+#include "core/model/document.h"
 #include "engine/hatching/hatching.h"
 #include "support/edit_error.h"
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "core/document.h"
-#include "core/underlay.h"
+#include "core/model/document.h"
+#include "core/model/underlay.h"
 #include "engine/inquiry/meas_tool.h"
 #include "engine/ultools/ul_tool.h"
 #include "support/tool_run.h"

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "core/dimension.h"
+#include "core/model/dimension.h"
 #include "engine/insert.h"
 
 using namespace vm;

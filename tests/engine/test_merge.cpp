@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/document.h"
+#include "core/model/document.h"
 #include "core/modify/entity_segs.h"
 #include "engine/merge/merge.h"
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "core/dimension.h"
-#include "core/document.h"
-#include "core/entities.h"
+#include "core/model/dimension.h"
+#include "core/model/document.h"
+#include "core/model/entities.h"
 #include "engine/oneshot/oneshot.h"
 #include "engine/undo_stack.h"
 #include "support/tool_run.h"

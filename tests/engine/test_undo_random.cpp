@@ -9,8 +9,8 @@
 #include <memory>
 #include <random>
 
-#include "core/dimension.h"
-#include "core/document.h"
+#include "core/model/dimension.h"
+#include "core/model/document.h"
 #include "engine/commands.h"
 #include "engine/undo_stack.h"
 #include "support/docdump.h"

@@ -13,12 +13,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/colors.h"
-#include "core/dimension.h"
-#include "core/document.h"
-#include "core/font_services.h"
-#include "core/hatch.h"
-#include "core/lasertext.h"
+#include "core/model/colors.h"
+#include "core/model/dimension.h"
+#include "core/model/document.h"
+#include "core/model/font_services.h"
+#include "core/model/hatch.h"
+#include "core/model/lasertext.h"
 #include "fileio/dxf/reader.h"
 #include "fileio/dxf_writer.h"
 #include "support/paths.h"

@@ -13,11 +13,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/dimension.h"
-#include "core/document.h"
-#include "core/entities.h"
 #include "core/geom/num.h"
-#include "core/hatch.h"
+#include "core/model/dimension.h"
+#include "core/model/document.h"
+#include "core/model/entities.h"
+#include "core/model/hatch.h"
 #include "fileio/dxf/reader.h"
 #include "fileio/dxf_reader.h"
 

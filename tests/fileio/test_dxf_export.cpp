@@ -14,7 +14,7 @@
 #include "core/clip.h"
 #include "core/geom/geom.h"
 #include "core/geom/num.h"
-#include "core/linetypes.h"
+#include "core/model/linetypes.h"
 #include "fileio/dxf/writer.h"
 #include "fileio/dxf_export_support.h"
 #include "fileio/dxf_reader.h"

@@ -5,9 +5,9 @@
 
 #include <cmath>
 
-#include "core/font_services.h"
 #include "core/geom/geosx.h"
-#include "core/lasertext.h"
+#include "core/model/font_services.h"
+#include "core/model/lasertext.h"
 #include "fileio/dxf_import_support.h"
 #include "fileio/dxf_writer.h"
 #include "support/fake_fonts.h"

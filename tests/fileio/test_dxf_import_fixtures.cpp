@@ -16,10 +16,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/dimension.h"
 #include "core/geom/geom.h"
 #include "core/geom/num.h"
-#include "core/hatch.h"
+#include "core/model/dimension.h"
+#include "core/model/hatch.h"
 #include "fileio/dxf/reader.h"
 #include "fileio/dxf_reader.h"
 #include "support/paths.h"

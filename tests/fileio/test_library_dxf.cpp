@@ -11,8 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/document.h"
 #include "core/library/families.h"
+#include "core/model/document.h"
 #include "fileio/dxf_writer.h"
 #include "fileio/library_dxf.h"
 #include "support/data_folder.h"

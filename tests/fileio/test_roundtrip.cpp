@@ -16,7 +16,7 @@
 #include "core/geom/geom.h"
 #include "core/geom/num.h"
 #include "core/geom/utf8.h"
-#include "core/linetypes.h"
+#include "core/model/linetypes.h"
 #include "fileio/dxf_export_support.h"
 #include "fileio/dxf_reader.h"
 #include "fileio/dxf_reader_impl.h"

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "core/document.h"
-#include "core/entities.h"
+#include "core/model/document.h"
+#include "core/model/entities.h"
 #include "core/services/backup.h"
 #include "fileio/backup_dxf.h"
 #include "fileio/dxf/options.h"

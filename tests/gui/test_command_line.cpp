@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "core/document.h"
-#include "core/entities.h"
+#include "core/model/document.h"
+#include "core/model/entities.h"
 #include "engine/command_table.h"
 #include "gui/canvas/canvas.h"
 #include "gui/canvas/draw.h"

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "core/entities.h"
+#include "core/model/entities.h"
 #include "engine/command_table.h"
 #include "gui/canvas/canvas.h"
 #include "gui/canvas/help_line.h"

@@ -26,7 +26,7 @@
 #include <memory>
 #include <string>
 
-#include "core/entities.h"
+#include "core/model/entities.h"
 #include "core/services/app_config.h"
 #include "core/services/errlog.h"
 #include "engine/commands/entity_cmds.h"

@@ -11,10 +11,10 @@
 #include <QFontInfo>
 #include <nlohmann/json.hpp>
 
-#include "core/entities.h"
-#include "core/font_services.h"
 #include "core/geom/geom.h"
-#include "core/lasertext.h"
+#include "core/model/entities.h"
+#include "core/model/font_services.h"
+#include "core/model/lasertext.h"
 #include "render/fonts.h"
 #include "render/renderer.h"
 #include "support/fake_fonts.h"

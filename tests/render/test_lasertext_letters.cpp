@@ -12,9 +12,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/entities.h"
-#include "core/lasertext.h"
-#include "core/lasertext_letters.h"
+#include "core/model/entities.h"
+#include "core/model/lasertext.h"
+#include "core/model/lasertext_letters.h"
 #include "render/fonts.h"
 
 using namespace vm;

@@ -19,8 +19,8 @@
 #include <QPainterPath>
 #include <QTransform>
 
-#include "core/document.h"
-#include "core/entities.h"
+#include "core/model/document.h"
+#include "core/model/entities.h"
 #include "render/paper_path.h"
 #include "render/renderer.h"
 #include "support/pixels.h"

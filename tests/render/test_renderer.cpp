@@ -13,10 +13,10 @@
 #include <QPen>
 #include <QTransform>
 
-#include "core/dimension.h"
-#include "core/document.h"
 #include "core/geom/geom.h"
-#include "core/hatch.h"
+#include "core/model/dimension.h"
+#include "core/model/document.h"
+#include "core/model/hatch.h"
 #include "render/renderer.h"
 #include "support/pixels.h"
 

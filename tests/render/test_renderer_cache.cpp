@@ -11,10 +11,10 @@
 #include <QPaintEngine>
 #include <QTransform>
 
-#include "core/dimension.h"
-#include "core/document.h"
-#include "core/hatch.h"
-#include "core/spatial_index.h"
+#include "core/model/dimension.h"
+#include "core/model/document.h"
+#include "core/model/hatch.h"
+#include "core/model/spatial_index.h"
 #include "render/fonts.h"
 #include "render/renderer.h"
 #include "support/pixels.h"

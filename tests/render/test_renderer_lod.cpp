@@ -17,8 +17,8 @@
 
 #include <sched.h>
 
-#include "core/document.h"
 #include "core/geom/geom.h"
+#include "core/model/document.h"
 #include "render/renderer.h"
 
 using namespace vm;

@@ -14,9 +14,9 @@
 #include <QPainterPath>
 #include <QTransform>
 
-#include "core/dimension.h"
-#include "core/document.h"
-#include "core/hatch.h"
+#include "core/model/dimension.h"
+#include "core/model/document.h"
+#include "core/model/hatch.h"
 #include "render/fonts.h"
 #include "render/renderer.h"
 

@@ -19,7 +19,7 @@
 #include <QFontMetricsF>
 
 #include "core/clip.h"
-#include "core/document.h"
+#include "core/model/document.h"
 #include "core/services/parallel.h"
 #include "render/fonts.h"
 #include "render/renderer.h"

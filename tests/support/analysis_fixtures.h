@@ -11,7 +11,7 @@
 #include "core/analysis/classify.h"
 #include "core/analysis/contours.h"
 #include "core/analysis/parts.h"
-#include "core/document.h"
+#include "core/model/document.h"
 
 namespace vm::test {
 

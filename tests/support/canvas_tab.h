@@ -9,8 +9,8 @@
 #include <QMouseEvent>
 #include <QUndoStack>
 
-#include "core/document.h"
-#include "core/entities.h"
+#include "core/model/document.h"
+#include "core/model/entities.h"
 #include "gui/canvas/canvas.h"
 
 namespace vm::test {

@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/document.h"
+#include "core/model/document.h"
 
 namespace vm::test {
 

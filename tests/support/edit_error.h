@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "core/edit.h"
+#include "core/model/edit.h"
 
 namespace vm::test {
 

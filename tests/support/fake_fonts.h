@@ -13,7 +13,7 @@
 #include <optional>
 #include <string_view>
 
-#include "core/font_services.h"
+#include "core/model/font_services.h"
 
 namespace vm::test {
 

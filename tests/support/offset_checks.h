@@ -9,7 +9,7 @@
 #include <numbers>
 #include <vector>
 
-#include "core/entities.h"
+#include "core/model/entities.h"
 #include "core/modify/entity_segs.h"
 #include "core/modify/seg.h"
 

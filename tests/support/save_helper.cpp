@@ -44,8 +44,8 @@
 #include <QGuiApplication>
 #include <nlohmann/json.hpp>
 
-#include "core/document.h"
-#include "core/entities.h"
+#include "core/model/document.h"
+#include "core/model/entities.h"
 #include "core/services/backup.h"
 #include "core/services/errors.h"
 #include "core/services/recent.h"

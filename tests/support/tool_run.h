@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "core/document.h"
+#include "core/model/document.h"
 #include "engine/tool.h"
 #include "engine/undo_stack.h"
 

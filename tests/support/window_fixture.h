@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/document.h"
+#include "core/model/document.h"
 #include "gui/canvas/canvas.h"
 #include "gui/halvern/site.h"
 #include "gui/mainwindow/main_window.h"

@@ -5,8 +5,8 @@
 // labels crossing the part.
 #include "core/analysis/autodim.h"
 #include "core/analysis/autoplace.h"
-#include "core/document.h"
-#include "core/keys.h"
+#include "core/model/document.h"
+#include "core/model/keys.h"
 #include "core/services/errors.h"
 #include "render/fonts.h"
 #include "tools/probe/convert.h"

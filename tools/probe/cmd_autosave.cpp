@@ -23,7 +23,7 @@
 #include <map>
 #include <memory>
 
-#include "core/document.h"
+#include "core/model/document.h"
 #include "core/services/backup.h"
 #include "fileio/backup_dxf.h"
 #include "tools/probe/convert.h"

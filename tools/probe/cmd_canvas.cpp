@@ -2,7 +2,7 @@
 // (offscreen) and driven by a script of typed commands, clicks, keys, wheel
 // steps and waits on a manual clock; one JSON line per step
 // (docs/ARCHITECTURE.md, "The canvas driver").
-#include "core/document.h"
+#include "core/model/document.h"
 #include "render/fonts.h"
 #include "tools/probe/canvas/driver.h"
 #include "tools/probe/canvas/script.h"

@@ -7,8 +7,8 @@
 #include <cmath>
 
 #include "core/analysis/check.h"
-#include "core/document.h"
 #include "core/geom/num.h"
+#include "core/model/document.h"
 #include "render/fonts.h"
 #include "tools/probe/convert.h"
 #include "tools/probe/gui_app.h"

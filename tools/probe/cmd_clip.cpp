@@ -2,8 +2,8 @@
 // `vmprobe import --json`, copied whole) pasted into an empty document as the
 // canvas pastes (layers, links, dimension scale), and printed in the form of
 // `vmprobe import --json`.
-#include "core/document.h"
 #include "core/geom/num.h"
+#include "core/model/document.h"
 #include "tools/probe/convert.h"
 #include "tools/probe/probe.h"
 

@@ -1,9 +1,9 @@
 // vmprobe color <function> ... and vmprobe linetype <function> ...
 #include <map>
 
-#include "core/colors.h"
 #include "core/geom/num.h"
-#include "core/linetypes.h"
+#include "core/model/colors.h"
+#include "core/model/linetypes.h"
 #include "tools/probe/probe.h"
 
 namespace vm::probe {

@@ -9,8 +9,8 @@
 
 #include "core/analysis/classify.h"
 #include "core/analysis/contours.h"
-#include "core/document.h"
 #include "core/geom/num.h"
+#include "core/model/document.h"
 #include "render/fonts.h"
 #include "tools/probe/convert.h"
 #include "tools/probe/gui_app.h"

@@ -6,7 +6,7 @@
 // data folder are the environment's (XDG_CONFIG_HOME, OSTRV_DATA).
 #include <QApplication>
 
-#include "core/document.h"
+#include "core/model/document.h"
 #include "gui/halvern/net.h"
 #include "gui/i18n.h"
 #include "gui/mainwindow/program_start.h"

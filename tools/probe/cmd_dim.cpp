@@ -3,8 +3,8 @@
 // primitives in world mm.
 #include <map>
 
-#include "core/dimension.h"
 #include "core/geom/num.h"
+#include "core/model/dimension.h"
 #include "core/services/errors.h"
 #include "tools/probe/probe.h"
 

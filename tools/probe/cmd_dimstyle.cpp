@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <map>
 
-#include "core/dimstyle.h"
 #include "core/geom/num.h"
+#include "core/model/dimstyle.h"
 #include "core/services/errors.h"
 #include "tools/probe/probe.h"
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "core/document.h"
 #include "core/geom/num.h"
 #include "core/geom/utf8.h"
-#include "core/state_json.h"
+#include "core/model/document.h"
+#include "core/model/state_json.h"
 #include "engine/commands/entity_cmds.h"
 #include "engine/draw/draw_host.h"
 #include "engine/draw/draw_text.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "core/document.h"
+#include "core/model/document.h"
 #include "fileio/dxf/writer.h"
 #include "fileio/dxf_writer.h"
 #include "tools/probe/convert.h"

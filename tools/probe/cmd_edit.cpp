@@ -12,9 +12,9 @@
 #include <optional>
 #include <set>
 
-#include "core/document.h"
 #include "core/geom/num.h"
-#include "core/state_json.h"
+#include "core/model/document.h"
+#include "core/model/state_json.h"
 #include "engine/commands/edit_cmd.h"
 #include "engine/undo_stack.h"
 #include "tools/probe/convert.h"

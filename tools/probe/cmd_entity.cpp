@@ -3,11 +3,11 @@
 // also gets its label, area and pattern-line count.
 #include <cmath>
 
-#include "core/entities.h"
 #include "core/geom/num.h"
-#include "core/hatch.h"
+#include "core/model/entities.h"
+#include "core/model/hatch.h"
+#include "core/model/state_json.h"
 #include "core/services/errors.h"
-#include "core/state_json.h"
 #include "tools/probe/probe.h"
 
 namespace vm::probe {

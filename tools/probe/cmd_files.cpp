@@ -3,7 +3,7 @@
 // that the file kinds register (tools/probe/convert.h).
 #include <cstdio>
 
-#include "core/document.h"
+#include "core/model/document.h"
 #include "fileio/dxf_reader.h"
 #include "fileio/import_dispatch.h"
 #include "render/fonts.h"

@@ -3,7 +3,7 @@
 
 #include "core/geom/geom.h"
 #include "core/geom/num.h"
-#include "core/hatch.h"
+#include "core/model/hatch.h"
 #include "tools/probe/probe.h"
 
 namespace vm::probe {

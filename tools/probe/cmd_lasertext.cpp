@@ -5,10 +5,10 @@
 #include <string>
 #include <type_traits>
 
-#include "core/entities.h"
 #include "core/geom/geom.h"
 #include "core/geom/num.h"
-#include "core/lasertext.h"
+#include "core/model/entities.h"
+#include "core/model/lasertext.h"
 #include "render/fonts.h"
 #include "tools/probe/gui_app.h"
 #include "tools/probe/probe.h"

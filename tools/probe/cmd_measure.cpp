@@ -4,7 +4,7 @@
 // adds the warning lines, `--rows ID` the read-only rows of one entity
 // (`ent_rows`) as [label, value] pairs.
 #include "core/analysis/measure.h"
-#include "core/document.h"
+#include "core/model/document.h"
 #include "render/fonts.h"
 #include "tools/probe/convert.h"
 #include "tools/probe/gui_app.h"

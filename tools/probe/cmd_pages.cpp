@@ -4,7 +4,7 @@
 // title block's drawing number.
 #include <set>
 
-#include "core/document.h"
+#include "core/model/document.h"
 #include "engine/layout/layout.h"
 #include "render/fonts.h"
 #include "tools/probe/convert.h"

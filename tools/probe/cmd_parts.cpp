@@ -3,8 +3,8 @@
 // part its ids, balloon anchor, body (the outline's ids), sub-contours,
 // holes with their kinds, extra ids and voids (boxes).
 #include "core/analysis/parts.h"
-#include "core/document.h"
-#include "core/keys.h"
+#include "core/model/document.h"
+#include "core/model/keys.h"
 #include "render/fonts.h"
 #include "tools/probe/convert.h"
 #include "tools/probe/gui_app.h"

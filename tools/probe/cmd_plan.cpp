@@ -1,7 +1,7 @@
 // vmprobe plan ...: the sheet planner's choice for drawing bounds, and
 // vmprobe scale_label S: the text of a sheet scale.
 #include "core/geom/num.h"
-#include "core/sheets.h"
+#include "core/model/sheets.h"
 #include "tools/probe/probe.h"
 
 namespace vm::probe {

@@ -2,7 +2,7 @@
 // writer's answer: out, objects, pens (layer -> pen), skipped, size_mm
 // [width, height], and `warnings` naming the entities left out. (Plotter files are read like every drawing file,
 // through the import dispatch.)
-#include "core/document.h"
+#include "core/model/document.h"
 #include "fileio/writers/plt/plt_writer.h"
 #include "tools/probe/convert.h"
 

@@ -12,8 +12,8 @@
 #include <QString>
 #include <QTransform>
 
-#include "core/document.h"
 #include "core/geom/num.h"
+#include "core/model/document.h"
 #include "core/services/errors.h"
 #include "fileio/qt/export_image.h"
 #include "render/fonts.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/document.h"
 #include "core/geom/num.h"
+#include "core/model/document.h"
 #include "fileio/selection_export.h"
 #include "render/fonts.h"
 #include "tools/probe/convert.h"

@@ -9,9 +9,9 @@
 #include <QPrinter>
 #include <QString>
 
-#include "core/document.h"
 #include "core/geom/num.h"
-#include "core/sheets.h"
+#include "core/model/document.h"
+#include "core/model/sheets.h"
 #include "fileio/qt/export_image.h"
 #include "fileio/qt/pdf_export.h"
 #include "fileio/qt/print_sheets.h"

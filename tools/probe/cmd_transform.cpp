@@ -1,8 +1,8 @@
 // vmprobe transform ROW OP ARGS: one entity given as a clipboard row, moved,
 // rotated, scaled or mirrored in place; prints the transform and the new state.
-#include "core/entities.h"
 #include "core/geom/num.h"
-#include "core/transform.h"
+#include "core/model/entities.h"
+#include "core/model/transform.h"
 #include "tools/probe/probe.h"
 
 namespace vm::probe {

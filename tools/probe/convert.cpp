@@ -4,7 +4,7 @@
 #include <map>
 
 #include "core/clip.h"
-#include "core/document.h"
+#include "core/model/document.h"
 #include "fileio/import_dispatch.h"
 
 namespace vm::probe {

@@ -16,15 +16,15 @@
 #include <vector>
 
 #include "core/clip.h"
-#include "core/colors.h"
-#include "core/document.h"
 #include "core/geom/num.h"
-#include "core/linetypes.h"
+#include "core/model/colors.h"
+#include "core/model/document.h"
+#include "core/model/linetypes.h"
+#include "core/model/state_json.h"
+#include "core/model/underlay.h"
 #include "core/services/backup.h"
 #include "core/services/errors.h"
 #include "core/services/json_in.h"
-#include "core/state_json.h"
-#include "core/underlay.h"
 #include "tools/probe/convert.h"
 #include "tools/probe/probe.h"
 

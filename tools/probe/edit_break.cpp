@@ -1,7 +1,7 @@
 // Break for `vmprobe edit` (tools/probe/edit_ops.h), as the canvas's break
 // tool calls it: the object, its raw pick, and the second point for a break
 // between two points.
-#include "core/document.h"
+#include "core/model/document.h"
 #include "engine/cadtools/break.h"
 #include "tools/probe/edit_ops.h"
 

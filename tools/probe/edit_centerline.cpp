@@ -1,6 +1,6 @@
 // The centre line for `vmprobe edit` (tools/probe/edit_ops.h), as the
 // canvas's centre-line tool calls it: two picked edges with their raw picks.
-#include "core/document.h"
+#include "core/model/document.h"
 #include "engine/cadtools/centermark.h"
 #include "tools/probe/edit_ops.h"
 

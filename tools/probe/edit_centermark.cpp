@@ -1,7 +1,7 @@
 // Centre marks for `vmprobe edit` (tools/probe/edit_ops.h), as the canvas's
 // centre-mark tool calls them: once for the objects selected before the
 // command (no pick), or once for one clicked object with its raw pick.
-#include "core/document.h"
+#include "core/model/document.h"
 #include "engine/cadtools/centermark.h"
 #include "tools/probe/edit_ops.h"
 

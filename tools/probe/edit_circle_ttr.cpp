@@ -1,7 +1,7 @@
 // The tangent circle for `vmprobe edit` (tools/probe/edit_ops.h), as the
 // canvas's tangent-circle tool calls it: two picked objects with their raw
 // picks and the tool's radius.
-#include "core/document.h"
+#include "core/model/document.h"
 #include "engine/cadtools/circle_ttr.h"
 #include "tools/probe/edit_ops.h"
 

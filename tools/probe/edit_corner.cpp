@@ -1,6 +1,6 @@
 #include "tools/probe/edit_corner.h"
 
-#include "core/document.h"
+#include "core/model/document.h"
 
 namespace vm::probe {
 

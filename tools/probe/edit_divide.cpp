@@ -2,7 +2,7 @@
 // points (markers) or cut (pieces), and the object by id or by a pick.
 #include <cmath>
 
-#include "core/document.h"
+#include "core/model/document.h"
 #include "engine/cadtools/divide.h"
 #include "tools/probe/edit_ops.h"
 

@@ -5,7 +5,7 @@
 // become id bindings.
 #include <set>
 
-#include "core/document.h"
+#include "core/model/document.h"
 #include "engine/layout/layout.h"
 #include "engine/layout/layout_step.h"
 #include "tools/probe/edit_ops.h"

@@ -2,7 +2,7 @@
 // object; with a pick X Y, counting starts at the end nearer it (as after a
 // pick in the canvas), without one at the object's start (as for an object
 // selected before the command).
-#include "core/document.h"
+#include "core/model/document.h"
 #include "engine/cadtools/measure.h"
 #include "tools/probe/edit_ops.h"
 

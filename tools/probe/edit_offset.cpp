@@ -1,6 +1,6 @@
 // Offset for `vmprobe edit` (tools/probe/edit_ops.h), as the offset tool's
 // confirming click calls it: the entity, the distance and the side point.
-#include "core/document.h"
+#include "core/model/document.h"
 #include "engine/modify/offset.h"
 #include "tools/probe/edit_ops.h"
 

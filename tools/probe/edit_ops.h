@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/edit.h"
+#include "core/model/edit.h"
 #include "engine/command.h"
 #include "engine/commands/edit_cmd.h"
 #include "tools/probe/probe.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "core/analysis/overkill.h"
-#include "core/document.h"
+#include "core/model/document.h"
 #include "tools/probe/edit_ops.h"
 
 namespace vm::probe {

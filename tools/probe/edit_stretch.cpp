@@ -2,7 +2,7 @@
 // corners, the vector, and the selected ids; without ids, every visible
 // entity in drawing order (what a crossing window may select: objects with
 // no point inside change nothing).
-#include "core/document.h"
+#include "core/model/document.h"
 #include "engine/modify/stretch.h"
 #include "tools/probe/edit_ops.h"
 

@@ -4,7 +4,7 @@
 // then a line or a second circle. OPTS holds the tool's switches: P parallel
 // (else perpendicular) to a line, W lengthen arcs, T belt; "-" for none.
 // New lines go on layer 0 (the canvas hands its current attributes).
-#include "core/document.h"
+#include "core/model/document.h"
 #include "engine/tangent/tangent.h"
 #include "tools/probe/edit_ops.h"
 

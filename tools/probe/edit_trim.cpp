@@ -1,6 +1,6 @@
 // Trim, fence trim and extend for `vmprobe edit` (tools/probe/edit_ops.h),
 // as the canvas's pick tools call them: the entity and the raw pick point.
-#include "core/document.h"
+#include "core/model/document.h"
 #include "engine/modify/extend.h"
 #include "engine/modify/trim.h"
 #include "tools/probe/edit_ops.h"

@@ -5,7 +5,7 @@
 // when the common setting holds), `enabled`.
 #pragma once
 
-#include "core/sheets.h"
+#include "core/model/sheets.h"
 #include "tools/probe/probe.h"
 
 namespace vm::probe {

@@ -5,8 +5,8 @@
 #include <limits>
 #include <numbers>
 
-#include "core/entities.h"
 #include "core/geom/num.h"
+#include "core/model/entities.h"
 #include "fileio/readers/path_builder.h"
 #include "fileio/readers/text_lines.h"
 

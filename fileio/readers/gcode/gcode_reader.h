@@ -22,8 +22,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/document.h"
 #include "core/geom/types.h"
+#include "core/model/document.h"
 #include "fileio/readers/import_common.h"
 #include "fileio/readers/simple_report.h"
 

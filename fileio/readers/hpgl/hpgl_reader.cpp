@@ -8,9 +8,9 @@
 #include <optional>
 #include <unordered_map>
 
-#include "core/entities.h"
 #include "core/geom/geom.h"
 #include "core/geom/num.h"
+#include "core/model/entities.h"
 #include "fileio/readers/path_builder.h"
 #include "fileio/readers/text_lines.h"
 

@@ -27,7 +27,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/document.h"
+#include "core/model/document.h"
 #include "fileio/readers/import_common.h"
 #include "fileio/readers/simple_report.h"
 

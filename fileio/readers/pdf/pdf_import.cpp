@@ -7,8 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/entities.h"
 #include "core/geom/num.h"
+#include "core/model/entities.h"
 #include "fileio/readers/path_builder.h"
 #include "fileio/readers/pdf/pdf_content.h"
 #include "fileio/readers/pdf/pdf_curves.h"

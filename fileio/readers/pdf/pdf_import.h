@@ -34,7 +34,7 @@
 #include <string_view>
 #include <utility>
 
-#include "core/document.h"
+#include "core/model/document.h"
 #include "fileio/readers/import_common.h"
 #include "fileio/readers/simple_report.h"
 

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <typeinfo>
 
-#include "core/entities.h"
+#include "core/model/entities.h"
 #include "fileio/readers/import_common.h"
 #include "fileio/readers/path_builder.h"
 #include "fileio/readers/text_lines.h"

@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/document.h"
+#include "core/model/document.h"
 #include "fileio/readers/simple_report.h"
 #include "fileio/readers/svg/svg_parse.h"
 

@@ -7,10 +7,10 @@
 #include <numbers>
 #include <set>
 
-#include "core/finite_entity.h"
 #include "core/geom/geom.h"
 #include "core/geom/num.h"
-#include "core/linetypes.h"
+#include "core/model/finite_entity.h"
+#include "core/model/linetypes.h"
 #include "core/services/backup.h"
 #include "core/services/errors.h"
 

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <array>
 
-#include "core/hatch.h"
+#include "core/model/hatch.h"
 #include "gui/bars/optbar/option_sets.h"
 #include "gui/widgets/toolbox_tables.h"
 

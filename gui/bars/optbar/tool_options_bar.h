@@ -42,7 +42,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/colors.h"
+#include "core/model/colors.h"
 
 class QLineEdit;
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-#include "core/document.h"
+#include "core/model/document.h"
 #include "render/renderer.h"
 
 namespace vm::panels {

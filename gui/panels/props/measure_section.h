@@ -28,7 +28,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/document.h"
+#include "core/model/document.h"
 
 class QVBoxLayout;
 

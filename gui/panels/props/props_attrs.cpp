@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "core/linetypes.h"
+#include "core/model/linetypes.h"
 #include "engine/commands/state_cmds.h"
 #include "engine/qt/undo_adapter.h"
 #include "gui/panels/props/props_panel.h"

@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <array>
 
-#include "core/dimension.h"
 #include "core/geom/num.h"
+#include "core/model/dimension.h"
 #include "gui/panels/props/props_fields.h"
 #include "gui/panels/props/props_panel.h"
 

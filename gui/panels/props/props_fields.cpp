@@ -6,11 +6,11 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/dimension.h"
-#include "core/dimstyle.h"
-#include "core/finite_entity.h"
 #include "core/geom/num.h"
-#include "core/hatch.h"
+#include "core/model/dimension.h"
+#include "core/model/dimstyle.h"
+#include "core/model/finite_entity.h"
+#include "core/model/hatch.h"
 
 namespace vm::props {
 

@@ -29,7 +29,7 @@
 #include <string_view>
 #include <variant>
 
-#include "core/entities.h"
+#include "core/model/entities.h"
 
 namespace vm::props {
 

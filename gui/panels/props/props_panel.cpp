@@ -11,8 +11,8 @@
 
 #include <algorithm>
 
-#include "core/dimension.h"
 #include "core/geom/num.h"
+#include "core/model/dimension.h"
 #include "core/services/throw_trace.h"
 #include "engine/commands/state_cmds.h"
 #include "engine/qt/undo_adapter.h"

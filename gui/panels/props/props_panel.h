@@ -31,7 +31,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/document.h"
+#include "core/model/document.h"
 #include "engine/command.h"
 
 class QFormLayout;

@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/dimension.h"
-#include "core/keys.h"
+#include "core/model/dimension.h"
+#include "core/model/keys.h"
 #include "engine/commands/state_cmds.h"
 #include "gui/panels/props/props_panel.h"
 #include "gui/widgets/wheel_filter.h"

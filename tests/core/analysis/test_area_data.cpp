@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "core/analysis/area_data.h"
-#include "core/dimension.h"
-#include "core/document.h"
-#include "core/entities.h"
+#include "core/model/dimension.h"
+#include "core/model/document.h"
+#include "core/model/entities.h"
 
 using namespace vm;
 using namespace vm::analysis;

@@ -7,7 +7,7 @@
 #include <set>
 
 #include "core/analysis/check.h"
-#include "core/dimension.h"
+#include "core/model/dimension.h"
 #include "support/analysis_fixtures.h"
 
 namespace vm {

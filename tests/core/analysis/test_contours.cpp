@@ -8,9 +8,9 @@
 #include <numbers>
 #include <set>
 
-#include "core/dimension.h"
 #include "core/geom/geom.h"
-#include "core/hatch.h"
+#include "core/model/dimension.h"
+#include "core/model/hatch.h"
 #include "support/analysis_fixtures.h"
 #include "support/fake_fonts.h"
 

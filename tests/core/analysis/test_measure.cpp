@@ -8,8 +8,8 @@
 
 #include "core/analysis/measure.h"
 #include "core/analysis/overkill.h"
-#include "core/dimension.h"
 #include "core/geom/geom.h"
+#include "core/model/dimension.h"
 #include "support/analysis_fixtures.h"
 #include "support/fake_fonts.h"
 

@@ -7,8 +7,8 @@
 #include <cmath>
 
 #include "core/analysis/overkill.h"
-#include "core/document.h"
 #include "core/geom/geom.h"
+#include "core/model/document.h"
 
 namespace vm {
 namespace {

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/entities.h"
 #include "core/geom/geom.h"
+#include "core/model/entities.h"
 
 using namespace vm;
 using namespace vm::geom;

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/edit.h"
+#include "core/model/edit.h"
 #include "core/modify/entity_segs.h"
 #include "core/modify/seg.h"
 

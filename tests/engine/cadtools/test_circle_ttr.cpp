@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "core/document.h"
+#include "core/model/document.h"
 #include "engine/cadtools/chain.h"
 #include "engine/cadtools/circle_ttr.h"
 #include "support/docdump.h"

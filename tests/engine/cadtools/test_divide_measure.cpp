@@ -7,7 +7,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/document.h"
+#include "core/model/document.h"
 #include "core/modify/entity_segs.h"
 #include "engine/cadtools/chain.h"
 #include "engine/cadtools/divide.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <optional>
 
-#include "core/document.h"
+#include "core/model/document.h"
 #include "engine/dim/build.h"
 
 using namespace vm;

@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "core/document.h"
+#include "core/model/document.h"
 #include "engine/commands/entity_cmds.h"
 #include "engine/dim/dim_tool.h"
 #include "engine/undo_stack.h"

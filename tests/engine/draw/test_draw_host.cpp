@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/document.h"
+#include "core/model/document.h"
 #include "engine/commands/entity_cmds.h"
 #include "engine/draw/draw_host.h"
 #include "engine/undo_stack.h"

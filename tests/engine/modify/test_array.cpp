@@ -6,7 +6,7 @@
 #include <cmath>
 #include <functional>
 
-#include "core/document.h"
+#include "core/model/document.h"
 #include "engine/modify/array.h"
 #include "support/edit_error.h"
 

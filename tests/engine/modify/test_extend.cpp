@@ -6,8 +6,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/document.h"
 #include "core/geom/num.h"
+#include "core/model/document.h"
 #include "engine/modify/extend.h"
 
 using namespace vm;

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/document.h"
+#include "core/model/document.h"
 #include "core/modify/entity_segs.h"
 #include "engine/modify/fillet.h"
 #include "support/docdump.h"

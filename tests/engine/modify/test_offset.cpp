@@ -7,16 +7,16 @@
 #include <numbers>
 #include <string>
 
-#include "core/dimension.h"
-#include "core/document.h"
-#include "core/hatch.h"
+#include "core/model/dimension.h"
+#include "core/model/document.h"
+#include "core/model/hatch.h"
 #include "core/modify/ellipse.h"
 #include "engine/commands/edit_cmd.h"
 #include "engine/modify/offset.h"
 #include "engine/undo_stack.h"
 #include "support/docdump.h"
-#include "support/offset_checks.h"
 #include "support/edit_error.h"
+#include "support/offset_checks.h"
 
 using namespace vm;
 using namespace vm::modify;

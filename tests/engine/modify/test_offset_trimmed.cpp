@@ -8,7 +8,7 @@
 #include <numbers>
 #include <random>
 
-#include "core/document.h"
+#include "core/model/document.h"
 #include "engine/modify/offset.h"
 #include "engine/modify/offset_trimmed.h"
 #include "support/offset_checks.h"

@@ -2,9 +2,9 @@
 // the message; the drawing is never changed by the operation itself.
 #include <gtest/gtest.h>
 
-#include "core/dimension.h"
-#include "core/document.h"
-#include "core/hatch.h"
+#include "core/model/dimension.h"
+#include "core/model/document.h"
+#include "core/model/hatch.h"
 #include "engine/commands/edit_cmd.h"
 #include "engine/modify/stretch.h"
 #include "engine/undo_stack.h"

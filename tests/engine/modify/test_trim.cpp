@@ -6,11 +6,11 @@
 #include <numbers>
 #include <random>
 
-#include "core/dimension.h"
-#include "core/document.h"
+#include "core/model/dimension.h"
+#include "core/model/document.h"
+#include "core/model/spatial_index.h"
 #include "core/modify/entity_segs.h"
 #include "core/modify/seg.h"
-#include "core/spatial_index.h"
 #include "engine/commands/edit_cmd.h"
 #include "engine/modify/trim.h"
 #include "engine/undo_stack.h"

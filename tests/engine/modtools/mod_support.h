@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "core/document.h"
+#include "core/model/document.h"
 #include "engine/modtools/mod_tool.h"
 #include "support/tool_run.h"
 

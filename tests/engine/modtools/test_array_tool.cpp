@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "core/document.h"
+#include "core/model/document.h"
 #include "engine/modtools/array_tool.h"
 #include "mod_support.h"
 

@@ -3,7 +3,7 @@
 // values and previews.
 #include <gtest/gtest.h>
 
-#include "core/document.h"
+#include "core/model/document.h"
 #include "engine/cadtools/centermark.h"
 #include "engine/cadtools/divide.h"
 #include "engine/modtools/axis_tools.h"

@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "core/document.h"
-#include "core/hatch.h"
+#include "core/model/document.h"
+#include "core/model/hatch.h"
 #include "engine/hatching/hatching.h"
 #include "engine/modtools/hatch_tool.h"
 #include "engine/modtools/tangent_tool.h"

@@ -4,7 +4,7 @@
 
 #include <QUndoStack>
 
-#include "core/document.h"
+#include "core/model/document.h"
 #include "engine/commands.h"
 #include "engine/draw/draw_host.h"
 #include "engine/qt/undo_adapter.h"

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/document.h"
-#include "core/entities.h"
-#include "core/spatial_index.h"
+#include "core/model/document.h"
+#include "core/model/entities.h"
+#include "core/model/spatial_index.h"
 #include "engine/snap/curves.h"
 #include "engine/snap/find_snap.h"
 #include "engine/snap/hit.h"

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/document.h"
-#include "core/entities.h"
+#include "core/model/document.h"
+#include "core/model/entities.h"
 #include "engine/snap/polar.h"
 #include "engine/snap/tracking.h"
 

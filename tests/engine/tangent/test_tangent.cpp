@@ -7,7 +7,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/document.h"
+#include "core/model/document.h"
 #include "engine/tangent/tangent.h"
 #include "support/docdump.h"
 #include "support/edit_error.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/dimension.h"
+#include "core/model/dimension.h"
 #include "engine/modify/stretch.h"
 #include "support/move_prompts.h"
 #include "xf_fixture.h"

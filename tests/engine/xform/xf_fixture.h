@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/document.h"
+#include "core/model/document.h"
 #include "engine/undo_stack.h"
 #include "engine/xform/xf_tool.h"
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "core/document.h"
-#include "core/entities.h"
 #include "core/geom/num.h"
+#include "core/model/document.h"
+#include "core/model/entities.h"
 
 namespace vm::test {
 

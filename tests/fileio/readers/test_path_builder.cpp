@@ -6,8 +6,8 @@
 #include <limits>
 #include <numbers>
 
-#include "core/colors.h"
-#include "core/entities.h"
+#include "core/model/colors.h"
+#include "core/model/entities.h"
 #include "fileio/readers/budget.h"
 #include "fileio/readers/import_common.h"
 #include "fileio/readers/path_builder.h"

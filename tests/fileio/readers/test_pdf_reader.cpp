@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/entities.h"
 #include "core/geom/num.h"
+#include "core/model/entities.h"
 #include "fileio/import_dispatch.h"
 #include "fileio/readers/pdf/pdf_import.h"
 #include "pdf_maker.h"

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <numbers>
 
-#include "core/entities.h"
+#include "core/model/entities.h"
 #include "fileio/import_dispatch.h"
 #include "fileio/qt/svg/svg_reader.h"
 #include "fileio/readers/import_common.h"

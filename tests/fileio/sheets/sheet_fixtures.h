@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "core/dimension.h"
-#include "core/document.h"
-#include "core/entities.h"
 #include "core/geom/num.h"
-#include "core/sheets.h"
+#include "core/model/dimension.h"
+#include "core/model/document.h"
+#include "core/model/entities.h"
+#include "core/model/sheets.h"
 #include "fileio/qt/sheet_paint.h"
 #include "support/paths.h"
 #include "support/process.h"

@@ -14,7 +14,7 @@
 #include <QImage>
 #include <QString>
 
-#include "core/hatch.h"
+#include "core/model/hatch.h"
 #include "fileio/qt/export_image.h"
 #include "fileio/sheets/sheet_fixtures.h"
 #include "support/files.h"

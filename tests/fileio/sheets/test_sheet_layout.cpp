@@ -9,7 +9,7 @@
 #include <regex>
 
 #include "core/geom/geom.h"
-#include "core/sheets.h"
+#include "core/model/sheets.h"
 #include "fileio/sheet_layout.h"
 #include "fileio/sheets/sheet_fixtures.h"
 

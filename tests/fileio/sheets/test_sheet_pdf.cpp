@@ -15,7 +15,7 @@
 #include <QImage>
 #include <QString>
 
-#include "core/dimension.h"
+#include "core/model/dimension.h"
 #include "fileio/qt/pdf_export.h"
 #include "fileio/qt/sheet_page.h"
 #include "fileio/qt/sheet_paint.h"

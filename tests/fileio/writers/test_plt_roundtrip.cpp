@@ -7,8 +7,8 @@
 #include <numbers>
 #include <random>
 
-#include "core/entities.h"
 #include "core/geom/num.h"
+#include "core/model/entities.h"
 #include "fileio/readers/hpgl/hpgl_reader.h"
 #include "fileio/writers/plt/plt_writer.h"
 

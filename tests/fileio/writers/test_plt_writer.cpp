@@ -11,9 +11,9 @@
 #include <iterator>
 #include <limits>
 
-#include "core/dimension.h"
-#include "core/entities.h"
-#include "core/font_services.h"
+#include "core/model/dimension.h"
+#include "core/model/entities.h"
+#include "core/model/font_services.h"
 #include "fileio/writers/plt/plt_writer.h"
 
 namespace {

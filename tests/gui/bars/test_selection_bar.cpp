@@ -15,7 +15,7 @@
 #include <cmath>
 #include <vector>
 
-#include "core/dimension.h"
+#include "core/model/dimension.h"
 #include "gui/bars/selection_bar.h"
 #include "gui/widgets/app_settings.h"
 #include "gui/widgets/icons.h"

@@ -10,10 +10,10 @@
 #include <QPainter>
 #include <QUndoStack>
 
-#include "core/dimension.h"
-#include "core/document.h"
-#include "core/entities.h"
-#include "core/hatch.h"
+#include "core/model/dimension.h"
+#include "core/model/document.h"
+#include "core/model/entities.h"
+#include "core/model/hatch.h"
 #include "engine/commands/entity_cmds.h"
 #include "gui/canvas/canvas.h"
 #include "gui/canvas/registry.h"

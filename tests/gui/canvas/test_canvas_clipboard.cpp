@@ -15,8 +15,8 @@
 #include <QUndoStack>
 
 #include "core/clip.h"
-#include "core/document.h"
-#include "core/entities.h"
+#include "core/model/document.h"
+#include "core/model/entities.h"
 #include "core/services/app_config.h"
 #include "gui/canvas/canvas.h"
 #include "gui/canvas/clipboard.h"

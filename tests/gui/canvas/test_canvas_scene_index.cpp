@@ -12,9 +12,9 @@
 #include <QPainter>
 #include <QUndoStack>
 
-#include "core/dimension.h"
-#include "core/document.h"
-#include "core/entities.h"
+#include "core/model/dimension.h"
+#include "core/model/document.h"
+#include "core/model/entities.h"
 #include "engine/commands/entity_cmds.h"
 #include "engine/qt/undo_adapter.h"
 #include "gui/canvas/canvas.h"

@@ -9,9 +9,9 @@
 #include <QMouseEvent>
 #include <QUndoStack>
 
-#include "core/dimension.h"
-#include "core/document.h"
-#include "core/entities.h"
+#include "core/model/dimension.h"
+#include "core/model/document.h"
+#include "core/model/entities.h"
 #include "engine/tool.h"
 #include "gui/canvas/canvas.h"
 #include "gui/canvas/grips.h"

@@ -13,8 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/dimstyle.h"
-#include "core/document.h"
+#include "core/model/dimstyle.h"
+#include "core/model/document.h"
 #include "gui/dialogs/dimstyle_dialog.h"
 #include "support/pixels.h"
 #include "support/settings_store.h"

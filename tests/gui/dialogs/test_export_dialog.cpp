@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "core/document.h"
-#include "core/entities.h"
+#include "core/model/document.h"
+#include "core/model/entities.h"
 #include "core/services/backup.h"
 #include "gui/dialogs/export_dialog.h"
 #include "gui/dialogs/file_browser.h"

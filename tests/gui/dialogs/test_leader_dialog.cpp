@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "core/keys.h"
+#include "core/model/keys.h"
 #include "gui/dialogs/leader_dialog.h"
 #include "support/ui_events.h"
 

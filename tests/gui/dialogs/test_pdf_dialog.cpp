@@ -14,8 +14,8 @@
 #include <QTimer>
 #include <QWheelEvent>
 
-#include "core/document.h"
-#include "core/sheets.h"
+#include "core/model/document.h"
+#include "core/model/sheets.h"
 #include "gui/dialogs/pdf_dialog.h"
 #include "support/settings_store.h"
 

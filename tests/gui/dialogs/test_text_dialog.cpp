@@ -23,8 +23,8 @@
 #include <cmath>
 #include <filesystem>
 
-#include "core/font_services.h"
 #include "core/geom/geosx.h"
+#include "core/model/font_services.h"
 #include "gui/dialogs/symbol_picker.h"
 #include "gui/dialogs/text_dialog.h"
 #include "support/fake_fonts.h"

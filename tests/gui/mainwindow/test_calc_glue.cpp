@@ -13,7 +13,7 @@
 
 #include <vector>
 
-#include "core/entities.h"
+#include "core/model/entities.h"
 #include "gui/cmdline/command_line.h"
 #include "gui/mainwindow/main_window.h"
 #include "gui/panels/calc_panel.h"

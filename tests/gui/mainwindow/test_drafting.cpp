@@ -15,9 +15,9 @@
 
 #include <fstream>
 
-#include "core/dimension.h"
+#include "core/model/dimension.h"
+#include "core/model/sheets.h"
 #include "core/services/app_config.h"
-#include "core/sheets.h"
 #include "engine/modtools/mod_opts.h"
 #include "gui/bars/optbar/tool_options_bar.h"
 #include "gui/canvas/dim.h"

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "core/colors.h"
-#include "core/entities.h"
+#include "core/model/colors.h"
+#include "core/model/entities.h"
 #include "engine/commands/entity_cmds.h"
 #include "engine/qt/undo_adapter.h"
 #include "gui/canvas/draw.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/dimension.h"
+#include "core/model/dimension.h"
 #include "engine/layout/layout.h"
 #include "gui/canvas/registry.h"
 #include "gui/mainwindow/actions.h"

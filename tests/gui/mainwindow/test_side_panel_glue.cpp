@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "core/entities.h"
+#include "core/model/entities.h"
 #include "gui/canvas/canvas.h"
 #include "gui/canvas/clipboard.h"
 #include "gui/cmdline/command_line.h"

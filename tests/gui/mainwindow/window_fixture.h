@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "core/entities.h"
+#include "core/model/entities.h"
 #include "engine/commands/entity_cmds.h"
 #include "engine/qt/undo_adapter.h"
 #include "gui/canvas/canvas.h"

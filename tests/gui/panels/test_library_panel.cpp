@@ -25,9 +25,9 @@
 #include <string>
 #include <vector>
 
-#include "core/document.h"
-#include "core/entities.h"
 #include "core/library/families.h"
+#include "core/model/document.h"
+#include "core/model/entities.h"
 #include "fileio/dxf_writer.h"
 #include "gui/panels/library/library_panel.h"
 #include "gui/panels/library/render_thumb.h"

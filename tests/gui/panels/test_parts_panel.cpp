@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/analysis/parts.h"
-#include "core/document.h"
+#include "core/model/document.h"
 #include "gui/panels/parts_panel.h"
 #include "gui/theme.h"
 #include "gui/widgets/icons.h"

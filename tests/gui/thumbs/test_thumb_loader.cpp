@@ -24,8 +24,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/document.h"
-#include "core/entities.h"
+#include "core/model/document.h"
+#include "core/model/entities.h"
 #include "core/services/json_in.h"
 #include "fileio/dxf_writer.h"
 #include "fileio/import_dispatch.h"

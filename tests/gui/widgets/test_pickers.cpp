@@ -6,7 +6,7 @@
 
 #include <QImage>
 
-#include "core/colors.h"
+#include "core/model/colors.h"
 #include "gui/widgets/color_picker.h"
 #include "gui/widgets/linetype_picker.h"
 #include "support/pixels.h"

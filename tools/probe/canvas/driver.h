@@ -13,7 +13,7 @@
 #include <QEvent>
 #include <QUndoStack>
 
-#include "core/document.h"
+#include "core/model/document.h"
 #include "gui/canvas/canvas.h"
 #include "gui/canvas/clock.h"
 #include "tools/probe/canvas/script.h"

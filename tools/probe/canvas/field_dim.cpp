@@ -4,7 +4,7 @@
 // leader waits for its text (`pending`), and the chain (`chain`: `frm`,
 // `angle`, `rows`, `kfix`; null before it starts; "pick" while its start
 // dimension is being picked).
-#include "core/keys.h"
+#include "core/model/keys.h"
 #include "gui/canvas/canvas.h"
 #include "gui/canvas/dim.h"
 #include "tools/probe/canvas/record_fields.h"

@@ -4,7 +4,7 @@
 // the editing title with --edit. Results: `text`, `mark` (the key).
 #include <QString>
 
-#include "core/keys.h"
+#include "core/model/keys.h"
 #include "gui/dialogs/leader_dialog.h"
 #include "tools/probe/dialog/registry.h"
 

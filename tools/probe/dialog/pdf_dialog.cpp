@@ -11,8 +11,8 @@
 #include <QCheckBox>
 #include <QSettings>
 
-#include "core/document.h"
-#include "core/keys.h"
+#include "core/model/document.h"
+#include "core/model/keys.h"
 #include "gui/dialogs/pdf_dialog.h"
 #include "tools/probe/dialog/registry.h"
 #include "tools/probe/page_json.h"

@@ -7,8 +7,8 @@
 // is invalid) and `entity` (the new text's state, likewise).
 #include <utility>
 
-#include "core/document.h"
 #include "core/geom/num.h"
+#include "core/model/document.h"
 #include "gui/dialogs/text_dialog.h"
 #include "tools/probe/dialog/registry.h"
 

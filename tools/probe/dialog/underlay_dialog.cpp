@@ -5,7 +5,7 @@
 // for removal) and `cur` (the state of the copy being edited, or null).
 #include <cmath>
 
-#include "core/document.h"
+#include "core/model/document.h"
 #include "core/services/errors.h"
 #include "gui/dialogs/underlay_dialog.h"
 #include "tools/probe/dialog/registry.h"

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "core/geom/num.h"
-#include "core/sheets.h"
+#include "core/model/sheets.h"
 #include "gui/widgets/print_system.h"
 #include "tools/probe/ui/session.h"
 #include "tools/probe/window/session.h"

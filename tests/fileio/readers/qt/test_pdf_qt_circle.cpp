@@ -10,8 +10,8 @@
 #include <cmath>
 #include <filesystem>
 
-#include "core/document.h"
-#include "core/entities.h"
+#include "core/model/document.h"
+#include "core/model/entities.h"
 #include "fileio/qt/pdf_export.h"
 #include "fileio/readers/pdf/pdf_import.h"
 #include "support/paths.h"

@@ -13,8 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/dimension.h"
-#include "core/hatch.h"
+#include "core/model/dimension.h"
+#include "core/model/hatch.h"
 #include "gui/panels/props/props_fields.h"
 
 namespace vm::props {

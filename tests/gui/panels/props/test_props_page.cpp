@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "core/dimension.h"
-#include "core/hatch.h"
+#include "core/model/dimension.h"
+#include "core/model/hatch.h"
 #include "gui/panels/props/measure_section.h"
 #include "gui/panels/props/props_fields.h"
 #include "gui/panels/props/props_panel.h"

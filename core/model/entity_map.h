@@ -1,0 +1,171 @@
+// Entities by id in insertion order: the drawing order and the order of
+// every iteration over a drawing.
+//
+// Lookup, append and removal are O(1); removed slots are skipped while
+// iterating and compacted away once they make up half of the storage, so a
+// drawing of hundreds of thousands of entities stays cheap to edit.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <span>
+#include <type_traits>
+#include <vector>
+
+#include "core/model/entities.h"
+#include "core/model/id_index.h"
+
+namespace vm {
+
+class EntityMap {
+    // Walks the occupied slots of the storage in order; Ref makes the value
+    // of one slot.
+    template <class Ref>
+    class slot_iterator {
+    public:
+        using iterator_concept = std::forward_iterator_tag;
+        using iterator_category = std::input_iterator_tag;
+        using value_type = std::remove_cvref_t<Ref>;
+        using difference_type = std::ptrdiff_t;
+        using reference = Ref;
+
+        slot_iterator() = default;
+        reference operator*() const { return Ref((*slots_)[i_]); }
+        const EntityPtr* operator->() const
+            requires std::is_reference_v<Ref>
+        {
+            return &(*slots_)[i_];
+        }
+        slot_iterator& operator++() {
+            ++i_;
+            skip();
+            return *this;
+        }
+        slot_iterator operator++(int) {
+            auto t = *this;
+            ++*this;
+            return t;
+        }
+        friend bool operator==(const slot_iterator& a, const slot_iterator& b) { return a.i_ == b.i_; }
+
+    private:
+        friend class EntityMap;
+        slot_iterator(const std::vector<EntityPtr>* s, std::size_t i) : slots_(s), i_(i) { skip(); }
+        void skip() {
+            while (i_ < slots_->size() && !(*slots_)[i_]) ++i_;
+        }
+        const std::vector<EntityPtr>* slots_ = nullptr;
+        std::size_t i_ = 0;
+    };
+
+public:
+    // One entity of a const map: read access only, and no reference count
+    // taken while walking (a paint walks every entity of the drawing). It
+    // becomes a ConstEntityPtr where a caller must keep the entity.
+    class ConstRef {
+    public:
+        explicit ConstRef(const EntityPtr& p) : p_(&p) {}
+        const Entity& operator*() const { return **p_; }
+        const Entity* operator->() const { return p_->get(); }
+        const Entity* get() const { return p_->get(); }
+        operator ConstEntityPtr() const { return *p_; }
+        friend bool operator==(const ConstRef& a, const ConstRef& b) { return a.p_->get() == b.p_->get(); }
+
+    private:
+        const EntityPtr* p_;
+    };
+
+    // Over a map that may be changed: the shared pointers themselves.
+    using iterator = slot_iterator<const EntityPtr&>;
+    // Over a const map: read-only views.
+    using const_iterator = slot_iterator<ConstRef>;
+
+    iterator begin() { return {&slots_, 0}; }
+    iterator end() { return {&slots_, slots_.size()}; }
+    const_iterator begin() const { return {&slots_, 0}; }
+    const_iterator end() const { return {&slots_, slots_.size()}; }
+    std::size_t size() const { return index_.size(); }
+    bool empty() const { return index_.empty(); }
+
+    bool contains(int id) const { return index_.contains(id); }
+    // The entity of an id, or null; a const map gives it read-only.
+    Entity* get(int id) { return find(id); }
+    const Entity* get(int id) const { return find(id); }
+    EntityPtr get_ptr(int id) { return find_ptr(id); }
+    ConstEntityPtr get_ptr(int id) const { return find_ptr(id); }
+
+    // Stores e under its id at the end of the order (replacing an entity of
+    // the same id in place).
+    void put(const EntityPtr& e) {
+        if (const std::uint32_t* at = index_.find(e->id)) {
+            slots_[*at] = e;
+            return;
+        }
+        index_.insert(e->id, slots_.size());
+        slots_.push_back(e);
+    }
+
+    // Takes the entity of an id out; null when there is none.
+    EntityPtr take(int id) {
+        const std::uint32_t* at = index_.find(id);
+        if (!at) return nullptr;
+        EntityPtr e = std::move(slots_[*at]);
+        index_.erase(id);
+        if (++holes_ > 64 && holes_ * 2 > slots_.size()) compact();
+        return e;
+    }
+
+    // Room for n entities in all, so that a reader adding many at once does
+    // not copy the order's storage step by step. The id index grows by
+    // itself (one flat pass each time): sized for a reader's estimate, it
+    // would hold pages for entities that never come.
+    void reserve(std::size_t n) { slots_.reserve(n); }
+
+    void clear() {
+        slots_.clear();
+        index_.clear();
+        holes_ = 0;
+    }
+
+    // The storage in order, a null pointer where an entity was taken out:
+    // for splitting a read-only walk into ranges (core/services/parallel.h).
+    std::span<const EntityPtr> storage() const { return slots_; }
+
+    // Ids in order.
+    std::vector<int> ids() const {
+        std::vector<int> out;
+        out.reserve(size());
+        for (const ConstRef e : *this) out.push_back(e->id);
+        return out;
+    }
+
+private:
+    Entity* find(int id) const {
+        const std::uint32_t* at = index_.find(id);
+        return at ? slots_[*at].get() : nullptr;
+    }
+    const EntityPtr& find_ptr(int id) const {
+        static const EntityPtr none;
+        const std::uint32_t* at = index_.find(id);
+        return at ? slots_[*at] : none;
+    }
+
+    void compact() {
+        std::vector<EntityPtr> kept;
+        kept.reserve(index_.size());
+        for (EntityPtr& e : slots_)
+            if (e) {
+                index_.assign(e->id, kept.size());
+                kept.push_back(std::move(e));
+            }
+        slots_ = std::move(kept);
+        holes_ = 0;
+    }
+
+    std::vector<EntityPtr> slots_;
+    IdIndex index_;
+    std::size_t holes_ = 0;
+};
+
+}  // namespace vm

@@ -1,0 +1,444 @@
+#include "core/model/spatial_index.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/geom/geom.h"
+
+namespace vm {
+
+namespace {
+
+// At most this many cells at the lowest level (about 25 MB of empty cells)
+// and this many along one side.
+constexpr std::size_t MAX_CELLS = std::size_t{1} << 20;
+constexpr double MAX_SIDE = 4096.0;
+
+// Boxes that cannot be filed in cells: a non-finite or an inverted one.
+bool aside(const Box& b) {
+    return !(std::isfinite(b.xmin) && std::isfinite(b.ymin) && std::isfinite(b.xmax) && std::isfinite(b.ymax)) ||
+           b.xmin > b.xmax || b.ymin > b.ymax;
+}
+
+bool has_nan(const Box& b) { return std::isnan(b.xmin) || std::isnan(b.ymin) || std::isnan(b.xmax) || std::isnan(b.ymax); }
+
+// The middle without overflow: (a + b) / 2 of two huge values is infinite.
+double mid(double a, double b) { return a / 2.0 + b / 2.0; }
+
+}  // namespace
+
+SpatialIndex::SpatialIndex(Document& doc) : doc_(doc) {
+    sub_ = Subscription(doc, [this](const ChangeSet& cs) { apply(cs); });
+}
+
+// --- following the document ------------------------------------------------------
+
+void SpatialIndex::apply(const ChangeSet& cs) {
+    if (cs.all) return drop();
+    if (stale_) return;  // the build reads the drawing as it will be
+    for (int id : cs.removed) erase(id);
+    auto reread = [this](int id) {
+        if (EntityPtr e = doc_.entities.get_ptr(id))
+            upsert(e);
+        else
+            erase(id);
+    };
+    for (int id : cs.added) reread(id);
+    for (int id : cs.modified) reread(id);
+    // A dimension's drawing follows the style and the scale; boxes follow
+    // nothing a layer holds, so `layers` (and `underlays`) need nothing here.
+    // (A style change moves no entity in the drawing's order.)
+    if (cs.style)
+        for (const EntityPtr& e : doc_.entities)
+            if (e->kind() == Kind::Dimension) upsert(e, false);
+    maybe_replan();
+}
+
+void SpatialIndex::drop() {
+    items_.clear();
+    free_.clear();
+    by_id_.clear();
+    levels_.clear();
+    loose_.clear();
+    order_.seq.clear();
+    order_.unsure.clear();
+    order_.pending.clear();
+    stale_ = true;
+    walked_ = false;
+}
+
+void SpatialIndex::ensure() const {
+    // The index itself is never a const object (it follows a document it
+    // may change); only its questions are const.
+    if (stale_) const_cast<SpatialIndex*>(this)->rebuild();
+}
+
+void SpatialIndex::rebuild() {
+    drop();
+    stale_ = false;
+    items_.reserve(doc_.entities.size());
+    order_.seq.reserve(doc_.entities.size());
+    by_id_.reserve(doc_.entities.size());
+    doc_.prime_boxes(Entity::Prime::WithTexts);
+    for (const EntityPtr& e : doc_.entities) {
+        Item it;
+        it.box = e->bbox();
+        it.e = e;
+        by_id_[e->id] = static_cast<std::uint32_t>(items_.size());
+        order_.seq.push_back(items_.size());  // walked in the document's order
+        items_.push_back(std::move(it));
+    }
+    order_.unsure.assign(items_.size(), 0);
+    order_.top = items_.size();
+    plan();
+}
+
+void SpatialIndex::upsert(const EntityPtr& e, bool reordered) {
+    const Box box = e->bbox();
+    std::uint32_t i = 0;
+    if (auto found = by_id_.find(e->id); found != by_id_.end()) {
+        i = found->second;
+        Item& it = items_[i];
+        it.e = e;
+        if (!(it.box == box)) {
+            unfile(i);
+            it.box = box;
+            file(i);
+        }
+    } else {
+        if (!free_.empty()) {
+            i = free_.back();
+            free_.pop_back();
+        } else {
+            i = static_cast<std::uint32_t>(items_.size());
+            items_.emplace_back();
+            order_.seq.push_back(NO_SEQ);
+            order_.unsure.push_back(0);
+        }
+        items_[i].box = box;
+        items_[i].e = e;
+        order_.seq[i] = NO_SEQ;
+        by_id_.emplace(e->id, i);
+        file(i);
+        reordered = true;
+    }
+    if (reordered) unsure(i);
+}
+
+// Changed in place, or taken out and put back at the end: the set does not
+// say which; the key it had stays for the first case.
+void SpatialIndex::unsure(std::uint32_t i) {
+    if (order_.unsure[i]) return;
+    order_.unsure[i] = 1;
+    order_.pending.push_back(i);
+    // Slots freed and taken again leave stale mentions behind; when nobody
+    // asks in order, they are swept out now and then.
+    if (order_.pending.size() > 2 * items_.size() + 64) {
+        order_.pending.clear();
+        for (std::uint32_t k = 0; k < items_.size(); ++k)
+            if (order_.unsure[k]) order_.pending.push_back(k);
+    }
+}
+
+void SpatialIndex::erase(int id) {
+    const auto found = by_id_.find(id);
+    if (found == by_id_.end()) return;
+    const std::uint32_t i = found->second;
+    by_id_.erase(found);
+    unfile(i);
+    items_[i].e.reset();
+    order_.unsure[i] = 0;
+    free_.push_back(i);
+}
+
+// --- the grid ----------------------------------------------------------------------
+
+long SpatialIndex::cell(double v, const Level& lv, bool y) const {
+    const double t = (v - (y ? origin_.y : origin_.x)) / lv.size;
+    const long n = y ? lv.ny : lv.nx;
+    // Clamped while still a double: a box far outside, or a NaN, never
+    // becomes an integer out of range.
+    if (!(t > 0.0)) return 0;
+    return t >= static_cast<double>(n - 1) ? n - 1 : static_cast<long>(t);
+}
+
+void SpatialIndex::plan() {
+    std::vector<double> xs, ys;
+    xs.reserve(items_.size());
+    ys.reserve(items_.size());
+    for (const Item& it : items_)
+        if (it.e && !aside(it.box)) {
+            xs.push_back(mid(it.box.xmin, it.box.xmax));
+            ys.push_back(mid(it.box.ymin, it.box.ymax));
+        }
+    const std::size_t n = xs.size();
+    origin_ = {0.0, 0.0};
+    double size = 1.0;
+    long nx = 1, ny = 1;
+    if (n > 0) {
+        // The extent of the middle 99.8 % of the centres: a few strays far
+        // away (common in files) do not stretch the grid; they are filed in
+        // border cells.
+        const std::size_t k = n >= 1000 ? n / 1000 : 0;
+        auto nth = [k, n](std::vector<double>& v, bool high) {
+            const auto at = v.begin() + static_cast<std::ptrdiff_t>(high ? n - 1 - k : k);
+            std::nth_element(v.begin(), at, v.end());
+            return *at;
+        };
+        const double x0 = nth(xs, false), x1 = nth(xs, true), y0 = nth(ys, false), y1 = nth(ys, true);
+        origin_ = {x0, y0};
+        const double w = x1 - x0, h = y1 - y0;
+        if (std::isfinite(w) && std::isfinite(h)) {
+            const double target = static_cast<double>(std::min(n, MAX_CELLS));
+            // About one centre per cell; sqrt(w) * sqrt(h) cannot overflow.
+            size = std::sqrt(w) * std::sqrt(h) / std::sqrt(target);
+            size = std::max({size, w / MAX_SIDE, h / MAX_SIDE});
+            if (!(size > 0.0)) size = 1.0;  // every centre in one point
+            for (;;) {
+                nx = static_cast<long>(std::min(MAX_SIDE, std::floor(w / size) + 1.0));
+                ny = static_cast<long>(std::min(MAX_SIDE, std::floor(h / size) + 1.0));
+                if (static_cast<std::size_t>(nx * ny) <= MAX_CELLS) break;
+                size *= 1.25;
+            }
+        }
+    }
+    extent_x_ = origin_.x + static_cast<double>(nx) * size;
+    extent_y_ = origin_.y + static_cast<double>(ny) * size;
+
+    levels_.clear();
+    for (;;) {
+        Level lv;
+        lv.nx = nx;
+        lv.ny = ny;
+        lv.size = size;
+        lv.cells.resize(static_cast<std::size_t>(nx * ny));
+        levels_.push_back(std::move(lv));
+        if (nx == 1 && ny == 1) break;
+        nx = (nx + 1) / 2;
+        ny = (ny + 1) / 2;
+        size *= 2.0;
+    }
+    loose_.clear();
+    outside_ = 0;
+    planned_for_ = by_id_.size();
+    for (std::uint32_t i = 0; i < items_.size(); ++i) {
+        items_[i].filed = false;
+        if (items_[i].e) file(i);
+    }
+}
+
+void SpatialIndex::file(std::uint32_t i) {
+    Item& it = items_[i];
+    it.filed = true;
+    const Box& b = it.box;
+    if (aside(b)) {
+        it.level = LOOSE;
+        it.at[0] = static_cast<std::uint32_t>(loose_.size());
+        loose_.push_back(i);
+        it.outside = false;
+        return;
+    }
+    const double cx = mid(b.xmin, b.xmax), cy = mid(b.ymin, b.ymax);
+    it.outside = cx < origin_.x || cy < origin_.y || cx > extent_x_ || cy > extent_y_;
+    if (it.outside) ++outside_;
+    // The lowest level where the box spans at most 2 x 2 cells; the top
+    // level has one cell, so the search ends.
+    for (std::size_t l = 0; l < levels_.size(); ++l) {
+        Level& lv = levels_[l];
+        const long x0 = cell(b.xmin, lv, false), x1 = cell(b.xmax, lv, false);
+        const long y0 = cell(b.ymin, lv, true), y1 = cell(b.ymax, lv, true);
+        if (x1 - x0 > 1 || y1 - y0 > 1) continue;
+        it.level = static_cast<std::uint8_t>(l);
+        it.x0 = static_cast<std::int32_t>(x0);
+        it.y0 = static_cast<std::int32_t>(y0);
+        it.x1 = static_cast<std::int32_t>(x1);
+        it.y1 = static_cast<std::int32_t>(y1);
+        for (long y = y0; y <= y1; ++y)
+            for (long x = x0; x <= x1; ++x) {
+                std::vector<std::uint32_t>& c = lv.cells[static_cast<std::size_t>(y * lv.nx + x)];
+                it.at[(x - x0) + 2 * (y - y0)] = static_cast<std::uint32_t>(c.size());
+                c.push_back(i);
+            }
+        ++lv.count;
+        return;
+    }
+}
+
+void SpatialIndex::unfile(std::uint32_t i) {
+    Item& it = items_[i];
+    if (!it.filed) return;
+    it.filed = false;
+    if (it.level == LOOSE) {
+        const std::uint32_t pos = it.at[0];
+        const std::uint32_t last = loose_.back();
+        loose_[pos] = last;
+        items_[last].at[0] = pos;
+        loose_.pop_back();
+        return;
+    }
+    if (it.outside) --outside_;
+    Level& lv = levels_[it.level];
+    for (long y = it.y0; y <= it.y1; ++y)
+        for (long x = it.x0; x <= it.x1; ++x) {
+            std::vector<std::uint32_t>& c = lv.cells[static_cast<std::size_t>(y * lv.nx + x)];
+            const std::uint32_t pos = it.at[(x - it.x0) + 2 * (y - it.y0)];
+            const std::uint32_t last = c.back();
+            c[pos] = last;
+            Item& moved = items_[last];
+            moved.at[(x - moved.x0) + 2 * (y - moved.y0)] = pos;
+            c.pop_back();
+        }
+    --lv.count;
+}
+
+void SpatialIndex::maybe_replan() {
+    const std::size_t n = by_id_.size();
+    const bool grown = n > 2 * planned_for_ + 256;
+    const bool shrunk = planned_for_ > 4096 && n * 4 < planned_for_;
+    // Each of these was filed since the last layout, so laying out again
+    // costs O(1) per change in the long run.
+    const bool strays = outside_ > 256 + n / 8;
+    if (grown || shrunk || strays) plan();
+}
+
+// --- questions -------------------------------------------------------------------------
+
+template <class F>
+void SpatialIndex::visit(const Box& q, F&& f) const {
+    if (has_nan(q)) {
+        // Every box meets such a question under bbox_intersects.
+        for (std::uint32_t i = 0; i < items_.size(); ++i)
+            if (items_[i].e && geom::bbox_intersects(items_[i].box, q)) f(i);
+        return;
+    }
+    for (const Level& lv : levels_) {
+        if (lv.count == 0) continue;
+        long x0 = cell(q.xmin, lv, false), x1 = cell(q.xmax, lv, false);
+        long y0 = cell(q.ymin, lv, true), y1 = cell(q.ymax, lv, true);
+        // An inverted question still meets boxes that span it.
+        if (x0 > x1) std::swap(x0, x1);
+        if (y0 > y1) std::swap(y0, y1);
+        for (long y = y0; y <= y1; ++y)
+            for (long x = x0; x <= x1; ++x)
+                for (std::uint32_t i : lv.cells[static_cast<std::size_t>(y * lv.nx + x)]) {
+                    const Item& it = items_[i];
+                    // A box of several cells answers in the first cell it
+                    // shares with the question only.
+                    if (std::max<long>(it.x0, x0) != x || std::max<long>(it.y0, y0) != y) continue;
+                    if (geom::bbox_intersects(it.box, q)) f(i);
+                }
+    }
+    for (std::uint32_t i : loose_)
+        if (geom::bbox_intersects(items_[i].box, q)) f(i);
+}
+
+void SpatialIndex::query(const Box& q, std::vector<const Entity*>& out) const {
+    ensure();
+    out.clear();
+    visit(q, [&](std::uint32_t i) { out.push_back(items_[i].e.get()); });
+}
+
+void SpatialIndex::query_ordered(const Box& q, std::vector<const Entity*>& out) const {
+    out.clear();
+    if (stale_ && !walked_) {
+        walked_ = true;
+        const Document& d = doc_;
+        d.prime_boxes(Entity::Prime::WithTexts);
+        for (const EntityMap::ConstRef e : d.entities)
+            if (geom::bbox_intersects(e->bbox(), q)) out.push_back(e.get());
+        return;
+    }
+    ensure();
+    std::vector<std::uint32_t>& hits = order_.hits;
+    hits.clear();
+    bool sure = true;
+    visit(q, [&](std::uint32_t i) {
+        hits.push_back(i);
+        sure = sure && !order_.unsure[i];
+    });
+    if (!sure) learn_order();
+    // Keys beside the items, sorted by their digits (11 bits a pass, as many
+    // passes as the largest key needs): a view of 10 000 entities sorts in a
+    // fraction of a comparison sort's time; a few hits are simply compared.
+    std::vector<std::pair<std::uint64_t, std::uint32_t>>& keyed = order_.keyed;
+    std::vector<std::pair<std::uint64_t, std::uint32_t>>& other = order_.other;
+    keyed.clear();
+    keyed.reserve(hits.size());
+    std::uint64_t top = 0;
+    for (std::uint32_t i : hits) {
+        keyed.emplace_back(order_.seq[i], i);
+        top = std::max(top, order_.seq[i]);
+    }
+    if (keyed.size() < 512) std::sort(keyed.begin(), keyed.end());
+    other.resize(keyed.size());
+    for (unsigned shift = 0; keyed.size() >= 512 && shift < 64 && (top >> shift) != 0; shift += 11) {
+        std::uint32_t count[2049] = {};
+        for (const auto& k : keyed) ++count[((k.first >> shift) & 2047) + 1];
+        for (std::size_t d = 1; d < 2049; ++d) count[d] += count[d - 1];
+        for (const auto& k : keyed) other[count[(k.first >> shift) & 2047]++] = k;
+        keyed.swap(other);
+    }
+    out.reserve(keyed.size());
+    for (const auto& [key, i] : keyed) out.push_back(items_[i].e.get());
+}
+
+// Since the keys were last set, every entity taken out and put back or added
+// got a slot after the slots of all entities that stayed sure; an unsure one
+// met before the last sure one therefore still sits in its old slot, and its
+// old key is right.
+void SpatialIndex::learn_order() const {
+    Order& o = order_;
+    // The unsure items by entity address in a small open-addressing table:
+    // the walk reads only the document's array of pointers and this table.
+    std::size_t count = 0;
+    for (std::uint32_t i : o.pending) count += o.unsure[i] ? 1 : 0;
+    unsigned bits = 4;
+    while ((std::size_t{1} << bits) < 2 * count) ++bits;
+    const std::size_t mask = (std::size_t{1} << bits) - 1;
+    o.keys.assign(mask + 1, nullptr);
+    o.vals.resize(mask + 1);
+    o.met_slot.assign(mask + 1, 0);
+    auto slot = [bits](const Entity* e) {
+        // Fibonacci hashing of the address; allocations are 16-byte aligned.
+        return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(e) >> 4) * 0x9E3779B97F4A7C15ull >> (64 - bits));
+    };
+    for (std::uint32_t i : o.pending) {
+        if (!o.unsure[i]) continue;
+        o.unsure[i] = 0;  // also drops a second mention of i
+        const Entity* e = items_[i].e.get();
+        std::size_t s = slot(e);
+        while (o.keys[s]) s = (s + 1) & mask;
+        o.keys[s] = e;
+        o.vals[s] = i;
+    }
+    o.pending.clear();
+    o.met.clear();
+    std::size_t p = 0, last_sure = 0;
+    bool any_sure = false;
+    for (const EntityPtr& ptr : doc_.entities) {
+        const Entity* e = ptr.get();
+        bool found = false;
+        for (std::size_t s = slot(e); o.keys[s]; s = (s + 1) & mask)
+            if (o.keys[s] == e) {
+                o.met.emplace_back(p, o.vals[s]);
+                o.met_slot[s] = 1;
+                found = true;
+                break;
+            }
+        if (!found) {
+            last_sure = p;
+            any_sure = true;
+        }
+        ++p;
+    }
+    for (const auto& [at, i] : o.met) {
+        if (any_sure && at < last_sure && o.seq[i] != NO_SEQ) continue;  // in its old slot
+        o.seq[i] = o.top++;
+    }
+    // Unsure and not met (held but gone from the drawing, a change not yet
+    // notified): after everything.
+    for (std::size_t s = 0; s <= mask; ++s)
+        if (o.keys[s] && !o.met_slot[s]) o.seq[o.vals[s]] = o.top++;
+}
+
+}  // namespace vm
