@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "core/clip.h"
+#include "core/edit/clip.h"
 #include "core/model/document.h"
 
 namespace {

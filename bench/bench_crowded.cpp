@@ -22,7 +22,7 @@
 #include "core/analysis/check.h"
 #include "core/analysis/contours.h"
 #include "core/analysis/overkill.h"
-#include "core/join.h"
+#include "core/edit/join.h"
 #include "core/model/document.h"
 
 namespace {

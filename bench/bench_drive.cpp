@@ -2,7 +2,7 @@
 // entity, and one whole drive (grouping, stretch, check, restore).
 #include <benchmark/benchmark.h>
 
-#include "core/drive.h"
+#include "core/edit/drive.h"
 #include "core/model/dimension.h"
 #include "core/model/document.h"
 

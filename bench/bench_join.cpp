@@ -16,8 +16,8 @@
 #include <numbers>
 
 #include "bench_drawing.h"
-#include "core/join.h"
-#include "core/similar.h"
+#include "core/edit/join.h"
+#include "core/edit/similar.h"
 
 namespace {
 

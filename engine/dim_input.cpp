@@ -4,7 +4,7 @@
 #include <cmath>
 #include <unordered_set>
 
-#include "core/drive.h"
+#include "core/edit/drive.h"
 #include "core/geom/num.h"
 #include "core/model/dimension.h"
 #include "core/model/dimstyle.h"

@@ -27,7 +27,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/clip.h"
+#include "core/edit/clip.h"
 #include "core/geom/geosx.h"
 #include "core/model/dimension.h"
 #include "core/model/document.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <unordered_set>
 
-#include "core/clip.h"
+#include "core/edit/clip.h"
 #include "core/geom/geom.h"
 #include "core/geom/num.h"
 #include "engine/commands/detail.h"

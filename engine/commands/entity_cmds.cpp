@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/clip.h"
+#include "core/edit/clip.h"
 #include "engine/commands/detail.h"
 
 namespace vm {

@@ -6,10 +6,10 @@
 
 #include "core/analysis/check.h"
 #include "core/analysis/overkill.h"
-#include "core/explode.h"
+#include "core/edit/explode.h"
+#include "core/edit/join.h"
 #include "core/geom/geom.h"
 #include "core/geom/num.h"
-#include "core/join.h"
 #include "core/model/dimstyle.h"
 #include "engine/commands/edit_cmd.h"
 #include "engine/merge/merge.h"

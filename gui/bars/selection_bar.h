@@ -8,7 +8,7 @@
 // ("Średnica").
 //
 // The bar does no geometry itself: it reads the canvas's selection, asks the
-// numeric resize module (core/resize.h) for the values and the edit, reads
+// numeric resize module (core/edit/resize.h) for the values and the edit, reads
 // typed values with the calculator and pushes an EditCmd onto the tab's undo
 // stack. The window hands it the active tab's document, canvas and stack,
 // sets `prompt` to write into the prompt line, and calls `refresh` one turn
@@ -34,7 +34,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/resize.h"
+#include "core/edit/resize.h"
 
 class QButtonGroup;
 class QComboBox;

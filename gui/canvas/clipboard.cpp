@@ -9,7 +9,7 @@
 #include <QMimeData>
 #include <QStringDecoder>
 
-#include "core/clip.h"
+#include "core/edit/clip.h"
 #include "core/geom/num.h"
 #include "core/model/dimstyle.h"
 #include "core/model/finite_entity.h"

@@ -1,5 +1,5 @@
 // Copy, cut, copy with a base point and paste of drawing objects through
-// the system clipboard (the clipboard text of core/clip.h, UTF-8 under
+// the system clipboard (the clipboard text of core/edit/clip.h, UTF-8 under
 // clip::MIME as the only format, so objects travel between tabs and running
 // windows), and the insert command that places prepared entities at the
 // cursor: a paste at the cursor (one placement), the parts library and the

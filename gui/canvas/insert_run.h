@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/clip.h"
+#include "core/edit/clip.h"
 #include "engine/preview.h"
 
 namespace vm::canvas {

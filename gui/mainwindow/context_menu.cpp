@@ -19,11 +19,11 @@
 #include <vector>
 
 #include "core/analysis/parts.h"
-#include "core/explode.h"
+#include "core/edit/explode.h"
+#include "core/edit/similar.h"
 #include "core/geom/num.h"
 #include "core/model/dimension.h"
 #include "core/model/document.h"
-#include "core/similar.h"
 #include "engine/commands/state_cmds.h"
 #include "engine/qt/undo_adapter.h"
 #include "gui/canvas/canvas.h"

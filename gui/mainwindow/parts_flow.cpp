@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "core/analysis/parts.h"
+#include "core/edit/similar.h"
 #include "core/geom/num.h"
 #include "core/model/document.h"
-#include "core/similar.h"
 #include "engine/commands/entity_cmds.h"
 #include "engine/layout/layout.h"
 #include "engine/layout/layout_step.h"

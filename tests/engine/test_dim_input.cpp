@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/drive.h"
+#include "core/edit/drive.h"
 #include "core/model/dimension.h"
 #include "core/model/document.h"
 #include "engine/commands/state_cmds.h"

@@ -11,7 +11,7 @@
 #include <numbers>
 #include <set>
 
-#include "core/clip.h"
+#include "core/edit/clip.h"
 #include "core/geom/geom.h"
 #include "core/geom/num.h"
 #include "core/model/linetypes.h"

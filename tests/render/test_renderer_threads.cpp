@@ -18,7 +18,7 @@
 
 #include <QFontMetricsF>
 
-#include "core/clip.h"
+#include "core/edit/clip.h"
 #include "core/model/document.h"
 #include "core/services/parallel.h"
 #include "render/fonts.h"

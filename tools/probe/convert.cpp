@@ -3,7 +3,7 @@
 #include <fstream>
 #include <map>
 
-#include "core/clip.h"
+#include "core/edit/clip.h"
 #include "core/model/document.h"
 #include "fileio/import_dispatch.h"
 

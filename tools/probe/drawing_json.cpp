@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "core/clip.h"
+#include "core/edit/clip.h"
 #include "core/geom/num.h"
 #include "core/model/colors.h"
 #include "core/model/document.h"

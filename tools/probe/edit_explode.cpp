@@ -3,7 +3,7 @@
 // visible entity when no ids are given), the sources removed and their
 // parts added in one undoable step "Rozbij"; with nothing to explode the
 // message alone.
-#include "core/explode.h"
+#include "core/edit/explode.h"
 #include "core/model/document.h"
 #include "tools/probe/edit_ops.h"
 

@@ -2,7 +2,7 @@
 // canvas's join command runs it: the selection in ascending id order (every
 // visible entity when no ids are given), one undoable step "Połącz" when
 // polylines are made, and the result's summary for the tolerance as given.
-#include "core/join.h"
+#include "core/edit/join.h"
 #include "core/model/document.h"
 #include "tools/probe/edit_ops.h"
 

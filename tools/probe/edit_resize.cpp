@@ -1,7 +1,7 @@
 // The selection bar's computations for `vmprobe edit` (tools/probe/edit_ops.h):
 // `info` reports what the bar shows (no step); move, rotate, the hole
 // diameter and resize push one step under the bar's undo texts.
-#include "core/resize.h"
+#include "core/edit/resize.h"
 #include "tools/probe/edit_ops.h"
 
 namespace vm::probe {

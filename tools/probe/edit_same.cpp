@@ -2,9 +2,9 @@
 // the visible entities shaped like the given ones. It changes nothing; the
 // answer adds `selected` (the ids found, ascending) and `summary` (pairs of
 // description and count), and the message is the selection note.
+#include "core/edit/similar.h"
 #include "core/geom/num.h"
 #include "core/model/document.h"
-#include "core/similar.h"
 #include "tools/probe/edit_ops.h"
 
 namespace vm::probe {

@@ -4,10 +4,10 @@
 
 #include <string>
 
+#include "core/edit/resize.h"
 #include "core/model/dimstyle.h"
 #include "core/model/entities.h"
 #include "core/model/sheets.h"
-#include "core/resize.h"
 
 using namespace vm;
 

@@ -14,7 +14,7 @@
 #include <QMouseEvent>
 #include <QUndoStack>
 
-#include "core/clip.h"
+#include "core/edit/clip.h"
 #include "core/model/document.h"
 #include "core/model/entities.h"
 #include "core/services/app_config.h"

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "core/clip.h"
+#include "core/edit/clip.h"
 #include "gui/canvas/canvas.h"
 #include "gui/canvas/clipboard.h"
 #include "gui/canvas/draw.h"

@@ -7,7 +7,7 @@
 #include <numbers>
 #include <set>
 
-#include "core/join.h"
+#include "core/edit/join.h"
 #include "core/model/dimension.h"
 
 #include <nlohmann/json.hpp>

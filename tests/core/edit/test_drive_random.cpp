@@ -15,7 +15,7 @@
 #include <set>
 #include <thread>
 
-#include "core/drive.h"
+#include "core/edit/drive.h"
 #include "core/model/dimension.h"
 #include "core/model/document.h"
 #include "drive_reference.h"

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/clip.h"
+#include "core/edit/clip.h"
 #include "core/model/dimension.h"
 #include "core/model/document.h"
 #include "core/model/hatch.h"

@@ -7,7 +7,7 @@
 #include <type_traits>
 #include <unordered_set>
 
-#include "core/drive_edits.h"
+#include "core/edit/drive_edits.h"
 #include "core/geom/geom.h"
 #include "core/geom/num.h"
 #include "core/model/dimension.h"

@@ -1,4 +1,4 @@
-#include "core/drive.h"
+#include "core/edit/drive.h"
 
 #include <algorithm>
 #include <bit>
@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <unordered_set>
 
-#include "core/drive_edits.h"
+#include "core/edit/drive_edits.h"
 #include "core/geom/geom.h"
 #include "core/geom/num.h"
 #include "core/model/dimension.h"

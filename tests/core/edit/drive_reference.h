@@ -1,12 +1,12 @@
 // The drive as first written, kept for comparison: the same steps as
-// core/drive.cpp, but the contours of the whole drawing are grouped the plain
+// core/edit/drive.cpp, but the contours of the whole drawing are grouped the plain
 // way (every pair of end points compared) before each drive. The program's
 // drive must hand back exactly what this one does, on any drawing.
 #pragma once
 
 #include <unordered_map>
 
-#include "core/drive.h"
+#include "core/edit/drive.h"
 
 namespace vm::drive_reference {
 

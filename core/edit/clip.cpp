@@ -1,4 +1,4 @@
-#include "core/clip.h"
+#include "core/edit/clip.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "core/resize.h"
+#include "core/edit/resize.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,11 +8,11 @@
 #include <limits>
 #include <numbers>
 
+#include "core/edit/resize.h"
 #include "core/model/dimension.h"
 #include "core/model/document.h"
 #include "core/model/finite_entity.h"
 #include "core/model/hatch.h"
-#include "core/resize.h"
 
 using namespace vm;
 using namespace vm::resize;

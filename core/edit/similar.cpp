@@ -1,4 +1,4 @@
-#include "core/similar.h"
+#include "core/edit/similar.h"
 
 #include <algorithm>
 #include <array>

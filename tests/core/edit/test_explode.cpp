@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/explode.h"
+#include "core/edit/explode.h"
 #include "core/geom/geosx.h"
 #include "core/model/font_services.h"
 #include "support/fake_fonts.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/clip.h"
+#include "core/edit/clip.h"
 #include "core/geom/num.h"
 #include "core/model/entities.h"
 #include "fuzz/clip_fuzz_entry.h"

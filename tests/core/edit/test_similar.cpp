@@ -7,9 +7,9 @@
 #include <limits>
 #include <numbers>
 
+#include "core/edit/similar.h"
 #include "core/model/dimension.h"
 #include "core/model/hatch.h"
-#include "core/similar.h"
 
 using namespace vm;
 

@@ -1,4 +1,4 @@
-#include "core/explode.h"
+#include "core/edit/explode.h"
 
 #include <algorithm>
 #include <cmath>

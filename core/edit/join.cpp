@@ -1,4 +1,4 @@
-#include "core/join.h"
+#include "core/edit/join.h"
 
 #include <algorithm>
 #include <cmath>

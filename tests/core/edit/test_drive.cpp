@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/drive.h"
+#include "core/edit/drive.h"
 #include "core/model/dimension.h"
 #include "core/model/document.h"
 #include "support/docdump.h"
