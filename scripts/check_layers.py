@@ -9,6 +9,14 @@ half; fileio/qt paints sheets through render, the one edge from a qt/ half
 across its row. tools/, tests/, bench/ and fuzz/ drive the layers and may
 include anything, so they are not scanned.
 
+Inside core the rooms have an order of their own:
+
+    geom  <-  services  <-  model  <-  modify, library  <-  analysis  <-  edit
+
+(analysis stands on modify's segments; library on the model alone). A room
+includes itself and the rooms CORE_ROOMS gives it; every source of core lies
+in a room, none at its top or in a folder that is not one.
+
 Usage: check_layers.py ROOT   (prints every wrong include; exit 1 if any)
 """
 import os
@@ -26,6 +34,16 @@ ALLOWED = {
     "gui": {"core", "fileio", "fileio/qt", "engine", "engine/qt", "render", "gui"},
 }
 ALLOWED["app"] = set().union(*ALLOWED.values()) | {"app"}
+# What each room of core may include besides itself.
+CORE_ROOMS = {
+    "geom": set(),
+    "services": {"geom"},
+    "model": {"geom", "services"},
+    "modify": {"geom", "services", "model"},
+    "library": {"geom", "services", "model"},
+    "analysis": {"geom", "services", "model", "modify"},
+    "edit": {"geom", "services", "model", "modify", "analysis"},
+}
 TOOLKIT_FREE = {"core", "fileio", "engine"}
 # Folders outside the layers that a layer must not reach either.
 OUTSIDE = ("tools", "tests", "bench", "fuzz")
@@ -49,8 +67,17 @@ def part_of(rel):
     return None
 
 
-def target_of(root, including, quote, name):
-    """The part an include names, or None for a header outside the tree."""
+def room_of(rel):
+    """The room of core a path relative to ROOT lies in ("" at core's top or
+    in a folder that is not a room), or None outside core."""
+    parts = rel.replace(os.sep, "/").split("/")
+    if parts[0] != "core" or len(parts) < 2:
+        return None
+    return parts[1] if len(parts) > 2 and parts[1] in CORE_ROOMS else ""
+
+
+def target_path(root, including, quote, name):
+    """The path relative to ROOT an include names, or None for a header outside the tree."""
     candidates = []
     if quote == '"':
         candidates.append(os.path.join(os.path.dirname(including), name))
@@ -58,10 +85,21 @@ def target_of(root, including, quote, name):
     for c in candidates:
         if os.path.isfile(c):
             rel = os.path.relpath(os.path.realpath(c), os.path.realpath(root))
-            return None if rel.startswith("..") else part_of(rel)
+            return None if rel.startswith("..") else rel.replace(os.sep, "/")
     # A quoted name under a layer folder that does not exist (yet) still says
     # where it points.
-    return part_of(name) if quote == '"' else None
+    return name if quote == '"' and part_of(name) is not None else None
+
+
+def core_wrong(rel, n, name, target):
+    """The complaint about an include from core against the rooms' order, or None."""
+    room, to = room_of(rel), room_of(target)
+    if to is None or to == "" or room == to:
+        return None
+    may = ", ".join(sorted(CORE_ROOMS[room] | {room}))
+    if to not in CORE_ROOMS[room]:
+        return f"{rel}:{n}: includes {name} of core/{to} (core/{room} may include {may})"
+    return None
 
 
 def check(root):
@@ -75,6 +113,9 @@ def check(root):
                 path = os.path.join(folder, f)
                 rel = os.path.relpath(path, root).replace(os.sep, "/")
                 part = part_of(rel)
+                if room_of(rel) == "" and f.endswith(SOURCE_EXT):
+                    wrong.append(f"{rel}: lies in no room of core ({', '.join(sorted(CORE_ROOMS))})")
+                    continue
                 with open(path, encoding="utf-8", errors="replace") as src:
                     for n, line in enumerate(src, 1):
                         m = INCLUDE.match(line)
@@ -84,10 +125,17 @@ def check(root):
                         if part.split("/")[0] in TOOLKIT_FREE and "/" not in part and QT_HEADER.match(name):
                             wrong.append(f"{rel}:{n}: includes Qt header <{name}> (toolkit-free)")
                             continue
-                        to = target_of(root, path, quote, name)
+                        target = target_path(root, path, quote, name)
+                        if target is None:
+                            continue
+                        to = part_of(target)
                         if to is not None and to not in ALLOWED[part]:
                             may = ", ".join(sorted(ALLOWED[part]))
                             wrong.append(f"{rel}:{n}: includes {name} of {to} ({part} may include {may})")
+                        elif part == "core":
+                            w = core_wrong(rel, n, name, target)
+                            if w:
+                                wrong.append(w)
     return wrong
 
 

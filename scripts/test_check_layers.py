@@ -10,25 +10,48 @@ CHECKER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "check_layers
 
 # Headers every case can point at.
 TREE = [
-    "core/geom/geom.h", "core/sub/deep.h", "fileio/reader.h", "fileio/qt/sheet.h",
+    "core/geom/geom.h", "core/services/errlog.h", "core/model/entities.h", "core/model/sub/deep.h",
+    "core/modify/seg.h", "core/library/families.h", "core/analysis/parts.h", "core/edit/join.h",
+    "fileio/reader.h", "fileio/qt/sheet.h",
     "engine/tool.h", "engine/qt/adapter.h", "render/renderer.h", "gui/canvas/canvas.h",
     "app/window.h", "tools/probe/probe.h", "tests/support/paths.h", "fuzz/entry.h",
 ]
 
 # (including file, include line, passes)
 CASES = [
-    ("core/a.cpp", '#include "core/geom/geom.h"', True),
-    ("core/a.cpp", '#include "render/renderer.h"', False),
-    ("core/sub/a.h", '#include "fileio/reader.h"', False),
-    ("core/sub/a.h", '#include "../../render/renderer.h"', False),
-    ("core/sub/a.h", '#include "deep.h"', True),
-    ("core/a.cpp", "#include <render/renderer.h>", False),
-    ("core/a.cpp", "  #  include \"gui/canvas/canvas.h\"", False),
-    ("core/a.cpp", "#include <QString>", False),
-    ("core/a.cpp", "#include <QtCore/QString>", False),
-    ("core/a.cpp", "#include <queue>", True),
-    ("core/a.cpp", '#include "tests/support/paths.h"', False),
-    ("fileio/dxf/r.cpp", '#include "core/sub/deep.h"', True),
+    ("core/model/a.cpp", '#include "core/geom/geom.h"', True),
+    ("core/model/a.cpp", '#include "render/renderer.h"', False),
+    ("core/model/sub/a.h", '#include "fileio/reader.h"', False),
+    ("core/model/sub/a.h", '#include "../../../render/renderer.h"', False),
+    ("core/model/sub/a.h", '#include "deep.h"', True),
+    ("core/model/a.cpp", "#include <render/renderer.h>", False),
+    ("core/model/a.cpp", "  #  include \"gui/canvas/canvas.h\"", False),
+    ("core/model/a.cpp", "#include <QString>", False),
+    ("core/model/a.cpp", "#include <QtCore/QString>", False),
+    ("core/model/a.cpp", "#include <queue>", True),
+    ("core/model/a.cpp", '#include "tests/support/paths.h"', False),
+    # The rooms of core: geometry at the bottom, services on it, the model on
+    # both, the editing kernel and the library on the model, analysis on the
+    # kernel, the whole-selection edits on top.
+    ("core/geom/a.cpp", '#include "core/model/entities.h"', False),
+    ("core/geom/a.cpp", '#include "core/services/errlog.h"', False),
+    ("core/services/a.cpp", '#include "core/geom/geom.h"', True),
+    ("core/services/a.cpp", '#include "core/model/entities.h"', False),
+    ("core/services/a.cpp", '#include "core/edit/join.h"', False),
+    ("core/model/a.cpp", '#include "core/services/errlog.h"', True),
+    ("core/model/a.cpp", '#include "core/edit/join.h"', False),
+    ("core/model/a.cpp", '#include "core/analysis/parts.h"', False),
+    ("core/model/sub/a.h", '#include "../../edit/join.h"', False),
+    ("core/model/a.cpp", '#include "core/model/sub/deep.h"', True),
+    ("core/modify/a.cpp", '#include "core/model/entities.h"', True),
+    ("core/modify/a.cpp", '#include "core/analysis/parts.h"', False),
+    ("core/library/a.cpp", '#include "core/modify/seg.h"', False),
+    ("core/analysis/a.cpp", '#include "core/modify/seg.h"', True),
+    ("core/analysis/a.cpp", '#include "core/edit/join.h"', False),
+    ("core/edit/a.cpp", '#include "core/analysis/parts.h"', True),
+    ("core/edit/a.cpp", '#include "core/library/families.h"', False),
+    ("fileio/dxf/r.cpp", '#include "core/model/sub/deep.h"', True),
+    ("fileio/dxf/r.cpp", '#include "core/edit/join.h"', True),
     ("fileio/dxf/r.cpp", '#include "engine/tool.h"', False),
     ("fileio/r.cpp", '#include "fileio/qt/sheet.h"', False),
     ("fileio/r.cpp", '#include "render/renderer.h"', False),
@@ -48,9 +71,12 @@ CASES = [
     ("app/main.cpp", '#include "fuzz/entry.h"', False),
     ("tools/probe/p.cpp", '#include "gui/canvas/canvas.h"', True),
     ("tests/core/t.cpp", '#include "app/window.h"', True),
-    ("core/a.cpp", '#include "render/not_there_yet.h"', False),
-    ("core/a.cpp", '// #include "render/renderer.h" was here', True),
+    ("core/model/a.cpp", '#include "render/not_there_yet.h"', False),
+    ("core/model/a.cpp", '// #include "render/renderer.h" was here', True),
 ]
+
+# Sources of core outside its rooms: at its top, or in a folder that is not one.
+ROOMLESS = ["core/a.cpp", "core/other/a.h"]
 
 
 def run(root):
@@ -80,16 +106,25 @@ def main():
             named = [w for w in wrong if w.startswith(f"{src}:2:")]
             if not passes and (not named or named != wrong):
                 failures.append(f"{src}: {line!r} should fail at line 2, got {wrong}")
+        for n, src in enumerate(ROOMLESS):
+            root = os.path.join(tmp, f"roomless{n}")
+            path = os.path.join(root, src)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "w") as f:
+                f.write("// planted\n#include <queue>\n")
+            wrong = check_layers.check(root)
+            if len(wrong) != 1 or not wrong[0].startswith(f"{src}: lies in no room"):
+                failures.append(f"{src}: should lie in no room, got {wrong}")
         # The command itself: exit 1 and the line on a wrong include, 0 on the tree without it.
         r = run(os.path.join(tmp, "1"))
-        if r.returncode != 1 or "core/a.cpp:2: includes render/renderer.h" not in r.stdout:
+        if r.returncode != 1 or "core/model/a.cpp:2: includes render/renderer.h" not in r.stdout:
             failures.append(f"command on a wrong include: {r.returncode} {r.stdout.strip()}")
         r = run(os.path.join(tmp, "0"))
         if r.returncode != 0 or r.stdout:
             failures.append(f"command on a right include: {r.returncode} {r.stdout.strip()}")
     for f in failures:
         print(f)
-    print(f"{len(CASES)} planted includes and the command checked, {len(failures)} judged wrong")
+    print(f"{len(CASES)} planted includes, {len(ROOMLESS)} sources outside the rooms and the command checked, {len(failures)} judged wrong")
     return 1 if failures else 0
 
 
