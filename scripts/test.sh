@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything the tests need and runs all
-# tests: first the Release build (./build), then the whole suite again built
-# with AddressSanitizer and UndefinedBehaviorSanitizer (./build-asan;
-# VM_ASAN=0 skips it). JOBS sets the parallel jobs of both. The benchmarks are
+# tests: first the Release build (./build), then a compile of the fuzz
+# targets with clang (./build-fuzz-check; VM_FUZZ_BUILD=0 skips it), then the
+# whole suite again built with AddressSanitizer and UndefinedBehaviorSanitizer
+# (./build-asan; VM_ASAN=0 skips it). JOBS sets the parallel jobs of both. The benchmarks are
 # not built here (scripts/build.sh builds them; VM_BUILD_BENCH=ON adds them).
 # The sanitizer build uses g++ unless ASAN_CXX names another compiler: clang
 # with this libstdc++ cannot compile the PDF library's JSON header in C++20.
@@ -27,6 +28,13 @@ phase() {
 
 VM_BUILD_BENCH=${VM_BUILD_BENCH:-OFF} scripts/build.sh
 phase "tests ${BUILD_DIR:-build}" ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure -j "$JOBS"
+
+# The fuzz targets compiled with clang (not run; their corpora ran above as
+# tests), so that a source clang refuses fails here and not at the next
+# fuzzing session. VM_FUZZ_BUILD=0 skips it.
+if [ "${VM_FUZZ_BUILD:-1}" != 0 ]; then
+  phase "build build-fuzz-check" scripts/build-fuzz.sh
+fi
 
 if [ "${VM_ASAN:-1}" != 0 ]; then
   # Any report fails its test: ASan and UBSan stop the process with an error

@@ -487,7 +487,11 @@ int Document::reassociate(double tol) {
             }
         }
         if (radial_left > 0) {
-            for (const auto& [ref, c] : circle_refs(e)) {
+            for (const auto& named : circle_refs(e)) {
+                // Plain references: a lambda may not capture structured
+                // bindings before C++20 compilers caught up (clang 14).
+                const std::string& ref = named.first;
+                const RefCircle& c = named.second;
                 circles.inside({c.center.x - tol, c.center.y - tol, c.center.x + tol, c.center.y + tol},
                                [&](std::size_t i) {
                                    Dimension* d = radial[i];
