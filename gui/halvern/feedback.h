@@ -18,6 +18,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "gui/halvern/net.h"
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -61,7 +63,7 @@ inline constexpr std::array<FeedbackError, 5> ERRORS{{
 QString error_message(std::string_view code);
 
 inline constexpr int TIMEOUT = 10;            // seconds
-inline constexpr qint64 REPLY_LIMIT = 65536;  // bytes of a reply read at most
+inline constexpr qint64 REPLY_LIMIT = net::REPLY_LIMIT;  // bytes of a reply read at most
 inline constexpr int MAX_TOTAL = 3900;        // code points of a message with attachments
 inline constexpr int LOG_CHARS = 1600;        // code points of the log excerpt
 

@@ -1,17 +1,17 @@
 #include "gui/halvern/net.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "gui/crash.h"
@@ -119,39 +119,180 @@ QString Error::kind_name() const {
 
 namespace {
 
-Failure failure_of(QNetworkReply::NetworkError e) {
-    switch (e) {
-        case QNetworkReply::SslHandshakeFailedError: return Failure::Certificate;
-        case QNetworkReply::TimeoutError: return Failure::Timeout;
-        case QNetworkReply::InsecureRedirectError:
-        case QNetworkReply::TooManyRedirectsError: return Failure::Redirect;
-        default: return Failure::Connection;
+// One request and its reply over a connection of its own, read here rather
+// than through the toolkit's HTTP layer: that layer reads a reply on a
+// thread of its own for as long as bytes come, past any read-buffer limit
+// (a reply that never ends was read to the time-out, hundreds of megabytes
+// from a fast server). Here the socket's buffer is bounded, so the system
+// holds the sender back, and the connection is dropped at the limit.
+struct Hop {
+    int status = 0;
+    QByteArray location;  // of a redirect
+    QByteArray body;      // decoded, at most max_bytes
+    bool cut = false;     // the body went on past max_bytes
+};
+
+// Longest status line and header block taken: a reply's head is small.
+constexpr qsizetype MAX_HEAD = 64 * 1024;
+// The socket's read buffer: what the program holds before the system stops
+// taking bytes from the network.
+constexpr qint64 SOCKET_BUFFER = 64 * 1024;
+
+// The reply's framing, read as its bytes come.
+class ReplyReader {
+public:
+    explicit ReplyReader(qint64 max_bytes) : max_(max_bytes) {}
+
+    // Takes the bytes read; false when the reply cannot be HTTP.
+    bool feed(const QByteArray& bytes) {
+        in_ += bytes;
+        while (!done_) {
+            const Progress p = state_ == State::Head ? head() : state_ == State::Chunked ? chunk() : plain();
+            if (p == Progress::Bad) return false;
+            if (p == Progress::Wait) break;
+        }
+        return true;
     }
+    // The connection ended: a reply read until the end is complete.
+    void end() {
+        if (state_ == State::UntilEnd) done_ = true;
+    }
+    bool done() const { return done_; }
+    bool has_status() const { return hop_.status > 0; }
+    Hop& hop() { return hop_; }
+
+private:
+    enum class State { Head, Length, Chunked, UntilEnd };
+    enum class Progress { More, Wait, Bad };
+
+    qint64 max_;
+    QByteArray in_;
+    State state_ = State::Head;
+    qint64 left_ = 0;        // of the body (Length) or of the chunk (Chunked)
+    bool in_chunk_ = false;  // inside a chunk's data and its line end
+    bool trailers_ = false;  // after the last chunk
+    bool done_ = false;
+    Hop hop_;
+
+    void take(const QByteArray& data) {
+        hop_.body += data;
+        if (hop_.body.size() > max_) {
+            hop_.body.truncate(max_);
+            hop_.cut = true;
+            done_ = true;
+        }
+    }
+
+    Progress head() {
+        const qsizetype end = in_.indexOf("\r\n\r\n");
+        if (end < 0) return in_.size() > MAX_HEAD ? Progress::Bad : Progress::Wait;
+        const QList<QByteArray> lines = in_.left(end).split('\n');
+        in_.remove(0, end + 4);
+        const QList<QByteArray> status = lines[0].trimmed().split(' ');
+        bool ok = false;
+        const int code = status.size() >= 2 && status[0].startsWith("HTTP/1.") ? status[1].toInt(&ok) : 0;
+        if (!ok || code < 100 || code > 999) return Progress::Bad;
+        if (code < 200) return Progress::More;  // an interim reply: the real one follows
+        hop_.status = code;
+        bool chunked = false;
+        std::optional<qint64> length;
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const qsizetype colon = lines[i].indexOf(':');
+            if (colon <= 0) continue;
+            const QByteArray name = lines[i].left(colon).trimmed().toLower();
+            const QByteArray value = lines[i].mid(colon + 1).trimmed();
+            if (name == "transfer-encoding" && value.toLower().contains("chunked")) chunked = true;
+            if (name == "content-length") {
+                const qint64 n = value.toLongLong(&ok);
+                if (!ok || n < 0) return Progress::Bad;
+                length = n;
+            }
+            if (name == "location") hop_.location = value;
+        }
+        if (code == 204 || code == 304) {
+            done_ = true;
+        } else if (chunked) {
+            state_ = State::Chunked;
+        } else if (length) {
+            state_ = State::Length;
+            left_ = *length;
+            done_ = left_ == 0;
+        } else {
+            state_ = State::UntilEnd;
+        }
+        return Progress::More;
+    }
+
+    Progress plain() {
+        if (in_.isEmpty()) return Progress::Wait;
+        QByteArray data = state_ == State::Length ? in_.left(left_) : in_;
+        in_.remove(0, data.size());
+        if (state_ == State::Length) {
+            left_ -= data.size();
+            if (left_ == 0) done_ = true;
+        }
+        take(data);
+        return Progress::More;
+    }
+
+    Progress chunk() {
+        if (in_chunk_) {
+            if (left_ > 0) {
+                if (in_.isEmpty()) return Progress::Wait;
+                const QByteArray data = in_.left(left_);
+                in_.remove(0, data.size());
+                left_ -= data.size();
+                take(data);
+                return Progress::More;
+            }
+            if (in_.size() < 2) return Progress::Wait;
+            if (!in_.startsWith("\r\n")) return Progress::Bad;
+            in_.remove(0, 2);
+            in_chunk_ = false;
+            return Progress::More;
+        }
+        const qsizetype eol = in_.indexOf("\r\n");
+        if (eol < 0) return in_.size() > MAX_HEAD ? Progress::Bad : Progress::Wait;
+        const QByteArray line = in_.left(eol);
+        in_.remove(0, eol + 2);
+        if (trailers_) {
+            if (line.isEmpty()) done_ = true;
+            return Progress::More;
+        }
+        bool ok = false;
+        const qint64 size = line.split(';').first().trimmed().toLongLong(&ok, 16);
+        if (!ok || size < 0) return Progress::Bad;
+        if (size == 0) {
+            trailers_ = true;
+        } else {
+            left_ = size;
+            in_chunk_ = true;
+        }
+        return Progress::More;
+    }
+};
+
+QByteArray request_bytes(const QUrl& url, const QByteArray& method, const Request& r, const QByteArray& body) {
+    QByteArray target = url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
+    if (target.isEmpty() || target[0] != '/') target.prepend('/');
+    const bool tls = url.scheme().toLower() == "https";
+    QByteArray host = url.host(QUrl::FullyEncoded).toUtf8();
+    if (host.contains(':')) host = "[" + host + "]";
+    if (url.port() > 0 && url.port() != (tls ? 443 : 80)) host += ":" + QByteArray::number(url.port());
+    QByteArray out = method + " " + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
+    // Nothing of the user's system goes out but what the caller names.
+    out += "Accept-Language: *\r\nConnection: close\r\n";
+    for (const auto& [name, value] : r.headers) out += name + ": " + value + "\r\n";
+    if (!body.isEmpty() || method != "GET") out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    return out + "\r\n" + body;
 }
 
-}  // namespace
-
-Reply fetch(const Request& r) {
-    if (!address_allowed(r.url))
-        throw Error(Failure::Address, "address not allowed: " + r.url.toString().toStdString());
-
-    QNetworkAccessManager manager;
-    manager.setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
-    QNetworkRequest req(r.url);
-    // Nothing of the user's system goes out but what the caller names: the
-    // toolkit would otherwise send the system's languages.
-    req.setRawHeader("Accept-Language", "*");
-    for (const auto& [name, value] : r.headers) req.setRawHeader(name, value);
-    req.setMaximumRedirectsAllowed(MAX_REDIRECTS);
-    req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    req.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    if (r.url.scheme().toLower() == "https") {
-        // The default configuration with its trusted authorities; the peer is always verified.
-        QSslConfiguration ssl = req.sslConfiguration();
-        ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
-        req.setSslConfiguration(ssl);
-    }
-
+// One hop: the request to `url`, its reply read to max_bytes. Throws Error.
+Hop exchange(const QUrl& url, const QByteArray& method, const QByteArray& body, const Request& r,
+             const QDeadlineTimer& deadline) {
+    const bool tls = url.scheme().toLower() == "https";
+    QSslSocket socket;
+    socket.setReadBufferSize(SOCKET_BUFFER);
     QEventLoop loop;
     Cancel* cancel = current_cancel;
     if (cancel) {
@@ -168,77 +309,101 @@ Reply fetch(const Request& r) {
         }
     } unhook{cancel};
 
-    std::unique_ptr<QNetworkReply> reply(r.method == "GET" ? manager.get(req)
-                                                           : manager.sendCustomRequest(req, r.method, r.body));
-    reply->setReadBufferSize(r.max_bytes + 1);
-
-    QByteArray body;
-    bool cut = false, timed_out = false, redirect_refused = false;
-    const auto read_some = [&] {
-        if (cut) return;
-        body += reply->read(r.max_bytes + 1 - body.size());
-        if (body.size() > r.max_bytes) {
-            body.truncate(r.max_bytes);
-            cut = true;
-            loop.quit();
-        }
+    ReplyReader reader(r.max_bytes);
+    std::optional<Error> failed;
+    bool ended = false;
+    const auto fail = [&](Failure kind, const std::string& why) {
+        if (!failed) failed.emplace(kind, why);
+        loop.quit();
     };
-    QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, read_some);
-    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    // The address each hop came from (the reply's own may already name the next).
-    QUrl from = r.url;
-    QObject::connect(reply.get(), &QNetworkReply::redirected, &loop, [&](const QUrl& to) {
-        const QUrl target = from.resolved(to);
-        const bool down = from.scheme().toLower() == "https" && target.scheme().toLower() != "https";
-        if (address_allowed(target) && !down) {
-            from = target;
-            emit reply->redirectAllowed();
-        } else {
-            redirect_refused = true;
-            loop.quit();
+    const auto read = [&] {
+        if (!reader.feed(socket.readAll())) fail(Failure::Reply, "not an HTTP reply");
+        if (reader.done()) loop.quit();
+    };
+    const auto send = [&] { socket.write(request_bytes(url, method, r, body)); };
+    QObject::connect(&socket, &QAbstractSocket::readyRead, &loop, read);
+    QObject::connect(&socket, &QAbstractSocket::disconnected, &loop, [&] {
+        read();
+        ended = true;
+        reader.end();
+        loop.quit();
+    });
+    QObject::connect(&socket, &QAbstractSocket::errorOccurred, &loop, [&](QAbstractSocket::SocketError e) {
+        switch (e) {
+            case QAbstractSocket::RemoteHostClosedError: return;  // the end of the reply (disconnected)
+            case QAbstractSocket::SslHandshakeFailedError:
+            case QAbstractSocket::SslInternalError:
+            case QAbstractSocket::SslInvalidUserDataError:
+                return fail(Failure::Certificate, socket.errorString().toStdString());
+            case QAbstractSocket::SocketTimeoutError: return fail(Failure::Timeout, "socket time-out");
+            default: return fail(Failure::Connection, socket.errorString().toStdString());
         }
     });
     QTimer timer;
     timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
-        timed_out = true;
-        loop.quit();
-    });
-    timer.start(r.timeout_ms);
-
-    if (!reply->isFinished()) loop.exec();
+    QObject::connect(&timer, &QTimer::timeout, &loop,
+                     [&] { fail(Failure::Timeout, "no reply within " + std::to_string(r.timeout_ms / 1000) + " s"); });
+    timer.start(std::max<qint64>(deadline.remainingTime(), 0));
+    if (tls) {
+        // The default configuration with its trusted authorities; the peer
+        // is always verified, and nothing is written before it is.
+        QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+        ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        socket.setSslConfiguration(ssl);
+        QObject::connect(&socket, &QSslSocket::encrypted, &loop, send);
+        socket.connectToHostEncrypted(url.host(), static_cast<quint16>(url.port(443)));
+    } else {
+        QObject::connect(&socket, &QAbstractSocket::connected, &loop, send);
+        socket.connectToHost(url.host(), static_cast<quint16>(url.port(80)));
+    }
+    loop.exec();
     timer.stop();
+    socket.disconnect(&loop);
+    socket.abort();
 
-    const auto stop = [&] {
-        reply->disconnect(&loop);
-        reply->abort();
-    };
-    bool cancelled = false;
     if (cancel) {
         std::lock_guard lock(cancel->m);
-        cancelled = cancel->cancelled;
+        if (cancel->cancelled) throw Error(Failure::Aborted, "aborted");
     }
-    if (cancelled) {
-        stop();
-        throw Error(Failure::Aborted, "aborted");
+    // A reply cut at the limit is a reply, whatever came after.
+    if (reader.hop().cut) return std::move(reader.hop());
+    if (failed) throw *failed;
+    if (!reader.has_status()) throw Error(Failure::Connection, "connection closed without a reply");
+    if (!reader.done() && !ended) throw Error(Failure::Connection, "reply not complete");
+    return std::move(reader.hop());
+}
+
+bool is_redirect(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+}  // namespace
+
+Reply fetch(const Request& r) {
+    if (!address_allowed(r.url))
+        throw Error(Failure::Address, "address not allowed: " + r.url.toString().toStdString());
+    const QDeadlineTimer deadline(r.timeout_ms);
+    QUrl url = r.url;
+    QByteArray method = r.method;
+    QByteArray body = r.body;
+    for (int hops = 0;; ++hops) {
+        Hop hop = exchange(url, method, body, r, deadline);
+        if (!is_redirect(hop.status) || hop.location.isEmpty() || hop.cut)
+            return Reply{hop.status, std::move(hop.body)};
+        // A redirect is followed only within the address rule and never
+        // from https to anything less.
+        const QUrl target = url.resolved(QUrl::fromEncoded(hop.location));
+        const bool down = url.scheme().toLower() == "https" && target.scheme().toLower() != "https";
+        if (hops >= MAX_REDIRECTS || !address_allowed(target) || down)
+            throw Error(Failure::Redirect, "redirect refused");
+        // As browsers do: after 303, and after 301 or 302 of a POST, the
+        // next request asks without a body.
+        if (hop.status == 303 || ((hop.status == 301 || hop.status == 302) && method == "POST")) {
+            method = "GET";
+            body.clear();
+        }
+        url = target;
     }
-    if (redirect_refused) {
-        stop();
-        throw Error(Failure::Redirect, "redirect refused");
-    }
-    if (timed_out && !cut) {
-        stop();
-        throw Error(Failure::Timeout, "no reply within " + std::to_string(r.timeout_ms / 1000) + " s");
-    }
-    if (!cut) read_some();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (cut) {
-        stop();
-    } else if (reply->error() != QNetworkReply::NoError && !status.isValid()) {
-        throw Error(failure_of(reply->error()), reply->errorString().toStdString());
-    }
-    if (!status.isValid()) throw Error(Failure::Connection, "no HTTP status");
-    return Reply{status.toInt(), body};
 }
 
 void start_job(const QString& thread_name, QObject* receiver, std::function<std::function<void()>()> work) {

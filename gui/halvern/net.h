@@ -52,13 +52,17 @@ private:
 // The short name of a failure kind ("połączenie", "limit czasu" …).
 QString kind_name(Failure kind);
 
+// The most of a reply's body any request reads (the feedback report's
+// answer, the update check's version file): the rest is never read.
+inline constexpr qint64 REPLY_LIMIT = 65536;
+
 struct Request {
     QByteArray method = "GET";
     QUrl url;
     QList<std::pair<QByteArray, QByteArray>> headers;
     QByteArray body;
     int timeout_ms = 10000;
-    qint64 max_bytes = 65536;
+    qint64 max_bytes = REPLY_LIMIT;
 };
 
 struct Reply {

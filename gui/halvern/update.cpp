@@ -79,7 +79,7 @@ UpdateInfo fetch_update_info(const QString& app_code, const QString& app_version
     r.url.setQuery(q);
     r.headers = {{"User-Agent", (app_code + "/" + app_version).toUtf8()}, {"Cache-Control", "no-cache"}};
     r.timeout_ms = timeout * 1000;
-    r.max_bytes = 65536;
+    r.max_bytes = net::REPLY_LIMIT;
     const net::Reply reply = net::fetch(r);
     if (reply.status >= 400)
         throw net::Error(net::Failure::Http, "HTTP status " + std::to_string(reply.status), reply.status);

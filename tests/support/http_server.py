@@ -8,7 +8,10 @@
 # headers, body as Latin-1 text) before it is answered. The query chooses
 # the answer: status=N (200), body=TEXT (""), bom=1 (a UTF-8 byte-order mark
 # first), big=N (N bytes of a JSON text cut short), close=1 (the connection
-# closed without a reply), hold=MS (the answer held back), redirect=URL (302).
+# closed without a reply), hold=MS (the answer held back), redirect=URL (302),
+# endless=1 (a JSON text that never ends, sent in chunks until the client
+# goes or a minute has passed; the bytes sent are recorded as a line
+# {"endless_sent": N}).
 import json
 import socket
 import ssl
@@ -51,6 +54,25 @@ class Handler(BaseHTTPRequestHandler):
             self.send_header("Location", q["redirect"])
             self.send_header("Content-Length", "0")
             self.end_headers()
+            return
+        if q.get("endless"):
+            self.send_response(int(q.get("status", "200")))
+            self.send_header("Content-Type", "application/json; charset=utf-8")
+            self.send_header("Transfer-Encoding", "chunked")
+            self.end_headers()
+            piece = b'{"status": "OK", "x": "' + b"x" * 65536
+            sent = 0
+            until = time.time() + 60
+            try:
+                while time.time() < until:
+                    self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
+                    sent += len(piece)
+                    piece = b"x" * 65536
+            except OSError:
+                pass
+            with lock, open(records_path, "a", encoding="utf-8") as f:
+                f.write(json.dumps({"endless_sent": sent}) + "\n")
+            self.close_connection = True
             return
         out = q.get("body", "").encode("utf-8")
         if q.get("big"):

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QThread>
 
 #include "gui/halvern/feedback.h"
 #include "gui/halvern/net.h"
@@ -124,6 +125,33 @@ TEST_F(Feedback, OutcomesOfReplies) {
         const auto [ok, message] = send_to(reply(c.query));
         EXPECT_EQ(ok, c.ok) << c.query;
         EXPECT_EQ(message, c.message) << c.query;
+    }
+}
+
+// A reply that never ends is read to the same limit as the update check's
+// version file and no further: the send fails at once as an unreadable
+// reply (not after the time-out), and the server could push no more than
+// what fills the connection's buffers past the limit.
+TEST_F(Feedback, AnEndlessReplyIsCutAtTheLimitOfTheUpdateCheck) {
+    EXPECT_EQ(halvern::REPLY_LIMIT, halvern::net::REPLY_LIMIT);
+    // Cut, the text is no JSON: a failed reply, under an error status that
+    // status.
+    const std::pair<const char*, const char*> cases[] = {{"200", "odpowiedź"}, {"500", "HTTP 500"}};
+    for (const auto& [status, kind] : cases) {
+        SCOPED_TRACE(status);
+        server().forget();
+        const auto [ok, message] = send_to(reply(std::string("endless=1&status=") + status));
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(message, connection(kind));
+        // The server notes what it sent once the client has gone.
+        long long sent = -1;
+        for (int i = 0; i < 500 && sent < 0; ++i) {
+            for (const json& r : server().requests())
+                if (r.contains("endless_sent")) sent = r["endless_sent"].get<long long>();
+            if (sent < 0) QThread::msleep(20);
+        }
+        EXPECT_GE(sent, 0) << "the server never saw the client go";
+        EXPECT_LT(sent, 32ll << 20);
     }
 }
 
