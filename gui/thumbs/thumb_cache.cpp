@@ -4,12 +4,16 @@
 #include <QCryptographicHash>
 #include <QtEndian>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <mutex>
 #include <stdexcept>
 #include <system_error>
+#include <vector>
 
 #include "core/geom/num.h"
 #include "core/services/backup.h"
@@ -121,7 +125,82 @@ void write_file(const fs::path& dir, const std::string& name, std::string_view b
     backup::safe_write(dir / name, bytes, o);
 }
 
+// What this process knows of the folder's size: its bytes when it was last
+// looked at, plus what was written since. Shared by the worker threads.
+struct Tally {
+    std::mutex m;
+    fs::path dir;  // the folder last looked at
+    std::uint64_t bytes = 0;
+    std::uint64_t cap = 0;  // 0: MAX_CACHE_BYTES
+};
+
+Tally& tally() {
+    static Tally t;
+    return t;
+}
+
+void count_written(const fs::path& dir, std::uint64_t written) {
+    Tally& t = tally();
+    const std::lock_guard<std::mutex> lock(t.m);
+    const std::uint64_t cap = t.cap ? t.cap : MAX_CACHE_BYTES;
+    if (t.dir == dir) {
+        t.bytes += written;
+        if (t.bytes <= cap) return;
+    }
+    // The first record of this process, or the folder may be full: look.
+    t.dir = dir;
+    t.bytes = prune(dir, cap, cap / 4 * 3);
+}
+
 }  // namespace
+
+namespace testing {
+void set_cap(std::uint64_t bytes) {
+    Tally& t = tally();
+    const std::lock_guard<std::mutex> lock(t.m);
+    t.cap = bytes;
+    t.dir.clear();
+}
+}  // namespace testing
+
+std::uint64_t prune(const fs::path& dir, std::uint64_t limit, std::uint64_t keep) {
+    struct Record {
+        fs::file_time_type time{};
+        std::uint64_t bytes = 0;
+        std::vector<fs::path> files;
+    };
+    std::map<std::string, Record> records;
+    std::uint64_t total = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code fe;
+        if (!it->is_regular_file(fe)) continue;
+        const std::uintmax_t size = it->file_size(fe);
+        if (fe) continue;
+        const fs::file_time_type time = it->last_write_time(fe);
+        if (fe) continue;
+        const std::string name = backup::utf8_path(it->path().filename());
+        Record& r = records[name.substr(0, name.find('.'))];
+        r.time = std::max(r.time, time);
+        r.bytes += size;
+        r.files.push_back(it->path());
+        total += size;
+    }
+    if (total <= limit) return total;
+    std::vector<const Record*> oldest;
+    for (const auto& [key, r] : records) oldest.push_back(&r);
+    std::sort(oldest.begin(), oldest.end(), [](const Record* a, const Record* b) { return a->time < b->time; });
+    for (const Record* r : oldest) {
+        if (total <= keep) break;
+        bool gone = true;
+        for (const fs::path& f : r->files) {
+            std::error_code re;
+            gone = fs::remove(f, re) && gone;
+        }
+        if (gone) total -= r->bytes;
+    }
+    return total;
+}
 
 Json Info::json() const {
     Json j = Json::object();
@@ -223,15 +302,22 @@ std::optional<Result> load_record(const std::string& key) {
 }
 
 void store(const std::string& key, const Result& r) {
+    fs::path dir;
+    std::uint64_t written = 0;
     try {
-        const fs::path dir = cache_dir();
+        dir = cache_dir();
         if (!r.image.isNull()) {
             const QByteArray png = png_bytes(r.image);
+            written += static_cast<std::uint64_t>(png.size());
             write_file(dir, key + ".png", std::string_view(png.constData(), png.size()));
         }
-        write_file(dir, key + ".json", record_text(r.info));
+        const std::string text = record_text(r.info);
+        written += text.size();
+        write_file(dir, key + ".json", text);
     } catch (const std::runtime_error&) {  // a file-system error only loses the disk copy
+        return;
     }
+    count_written(dir, written);
 }
 
 }  // namespace vm::thumbs

@@ -7,7 +7,10 @@
 //     -> 3f…e1.png   the picture, 32-bit with alpha
 //
 // A file that changes on disk (time or size) gets a new key and a record of
-// its own; old records stay (the folder is never pruned). A record that is
+// its own. Old records stay until the folder passes MAX_CACHE_BYTES: then
+// the records written longest ago go, oldest first, until it holds
+// three quarters of that (checked when a process first writes a record,
+// then whenever what it wrote since could have filled the folder). A record that is
 // missing, unreadable, not JSON, of the wrong shape, or `ok` without a
 // readable picture counts as absent and is built again.
 //
@@ -34,6 +37,8 @@ inline constexpr int THUMB_PX = 480;    // longer side of a picture
 inline constexpr int MAX_FILE_MB = 40;  // decimal megabytes; larger files are not read
 inline constexpr std::uint64_t MAX_FILE_BYTES = std::uint64_t(MAX_FILE_MB) * 1000 * 1000;
 inline constexpr std::string_view CACHE_VER = "t2";  // the last part of every key
+// The most the cache folder holds, in bytes (a record is some 10 to 100 kB).
+inline constexpr std::uint64_t MAX_CACHE_BYTES = 256ull << 20;
 // The extensions the loader accepts: every drawing the program opens and
 // the raster images.
 inline constexpr const auto& THUMB_EXT = import_dispatch::OPEN_EXT;
@@ -86,7 +91,19 @@ std::optional<Result> load_cached(const QString& path);
 // The record under a key, or nothing.
 std::optional<Result> load_record(const std::string& key);
 // The record under `key`: the picture when it is not null, then the JSON.
-// File-system errors only lose the disk copy: nothing is thrown.
+// File-system errors only lose the disk copy: nothing is thrown. Keeps the
+// folder within its cap (above). Any thread.
 void store(const std::string& key, const Result& r);
+
+// When the folder's files take more than `limit` bytes, removes whole
+// records (the files whose names begin with the same key), those written
+// longest ago first, until they take at most `keep`; answers the bytes
+// left. Errors leave files where they are.
+std::uint64_t prune(const std::filesystem::path& dir, std::uint64_t limit, std::uint64_t keep);
+
+namespace testing {
+// Another cap for the tests (0: MAX_CACHE_BYTES again).
+void set_cap(std::uint64_t bytes);
+}  // namespace testing
 
 }  // namespace vm::thumbs

@@ -573,5 +573,44 @@ TEST_F(Thumbs, TheMemoryIsBoundedAndTheDiskAnswersForWhatItDropped) {
     EXPECT_EQ(small.size(), 5u);
 }
 
+// The disk cache is capped. Records written longest ago go first,
+// whole (picture, facts and a temporary file a kill left), until the folder
+// holds three quarters of its cap; the pruning runs when a process first
+// writes a record and whenever its writes could have filled the folder.
+TEST_F(Thumbs, TheDiskCacheIsCappedByItsSizeOldestRecordsFirst) {
+    fs::create_directories(cache());
+    const auto now = fs::file_time_type::clock::now();
+    // Ten old records of 10 000 bytes each, the first written longest ago.
+    for (int i = 0; i < 10; ++i) {
+        const std::string key = std::string(39, 'a') + char('0' + i);
+        test::write_file(cache() / (key + ".png"), std::string(9000, 'p'));
+        test::write_file(cache() / (key + ".json"), std::string(900, 'j'));
+        test::write_file(cache() / (key + ".png.tmp"), std::string(100, 't'));
+        for (const char* ext : {".png", ".json", ".png.tmp"})
+            fs::last_write_time(cache() / (key + ext), now - std::chrono::hours(100 - i));
+    }
+    // Under its limit: nothing goes.
+    EXPECT_EQ(prune(cache(), 100000, 50000), 100000u);
+    EXPECT_EQ(test::names_in(cache()).size(), 30u);
+    // Over: the oldest whole records go until three of ten are gone.
+    EXPECT_EQ(prune(cache(), 90000, 75000), 70000u);
+    const auto left = test::names_in(cache());
+    ASSERT_EQ(left.size(), 21u);
+    EXPECT_EQ(left.front(), std::string(39, 'a') + "3.json");
+
+    // Written through the loader: the first record of the process looks,
+    // finds the folder over the cap and prunes to three quarters of it, the
+    // new record staying.
+    testing::set_cap(60000);
+    Recorded r;
+    r.get(plate);
+    testing::set_cap(0);
+    std::uint64_t bytes = 0;
+    for (const auto& e : fs::directory_iterator(cache())) bytes += e.file_size();
+    EXPECT_LE(bytes, 45000u);
+    EXPECT_TRUE(has_png(plate));
+    EXPECT_FALSE(fs::exists(cache() / (std::string(39, 'a') + "3.json")));
+}
+
 }  // namespace
 }  // namespace vm::thumbs
