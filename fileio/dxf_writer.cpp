@@ -26,6 +26,7 @@
 #include "fileio/dxf/writer_names.h"
 #include "fileio/dxf_reader.h"
 #include "fileio/dxf_writer_impl.h"
+#include "fileio/writers/empty_drawing.h"
 
 namespace vm::dxf_writer {
 
@@ -109,6 +110,14 @@ Built::Built() = default;
 Built::Built(Built&&) noexcept = default;
 Built& Built::operator=(Built&&) noexcept = default;
 Built::~Built() = default;
+
+std::string_view nothing_to_write(const Document& doc, bool contours_only) {
+    if (doc.entities.empty() && (contours_only || doc.underlays.empty())) return writers::EMPTY_MESSAGE;
+    if (!contours_only) return {};
+    for (const auto& e : doc.entities)
+        if (is_cut_geometry(*e)) return {};
+    return writers::NOTHING_TO_CUT_MESSAGE;
+}
 
 Built build_dxf(const Document& doc, std::string_view version, bool contours_only) {
     if (!is_dxf_version(version)) throw dxf::DxfError("Nieobsługiwana wersja DXF: " + std::string(version));

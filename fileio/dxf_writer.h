@@ -120,6 +120,11 @@ struct Built {
     ~Built();
 };
 
+// Why the drawing gives no DXF worth a file: writers::EMPTY_MESSAGE when
+// it holds no object and no underlay, NOTHING_TO_CUT_MESSAGE when only its
+// cutting geometry is asked for and it has none; empty when it has content.
+std::string_view nothing_to_write(const Document& doc, bool contours_only);
+
 // The drawing as a DXF document of `version` (a release code of
 // DXF_VERSIONS; any other fails at once with "Nieobsługiwana wersja DXF:
 // {version}"). contours_only keeps only cutting geometry (is_cut_geometry)

@@ -1,7 +1,8 @@
 // One input through the LCC reader, as the fuzzer and the corpus regression
 // test both run it: the bytes read as a laser program, every entity asked
-// for its paths and box. A ReaderError (no program, a bad number) is the
-// expected answer to bad input; anything else is a bug.
+// for its paths and box. A ReaderError (no program, or nothing but lines
+// with broken numbers) is the expected answer to bad input; anything else
+// is a bug.
 #pragma once
 
 #include <cstddef>

@@ -77,17 +77,32 @@ enum class SaveFailure {
 };
 
 // A failed save; what() is the Polish message "Nie można zapisać pliku
-// „<path>”: <reason>". The target is as it was before the save.
+// „<path>”: <reason>.", the reason saying what happened as the system told
+// it: "folder „…” nie istnieje", "brak miejsca na dysku", "brak uprawnień do
+// zapisu w folderze", "dysk jest tylko do odczytu", "plik jest tylko do
+// odczytu", "plik jest otwarty w innym programie" … The target is as it was
+// before the save.
 class SaveError : public UserError {
 public:
-    SaveError(SaveFailure kind, int os_error, const std::string& message)
-        : UserError(message), kind_(kind), os_error_(os_error) {}
+    SaveError(SaveFailure kind, int os_error, const std::string& message, std::string reason = {},
+              bool explained = false)
+        : UserError(message), kind_(kind), os_error_(os_error), reason_(std::move(reason)), explained_(explained) {}
     SaveFailure kind() const { return kind_; }
     int os_error() const { return os_error_; }  // errno (or the Windows error code), 0 when none
+    // The reason alone, without the file's name and the final stop.
+    const std::string& reason() const { return reason_; }
+    // The system said another program holds the file (a sharing or lock
+    // violation on Windows, a busy file elsewhere).
+    bool held_elsewhere() const;
+    // The reason comes from what the system said, not only from the step
+    // that failed.
+    bool explained() const { return explained_; }
 
 private:
     SaveFailure kind_;
     int os_error_;
+    std::string reason_;
+    bool explained_ = false;
 };
 
 // Where a save's bytes go. write() checks every write and throws SaveError
@@ -152,6 +167,16 @@ enum class Step { Create, Write, Sync, Replace };
 using FaultHook = std::function<int(Step step, std::uint64_t written)>;
 void set_fault_hook(FaultHook hook);  // empty: none
 }  // namespace testing
+
+// What tells that a file changed on disk since it was read or written: its
+// size and modification time (to the nanosecond the file system keeps).
+struct FileStamp {
+    std::uintmax_t size = 0;
+    std::int64_t mtime_ns = 0;
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+// The file's stamp; none when it cannot be examined (gone, no access).
+std::optional<FileStamp> file_stamp(const std::filesystem::path& p);
 
 // ---------------------------------------------------------------- .bak copies
 
@@ -262,15 +287,24 @@ std::optional<Entry> entry_of(std::string_view text, std::string_view stem);
 Sessions sessions_with_files();
 // Session ids of lock files without a complete entry.
 std::vector<std::string> stray_locks();
+// Session ids that have a lock file or the temporary file of a copy
+// ("~<id>_<key>.dxf.<pid>.tmp", left by a window killed while it wrote a
+// tab's first copy) but no complete entry. A window removes the files of
+// those whose lock it can take (the session is dead).
+std::vector<std::string> stray_sessions();
 
 // A text field of an entry; empty when missing or not a text (a description
 // may have been edited by hand).
 std::string entry_text(const Entry& e, const char* key);
+// A path field of an entry ("file_path", "save_path", "image_path"), its
+// bytes whole when they are not UTF-8 (core/services/path_json.h); empty
+// when missing.
+std::string entry_path(const Entry& e, const char* key);
 
 // "<name> — autozapis DD.MM HH:MM · <n> obiektów", and a note when the
 // saved or source file is newer than the copy or gone, when the copy's size
 // is not the one recorded, or (instead of the count) when its description
-// was damaged.
+// was damaged or its count is none a drawing can have.
 std::string describe(const Entry& entry);
 
 }  // namespace vm::backup

@@ -52,21 +52,58 @@ int fault(testing::Step step, std::uint64_t written) {
 // ---------------------------------------------------------------- messages
 
 std::string message(const fs::path& target, std::string_view reason) {
-    return "Nie można zapisać pliku „" + utf8_path(target) + "”: " + std::string(reason);
+    return "Nie można zapisać pliku „" + utf8_path(target) + "”: " + std::string(reason) + ".";
+}
+
+// What the system's error number says, in the user's words; empty for an
+// error that tells nothing more than the step that failed.
+std::string os_reason(SaveFailure kind, int err, const fs::path& target) {
+    // A folder in the temporary file's place says nothing of the target.
+    const bool at_target = kind != SaveFailure::Create;
+#ifdef _WIN32
+    switch (err) {
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_DRIVE: return "folder „" + utf8_path(target.parent_path()) + "” nie istnieje";
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL: return "brak miejsca na dysku";
+        case ERROR_ACCESS_DENIED: return "brak uprawnień do zapisu w folderze";
+        case ERROR_DIRECTORY: return at_target ? "w miejscu pliku jest folder" : "";
+        case ERROR_WRITE_PROTECT: return "dysk jest tylko do odczytu";
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION: return "plik jest otwarty w innym programie";
+        default: return {};
+    }
+#else
+    switch (err) {
+        case ENOENT:
+        case ENOTDIR: return "folder „" + utf8_path(target.parent_path()) + "” nie istnieje";
+        case ENOSPC:
+        case EDQUOT: return "brak miejsca na dysku";
+        case EISDIR: return at_target ? "w miejscu pliku jest folder" : "";
+        case EACCES:
+        case EPERM: return "brak uprawnień do zapisu w folderze";
+        case EROFS: return "dysk jest tylko do odczytu";
+        case ELOOP: return "ścieżka prowadzi przez pętlę dowiązań symbolicznych";
+        case ENAMETOOLONG: return "nazwa pliku jest zbyt długa";
+        case EBUSY:
+        case ETXTBSY: return "plik jest otwarty w innym programie";
+        default: return {};
+    }
+#endif
 }
 
 [[noreturn]] void fail(SaveFailure kind, int err, const fs::path& target) {
-    switch (kind) {
-        case SaveFailure::ReadOnly:
-            throw SaveError(kind, err, message(target, "plik jest tylko do odczytu."));
-        case SaveFailure::Create:
-            throw SaveError(kind, err, message(target, "nie można utworzyć pliku tymczasowego."));
-        case SaveFailure::Write:
-            throw SaveError(kind, err, message(target, "błąd zapisu (brak miejsca na dysku?)."));
-        case SaveFailure::Replace:
-            break;
+    std::string reason = os_reason(kind, err, target);
+    const bool explained = !reason.empty();
+    if (!explained) {
+        switch (kind) {
+            case SaveFailure::ReadOnly: reason = "plik jest tylko do odczytu"; break;
+            case SaveFailure::Create: reason = "nie można utworzyć pliku tymczasowego w folderze"; break;
+            case SaveFailure::Write: reason = "błąd zapisu (brak miejsca na dysku?)"; break;
+            case SaveFailure::Replace: reason = "nie można zastąpić pliku docelowego"; break;
+        }
     }
-    throw SaveError(kind, err, message(target, "nie można zastąpić pliku docelowego."));
+    throw SaveError(kind, err, message(target, reason), reason, explained);
 }
 
 // ---------------------------------------------------------------- the file system
@@ -345,7 +382,8 @@ SaveResult write_direct(const fs::path& target, const fs::path& real, const Prod
     int err = 0;
     if (fd == NO_FD) {
         err = last_error();
-        throw SaveError(SaveFailure::Create, err, message(target, "brak uprawnień do zapisu w folderze ani do pliku."));
+        const std::string reason = "brak uprawnień do zapisu w folderze ani do pliku";
+        throw SaveError(SaveFailure::Create, err, message(target, reason), reason, true);
     }
     const std::uint64_t n = mem.text.size();
     err = fault(testing::Step::Write, 0);
@@ -369,6 +407,14 @@ void set_fault_hook(FaultHook hook) {
     hook_slot() = std::move(hook);
 }
 }  // namespace testing
+
+bool SaveError::held_elsewhere() const {
+#ifdef _WIN32
+    return os_error_ == ERROR_SHARING_VIOLATION || os_error_ == ERROR_LOCK_VIOLATION;
+#else
+    return os_error_ == EBUSY || os_error_ == ETXTBSY;
+#endif
+}
 
 fs::path fs_path(std::string_view utf8) {
     return fs::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));

@@ -13,6 +13,7 @@
 #include "fileio/dxf/codepage.h"
 #include "fileio/dxf/parse.h"
 #include "fileio/dxf/tokenizer.h"
+#include "fileio/open_refusal.h"
 
 namespace vm::dxf {
 
@@ -608,7 +609,7 @@ BigBlock load(const std::string& path, const Limits& limits, std::size_t& size) 
     const std::string shown = "„" + path + "”";
     std::error_code ec;
     const auto st = fs::status(p, ec);
-    if (ec || !fs::exists(st)) throw DxfError("Nie można otworzyć pliku " + shown + ": plik nie istnieje.");
+    if (ec || !fs::exists(st)) throw DxfError("Nie można otworzyć pliku " + shown + ": " + missing_reason(ec) + ".");
     if (fs::is_directory(st)) throw DxfError("Nie można otworzyć pliku " + shown + ": to jest folder.");
     // Opening a pipe would wait for a writer for ever.
     if (!fs::is_regular_file(st)) throw DxfError("Nie można odczytać pliku " + shown + ".");

@@ -13,6 +13,7 @@
 
 #include "core/model/entities.h"
 #include "core/services/errors.h"
+#include "fileio/writers/empty_drawing.h"
 #include "render/renderer.h"
 
 class QImage;
@@ -41,7 +42,7 @@ public:
     using UserError::UserError;
 };
 
-inline constexpr std::string_view EMPTY_MESSAGE = "Rysunek jest pusty.";
+inline constexpr std::string_view EMPTY_MESSAGE = writers::EMPTY_MESSAGE;
 // The drawing's extents are no numbers, or too large for a picture.
 inline constexpr std::string_view RANGE_MESSAGE =
     "Nie można zapisać obrazu: zakres rysunku przekracza to, co obraz może pomieścić.";

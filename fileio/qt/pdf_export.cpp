@@ -22,21 +22,17 @@ namespace {
 // routine, which puts it in the target's place only once it is complete on
 // the disk. A folder that refuses new files is an error even when the
 // target in it is writable: writing the target in place would lose the old
-// file to any later failure. A file that could not be made or replaced is
-// most often held by a viewer (pdf_write_message says so); a read-only
-// target or a write that failed (a full disk) gets the safe save's own
-// reason.
+// file to any later failure. The safe save's reason is passed on when the
+// system told what happened (a missing folder, a full disk, a read-only
+// file); a file held by a viewer, or one that could not be made or
+// replaced for no reason given, gets pdf_write_message.
 void commit(const std::string& path, const QByteArray& bytes) {
     try {
         backup::safe_write(backup::fs_path(path), std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     } catch (const backup::SaveError& e) {
-        switch (e.kind()) {
-            case backup::SaveFailure::ReadOnly:
-            case backup::SaveFailure::Write: throw PdfWriteError(e.what());
-            case backup::SaveFailure::Create:
-            case backup::SaveFailure::Replace: break;
-        }
-        throw PdfWriteError(pdf_write_message(path));
+        const bool unexplained = e.kind() == backup::SaveFailure::Create || e.kind() == backup::SaveFailure::Replace;
+        if (e.held_elsewhere() || (unexplained && !e.explained())) throw PdfWriteError(pdf_write_message(path));
+        throw PdfWriteError(e.what());
     }
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/model/colors.h"
+#include "fileio/open_refusal.h"
 #include "fileio/readers/budget.h"
 
 namespace vm::readers {
@@ -41,7 +42,7 @@ std::string read_file_bytes(const std::string& path, std::uint64_t per_byte) {
     const std::string shown = "„" + path + "”";
     std::error_code ec;
     const auto st = fs::status(p, ec);
-    if (ec || !fs::exists(st)) throw ReaderError("Nie można otworzyć pliku " + shown + ": plik nie istnieje.");
+    if (ec || !fs::exists(st)) throw ReaderError("Nie można otworzyć pliku " + shown + ": " + missing_reason(ec) + ".");
     if (fs::is_directory(st)) throw ReaderError("Nie można otworzyć pliku " + shown + ": to jest folder.");
     // Opening a pipe would wait for a writer for ever.
     if (!fs::is_regular_file(st)) throw ReaderError("Nie można odczytać pliku " + shown + ".");

@@ -23,6 +23,18 @@ std::vector<std::string_view> text_lines(std::string_view text) {
     return out;
 }
 
+bool looks_binary(std::string_view bytes) {
+    std::size_t controls = 0;
+    for (const char ch : bytes) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == 0) return true;
+        const bool text_control =
+            c == '\t' || is_line_break(ch) || c == 0x11 || c == 0x12 || c == 0x13 || c == 0x14 || c == 0x1A;
+        if ((c < 0x20 || c == 0x7F) && !text_control) ++controls;
+    }
+    return controls * 100 > bytes.size();
+}
+
 std::string_view trimmed(std::string_view s) {
     while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
     while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);

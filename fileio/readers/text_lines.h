@@ -36,6 +36,13 @@ void for_each_line(std::string_view text, Fn&& fn) {
     if (start < text.size()) fn(text.substr(start));
 }
 
+// Whether bytes are no text a machine program could be: a NUL byte, or
+// more than one in a hundred control characters other than the blanks,
+// line breaks, the tape reader's codes (XON/XOFF, DC2/DC4) and the end mark
+// of old files (Ctrl+Z). A picture, an archive or random bytes; their stray
+// letters and digits must not pass for moves.
+bool looks_binary(std::string_view bytes);
+
 // Blanks and line-break characters off both ends.
 std::string_view trimmed(std::string_view s);
 

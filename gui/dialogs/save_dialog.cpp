@@ -20,6 +20,7 @@
 #include "core/model/document.h"
 #include "core/services/backup.h"
 #include "core/services/errlog.h"
+#include "core/services/errors.h"
 #include "fileio/backup_dxf.h"
 #include "fileio/dxf_writer.h"
 #include "fileio/writers/plt/plt_writer.h"
@@ -253,6 +254,11 @@ bool SaveAsDialog::write(const QString& path) {
     try {
         switch (f) {
             case SaveFormat::Dxf: {
+                // Nothing to save is said, as for the pictures, before any file
+                // (or .bak) is touched.
+                if (const std::string_view empty = dxf_writer::nothing_to_write(doc_, ch_contours_->isChecked());
+                    !empty.empty())
+                    throw UserError(std::string(empty));
                 // The previous file kept as .bak at every DXF save-as, contours only too.
                 if (widgets::setting_on(*widgets::open_settings(), "backup/bak", true))
                     backup::make_bak(backup::fs_path(p));

@@ -277,8 +277,9 @@ public:
     // through the import dispatcher; the report's line goes to the prompt.
     void open_file(const std::filesystem::path& path);
     // An image read as an underlay (auto-oriented, width from its stated
-    // resolution, corner 0, 0, opacity 0.5); none when it cannot be read.
-    static std::optional<Underlay> make_underlay(const std::filesystem::path& path);
+    // resolution, corner 0, 0, opacity 0.5); none when it cannot be read,
+    // with the reason in `why` ("plik obrazu jest uszkodzony albo ucięty" …).
+    static std::optional<Underlay> make_underlay(const std::filesystem::path& path, QString* why = nullptr);
     // The image extensions the browsers offer for underlays.
     static QStringList image_exts();
     void open_image(const std::filesystem::path& path);
@@ -306,6 +307,11 @@ public:
     // The common write of Save: a .bak once per path and tab, the safe
     // export, the tab clean; false after the failure box.
     bool write_dxf(const std::filesystem::path& path, const std::string& version);
+    // Ctrl+S's question before the active tab's DXF replaces `target`: asked
+    // always for a drawing read from it ("Nadpisać plik?"), and whenever the
+    // file changed on disk since the tab read or saved it. True: write;
+    // "Zapisz jako…" runs Save As and answers false, as Anuluj does.
+    bool confirm_overwrite(const std::filesystem::path& target, const std::string& version, bool always);
     void export_selection_dialog();
 
     // Autosave and recovery (autosave.cpp).

@@ -25,6 +25,7 @@
 #include "gui/dialogs/file_dialogs.h"
 #include "gui/mainwindow/main_window.h"
 #include "gui/panels/parts_panel.h"
+#include "gui/thumbs/image_refusal.h"
 #include "gui/thumbs/image_resolution.h"
 #include "gui/widgets/boxes.h"
 
@@ -145,11 +146,15 @@ void MainWindow::show_new_contents(DocTab* t) {
     update_props();
 }
 
-std::optional<Underlay> MainWindow::make_underlay(const std::filesystem::path& path) {
+std::optional<Underlay> MainWindow::make_underlay(const std::filesystem::path& path, QString* why) {
     QImageReader reader(qpath(path));
     reader.setAutoTransform(true);
+    const QSize stated = reader.size();
     const QImage img = reader.read();
-    if (img.isNull()) return std::nullopt;
+    if (img.isNull()) {
+        if (why) *why = thumbs::image_refusal(reader, stated);
+        return std::nullopt;
+    }
     // The resolution the file states: a picture read through the toolkit
     // reports the screen's when its file states none.
     const std::optional<double> dpi = dpi_from_dpm(thumbs::stated_dpm(qpath(path)));
@@ -165,9 +170,10 @@ std::optional<Underlay> MainWindow::make_underlay(const std::filesystem::path& p
 }
 
 void MainWindow::open_image(const std::filesystem::path& path) {
-    const std::optional<Underlay> u = make_underlay(path);
+    QString why;
+    const std::optional<Underlay> u = make_underlay(path, &why);
     if (!u) {
-        boxes::critical(this, "Błąd odczytu", "Nie udało się wczytać obrazu:\n" + qpath(path));
+        boxes::critical(this, "Błąd odczytu", "Nie udało się wczytać obrazu:\n" + qpath(path) + "\n\n" + why + ".");
         return;
     }
     DocTab* t = tab_ && tab_->is_pristine() ? tab_ : add_tab();

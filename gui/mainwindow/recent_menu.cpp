@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/services/recent.h"
+#include "fileio/open_refusal.h"
 #include "gui/mainwindow/main_window.h"
 #include "gui/widgets/boxes.h"
 
@@ -62,7 +63,15 @@ void MainWindow::fill_recent_menu() {
 void MainWindow::open_recent(const std::filesystem::path& path) {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) {
-        boxes::warning(this, "Ostatnie pliki", "Plik nie istnieje:\n" + QString::fromStdString(path.string()));
+        const QString shown = QString::fromStdString(path.string());
+        // A path that leads nowhere for another reason (a loop of links) is
+        // not called missing.
+        if (ec && ec != std::errc::no_such_file_or_directory)
+            boxes::warning(
+                this, "Ostatnie pliki",
+                "Nie można otworzyć pliku:\n" + shown + "\n\n" + QString::fromStdString(missing_reason(ec)) + ".");
+        else
+            boxes::warning(this, "Ostatnie pliki", "Plik nie istnieje:\n" + shown);
         return;
     }
     open_file(path);

@@ -30,6 +30,7 @@
 #include "fileio/qt/print_sheets.h"
 #include "fileio/sheet_layout.h"
 #include "fileio/sheet_layout_print.h"
+#include "fileio/writers/empty_drawing.h"
 #include "gui/canvas/canvas.h"
 #include "gui/dialogs/file_dialogs.h"
 #include "gui/dialogs/pdf_dialog.h"
@@ -76,7 +77,7 @@ void MainWindow::export_pdf_dialog(dialogs::PdfMode mode) {
     Document& d = doc();
     // 1. Nothing visible to put on a sheet (an underlay alone is no drawing).
     if (!d.bounds()) {
-        boxes::information(this, printing ? "Drukuj" : "Eksport PDF", "Rysunek jest pusty.");
+        boxes::information(this, printing ? "Drukuj" : "Eksport PDF", QString::fromUtf8(writers::EMPTY_MESSAGE.data()));
         return;
     }
     // 2. The dialog.

@@ -42,10 +42,12 @@ void MainWindow::insert_underlay(std::optional<std::filesystem::path> path) {
         path = chosen->toStdString();
     }
     // 2. The image as an underlay.
-    std::optional<Underlay> u = make_underlay(*path);
+    QString why;
+    std::optional<Underlay> u = make_underlay(*path, &why);
     if (!u) {
-        boxes::critical(this, "Błąd odczytu",
-                        "Nie udało się wczytać obrazu:\n" + QString::fromStdString(path->string()));
+        boxes::critical(
+            this, "Błąd odczytu",
+            "Nie udało się wczytać obrazu:\n" + QString::fromStdString(path->string()) + "\n\n" + why + ".");
         return;
     }
     // 3. Where the next image is looked for.

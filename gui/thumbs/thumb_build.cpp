@@ -18,6 +18,7 @@
 #include "core/services/backup.h"
 #include "fileio/dxf_reader.h"
 #include "fileio/import_dispatch.h"
+#include "gui/thumbs/image_refusal.h"
 #include "gui/thumbs/image_resolution.h"
 #include "render/renderer.h"
 
@@ -102,7 +103,7 @@ Result image_result(const QString& path) {
         reader.setScaledSize(known.scaled(THUMB_PX, THUMB_PX, Qt::KeepAspectRatio));
     QImage img = reader.read();
     if (img.isNull()) {
-        r.info.error = "nie można odczytać obrazu: " + reader.errorString().toStdString();
+        r.info.error = "nie można odczytać obrazu: " + image_refusal(reader, known).toStdString();
         return r;
     }
     QSize pix = known;

@@ -160,6 +160,26 @@ TEST(DxfExportFrame, EmptyDrawingGivesAValidFile) {
     for (const auto& f : ezdxf_facts(paths)) EXPECT_EQ(f["errors"], 0) << f.dump();
 }
 
+// What the save-as dialog refuses before writing: a drawing with nothing
+// in it, and, for the contours-only copy, one with nothing to cut.
+TEST(DxfExportFrame, NothingToWriteIsNamed) {
+    Document doc;
+    EXPECT_EQ(dw::nothing_to_write(doc, false), "Rysunek jest pusty.");
+    EXPECT_EQ(dw::nothing_to_write(doc, true), "Rysunek jest pusty.");
+    Underlay u;
+    u.path = "/x.png";
+    doc.underlays.push_back(u);
+    EXPECT_EQ(dw::nothing_to_write(doc, false), "");  // the underlay goes into the file
+    EXPECT_EQ(dw::nothing_to_write(doc, true), "Rysunek jest pusty.");
+    auto text = make<Text>();
+    text->text = "opis";
+    doc.add(text);
+    EXPECT_EQ(dw::nothing_to_write(doc, true),
+              "Rysunek nie zawiera nic do cięcia (tylko opisy, wymiary albo osie) — plik byłby pusty.");
+    doc.add(make<Line>(Pt{0, 0}, Pt{10, 0}));
+    EXPECT_EQ(dw::nothing_to_write(doc, true), "");
+}
+
 TEST(DxfExportFrame, HeaderUnitsAndDimensionVariables) {
     Document doc;
     doc.dimscale = 10.0;

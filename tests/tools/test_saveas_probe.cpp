@@ -350,10 +350,10 @@ TEST(SaveAsProbe, ADxfReplacedKeepsItsPredecessorAsBak) {
     }
 }
 
-// An empty drawing: as PLT a file without objects; as SVG and PNG the
-// writer's error in the "Błąd zapisu" box (and the log), nothing written,
-// the dialog open; cancelled afterwards, nothing of the dialog's is stored.
-TEST(SaveAsProbe, AnEmptyDrawingWritesAnEmptyPltAndRefusesPictures) {
+// An empty drawing: every format refuses it alike, with the writer's words
+// in the "Błąd zapisu" box (and the log); nothing written, the dialog open; cancelled afterwards, nothing of the
+// dialog's is stored.
+TEST(SaveAsProbe, AnEmptyDrawingIsRefusedInEveryFormat) {
     Place t;
     const fs::path empty = t.root / "pusty.json";
     vm::test::write_file(empty, R"({"entities":[]})");
@@ -362,30 +362,31 @@ TEST(SaveAsProbe, AnEmptyDrawingWritesAnEmptyPltAndRefusesPictures) {
                              "ui click " +
                              PNG_RADIO +
                              "\nui click \"Zapisz PNG\"\n"  // 5
-                             "ui click Anuluj\n",           // 6
+                             "ui click " +
+                             PLT_RADIO +
+                             "\nui click \"Zapisz PLT\"\n"  // 7
+                             "ui click " +
+                             DXF_RADIO +
+                             "\nui click \"Zapisz DXF\"\n"  // 9
+                             "ui click Anuluj\n",           // 10
                          "", empty);
-    ASSERT_EQ(r.size(), 7u);
-    for (int i : {3, 5}) {
-        SCOPED_TRACE(i);
+    ASSERT_EQ(r.size(), 11u);
+    const std::pair<int, const char*> refused[] = {
+        {3, "pusty.svg"}, {5, "pusty.png"}, {7, "pusty.plt"}, {9, "pusty.dxf"}};
+    for (const auto& [i, name] : refused) {
+        SCOPED_TRACE(name);
         ASSERT_EQ(r[i]["boxes"].size(), 1u);
         EXPECT_EQ(r[i]["boxes"][0]["title"], "Błąd zapisu");
+        EXPECT_EQ(box_text(r[i]), "Nie udało się zapisać:\n" + t.p(name) + "\n\nRysunek jest pusty.");
         EXPECT_EQ(r[i]["open"], true);
         EXPECT_EQ(r[i]["results"]["saved_path"], nullptr);
         EXPECT_EQ(r[i]["results"]["result_info"], nullptr);
     }
-    EXPECT_EQ(box_text(r[3]), "Nie udało się zapisać:\n" + t.p("pusty.svg") + "\n\nRysunek jest pusty.");
-    EXPECT_EQ(box_text(r[5]), "Nie udało się zapisać:\n" + t.p("pusty.png") + "\n\nRysunek jest pusty.");
-    EXPECT_EQ(r[6]["result"], "rejected");
-    EXPECT_FALSE(fs::exists(t.w / "pusty.svg"));
-    EXPECT_FALSE(fs::exists(t.w / "pusty.png"));
+    EXPECT_EQ(r[10]["result"], "rejected");
+    for (const char* name : {"pusty.svg", "pusty.png", "pusty.plt", "pusty.dxf"}) EXPECT_FALSE(fs::exists(t.w / name));
     const std::string log = vm::test::read_all(t.data / "vellomar_log.txt");
     EXPECT_NE(log.find("Błąd zapisu"), std::string::npos) << log;
     EXPECT_NE(log.find("Rysunek jest pusty."), std::string::npos) << log;
     for (const char* key : {"save_contours", "img_mono", "img_dpi", "last_dir", "dxf_version"})
         EXPECT_EQ(t.conf().find(key), std::string::npos) << key;
-
-    const auto plt = t.run("ui click " + PLT_RADIO + "\nui set name_field pusty\nui click \"Zapisz PLT\"\n", "", empty);
-    EXPECT_EQ(plt.back()["result"], "accepted");
-    EXPECT_EQ(plt.back()["results"]["result_info"], "PLT 0 obiektów, pióra: 0, 0 × 0 mm");
-    EXPECT_EQ(vm::test::read_all(t.w / "pusty.plt"), "IN;PU;SP0;IN;\r\n");
 }

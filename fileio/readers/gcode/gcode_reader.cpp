@@ -219,6 +219,9 @@ Parsed parse_gcode_text(std::string_view text) {
 Imported import_gcode_bytes(std::string_view bytes, const std::string& path) {
     Imported r{readers::new_document(path), {}};
     r.report.fmt = FORMAT;
+    // Any bytes read as Latin-1 hold stray "X5"s: moves from them would make
+    // a picture or an archive open as a drawing, with success.
+    if (readers::looks_binary(bytes)) throw readers::ReaderError(std::string(BINARY));
     const Parsed p = parse_gcode_text(bytes);
     if (p.moves.empty()) throw readers::ReaderError(std::string(NO_MOVES));
     Document& doc = *r.doc;

@@ -38,6 +38,8 @@ inline constexpr int LASER_OFF[] = {5, 8};
 inline constexpr std::string_view TRAVEL = "przejazd (warstwa PRZEJAZDY, ukryta)";
 inline constexpr std::string_view NO_MOVES =
     "brak ruchów G0/G1/G2/G3 z X/Y — to nie jest program G-code albo plik jest pusty";
+inline constexpr std::string_view BINARY =
+    "plik nie jest tekstem (dane binarne, np. obraz albo archiwum) — to nie jest program G-code";
 inline constexpr std::string_view INCH_WARNING = "program w calach (G20) — przeliczono na mm";
 inline constexpr std::string_view NO_BEAM_CODES =
     "brak kodów M3/M4/M7 — każdy ruch roboczy G1/G2/G3 potraktowano jako cięcie";

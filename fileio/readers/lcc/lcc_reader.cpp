@@ -33,7 +33,9 @@ long long whole_of(std::string_view digits, bool neg) {
     return neg ? -w : w;
 }
 
-Tokens tokens_of(std::string_view s, std::size_t line_no) {
+// The line's tokens; none when one of its numbers is no decimal number,
+// with that token in `bad`.
+std::optional<Tokens> tokens_of(std::string_view s, std::string& bad) {
     Tokens t;
     for (std::size_t k = 0; k < s.size(); ++k) {
         const char l = s[k];
@@ -51,9 +53,10 @@ Tokens tokens_of(std::string_view s, std::size_t line_no) {
             if (b == a) continue;
             const std::string_view tok = s.substr(k, b - k);
             const auto v = readers::decimal_value(s.substr(a, b - a));
-            if (!v)
-                throw readers::ReaderError("nieprawidłowa liczba „" + std::string(tok) + "” w wierszu " +
-                                           num::int_text(static_cast<long long>(line_no)));
+            if (!v) {
+                bad = std::string(tok);
+                return std::nullopt;
+            }
             const double val = neg ? -*v : *v;
             switch (l) {
                 case 'X': t.x = val; break;
@@ -77,6 +80,10 @@ bool starts_program(std::string_view line) {
 
 }  // namespace
 
+std::string bad_number_text(const BadNumbers& bad) {
+    return "nieprawidłowa liczba „" + bad.first_token + "” w wierszu " + num::int_text(bad.first_line);
+}
+
 double cx_from_cy(double x, double y, double nx, double ny, double cy) {
     const double den = 2 * (nx - x);
     if (std::fabs(den) < 1e-9) return (x + nx) / 2;
@@ -91,7 +98,7 @@ double cy_from_cx(double x, double y, double nx, double ny, double cx) {
 
 Pt bisector_center(double x, double y, double nx, double ny) { return {(x + nx) / 2, (y + ny) / 2}; }
 
-std::vector<Move> parse_lcc_text(std::string_view text) {
+std::vector<Move> parse_lcc_text(std::string_view text, BadNumbers* bad) {
     std::vector<Move> out;
     double x = 0.0, y = 0.0;
     int mode = 0;
@@ -110,7 +117,22 @@ std::vector<Move> parse_lcc_text(std::string_view text) {
         // of short moves is refused before they outgrow the memory a reader
         // may take (with the list's doubling, half of it).
         if (out.size() >= kMaxMoves) readers::too_large();
-        const Tokens t = tokens_of(line, line_no);
+        // A line with a broken number is left out whole (its motion, its
+        // beam codes): a guessed coordinate would draw a wrong cut, while
+        // the rest of the program is still right.
+        std::string bad_token;
+        const std::optional<Tokens> read = tokens_of(line, bad_token);
+        if (!read) {
+            if (bad) {
+                if (bad->lines == 0) {
+                    bad->first_token = std::move(bad_token);
+                    bad->first_line = static_cast<long long>(line_no);
+                }
+                ++bad->lines;
+            }
+            return true;
+        }
+        const Tokens& t = *read;
         if (t.g && *t.g >= 0 && *t.g <= 3) mode = static_cast<int>(*t.g);
         if (t.g && *t.g == 98) return false;
         const double tx = t.x.value_or(x);
@@ -161,8 +183,12 @@ std::vector<Move> parse_lcc_text(std::string_view text) {
 Imported import_lcc_bytes(std::string_view bytes, const std::string& path) {
     Imported r{readers::new_document(path), {}};
     r.report.fmt = FORMAT;
-    const std::vector<Move> moves = parse_lcc_text(bytes);
-    if (moves.empty()) throw readers::ReaderError(std::string(NO_MOVES));
+    BadNumbers bad;
+    const std::vector<Move> moves = parse_lcc_text(bytes, &bad);
+    if (moves.empty()) {
+        if (bad.lines > 0) throw readers::ReaderError(bad_number_text(bad));
+        throw readers::ReaderError(std::string(NO_MOVES));
+    }
     Document& doc = *r.doc;
     const std::string cut_layer(CUT_LAYER);
     PathBuilder cut(doc, r.report, cut_layer);
@@ -187,6 +213,10 @@ Imported import_lcc_bytes(std::string_view bytes, const std::string& path) {
     }
     cut.flush();
     if (travel) r.report.skipped.set(TRAVEL, travel);
+    if (bad.lines > 0) {
+        r.report.skipped.set(BAD_LINE, bad.lines);
+        r.report.warnings.push_back(bad_number_text(bad) + " — wiersz pominięto");
+    }
     doc.ensure_layer(cut_layer, 7);
     readers::finish_document(doc);
     readers::note_budget(r.report);

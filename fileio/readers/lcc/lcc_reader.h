@@ -10,8 +10,10 @@
 // separators (N1010G1X10Y5M04); coordinates and arc centres are absolute
 // millimetres. An arc missing a centre coordinate gets it so that the
 // centre lies equally far from both ends, an arc with none reuses the last
-// arc's centre (or takes the chord's midpoint). A number token that is no
-// decimal number fails the file, naming the token and its line.
+// arc's centre (or takes the chord's midpoint). A line with a number token
+// that is no decimal number is left out whole and counted; a warning names
+// the first such token and its line. A program of nothing else fails with
+// that text.
 //
 // Toolkit-free, no state between calls.
 #pragma once
@@ -35,6 +37,7 @@ inline constexpr std::string_view TRAVEL = "przejazd bez cięcia";
 inline constexpr std::string_view NO_MOVES =
     "brak programu cięcia (blok N1000 … G98) — to nie jest program cięcia lasera albo plik jest pusty";
 inline constexpr std::string_view NOTHING_CUT = "program nie zawiera ruchów z włączonym laserem (M04/M14)";
+inline constexpr std::string_view BAD_LINE = "wiersz z nieprawidłową liczbą";
 
 struct Move {
     bool arc = false;
@@ -45,9 +48,19 @@ struct Move {
     bool cut = false;
 };
 
-// The moves of a program text (Latin-1). Pure; a number token that is no
-// decimal number is a readers::ReaderError naming the token and the line.
-std::vector<Move> parse_lcc_text(std::string_view text);
+// Lines of the program left out for a number token that is no decimal
+// number ("X1.2.3", "I."), and the first such token with its line (from 1).
+struct BadNumbers {
+    long long lines = 0;
+    std::string first_token;
+    long long first_line = 0;
+};
+// "nieprawidłowa liczba „X1.2.3” w wierszu 3"
+std::string bad_number_text(const BadNumbers& bad);
+
+// The moves of a program text (Latin-1). Pure; a line with a number token
+// that is no decimal number is left out and counted in `bad` when given.
+std::vector<Move> parse_lcc_text(std::string_view text, BadNumbers* bad = nullptr);
 
 // The missing coordinate of an arc's centre from (x, y) to (nx, ny), so that
 // it lies equally far from both ends; the chord's midpoint when the chord
@@ -61,8 +74,9 @@ struct Imported {
     readers::SimpleReport report;
 };
 
-// A program file as a drawing; readers::ReaderError when it cannot be read,
-// holds no move (NO_MOVES) or a bad number.
+// A program file as a drawing; readers::ReaderError when it cannot be read
+// or holds no move (NO_MOVES, or the first bad number's text when lines
+// were left out for one).
 Imported import_lcc(const std::string& path);
 Imported import_lcc_bytes(std::string_view bytes, const std::string& path);
 

@@ -13,6 +13,7 @@
 #include "core/model/linetypes.h"
 #include "core/services/backup.h"
 #include "core/services/errors.h"
+#include "fileio/writers/empty_drawing.h"
 
 namespace vm::plt {
 
@@ -308,6 +309,9 @@ Written to_hpgl(const Document& doc) {
 
 Result export_hpgl(const Document& doc, const std::string& path) {
     Written w = to_hpgl(doc);
+    // No plotter file without a stroke in it, as no picture without a line.
+    if (w.result.objects == 0)
+        throw UserError(std::string(w.result.skipped == 0 ? writers::EMPTY_MESSAGE : writers::NOTHING_TO_CUT_MESSAGE));
     save_file(path, w.bytes);
     return std::move(w.result);
 }

@@ -96,12 +96,19 @@ TEST(SafeWrite, EveryInjectedFailureLeavesTheTargetAsItWas) {
         std::string reason;
     };
     std::vector<Case> cases{
-        {Step::Create, 0, EACCES, SaveFailure::Create, "nie można utworzyć pliku tymczasowego."},
+        // What the system said, in the user's words; the step's own words
+        // when it said nothing more.
+        {Step::Create, 0, EACCES, SaveFailure::Create, "brak uprawnień do zapisu w folderze."},
+        {Step::Create, 0, ENOENT, SaveFailure::Create, "folder „" + tmp.path().string() + "” nie istnieje."},
+        {Step::Create, 0, EMFILE, SaveFailure::Create, "nie można utworzyć pliku tymczasowego w folderze."},
+        {Step::Create, 0, EROFS, SaveFailure::Create, "dysk jest tylko do odczytu."},
         {Step::Sync, 0, EIO, SaveFailure::Write, "błąd zapisu (brak miejsca na dysku?)."},
-        {Step::Replace, 0, EBUSY, SaveFailure::Replace, "nie można zastąpić pliku docelowego."},
+        {Step::Replace, 0, EBUSY, SaveFailure::Replace, "plik jest otwarty w innym programie."},
+        {Step::Replace, 0, EISDIR, SaveFailure::Replace, "w miejscu pliku jest folder."},
+        {Step::Replace, 0, EXDEV, SaveFailure::Replace, "nie można zastąpić pliku docelowego."},
     };
     for (int i = 0; i < writes; ++i)
-        cases.push_back({Step::Write, i, ENOSPC, SaveFailure::Write, "błąd zapisu (brak miejsca na dysku?)."});
+        cases.push_back({Step::Write, i, ENOSPC, SaveFailure::Write, "brak miejsca na dysku."});
     for (const Case& c : cases) {
         write_file(target, old);
         int seen = 0;
@@ -113,6 +120,7 @@ TEST(SafeWrite, EveryInjectedFailureLeavesTheTargetAsItWas) {
             EXPECT_EQ(e.kind(), c.kind);
             EXPECT_EQ(e.os_error(), c.error);
             EXPECT_EQ(std::string(e.what()), "Nie można zapisać pliku „" + target.string() + "”: " + c.reason);
+            EXPECT_EQ(e.reason() + ".", c.reason);
         }
         EXPECT_EQ(read_all(target), old) << int(c.step) << " #" << c.nth;
         EXPECT_EQ(names_in(tmp.path()), std::vector<std::string>{"stary.dxf"}) << int(c.step) << " #" << c.nth;

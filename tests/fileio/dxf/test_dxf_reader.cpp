@@ -136,6 +136,14 @@ TEST(DxfTokenizer, PathsThatAreNoFilesGetTheirOwnMessage) {
     ::unlink(fifo.c_str());
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     cases.push_back({fifo, "Nie można odczytać pliku „" + fifo + "”."});
+    // Two links naming each other: no file behind them, said as it is.
+    const std::string loop_a = dir + "/vm_dxf_loop_a_" + std::to_string(::getpid()) + ".dxf";
+    const std::string loop_b = dir + "/vm_dxf_loop_b_" + std::to_string(::getpid()) + ".dxf";
+    ::unlink(loop_a.c_str());
+    ::unlink(loop_b.c_str());
+    ASSERT_EQ(::symlink(loop_b.c_str(), loop_a.c_str()), 0);
+    ASSERT_EQ(::symlink(loop_a.c_str(), loop_b.c_str()), 0);
+    cases.push_back({loop_a, "Nie można otworzyć pliku „" + loop_a + "”: dowiązania symboliczne tworzą pętlę."});
 #endif
     for (const auto& c : cases) {
         try {
@@ -147,6 +155,8 @@ TEST(DxfTokenizer, PathsThatAreNoFilesGetTheirOwnMessage) {
     }
 #if defined(__linux__)
     ::unlink(fifo.c_str());
+    ::unlink(loop_a.c_str());
+    ::unlink(loop_b.c_str());
 #endif
 }
 

@@ -274,10 +274,10 @@ TEST(DxfWriterSave, FailureLeavesTargetUntouched) {
     const struct {
         std::string path, message;
     } refused[] = {
-        {(dir / "brak" / "x.dxf").string(),
-         "Nie można zapisać pliku „" + (dir / "brak" / "x.dxf").string() + "”: nie można utworzyć pliku tymczasowego."},
+        {(dir / "brak" / "x.dxf").string(), "Nie można zapisać pliku „" + (dir / "brak" / "x.dxf").string() +
+                                                "”: folder „" + (dir / "brak").string() + "” nie istnieje."},
         {(dir / "folder.dxf").string(),
-         "Nie można zapisać pliku „" + (dir / "folder.dxf").string() + "”: nie można zastąpić pliku docelowego."},
+         "Nie można zapisać pliku „" + (dir / "folder.dxf").string() + "”: w miejscu pliku jest folder."},
     };
     for (const auto& c : refused) {
         try {

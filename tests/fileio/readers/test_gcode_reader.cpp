@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <numbers>
+#include <string>
 
 #include "fileio/readers/gcode/gcode_reader.h"
 #include "shapes.h"
@@ -108,6 +110,39 @@ TEST(GcodeReader, RefusesAProgramWithoutMoves) {
             EXPECT_STREQ(e.what(), "brak ruchów G0/G1/G2/G3 z X/Y — to nie jest program G-code albo plik jest pusty");
         }
     }
+}
+
+// Bytes that are no text (a picture, an archive, random bytes) hold stray
+// "X5"s and "G1"s when read as Latin-1: refused as binary, never a drawing.
+// Text with the control codes old programs carry still reads.
+TEST(GcodeReader, RefusesBinaryBytesAndReadsOldProgramsControls) {
+    std::string random;
+    std::uint32_t x = 12345;
+    for (int i = 0; i < 4096; ++i) {
+        x = x * 1103515245u + 12345u;
+        random += static_cast<char>(x >> 24);
+    }
+    std::string no_nul = random;
+    for (char& c : no_nul)
+        if (c == '\0') c = 'X';
+    const std::string cases[] = {
+        random,
+        no_nul,
+        "G1 X10 Y5\n" + std::string("\x01\x02\x03", 3) + "G1 X20\n",
+        std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) + "G1 X10 Y10 G1 X20",
+    };
+    for (const std::string& in : cases) {
+        try {
+            (void)import_gcode_bytes(in, "t.nc");
+            ADD_FAILURE() << in.substr(0, 40);
+        } catch (const vm::readers::ReaderError& e) {
+            EXPECT_STREQ(e.what(),
+                         "plik nie jest tekstem (dane binarne, np. obraz albo archiwum) — to nie jest program G-code");
+        }
+    }
+    // Tape codes (DC2 … DC4), the end mark Ctrl+Z, tabs and form feeds: text.
+    const std::string old_program = "\x12%\r\nN10\tG1 X10 Y5\r\n\fN20 G1 X20\r\n%\x14\x1a";
+    EXPECT_EQ(import_gcode_bytes(old_program, "t.nc").doc->entities.size(), 1u);
 }
 
 TEST(GcodeReader, MovesAndParseFacts) {

@@ -204,6 +204,16 @@ TEST(HpglReader, ReadsAFileAndNamesAMissingOne) {
     } catch (const vm::readers::ReaderError& e) {
         EXPECT_EQ(std::string(e.what()), "Nie można otworzyć pliku „" + p.string() + "”: plik nie istnieje.");
     }
+    // A link to itself: a loop of links, not a missing file.
+    fs::create_symlink(p.filename(), p);
+    try {
+        (void)vm::hpgl::import_hpgl(p.string());
+        ADD_FAILURE();
+    } catch (const vm::readers::ReaderError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Nie można otworzyć pliku „" + p.string() + "”: dowiązania symboliczne tworzą pętlę.");
+    }
+    fs::remove(p);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The LCC reader on programs written here by hand: the program's start and
 // end, tokens without separators, beam codes, centre completion, full
-// circles, travel counted as skipped and the errors.
+// circles, travel counted as skipped, lines with broken numbers left out
+// and the errors.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -47,8 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"bisector_then_reused_centre_is_one_circle", "N1000 M04\nG2 X10 Y0\nG2 X0 Y0\n",
              "Circle CIĘCIE: c=5,0 r=5", "Program cięcia lasera: wczytano 1 obiektów (okrąg×1)"},
         Case{"line_forgets_the_centre", "N1000 M04\nG2 X10 Y0\nG1 X10 Y10\nG2 X10 Y20\n",
-             "Polyline CIĘCIE: 0,0/-1 10,0 10,10/-1 10,20",
-             "Program cięcia lasera: wczytano 1 obiektów (polilinia×1)"},
+             "Polyline CIĘCIE: 0,0/-1 10,0 10,10/-1 10,20", "Program cięcia lasera: wczytano 1 obiektów (polilinia×1)"},
         Case{"beam_codes_in_the_line", "N1000 G1 X5\nG1 X10 M04\nG1 X20 M05\nG1 X30\n",
              "Polyline CIĘCIE: 5,0 10,0 20,0",
              "Program cięcia lasera: wczytano 1 obiektów (polilinia×1); pominięto: przejazd bez cięcia×2"},
@@ -66,6 +66,12 @@ INSTANTIATE_TEST_SUITE_P(
              "Program cięcia lasera: wczytano 1 obiektów (polilinia×1); pominięto: przejazd bez cięcia×1"},
         Case{"travel_only", "% header\n&x\nN1000 G0 X10 Y10\nN1010G0X20\nG1 X5\n", "",
              "Program cięcia lasera: wczytano 0 obiektów; pominięto: przejazd bez cięcia×3" + NOTHING},
+        // A broken number costs its line, not the program; the beam code of
+        // that line goes with it.
+        Case{"a_bad_number_costs_its_line", "N1000 M04\nG1 X10\nG1 X1.2.3 Y5 M05\nG1 Y10\nG1 X.\n",
+             "Polyline CIĘCIE: 0,0 10,0 10,10",
+             "Program cięcia lasera: wczytano 1 obiektów (polilinia×1); pominięto: wiersz z nieprawidłową liczbą×2"
+             "; UWAGA: nieprawidłowa liczba „X1.2.3” w wierszu 3 — wiersz pominięto"},
         Case{"huge_numbers_clamped", "N99999999999999999999999 M99999999999999999999 M04\nG99999999999 G1 X5\n",
              "Line CIĘCIE: 0,0 5,0", "Program cięcia lasera: wczytano 1 obiektów (linia×1)"}),
     [](const auto& info) { return std::string(info.param.name); });

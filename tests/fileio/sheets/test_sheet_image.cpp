@@ -256,7 +256,7 @@ TEST(ImageExport, UnwritablePathsAreNamed) {
     const std::string png = test::binary_dir() + "/brak/folderu/x.png";
     // The safe save's message: the file and why.
     EXPECT_EQ(test::error_text<ImageExportError>([&] { export_svg(*doc, svg); }),
-              "Nie można zapisać pliku „" + svg + "”: nie można utworzyć pliku tymczasowego.");
+              "Nie można zapisać pliku „" + svg + "”: folder „" + test::binary_dir() + "/brak/folderu” nie istnieje.");
     EXPECT_EQ(test::error_text<ImageExportError>([&] { export_png(*doc, png); }),
-              "Nie można zapisać pliku „" + png + "”: nie można utworzyć pliku tymczasowego.");
+              "Nie można zapisać pliku „" + png + "”: folder „" + test::binary_dir() + "/brak/folderu” nie istnieje.");
 }

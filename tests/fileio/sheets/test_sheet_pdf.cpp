@@ -357,19 +357,19 @@ TEST(PdfExport, ReplacesAnExistingFileOnlyWhenComplete) {
     EXPECT_EQ(read_file(out), "OLD");
     fs::remove_all(temp);
 
-    // The target cannot be replaced (as one held open by a viewer): an
-    // error, and no temporary file left behind.
+    // The target cannot be replaced (a folder stands in its place): the
+    // reason, and no temporary file left behind.
     const std::string locked = dir + "/locked.pdf";
     fs::create_directories(locked + "/inside");
     const std::string msg = test::error_text<PdfWriteError>([&] { export_pdf(*doc, locked, SheetSettings{}); });
-    EXPECT_EQ(msg, pdf_write_message(locked));
-    EXPECT_NE(msg.find(locked), std::string::npos);
+    EXPECT_EQ(msg, "Nie można zapisać pliku „" + locked + "”: w miejscu pliku jest folder.");
     EXPECT_TRUE(fs::is_directory(locked + "/inside"));
     EXPECT_TRUE(no_temp_files(dir));
 
-    // A folder that does not exist.
+    // A folder that does not exist is said so, not blamed on a viewer.
     const std::string nowhere = dir + "/brak/x.pdf";
-    EXPECT_EQ(test::error_text<PdfWriteError>([&] { export_pdf(*doc, nowhere, SheetSettings{}); }), pdf_write_message(nowhere));
+    EXPECT_EQ(test::error_text<PdfWriteError>([&] { export_pdf(*doc, nowhere, SheetSettings{}); }),
+              "Nie można zapisać pliku „" + nowhere + "”: folder „" + dir + "/brak” nie istnieje.");
     EXPECT_FALSE(fs::exists(nowhere));
 }
 
@@ -414,7 +414,7 @@ TEST(PdfExport, ReadOnlyFolder) {
         // in place either: the old one stays whole and the error names it.
         for (const std::string& target : {missing, present})
             EXPECT_EQ(test::error_text<PdfWriteError>([&] { export_pdf(*doc, target, SheetSettings{}); }),
-                      pdf_write_message(target))
+                      "Nie można zapisać pliku „" + target + "”: brak uprawnień do zapisu w folderze.")
                 << target;
         EXPECT_FALSE(fs::exists(missing));
         EXPECT_EQ(read_file(present), "OLD");

@@ -225,6 +225,11 @@ TEST(PltWriter, EmptyDrawingAndLongLines) {
     EXPECT_GT(first + (next_end + 1 - (first + 2)), vm::plt::LINE_CHARS);
 }
 
+const Document& empty_doc() {
+    static const Document d;
+    return d;
+}
+
 TEST(PltWriter, WritesTheFileAndNamesOneThatCannotBeWritten) {
     const fs::path dir = fs::temp_directory_path() / ("vm_plt_" + std::to_string(::getpid()));
     fs::create_directories(dir);
@@ -237,6 +242,26 @@ TEST(PltWriter, WritesTheFileAndNamesOneThatCannotBeWritten) {
     const std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     EXPECT_EQ(bytes, to_hpgl(doc).bytes);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);  // no temporary left
+    // Nothing to plot: no file, the words every output uses; texts only:
+    // nothing to cut.
+    const fs::path none = dir / "pusty.plt";
+    Document texts;
+    auto text = vm::make<vm::Text>();
+    text->text = "opis";
+    texts.add(text);
+    const std::pair<const Document*, std::string> refusals[] = {
+        {&empty_doc(), "Rysunek jest pusty."},
+        {&texts, "Rysunek nie zawiera nic do cięcia (tylko opisy, wymiary albo osie) — plik byłby pusty."},
+    };
+    for (const auto& [d, message] : refusals) {
+        try {
+            vm::plt::export_hpgl(*d, none.string());
+            ADD_FAILURE() << message;
+        } catch (const vm::UserError& e) {
+            EXPECT_EQ(std::string(e.what()), message);
+        }
+        EXPECT_FALSE(fs::exists(none));
+    }
     const std::string bad = (dir / "missing" / "b.plt").string();
     try {
         vm::plt::export_hpgl(doc, bad);

@@ -6,6 +6,7 @@
 // another spelling, unreadable files; the recent-files submenu; the
 // underlay commands. Saved files are read back with python3-ezdxf.
 #include <QAction>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QImage>
 #include <QLineEdit>
@@ -319,18 +320,47 @@ TEST_F(OpenSave, AFileOpenUnderAnotherSpellingOfItsPathOnlyComesToTheFront) {
     EXPECT_EQ(status_text(), "Plik jest już otwarty: plate.dxf");
 }
 
+// A PNG of w × h pixels of grey, whole or cut after `keep` bytes (0: whole).
+std::string png_of(int w, int h, std::size_t keep = 0) {
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(Qt::gray);
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    std::string s(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    return keep ? s.substr(0, keep) : s;
+}
+
 TEST_F(OpenSave, UnreadableFilesChangeNoTabAndSaySo) {
     struct Case {
         const char* name;
-        const char* bytes;
+        std::string bytes;
         QString title;
         QString says;
+        QString why;  // the reason after the path
     };
+    // A header of 30 000 × 30 000 pixels (its check sum made again): past
+    // any allocation limit.
+    std::string huge = png_of(30, 30);
+    huge.replace(16, 8, std::string("\x00\x00\x75\x30\x00\x00\x75\x30", 8));
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = 12; i < 29; ++i) {  // "IHDR" and its 13 bytes
+        crc ^= static_cast<unsigned char>(huge[i]);
+        for (int k = 0; k < 8; ++k) crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+    }
+    crc ^= 0xFFFFFFFFu;
+    for (int k = 0; k < 4; ++k) huge[29 + k] = static_cast<char>(crc >> (24 - 8 * k));
     const Case cases[] = {
-        {"zly.png", "to nie jest obraz", "Błąd odczytu", "Nie udało się wczytać obrazu:\n"},
-        {"zly.JPG", "", "Błąd odczytu", "Nie udało się wczytać obrazu:\n"},
-        {"zly.dxf", "AC1015", "Błąd odczytu", "Nie udało się wczytać pliku:\n"},
-        {"rysunek.DWG", "AC1032", "DWG", "DWG nie jest obsługiwany"},
+        {"zly.png", "to nie jest obraz", "Błąd odczytu", "Nie udało się wczytać obrazu:\n",
+         "to nie jest obraz w obsługiwanym formacie (PNG, JPG, BMP, TIFF, GIF, WebP)."},
+        {"zly.JPG", "", "Błąd odczytu", "Nie udało się wczytać obrazu:\n", "plik jest pusty."},
+        {"uciety.png", png_of(300, 200, 120), "Błąd odczytu", "Nie udało się wczytać obrazu:\n",
+         "plik obrazu jest uszkodzony albo ucięty."},
+        {"wielki.png", huge, "Błąd odczytu", "Nie udało się wczytać obrazu:\n",
+         "obraz jest zbyt duży (30000 × 30000 px, ponad "},
+        {"zly.dxf", "AC1015", "Błąd odczytu", "Nie udało się wczytać pliku:\n", ""},
+        {"rysunek.DWG", "AC1032", "DWG", "DWG nie jest obsługiwany", ""},
     };
     draw_line(w->tab());
     for (const Case& c : cases) {
@@ -342,6 +372,9 @@ TEST_F(OpenSave, UnreadableFilesChangeNoTabAndSaySo) {
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].title, c.title);
         EXPECT_TRUE(shown[0].text.startsWith(c.says)) << shown[0].text.toStdString();
+        if (!c.why.isEmpty())
+            EXPECT_TRUE(shown[0].text.startsWith(c.says + QString::fromStdString(p.string()) + "\n\n" + c.why))
+                << shown[0].text.toStdString();
         if (c.title != "DWG") EXPECT_TRUE(shown[0].text.contains(QString::fromStdString(p.string())));
         EXPECT_EQ(tab_texts(), QStringList{"Nowy 1 *"});
         EXPECT_EQ(w->doc().entities.size(), 1u);
@@ -413,6 +446,14 @@ TEST_F(OpenSave, TheRecentMenuNumbersTenShowsTwelveStarsPinsAndDisablesWhatIsGon
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].title, "Ostatnie pliki");
     EXPECT_EQ(shown[0].text, "Plik nie istnieje:\n" + QString::fromStdString(files[10].string()));
+    // A link to itself is no missing file: what happened is said.
+    const fs::path looped = dir() / "petla.dxf";
+    fs::create_symlink(looped.filename(), looped);
+    shown.clear();
+    w->open_recent(looped);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "Nie można otworzyć pliku:\n" + QString::fromStdString(looped.string()) +
+                                 "\n\ndowiązania symboliczne tworzą pętlę.");
 }
 
 // ---- underlays -------------------------------------------------------------
