@@ -66,6 +66,22 @@ char32_t decode(std::string_view s, std::size_t& i) {
     return cp;
 }
 
+bool is_valid(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        if (static_cast<unsigned char>(s[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::size_t from = i;
+        const char32_t cp = decode(s, i);
+        const std::size_t n = i - from;
+        const std::size_t shortest = cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
+        // A malformed byte decodes as U+FFFD of one byte: shorter than its form.
+        if (n != shortest || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return false;
+    }
+    return true;
+}
+
 std::string printable(std::string_view s) {
     bool plain = true;
     for (char c : s) plain = plain && c >= 0x20 && c < 0x7F;

@@ -25,6 +25,11 @@ std::vector<std::string_view> lines(std::string_view text);
 // sequence gives U+FFFD and moves by one byte. i must be below s.size().
 char32_t decode(std::string_view s, std::size_t& i);
 
+// Whether the bytes are UTF-8 as JSON and the toolkit take it: every
+// sequence complete and in its shortest form, no surrogates, nothing past
+// U+10FFFF. Control characters are allowed.
+bool is_valid(std::string_view s);
+
 // The text as valid UTF-8 for one line shown to the user: a malformed,
 // overlong or surrogate sequence and every control character (NUL, line
 // breaks, tabs) become U+FFFD. Raw bytes of a file (a DXF type name) may

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <ctime>
 #include <fstream>
 #include <iterator>
@@ -13,6 +14,7 @@
 #include "core/geom/num.h"
 #include "core/services/errlog.h"
 #include "core/services/own_files.h"
+#include "core/services/path_json.h"
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -37,6 +39,9 @@ namespace {
 // ours and is not read into memory.
 constexpr std::uintmax_t MAX_DESCRIPTION_BYTES = 1u << 20;
 constexpr int MAX_DESCRIPTION_DEPTH = 16;
+// No drawing holds more objects than this; a larger count in a description
+// was not written by the program.
+constexpr long long MAX_OBJECTS = 1'000'000'000;
 
 long long process_id() {
 #ifdef _WIN32
@@ -126,6 +131,18 @@ double number_of(const Entry& e, const char* key) {
     return v == v ? std::clamp(v, -1e15, 1e15) : 0.0;
 }
 
+// The description's object count: 0 when missing, none when it is no count
+// a drawing can have (negative, fractional, past any drawing), since the
+// file may have been edited.
+std::optional<long long> object_count(const Entry& e) {
+    const auto it = e.find("objects");
+    if (it == e.end()) return 0;
+    if (!it->is_number()) return std::nullopt;
+    const double v = it->get<double>();
+    if (!(v >= 0.0 && v <= double(MAX_OBJECTS)) || v != std::floor(v)) return std::nullopt;
+    return static_cast<long long>(v);
+}
+
 void remove_quietly(const fs::path& p) {
     std::error_code ec;
     fs::remove(p, ec);
@@ -166,10 +183,25 @@ std::string entry_text(const Entry& e, const char* key) {
     return it != e.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
+std::string entry_path(const Entry& e, const char* key) {
+    if (!e.is_object()) return {};
+    return path_json::get(e, key).value_or(std::string());
+}
+
 int interval_min(long long stored) {
     for (int v : INTERVALS_MIN)
         if (v == stored) return v;
     return DEFAULT_INTERVAL_MIN;
+}
+
+std::optional<FileStamp> file_stamp(const fs::path& p) {
+    std::error_code ec;
+    const fs::file_time_type t = fs::last_write_time(p, ec);
+    if (ec) return std::nullopt;
+    const std::uintmax_t size = fs::file_size(p, ec);
+    if (ec) return std::nullopt;
+    const auto since = std::chrono::file_clock::to_sys(t).time_since_epoch();
+    return FileStamp{size, std::chrono::duration_cast<std::chrono::nanoseconds>(since).count()};
 }
 
 // ---------------------------------------------------------------- .bak copies
@@ -333,7 +365,13 @@ std::optional<SessionLock> try_claim(std::string_view session) {
     // would keep its session unclaimed, and its copies unoffered, for ever.
     std::error_code ec;
     const fs::file_status st = fs::symlink_status(path, ec);
-    if (!ec && fs::exists(st) && !fs::is_regular_file(st)) fs::remove(path, ec);
+    // A folder goes with what it holds: the path is this program's own name
+    // in its own folder, and a folder kept there would hide the session's
+    // copies for ever.
+    if (!ec && fs::is_directory(st))
+        fs::remove_all(path, ec);
+    else if (!ec && fs::exists(st) && !fs::is_regular_file(st))
+        fs::remove(path, ec);
     SessionLock lock(path);
     if (!lock.acquire()) return std::nullopt;
     return lock;
@@ -461,8 +499,12 @@ Sessions sessions_with_files() {
     return out;
 }
 
-std::vector<std::string> stray_locks() {
-    std::vector<std::string> out;
+namespace {
+
+// Sessions without a complete entry that left a lock file (first) or a
+// copy's temporary file, in name order.
+std::vector<std::pair<std::string, bool>> strays() {
+    std::vector<std::pair<std::string, bool>> out;  // session, has a lock file
     fs::path dir;
     try {
         dir = backup_dir(false);
@@ -470,13 +512,39 @@ std::vector<std::string> stray_locks() {
         return out;
     }
     const Sessions live = sessions_with_files();
+    const auto add = [&](std::string session, bool lock) {
+        if (!is_session_id(session)) return;
+        if (std::any_of(live.begin(), live.end(), [&](const auto& s) { return s.first == session; })) return;
+        const auto it = std::find_if(out.begin(), out.end(), [&](const auto& s) { return s.first == session; });
+        if (it == out.end())
+            out.emplace_back(std::move(session), lock);
+        else
+            it->second = it->second || lock;
+    };
     for (const std::string& name : folder_names(dir)) {
-        if (!name.ends_with(".lock")) continue;
-        const std::string session = name.substr(0, name.size() - 5);
-        if (!is_session_id(session)) continue;
-        if (std::none_of(live.begin(), live.end(), [&](const auto& s) { return s.first == session; }))
-            out.push_back(session);
+        if (name.ends_with(".lock")) {
+            add(name.substr(0, name.size() - 5), true);
+        } else if (name.starts_with("~") && name.ends_with(".tmp")) {
+            // "~<id>_<key>.dxf.<pid>.tmp": the temporary file of a copy.
+            const std::size_t cut = name.find('_', 17);
+            if (cut != std::string::npos) add(name.substr(1, cut - 1), false);
+        }
     }
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::string> stray_locks() {
+    std::vector<std::string> out;
+    for (auto& [session, lock] : strays())
+        if (lock) out.push_back(std::move(session));
+    return out;
+}
+
+std::vector<std::string> stray_sessions() {
+    std::vector<std::string> out;
+    for (auto& [session, lock] : strays()) out.push_back(std::move(session));
     return out;
 }
 
@@ -484,7 +552,7 @@ std::string describe(const Entry& entry) {
     std::string name;
     std::string used;
     for (const char* key : {"save_path", "file_path"})
-        if (const std::string p = entry_text(entry, key); !p.empty()) {
+        if (const std::string p = entry_path(entry, key); !p.empty()) {
             used = p;
             name = file_name(fs_path(p));
             break;
@@ -499,8 +567,10 @@ std::string describe(const Entry& entry) {
     // not made up.
     if (flag_of(entry, "_damaged"))
         text += "  (opis kopii uszkodzony — odczytana z samego pliku)";
+    else if (const std::optional<long long> n = object_count(entry))
+        text += " · " + num::int_text(*n) + " obiektów";
     else
-        text += " · " + num::int_text(static_cast<long long>(number_of(entry, "objects"))) + " obiektów";
+        text += " · liczba obiektów nieznana (opis kopii niepoprawny)";
     if (flag_of(entry, "_size_mismatch")) text += "  (uwaga: kopia niepełna — plik ma inny rozmiar niż przy zapisie)";
     if (!used.empty()) {
         const std::optional<double> t = mtime_seconds(fs_path(used));

@@ -20,7 +20,16 @@
 //   }
 //
 // Most recently used first. At most MAX_RECENT unpinned entries stay;
-// pinned entries never count and never drop out for length.
+// pinned entries never count and never drop out for length. A path that is
+// not UTF-8 keeps its bytes in "path_bytes" (core/services/path_json.h).
+//
+// Several programs share the file. Every change is made under a lock file
+// beside the list ("ostatnie_pliki.json.lock", gone when released): the
+// list is read again, this instance's changes not yet in the file are
+// replayed on it (an add, a pin, an unpin, a removal, the removal of gone
+// files), and the result is written and becomes this instance's list. So no
+// program's entries or pins are lost to another's older view. A change
+// whose write failed stays to be replayed with the next one.
 #pragma once
 
 #include <cstddef>
@@ -62,6 +71,8 @@ public:
     // as it was and is not reported, except to own_files::unwritable_note.
     void save() const;
 
+    // Each change is made in memory at once and then merged into the file
+    // as said above.
     void add(const std::string& path);  // to the front, keeps its pin, saves
     void set_pinned(const std::string& path, bool pinned);
     bool is_pinned(const std::string& path) const;
@@ -75,8 +86,24 @@ public:
     const std::vector<RecentEntry>& items() const { return items_; }
 
 private:
+    enum class Op { Add, Pin, Unpin, Remove, ClearMissing };
+    struct Change {
+        Op op;
+        std::string path;  // absolute (none for ClearMissing)
+        double time = 0;
+    };
+
     std::filesystem::path path_;
     std::vector<RecentEntry> items_;
+    // Changes not yet in the file (their write failed).
+    std::vector<Change> pending_;
+
+    // Applies a change to a list; how many entries it dropped.
+    static int apply(const Change& c, std::vector<RecentEntry>& items);
+    // Applies the change here, then merges everything pending into the file.
+    int commit(Change c);
+    // Writes a list; false when the write failed.
+    bool write(const std::vector<RecentEntry>& items) const;
 
     std::vector<RecentEntry>::iterator find(const std::string& path);
     std::vector<RecentEntry>::const_iterator find(const std::string& path) const;

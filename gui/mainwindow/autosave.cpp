@@ -24,6 +24,8 @@
 #include "core/geom/num.h"
 #include "core/services/app_config.h"
 #include "core/services/errlog.h"
+#include "core/services/errors.h"
+#include "core/services/path_json.h"
 #include "fileio/backup_dxf.h"
 #include "fileio/dxf_writer.h"
 #include "fileio/import_dispatch.h"
@@ -40,6 +42,8 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr int DONE_NOTICE_MS = 3000;
+// Long enough to be read when the user looks up from the drawing.
+constexpr int FAILURE_NOTICE_MS = 15000;
 constexpr int INTERVAL_NOTICE_MS = 4000;
 constexpr int MS_PER_MINUTE = 60000;
 constexpr std::string_view INTERVAL_KEY = "backup/autosave_min";
@@ -62,13 +66,38 @@ std::string unique_session_id() {
     }
 }
 
+// The autosave folder as the notice names it.
+std::string autosave_folder_text() {
+    try {
+        return backup::utf8_path(backup::backup_dir(false));
+    } catch (const std::exception&) {  // no data folder: named as configured
+        return std::string(backup::BACKUP_DIR);
+    }
+}
+
 bool ends_with_dxf(const std::string& p) {
     return p.size() >= 4 && QString::fromStdString(p.substr(p.size() - 4)).compare(".dxf", Qt::CaseInsensitive) == 0;
 }
 
 Json text_or_null(const std::optional<std::string>& s) { return s ? Json(*s) : Json(nullptr); }
-Json path_or_null(const std::optional<std::filesystem::path>& p) {
-    return p ? Json(backup::utf8_path(*p)) : Json(nullptr);
+std::optional<std::string> path_text(const std::optional<std::filesystem::path>& p) {
+    return p ? std::optional<std::string>(backup::utf8_path(*p)) : std::nullopt;
+}
+
+// What stops the copies, in the user's words, and what tells one cause from
+// another: the system's reason of a failed save, else the error's own text.
+struct Failure {
+    std::string cause;
+    QString reason;
+};
+
+Failure failure_of(const std::exception& e) {
+    if (const auto* s = dynamic_cast<const backup::SaveError*>(&e))
+        return {"save:" + std::to_string(int(s->kind())) + ":" + s->reason(), QString::fromStdString(s->reason())};
+    if (const auto* f = dynamic_cast<const std::filesystem::filesystem_error*>(&e))
+        return {"folder:" + std::to_string(f->code().value()), "nie można utworzyć folderu autozapisu"};
+    if (dynamic_cast<const UserError*>(&e)) return {std::string("user:") + e.what(), QString::fromUtf8(e.what())};
+    return {"other", "nieoczekiwany błąd (szczegóły w pliku błędów)"};
 }
 
 }  // namespace
@@ -110,9 +139,14 @@ backup::Sessions AutosaveSession::dead_sessions() {
         }
         out.emplace_back(session, std::move(entries));
     }
-    for (const std::string& session : backup::stray_locks()) {
+    // Dead sessions without copies: their lock file and whatever a copy
+    // killed while it was written left (its temporary file) go.
+    for (const std::string& session : backup::stray_sessions()) {
         if (session == id_ || claimed_.count(session)) continue;
-        if (std::optional<backup::SessionLock> lock = backup::try_claim(session)) lock->release(true);
+        if (std::optional<backup::SessionLock> lock = backup::try_claim(session)) {
+            backup::remove_session(session, true);
+            lock->release(true);
+        }
     }
     return out;
 }
@@ -183,10 +217,12 @@ Json MainWindow::autosave_meta(const DocTab& t) const {
     const Document& d = t.doc();
     Json m = Json::object();
     m["title"] = t.title().toStdString();
-    m["file_path"] = text_or_null(d.file_path);
-    m["save_path"] = path_or_null(t.save_path);
+    // Paths keep their bytes even when they are not UTF-8: a restored
+    // drawing must belong to its own file again.
+    path_json::put(m, "file_path", d.file_path);
+    path_json::put(m, "save_path", path_text(t.save_path));
     m["version"] = text_or_null(t.save_version ? t.save_version : d.dxf_version);
-    m["image_path"] = path_or_null(t.image_path);
+    path_json::put(m, "image_path", path_text(t.image_path));
     m["app"] = app_config::app_name() + " " + app_config::app_version();
     return m;
 }
@@ -196,6 +232,7 @@ int MainWindow::autosave_now(bool force) {
     // A window that could not take its lock tries again before each write.
     autosave_->take_lock();
     int written = 0;
+    std::optional<Failure> failed;
     for (DocTab* t : doc_tabs_) {
         const QUndoStack* u = t->undo();
         if (!u || u->isClean()) continue;
@@ -207,14 +244,29 @@ int MainWindow::autosave_now(bool force) {
             t->has_autosave = true;
             t->autosaved_gen = t->gen;
             ++written;
-        } catch (const std::exception&) {  // one tab's failure never stops the others
+        } catch (const std::exception& e) {  // one tab's failure never stops the others
             errlog::log_exception("Autozapis");
+            if (!failed) failed = failure_of(e);
         }
     }
-    if (written > 0)
-        statusBar()->showMessage(
-            "Autozapis " + QTime::currentTime().toString("HH:mm") + " — " + QString::number(written) + " rys.",
-            DONE_NOTICE_MS);
+    const QString done = QTime::currentTime().toString("HH:mm") + " — " + QString::number(written) + " rys.";
+    if (failed) {
+        // Said once per cause: a user who trusts the copies must know that
+        // none are made, but not be told so again at every tick.
+        if (autosave_->failure != failed->cause) {
+            autosave_->failure = failed->cause;
+            statusBar()->showMessage("Autozapis nie działa: " + failed->reason + " (folder „" +
+                                         QString::fromStdString(autosave_folder_text()) + "”).",
+                                     FAILURE_NOTICE_MS);
+        }
+    } else if (written > 0) {
+        if (!autosave_->failure.empty()) {
+            autosave_->failure.clear();
+            statusBar()->showMessage("Autozapis znowu działa: " + done, FAILURE_NOTICE_MS);
+        } else {
+            statusBar()->showMessage("Autozapis " + done, DONE_NOTICE_MS);
+        }
+    }
     return written;
 }
 
@@ -324,8 +376,8 @@ bool MainWindow::restore_autosave(const Json& entry) {
     Document& nd = *r.doc;
     // The drawing belongs to its saved or source DXF again, so that Ctrl+S
     // asks before overwriting it; never to the copy in the autosave folder.
-    const std::string save_path = backup::entry_text(entry, "save_path");
-    const std::string file_path = backup::entry_text(entry, "file_path");
+    const std::string save_path = backup::entry_path(entry, "save_path");
+    const std::string file_path = backup::entry_path(entry, "file_path");
     const std::string first = !save_path.empty() ? save_path : file_path;
     if (ends_with_dxf(first))
         nd.file_path = first;
@@ -339,7 +391,7 @@ bool MainWindow::restore_autosave(const Json& entry) {
     else
         nd.dxf_version.reset();
     t->save_version = nd.dxf_version;
-    const std::string image = backup::entry_text(entry, "image_path");
+    const std::string image = backup::entry_path(entry, "image_path");
     if (!image.empty())
         t->image_path = backup::fs_path(image);
     else

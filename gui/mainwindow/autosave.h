@@ -57,6 +57,9 @@ public:
     QPointer<QTimer> start_check;
     // A check is running (its dialog open): another one waits for none.
     bool checking = false;
+    // The cause of the last failed tick that was said in the status bar;
+    // empty while copies are written.
+    std::string failure;
 
 private:
     std::string id_;

@@ -2,6 +2,8 @@
 
 #include <QUndoStack>
 
+#include "core/services/recent.h"
+
 #include "gui/canvas/canvas.h"
 #include "gui/panels/parts_panel.h"
 
@@ -42,8 +44,24 @@ QString DocTab::title() const {
     return QString("Nowy %1").arg(number);
 }
 
+void DocTab::remember_disk(const std::filesystem::path& p, bool saved) {
+    on_disk.reset();
+    if (const std::optional<backup::FileStamp> st = backup::file_stamp(p))
+        on_disk = OnDisk{recent::path_key(p.string()), *st, saved};
+}
+
+std::optional<bool> DocTab::changed_on_disk(const std::filesystem::path& p) const {
+    if (!on_disk || on_disk->key != recent::path_key(p.string())) return std::nullopt;
+    const std::optional<backup::FileStamp> now = backup::file_stamp(p);
+    if (!now || *now == on_disk->stamp) return std::nullopt;
+    return on_disk->saved;
+}
+
 bool DocTab::is_pristine() const {
-    return !path() && doc_->entities.empty() && doc_->underlays.empty() && undo_ && undo_->count() == 0;
+    // A tab marked unsaved (a restored copy, even of an empty drawing) is
+    // the user's: nothing else may take it over.
+    return !path() && doc_->entities.empty() && doc_->underlays.empty() && undo_ && undo_->count() == 0 &&
+           undo_->isClean();
 }
 
 }  // namespace vm

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "core/model/document.h"
+#include "core/services/backup.h"
 
 class QUndoStack;
 
@@ -56,6 +57,20 @@ public:
     long long autosaved_gen = 0;
     bool has_autosave = false;
     std::set<std::filesystem::path> bak_done;
+    // The file as this tab last read or wrote it. A file whose stamp is
+    // another now was written by someone else since (another program,
+    // another window), and a save asks before replacing it.
+    struct OnDisk {
+        std::string key;  // recent::path_key of the file
+        backup::FileStamp stamp;
+        bool saved = false;  // written by this tab (else read)
+    };
+    std::optional<OnDisk> on_disk;
+    // Remembers the file's present state (nothing when it cannot be examined).
+    void remember_disk(const std::filesystem::path& p, bool saved);
+    // What changed the file at p since this tab knew it: none when unchanged,
+    // gone, or never known; else whether the tab had saved it (or read it).
+    std::optional<bool> changed_on_disk(const std::filesystem::path& p) const;
     // The window's listener to this drawing (the layers page); ended before
     // the drawing is.
     Subscription window_sub;
@@ -64,8 +79,8 @@ public:
     std::optional<std::filesystem::path> path() const;
     // The file name of path(); an image tab's "<name> (podkład)"; else "Nowy <number>".
     QString title() const;
-    // No path, no entities, no underlays and no command ever pushed (an undone
-    // one counts too).
+    // No path, no entities, no underlays, no command ever pushed (an undone
+    // one counts too) and not marked unsaved.
     bool is_pristine() const;
 
 private:

@@ -17,6 +17,7 @@
 
 #include "core/geom/num.h"
 #include "core/model/sheets.h"
+#include "core/services/backup.h"
 #include "core/services/errlog.h"
 #include "core/services/recent.h"
 #include "fileio/dxf_writer.h"
@@ -70,6 +71,7 @@ DocTab* MainWindow::fresh_tab() {
     t->canvas()->renderer.clear_cache();
     t->canvas()->selected.clear();
     t->save_path.reset();
+    t->on_disk.reset();
     return t;
 }
 
@@ -93,7 +95,9 @@ void MainWindow::open_file(const std::filesystem::path& path) {
         boxes::information(this, "DWG", qstr(import_dispatch::DWG_MESSAGE));
         return;
     }
-    // 4. Read; a failure changes no tab.
+    // 4. Read; a failure changes no tab. The file's state is taken first: a
+    //    change while it is read counts as a change since it was read.
+    const std::optional<backup::FileStamp> read_stamp = backup::file_stamp(path);
     import_dispatch::Imported r;
     try {
         r = import_dispatch::import_any(path.string());
@@ -105,6 +109,7 @@ void MainWindow::open_file(const std::filesystem::path& path) {
     }
     // 5. and 7. The target tab, starting afresh.
     DocTab* t = fresh_tab();
+    if (read_stamp) t->on_disk = DocTab::OnDisk{recent::path_key(path.string()), *read_stamp, false};
     // 6. Remembered for the file browser and the recent list.
     settings_->setValue("last_dir", folder_of(path));
     recent_->add(path.string());

@@ -52,7 +52,8 @@ std::string MainWindow::current_version() const {
 void MainWindow::save() {
     if (!tab_) return;
     if (tab_->save_path) {
-        write_dxf(*tab_->save_path, current_version());
+        const std::filesystem::path target = *tab_->save_path;
+        if (confirm_overwrite(target, current_version(), false)) write_dxf(target, current_version());
         return;
     }
     const std::optional<std::string>& source = doc().file_path;
@@ -61,20 +62,35 @@ void MainWindow::save() {
         return;
     }
     const std::string version = current_version();
-    QMessageBox box(QMessageBox::Question, "Zapisz",
-                    "Nadpisać plik?\n\n" + QString::fromStdString(*source) +
-                        "\n\nWersja: " + QString::fromStdString(dxf_writer::version_label(version)),
-                    QMessageBox::NoButton, this);
+    const std::filesystem::path target(*source);
+    if (confirm_overwrite(target, version, true)) write_dxf(target, version);
+}
+
+bool MainWindow::confirm_overwrite(const std::filesystem::path& target, const std::string& version, bool always) {
+    // Another program (or window) may have written the file since this tab
+    // read or saved it: its changes would go without a word.
+    const std::optional<bool> changed = tab_->changed_on_disk(target);
+    if (!changed && !always) return true;
+    const QString label = QString::fromStdString(dxf_writer::version_label(version));
+    QString text;
+    if (changed)
+        text = QString(*changed ? "Plik zmienił się na dysku od ostatniego zapisu w tej zakładce"
+                                : "Plik zmienił się na dysku od otwarcia") +
+               " — zapisał go inny program albo inne okno:\n\n" + qpath(target) +
+               "\n\nNadpisanie usunie tamte zmiany. Nadpisać plik?\n\nWersja: " + label;
+    else
+        text = "Nadpisać plik?\n\n" + qpath(target) + "\n\nWersja: " + label;
+    QMessageBox box(changed ? QMessageBox::Warning : QMessageBox::Question, "Zapisz", text, QMessageBox::NoButton,
+                    this);
     QPushButton* over = box.addButton("Nadpisz", QMessageBox::AcceptRole);
     QPushButton* as = box.addButton("Zapisz jako…", QMessageBox::ActionRole);
     QPushButton* cancel = box.addButton("Anuluj", QMessageBox::RejectRole);
-    box.setDefaultButton(over);
+    // Replacing someone else's changes is never the default.
+    box.setDefaultButton(changed ? as : over);
     box.setEscapeButton(cancel);  // closing the box is Anuluj
     QAbstractButton* pressed = boxes::exec(box);
-    if (pressed == over)
-        write_dxf(std::filesystem::path(*source), version);
-    else if (pressed == as)
-        save_as();
+    if (pressed == as) save_as();
+    return pressed == over;
 }
 
 bool MainWindow::write_dxf(const std::filesystem::path& path, const std::string& version) {
@@ -101,6 +117,7 @@ bool MainWindow::write_dxf(const std::filesystem::path& path, const std::string&
     for (const std::string& w : warnings) errlog::log_write("Zapis DXF " + path.string() + ": " + w, "WARN");
     t->save_path = path;
     t->save_version = version;
+    t->remember_disk(path, true);
     recent_->add(path.string());
     t->undo()->setClean();
     drop_autosave(t);
@@ -154,6 +171,7 @@ void MainWindow::save_as() {
     }
     t->save_path = path;
     t->save_version = d.saved_version();
+    t->remember_disk(path, true);
     // A clean stack takes the tab's autosave copy with it (cleanChanged).
     t->undo()->setClean();
     show_prompt("Zapisano: " + qpath(path) + info);

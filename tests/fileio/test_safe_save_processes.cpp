@@ -368,5 +368,34 @@ TEST(SafeSaveProcesses, RecentListSurvivesEightWritingPrograms) {
     EXPECT_TRUE(test::names_in(tmp.path()) == std::vector<std::string>{"ostatnie_pliki.json"});
 }
 
+// Eight long-running programs, each with the list it read at its start,
+// adding and pinning at once: every program's entries and pins end in the
+// list, though each wrote over lists it had never read.
+TEST(SafeSaveProcesses, RecentListKeepsTheEntriesAndPinsOfEveryProgram) {
+    const test::TempFolder tmp;
+    const fs::path list = tmp.path() / "ostatnie_pliki.json";
+    constexpr int WRITERS = 8;
+    constexpr int EACH = 3;  // 24 entries: all within the list's 30
+    std::vector<std::unique_ptr<test::Child>> writers;
+    for (int i = 0; i < WRITERS; ++i)
+        writers.push_back(std::make_unique<test::Child>(std::vector<std::string>{
+            test::save_helper(), "recent-keep", list.string(), std::to_string(EACH), "p" + std::to_string(i)}));
+    for (const auto& w : writers) {
+        EXPECT_EQ(w->line(), "ok");
+        EXPECT_EQ(w->wait(), 0);
+    }
+    const recent::RecentFiles end(list);
+    std::vector<std::string> missing;
+    for (int i = 0; i < WRITERS; ++i)
+        for (int k = 0; k < EACH; ++k) {
+            const std::string tag = "/p" + std::to_string(i) + "/";
+            if (end.is_pinned(tag + "pin" + std::to_string(k) + ".dxf") != true) missing.push_back(tag + "pin");
+            if (!end.last_time(tag + std::to_string(k) + ".dxf")) missing.push_back(tag + std::to_string(k));
+        }
+    EXPECT_TRUE(missing.empty()) << missing.size() << " missing, first " << (missing.empty() ? "" : missing.front());
+    EXPECT_EQ(end.items().size(), std::size_t(2 * WRITERS * EACH));
+    EXPECT_TRUE(test::names_in(tmp.path()) == std::vector<std::string>{"ostatnie_pliki.json"});
+}
+
 }  // namespace
 }  // namespace vm

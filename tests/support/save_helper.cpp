@@ -6,6 +6,7 @@
 //   vm_save_helper autosave SESSION [--stall write|sync|replace]
 //   vm_save_helper lock SESSION
 //   vm_save_helper recent LIST COUNT TAG
+//   vm_save_helper recent-keep LIST COUNT TAG
 //   vm_save_helper import [--memory MB] FILE...
 //
 // export: a drawing of N lines (default 2000) and a circle written by the
@@ -21,7 +22,9 @@
 // same without a copy.
 //
 // recent: COUNT times loads the recent list LIST and adds "/TAG/<i>.dxf",
-// as a program started again and again would; prints "ok".
+// as a program started again and again would; prints "ok". recent-keep:
+// one list loaded once, as one long-running program keeps it, then COUNT
+// times adds "/TAG/<i>.dxf" and pins "/TAG/pin<i>.dxf"; prints "ok".
 //
 // import: each FILE through the import dispatch (the SVG reader installed,
 // no fonts) under an address-space limit of MB (2048 unless given; none in
@@ -166,6 +169,19 @@ int run_recent(int argc, char** argv) {
     return 0;
 }
 
+int run_recent_keep(int argc, char** argv) {
+    if (argc < 5) return 1;
+    recent::RecentFiles r{std::filesystem::path(argv[2])};
+    const int count = std::stoi(argv[3]);
+    const std::string tag = argv[4];
+    for (int i = 0; i < count; ++i) {
+        r.add("/" + tag + "/" + std::to_string(i) + ".dxf");
+        r.set_pinned("/" + tag + "/pin" + std::to_string(i) + ".dxf", true);
+    }
+    say("ok");
+    return 0;
+}
+
 std::size_t vertices_of(const Entity& e) {
     switch (e.kind()) {
         case Kind::Polyline: return static_cast<const Polyline&>(e).vertices.size();
@@ -225,6 +241,7 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[1], "autosave") == 0) return run_autosave(argc, argv, true);
         if (std::strcmp(argv[1], "lock") == 0) return run_autosave(argc, argv, false);
         if (std::strcmp(argv[1], "recent") == 0) return run_recent(argc, argv);
+        if (std::strcmp(argv[1], "recent-keep") == 0) return run_recent_keep(argc, argv);
         if (std::strcmp(argv[1], "import") == 0) return run_import(argc, argv);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());

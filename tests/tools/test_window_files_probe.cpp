@@ -235,3 +235,42 @@ TEST(WindowFilesProbe, CrashNeedsAFolderThatStays) {
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("crash needs --data DIR"), std::string::npos) << r.err;
 }
+
+// A drawing whose file name is not UTF-8 (Latin-2 "łódź.dxf", as an old
+// disk or archive keeps it) survives a crash: the next start restores it as
+// that file's drawing, Ctrl+S asks about that very file and writes it, with
+// no new file beside it.
+TEST(WindowFilesProbe, ALatin2NamedDrawingSurvivesACrashAndRestore) {
+    vm::test::TempFolder tmp;
+    const fs::path run = tmp.path() / "run";
+    const std::string data = "--data " + run.string();
+    const fs::path rys = tmp.path() / "rys";
+    fs::create_directories(rys);
+    const fs::path latin2 = rys / "\xB3\xF3\x64\xBC.dxf";
+    fs::copy_file(fs::path(vm::test::source_dir()) / "examples" / "plate.dxf", latin2);
+    const auto first = vm::test::ui_probe("window", "'" + latin2.string() + "'",
+                                          std::string(DRAW_LINE) + "wait 400\ncrash\n", data, FAST);
+    ASSERT_NE(first.code, 0) << first.err;
+    ASSERT_EQ(autosave_files(run, ".json").size(), 1u);
+
+    const auto r = vm::test::ui_records("window", "none",
+                                        "wait 800\n"
+                                        "ui click \"dialog/Przywróć zaznaczone\"\n"
+                                        "answer Nadpisz\n"
+                                        "cmd ZAPISZ\n",
+                                        data);
+    ASSERT_EQ(r.size(), 5u);
+    ASSERT_TRUE(r[4].contains("dialogs"));
+    EXPECT_EQ(r[4]["dialogs"][0]["answer"], "Nadpisz");
+    EXPECT_EQ(r[4]["dialogs"][0]["text"].get<std::string>().rfind("Nadpisać plik?\n\n", 0), 0u)
+        << r[4]["dialogs"][0]["text"];
+    EXPECT_EQ(r[4]["undo"]["clean"], true);
+    // The plate's twelve objects and the line drawn before the crash, in
+    // the file itself; beside it only its .bak.
+    const auto view = vm::test::run(
+        "/usr/bin/python3 -c \"import ezdxf,sys; d=ezdxf.readfile(sys.argv[1]); "
+        "print(d.dxfversion, len(d.modelspace()))\" '" +
+        latin2.string() + "'");
+    EXPECT_EQ(view.out, "AC1015 13\n");
+    EXPECT_EQ(vm::test::names_in(rys), (std::vector<std::string>{"\xB3\xF3\x64\xBC.bak", "\xB3\xF3\x64\xBC.dxf"}));
+}

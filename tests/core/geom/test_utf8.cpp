@@ -68,6 +68,23 @@ TEST(Utf8, PrintableTextIsValidUtf8OnOneLine) {
     for (const auto& [in, out] : cases) EXPECT_EQ(utf8::printable(in), out) << in;
 }
 
+TEST(Utf8, ValidIsWhatJsonAndTheToolkitTake) {
+    const std::pair<std::string, bool> cases[] = {
+        {"", true},
+        {"/rys/żółw „A”.dxf", true},
+        {std::string("a\0b\n", 4), true},  // controls are text
+        {"\uFFFD\U0001F600", true},
+        {"/rys/\xB3\xF3d\xBC.dxf", false},  // Latin-2 "łódź"
+        {"\xC0\xAF", false},                // overlong "/"
+        {"\xED\xA0\x80", false},            // a surrogate
+        {"\xF4\x90\x80\x80", false},        // beyond U+10FFFF
+        {"\xC5", false},                    // cut short
+        {"\xE2\x82", false},                // cut short, three bytes
+        {"\x80", false},                    // a continuation alone
+    };
+    for (const auto& [in, valid] : cases) EXPECT_EQ(utf8::is_valid(in), valid) << in;
+}
+
 TEST(Utf8, LowerCaseOfPolishAndOtherLetters) {
     const std::pair<std::string, std::string> cases[] = {
         {"OKRĄG Ctrl+S", "okrąg ctrl+s"}, {"ĄĆĘŁŃÓŚŹŻ", "ąćęłńóśźż"}, {"ąćęłńóśźż", "ąćęłńóśźż"},

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/services/backup.h"
+#include "core/services/path_json.h"
 #include "support/data_folder.h"
 #include "support/files.h"
 
@@ -257,11 +258,60 @@ TEST(Backup, Describe) {
     EXPECT_EQ(gone.rfind("źródło.dxf — autozapis ", 0), 0u);
     EXPECT_TRUE(gone.ends_with(" · 12 obiektów  (pliku źródłowego już nie ma)")) << gone;
 
-    // An edited description with absurd numbers still gives a line.
+    // An edited description with absurd numbers still gives a line, and
+    // never a count no drawing has.
     backup::Entry odd = backup::Entry::object();
     odd["time"] = 1e300;
     odd["objects"] = -1e300;
     EXPECT_EQ(backup::describe(odd).rfind("Nowy rysunek — autozapis ", 0), 0u);
+    for (const backup::Entry& count :
+         {backup::Entry(1e15), backup::Entry(-3), backup::Entry(2.5), backup::Entry("12"), backup::Entry(1000000001)}) {
+        backup::Entry hostile = titled;
+        hostile["objects"] = count;
+        EXPECT_EQ(backup::describe(hostile), "Nowy 3" + stamp + "liczba obiektów nieznana (opis kopii niepoprawny)")
+            << count.dump();
+    }
+    titled["objects"] = 1000000000;
+    EXPECT_EQ(backup::describe(titled), "Nowy 3" + stamp + "1000000000 obiektów");
+}
+
+// A path that is not UTF-8 (a Latin-2 file name) keeps its bytes in the
+// description and names its file again.
+TEST(Backup, DescriptionPathsKeepTheirBytes) {
+    const test::ScopedDataFolder data;
+    const std::string latin2 = (data.path() / "\xB3\xF3\x64\xBC.dxf").string();
+    write_file(latin2, "0\nEOF\n");
+    backup::Entry meta = backup::Entry::object();
+    meta["title"] = "x";
+    path_json::put(meta, "file_path", latin2);
+    const std::string session = backup::new_session_id();
+    fs::path copy = backup::base_path(session, 1);
+    copy += ".dxf";
+    write_file(copy, "0\nEOF\n");
+    backup::write_description(session, 1, 0, meta);
+    const backup::Sessions s = backup::sessions_with_files();
+    ASSERT_EQ(s.size(), 1u);
+    const backup::Entry& e = s[0].second[0];
+    EXPECT_EQ(backup::entry_path(e, "file_path"), latin2);
+    EXPECT_EQ(backup::entry_text(e, "file_path").find('\xB3'), std::string::npos);  // the text is UTF-8
+    // Found on disk: neither gone nor newer.
+    EXPECT_EQ(backup::describe(e).find("(pliku"), std::string::npos) << backup::describe(e);
+    backup::remove_session(session);
+}
+
+TEST(Backup, FileStampsTellAChangedFile) {
+    const test::TempFolder tmp;
+    const fs::path f = tmp.path() / "plan.dxf";
+    EXPECT_EQ(backup::file_stamp(f), std::nullopt);
+    write_file(f, "abc");
+    const auto first = backup::file_stamp(f);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->size, 3u);
+    EXPECT_EQ(backup::file_stamp(f), first);
+    // Same size, another time: changed.
+    fs::last_write_time(f, fs::last_write_time(f) + std::chrono::seconds(2));
+    EXPECT_NE(backup::file_stamp(f), first);
+    EXPECT_EQ(backup::file_stamp(tmp.path()), std::nullopt);  // a folder has no size
 }
 
 }  // namespace

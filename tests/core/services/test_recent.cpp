@@ -2,10 +2,14 @@
 
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "core/services/backup.h"
 #include "core/services/own_files.h"
+#include "core/services/path_json.h"
 #include "core/services/recent.h"
 #include "support/data_folder.h"
 
@@ -205,6 +209,82 @@ TEST(RecentFiles, FailedSaveKeepsTheListInMemoryAndTheFileAsItWas) {
     r.add("/c.dxf");
     EXPECT_EQ(own_files::unwritable_note(), "");
     EXPECT_EQ(RecentFiles(list).recent(), (std::vector<std::string>{"/c.dxf", "/b.dxf", "/a.dxf"}));
+}
+
+}  // namespace
+}  // namespace vm
+
+namespace vm {
+namespace {
+
+namespace fs = std::filesystem;
+using recent::RecentFiles;
+using Json = nlohmann::ordered_json;
+
+TEST(PathJson, PathsThatAreNotUtf8KeepTheirBytes) {
+    const struct {
+        std::optional<std::string> path;
+        Json written;
+    } cases[] = {
+        {"/rys/żółw.dxf", Json{{"p", "/rys/żółw.dxf"}}},
+        {std::nullopt, Json{{"p", nullptr}}},
+        // Latin-2 "łódź": shown with replacement characters, kept as bytes.
+        {"/rys/\xB3\xF3\x64\xBC.dxf",
+         Json{{"p", "/rys/\uFFFD\uFFFDd\uFFFD.dxf"}, {"p_bytes", "2f7279732fb3f364bc2e647866"}}},
+        {"\xC5", Json{{"p", "\uFFFD"}, {"p_bytes", "c5"}}},
+    };
+    for (const auto& c : cases) {
+        Json obj = Json::object();
+        obj["p_bytes"] = "stale";
+        path_json::put(obj, "p", c.path);
+        EXPECT_EQ(obj, c.written) << obj.dump();
+        const std::string text = obj.dump();  // valid UTF-8: no replacement needed
+        EXPECT_EQ(path_json::get(Json::parse(text), "p"), c.path) << text;
+    }
+    // Bytes that are not whole hex pairs, or hold a NUL, leave the text.
+    for (const char* bad : {"2f7", "2g", "2f00", "", "xx"})
+        EXPECT_EQ(path_json::get(Json{{"p", "/a.dxf"}, {"p_bytes", bad}}, "p"), "/a.dxf") << bad;
+    EXPECT_EQ(path_json::get(Json{{"p", 5}}, "p"), std::nullopt);
+    EXPECT_EQ(path_json::get(Json::array(), "p"), std::nullopt);
+}
+
+TEST(RecentFiles, ALatin2NameIsStoredWithoutLossAndFoundAgain) {
+    const test::ScopedDataFolder data;
+    const std::string name = (data.path() / "\xB3\xF3\x64\xBC.dxf").string();
+    write(name, "0\nEOF\n");
+    {
+        RecentFiles r;
+        r.add(name);
+        r.set_pinned(name, true);
+    }
+    const Json file = Json::parse(read(data.path() / "ostatnie_pliki.json"));
+    EXPECT_EQ(file["files"][0]["path_bytes"].get<std::string>().size(), name.size() * 2);
+    RecentFiles again;
+    EXPECT_EQ(again.recent(), std::vector<std::string>{name});
+    EXPECT_TRUE(again.is_pinned(name));
+    EXPECT_EQ(again.clear_missing(), 0);  // the file is found under its own name
+}
+
+// Two programs' lists: each change is merged into what the other wrote.
+TEST(RecentFiles, EveryChangeIsMergedIntoWhatOtherProgramsWrote) {
+    const test::ScopedDataFolder data;
+    RecentFiles a;
+    RecentFiles b;  // both read the list before either wrote
+    a.add("/rys/a1.dxf");
+    b.set_pinned("/rys/b_pin.dxf", true);
+    b.add("/rys/b1.dxf");
+    a.set_pinned("/rys/a1.dxf", true);
+    a.add("/rys/a2.dxf");
+    EXPECT_EQ(a.recent(), (std::vector<std::string>{"/rys/a2.dxf", "/rys/b1.dxf", "/rys/a1.dxf", "/rys/b_pin.dxf"}));
+    EXPECT_EQ(a.pinned(), (std::vector<std::string>{"/rys/a1.dxf", "/rys/b_pin.dxf"}));
+    // b's removal and unpinning reach a's entries too, and a's survive b's write.
+    b.remove("/rys/b1.dxf");
+    EXPECT_EQ(b.recent(), (std::vector<std::string>{"/rys/a2.dxf", "/rys/a1.dxf", "/rys/b_pin.dxf"}));
+    b.set_pinned("/rys/b_pin.dxf", false);
+    EXPECT_EQ(RecentFiles().recent(), b.recent());
+    EXPECT_EQ(RecentFiles().pinned(), std::vector<std::string>{"/rys/a1.dxf"});
+    // The lock file is gone once each change is made.
+    EXPECT_FALSE(fs::exists(data.path() / "ostatnie_pliki.json.lock"));
 }
 
 }  // namespace

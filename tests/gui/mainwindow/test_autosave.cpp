@@ -24,6 +24,7 @@
 #include "core/services/app_config.h"
 #include "core/services/backup.h"
 #include "core/services/errlog.h"
+#include "core/services/recent.h"
 #include "fileio/backup_dxf.h"
 #include "gui/crash.h"
 #include "gui/dialogs/save_dialog.h"
@@ -494,6 +495,137 @@ TEST_F(Autosave, TheRecoveryDialogListsTheCopiesAsLaidOut) {
         EXPECT_EQ(d.choice(), RecoveryDialog::Choice::Later);
         EXPECT_EQ(d.checked().size(), c.n - 1);
     }
+}
+
+// A full disk, then a folder that refuses new files, then the data folder
+// gone from under the window: each cause is said once in the status bar,
+// and when copies are written again that is said too.
+TEST_F(Autosave, AFailingAutosaveIsSaidOncePerCauseAndAgainWhenItWorks) {
+    DocTab* t = w->tab();
+    const QString folder = " (folder „" + QString::fromStdString(autosave_dir().string()) + "”).";
+    const auto fail_with = [](backup::testing::Step step, int err) {
+        backup::testing::set_fault_hook([=](backup::testing::Step s, std::uint64_t) { return s == step ? err : 0; });
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> before;
+        int written;
+        QString status;  // after the tick; a regular expression
+    };
+    const fs::path moved = dir() / "autozapis_przeniesiony";
+    const Step steps[] = {
+        {"a full disk", [&] { fail_with(backup::testing::Step::Write, ENOSPC); }, 0,
+         QRegularExpression::escape("Autozapis nie działa: brak miejsca na dysku" + folder)},
+        {"the same cause at the next tick: not said again", [] {}, 0, ""},
+        {"another cause: the disk turned read-only", [&] { fail_with(backup::testing::Step::Create, EROFS); }, 0,
+         QRegularExpression::escape("Autozapis nie działa: dysk jest tylko do odczytu" + folder)},
+        {"working again", [] { backup::testing::set_fault_hook({}); }, 1,
+         "^Autozapis znowu działa: \\d\\d:\\d\\d — 1 rys\\.$"},
+        {"working as usual", [] {}, 1, "^Autozapis \\d\\d:\\d\\d — 1 rys\\.$"},
+        {"the autosave folder replaced by a file",
+         [&] {
+             fs::rename(autosave_dir(), moved);
+             write_file(autosave_dir(), "nie folder");
+         },
+         0, QRegularExpression::escape("Autozapis nie działa: nie można utworzyć folderu autozapisu" + folder)},
+        {"the folder back",
+         [&] {
+             fs::remove(autosave_dir());
+             fs::rename(moved, autosave_dir());
+         },
+         1, "^Autozapis znowu działa: \\d\\d:\\d\\d — 1 rys\\.$"},
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.what);
+        st.before();
+        draw_line(t, double(t->gen));  // a change to copy at every tick
+        w->statusBar()->clearMessage();
+        EXPECT_EQ(w->autosave_now(), st.written);
+        if (QString(st.status).isEmpty())
+            EXPECT_EQ(status_text(), "");
+        else
+            EXPECT_TRUE(QRegularExpression(st.status).match(status_text()).hasMatch()) << status_text().toStdString();
+    }
+    backup::testing::set_fault_hook({});
+    EXPECT_TRUE(has_copy(t));
+}
+
+// What a window killed while it wrote a tab's first copy leaves (its lock
+// file and the copy's temporary file, no description) goes at the next
+// check; so does a lock path that is a folder with files in it, whose copies
+// are offered.
+TEST_F(Autosave, LeftoversOfKilledWindowsGoAtTheNextCheck) {
+    const std::string killed = "20200101_000000_7";
+    {
+        Child helper({save_helper(), "autosave", killed, "--stall", "write"});
+        ASSERT_EQ(helper.line(), "stall");
+        helper.kill_hard();
+        helper.wait();
+    }
+    std::vector<std::string> left = names_in(autosave_dir());
+    ASSERT_EQ(left.size(), 3u);  // the helper's lock and temporary file, this window's lock
+    EXPECT_TRUE(left[2].starts_with("~" + killed + "_1.dxf.")) << left[2];
+    w->check_recovery(true);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "Brak rysunków do przywrócenia.");
+    EXPECT_EQ(names_in(autosave_dir()), std::vector<std::string>{session() + ".lock"});
+
+    const std::string foldered = "20200101_000000_8";
+    const Json copy = dead_copy(foldered, 2);
+    fs::remove(backup::lock_path(foldered));
+    fs::create_directories(backup::lock_path(foldered) / "w środku");
+    write_file(backup::lock_path(foldered) / "w środku" / "plik", "x");
+    answer_recovery("Usuń");
+    shown.clear();
+    w->check_recovery(true);
+    EXPECT_EQ(prompt(), "Kopie z autozapisu usunięte.");
+    EXPECT_EQ(names_in(autosave_dir()), std::vector<std::string>{session() + ".lock"});
+}
+
+// Copies of empty drawings take a tab each, like the others: the count said
+// is the count of tabs that came.
+TEST_F(Autosave, EveryRestoredCopyHasATabOfItsOwnAndIsCounted) {
+    for (int i = 0; i < 4; ++i) dead_copy("20200101_000000_" + std::to_string(i + 1), i % 2 == 0 ? 0 : 2);
+    answer_recovery("Przywróć zaznaczone");
+    w->check_recovery();
+    EXPECT_EQ(w->doc_tabs().size(), 4u);
+    EXPECT_EQ(prompt(), "Przywrócono 4 rys. z autozapisu — sprawdź i zapisz (Ctrl+S).");
+    for (const DocTab* t : w->doc_tabs()) EXPECT_FALSE(t->undo()->isClean());
+}
+
+// A drawing read from a file whose name is not UTF-8 (Latin-2 "łódź.dxf")
+// comes back from its copy as that file's drawing: Ctrl+S asks about it and
+// writes it, no new file beside it; its recent entry opens it.
+TEST_F(Autosave, ALatin2NamedDrawingComesBackToItsOwnFile) {
+    const fs::path latin2 = plate_copy("\xB3\xF3\x64\xBC.dxf");
+    w->open_file(latin2);
+    ASSERT_EQ(w->doc().file_path, latin2.string());
+    draw_line(w->tab());
+    ASSERT_EQ(w->autosave_now(), 1);
+    const std::string session_id = session();
+    backup::Entry entry;
+    for (const auto& [id, entries] : backup::sessions_with_files())
+        if (id == session_id) entry = entries.front();
+    ASSERT_TRUE(entry.is_object());
+    EXPECT_EQ(backup::entry_path(entry, "file_path"), latin2.string());
+    EXPECT_NE(backup::describe(entry).find("obiektów"), std::string::npos);
+
+    ASSERT_TRUE(w->restore_autosave(entry));
+    EXPECT_EQ(w->doc().file_path, latin2.string());
+    answers.push_back("Nadpisz");
+    shown.clear();
+    w->save();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].text.startsWith("Nadpisać plik?")) << shown[0].text.toStdString();
+    EXPECT_EQ(w->tab()->save_path, latin2);
+    EXPECT_TRUE(w->undo().isClean());
+    EXPECT_EQ(ezdxf_view(latin2).substr(0, 6), "AC1015");
+    std::vector<std::string> dxf;
+    for (const std::string& n : names_in(dir()))
+        if (n.ends_with(".dxf")) dxf.push_back(n);
+    EXPECT_EQ(dxf, std::vector<std::string>{latin2.filename().string()});
+    // The recent list names the file as it is.
+    EXPECT_EQ(recent::RecentFiles().recent().front(), latin2.string());
 }
 
 }  // namespace

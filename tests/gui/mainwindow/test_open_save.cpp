@@ -137,6 +137,66 @@ TEST_F(OpenSave, TheNextSaveWritesWithoutAskingAndKeepsTheFirstBak) {
     EXPECT_EQ(tab_texts(), QStringList{"plate.dxf"});
 }
 
+// Two programs on one drawing: another program (a real second process, the
+// window driver) saves the file this window has open. This window's next
+// Ctrl+S says that the file changed on disk instead of overwriting it
+// quietly, both before its first save and after it; a file nobody else
+// touched is written without the question.
+TEST_F(OpenSave, AFileAnotherProgramSavedMeanwhileIsNotOverwrittenWithoutAWord) {
+    const fs::path p = plate_copy();
+    w->open_file(p);
+    DocTab* t = w->tab();
+    // The other program: opens the plate, deletes an object, saves it.
+    const auto other = [&] {
+        const test::Ran r =
+            test::run(test::probe() + " window '" + p.string() +
+                      "' - >/dev/null 2>&1 <<'EOF'\nselect 2\nui key cmd Delete\nanswer Nadpisz\ncmd ZAPISZ\nEOF");
+        ASSERT_EQ(r.code, 0);
+    };
+    other();
+    const std::string theirs = read_all(p);
+    ASSERT_EQ(ezdxf_view(p), "AC1015 11");
+
+    const QString path = QString::fromStdString(p.string());
+    draw_line(t);
+    shown.clear();
+    answers.push_back("Anuluj");
+    w->save();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, "Zapisz");
+    EXPECT_EQ(shown[0].text, "Plik zmienił się na dysku od otwarcia — zapisał go inny program albo inne okno:\n\n" +
+                                 path + "\n\nNadpisanie usunie tamte zmiany. Nadpisać plik?\n\nWersja: DXF 2000");
+    EXPECT_EQ(shown[0].default_button, "Zapisz jako…");
+    EXPECT_EQ(shown[0].escape_button, "Anuluj");
+    EXPECT_TRUE(read_all(p) == theirs) << "the other program's save stays";
+    EXPECT_FALSE(t->undo()->isClean());
+
+    // Overwritten when the user says so; the next save asks nothing.
+    answers.push_back("Nadpisz");
+    w->save();
+    EXPECT_EQ(ezdxf_view(p), "AC1015 13");
+    EXPECT_TRUE(t->undo()->isClean());
+    draw_line(t, 20);
+    shown.clear();
+    w->save();
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(ezdxf_view(p), "AC1015 14");
+
+    // The other program saves again over this tab's save.
+    other();
+    draw_line(t, 40);
+    shown.clear();
+    answers.push_back("Anuluj");
+    w->save();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(
+        shown[0].text.startsWith("Plik zmienił się na dysku od ostatniego zapisu w tej zakładce — zapisał go "
+                                 "inny program albo inne okno:\n\n" +
+                                 path))
+        << shown[0].text.toStdString();
+    EXPECT_EQ(ezdxf_view(p), "AC1015 13");
+}
+
 TEST_F(OpenSave, ASourceInAReleaseThatCannotBeWrittenIsSavedAsDxf2010) {
     const fs::path p = plate_copy();
     w->open_file(p);
