@@ -1,6 +1,7 @@
 #include "gui/reading/file_read.h"
 
 #include <QMetaObject>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
@@ -8,6 +9,11 @@
 #include <exception>
 #include <new>
 #include <system_error>
+#include <thread>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "core/services/backup.h"
 #include "core/services/errlog.h"
@@ -31,6 +37,25 @@ void slow_down() {
         std::this_thread::sleep_for(std::chrono::milliseconds(STEP));
     }
     read_progress::check();
+}
+
+// The threads of the reads: kept for the program's life (never destroyed,
+// so none is joined after the application has gone), as many as reads
+// may run at once before later ones wait for a free thread.
+QThreadPool& pool() {
+    static QThreadPool* const p = [] {
+#if defined(__GLIBC__)
+        // A drawing read on one of these threads is freed on the window's
+        // when its tab closes; without a pad the thread's heap gives the
+        // freed pages back at once and the next read maps them again.
+        mallopt(M_TOP_PAD, 16 << 20);
+#endif
+        auto* threads = new QThreadPool;
+        threads->setExpiryTimeout(-1);
+        threads->setMaxThreadCount(4);
+        return threads;
+    }();
+    return *p;
 }
 
 }  // namespace
@@ -63,13 +88,15 @@ bool FileRead::stopping() const { return control_->stopping(); }
 int FileRead::percent() const { return control_->percent(); }
 
 void FileRead::start() {
-    if (running_ || thread_.joinable()) return;
+    if (running_ || done_.valid()) return;
     running_ = true;
     timer_->start();
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(path_, ec);
     const std::uint64_t total = ec ? 0 : static_cast<std::uint64_t>(size);
-    thread_ = std::thread(crash::guarded([this, control = control_, work = std::move(work_), total] {
+    auto done = std::make_shared<std::promise<void>>();
+    done_ = done->get_future();
+    pool().start(crash::guarded([this, control = control_, work = std::move(work_), total, done]() mutable {
         End end = End::Done;
         QString error;
         std::exception_ptr failure;
@@ -95,6 +122,8 @@ void FileRead::start() {
                 crash::handle_exception(std::current_exception());
             }
         }
+        // What the work holds goes before its end is told.
+        work = nullptr;
         // A read asked to stop leaves nothing, whatever its work did after.
         if (control->stopping()) end = End::Stopped;
         if (end != End::Failed) failure = nullptr;
@@ -109,13 +138,14 @@ void FileRead::start() {
                 finished(end, error);
             },
             Qt::QueuedConnection);
+        done->set_value();
     }));
 }
 
 void FileRead::stop() { control_->stop(); }
 
 void FileRead::wait() {
-    if (thread_.joinable()) thread_.join();
+    if (done_.valid()) done_.wait();
 }
 
 void FileRead::poll() {

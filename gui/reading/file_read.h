@@ -19,6 +19,11 @@
 // read asked to stop ends Stopped whatever its work did afterwards: what it
 // made is dropped. Destroying a read stops it and waits for its thread (the
 // readers hear a stop within a few thousand lines, entities or tags).
+//
+// The reads run on a few threads kept for the program's life, not on a
+// thread started per read: a fresh thread's allocator gives a drawing
+// memory the system has to map page by page, which doubled the time of
+// reading a large drawing against the window's own thread.
 #pragma once
 
 #include <QObject>
@@ -27,9 +32,9 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
-#include <thread>
 
 class QTimer;
 
@@ -58,7 +63,7 @@ public:
     void start();
     // Asks the read to stop; it ends Stopped.
     void stop();
-    // Until the thread has ended (its on_end still comes on a later turn of
+    // Until the work has ended (its on_end still comes on a later turn of
     // the event loop). The window's close waits so.
     void wait();
     bool running() const { return running_; }
@@ -80,7 +85,7 @@ private:
     Work work_;
     std::string log_title_;
     std::shared_ptr<read_progress::Control> control_;
-    std::thread thread_;
+    std::future<void> done_;
     QTimer* timer_ = nullptr;
     bool running_ = false;
     int shown_ = -1;
