@@ -238,7 +238,9 @@ void FileReads::forget(const DocTab* tab) {
 }
 
 void FileReads::finish() {
-    while (busy()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    // Sleeps between events: the timed overload ignores WaitForMoreEvents
+    // and would spin, taking a processor from the reads it waits for.
+    while (busy()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     // The ends are handed over on the turn they arrive; reads deleted later.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -116,7 +116,8 @@ bool LibraryPanel::stop_read() {
 }
 
 void LibraryPanel::finish_read() {
-    while (read_) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    // Sleeps between events (the timed overload would spin).
+    while (read_) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
