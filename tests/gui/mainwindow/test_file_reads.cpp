@@ -94,8 +94,12 @@ TEST_F(WindowReads, ASlowReadLeavesTheWindowAnsweringAndEndsWithTheDrawingAReadG
     loop_until([&] { return !prompt().startsWith("Wczytywanie plate.dxf… 0 %"); });
     EXPECT_TRUE(w->reads().busy());
     EXPECT_TRUE(prompt().startsWith("Wczytywanie plate.dxf… ")) << prompt().toStdString();
-    const int ticks_in_read = ticks;
-    EXPECT_GT(ticks_in_read, 5) << "the event loop turned while the file was read";
+    // The event loop keeps turning: a timer of 10 ms ticks many times before
+    // the read of seconds ends (a loaded machine slows the turns, it does
+    // not stop them).
+    loop_until([&] { return ticks > 20; });
+    EXPECT_GT(ticks, 20) << "the event loop turned while the file was read";
+    EXPECT_TRUE(w->reads().busy());
 
     w->finish_reads();
     EXPECT_FALSE(stop_button().isVisible());
