@@ -130,6 +130,7 @@ void BM_open_file_320k(benchmark::State& state) {
     auto w = window();
     for (auto _ : state) {
         w->open_file(path);
+        w->finish_reads();
         state.PauseTiming();
         w->close_tab();  // the last tab: a new pristine one takes its place
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -175,6 +176,7 @@ void BM_open_file_over_import_320k(benchmark::State& state) {
         }
         t0 = std::chrono::steady_clock::now();
         w->open_file(path);
+        w->finish_reads();
         open_ms += ms_since(t0);
         w->close_tab();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -18,6 +18,7 @@
 #include "core/geom/num.h"
 #include "core/model/dimension.h"
 #include "core/services/json_in.h"
+#include "core/services/read_progress.h"
 #include "fileio/dxf/flatten.h"
 #include "fileio/dxf/reader.h"
 #include "fileio/dxf/versions.h"
@@ -289,6 +290,7 @@ void Reader::convert_modelspace() {
 }
 
 void Reader::convert_top(const dxf::Entity& e, bool raw) {
+    if (cut_) return;
     // One budget per top-level tree, within what the file has left.
     const std::size_t left = MAX_EXPLODED_ENTITIES - std::min(exploded_, MAX_EXPLODED_ENTITIES);
     dxf::ExplodeBudget budget(std::min(options.max_tree_entities, left));
@@ -327,6 +329,9 @@ Attrs Reader::attrs(const dxf::Entity& e, const Attrs* ctx) {
 }
 
 void Reader::convert(const dxf::Entity& e, const dxf::VirtualEntity* ve, const Attrs* ctx, int depth, bool raw) {
+    // Every entity of the file and of its blocks' trees comes here: a read
+    // asked to stop ends within a few thousand of them.
+    if ((++converted_ & 4095) == 0) read_progress::check();
     if (before_convert) before_convert(e);
     if (e.invisible) {
         skip(reason::INVISIBLE);
@@ -382,12 +387,18 @@ dxf::VirtualEntities Reader::explode(const dxf::Entity& e, const dxf::VirtualEnt
         tree_truncated_ = true;
         skip(reason::TOO_MANY);
     }
+    if (v.truncated && options.whole_or_nothing) {
+        cut_ = true;
+        return {};
+    }
     return v;
 }
 
 void Reader::explode_insert(const dxf::Entity& e, const dxf::VirtualEntity* ve, const Attrs& a, int depth) {
+    if (cut_) return;
     if (depth > MAX_DEPTH) {
         skip(reason::TOO_DEEP);
+        cut_ = options.whole_or_nothing;
         return;
     }
     // Kept alive while its entities are converted (they point into it).
@@ -405,8 +416,10 @@ void Reader::explode_insert(const dxf::Entity& e, const dxf::VirtualEntity* ve, 
 void Reader::explode_parts(const dxf::Entity& e, const dxf::VirtualEntity* ve, const Attrs& a, int depth) {
     // A dimension's block may hold dimensions too, even its own: the same
     // depth limit as for block references.
+    if (cut_) return;
     if (depth > MAX_DEPTH) {
         skip(reason::TOO_DEEP);
+        cut_ = options.whole_or_nothing;
         return;
     }
     const dxf::VirtualEntities parts = explode(e, ve);

@@ -88,6 +88,11 @@ struct ImportOptions {
     bool background = false;
     // Entities one block reference tree may produce.
     std::size_t max_tree_entities = MAX_TREE_ENTITIES;
+    // Whole or nothing (a library part, inserted whole or not at all): at
+    // the first tree the limits cut (TOO_MANY, TOO_DEEP) the reading of
+    // entities ends, nothing of that tree or after it is converted, and the
+    // report names the reason for the caller to refuse the file.
+    bool whole_or_nothing = false;
 };
 
 struct Imported {

@@ -258,6 +258,8 @@ private:
     dxf::ExplodeBudget* budget_ = nullptr;
     bool tree_truncated_ = false;
     std::size_t exploded_ = 0;  // virtual entities of the whole file so far
+    unsigned converted_ = 0;    // entities through convert, for the read's progress
+    bool cut_ = false;          // whole_or_nothing: a tree was cut, nothing more is read
 };
 
 }  // namespace vm::dxf_reader::detail

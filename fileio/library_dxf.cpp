@@ -2,12 +2,18 @@
 
 #include "core/model/document.h"
 #include "core/services/backup.h"
+#include "core/services/errors.h"
 #include "fileio/dxf_reader.h"
 
 namespace vm::library {
 
 Part load_dxf_part(const std::filesystem::path& path) {
-    dxf_reader::Imported imported = dxf_reader::import_dxf(backup::utf8_path(path));
+    dxf_reader::ImportOptions options;
+    options.whole_or_nothing = true;
+    dxf_reader::Imported imported = dxf_reader::import_dxf(backup::utf8_path(path), options);
+    const import_report::Counts& skipped = imported.report.skipped;
+    if (skipped.get(dxf_reader::reason::TOO_MANY) > 0 || skipped.get(dxf_reader::reason::TOO_DEEP) > 0)
+        throw UserError(std::string(PART_TOO_COMPLEX));
     Part part;
     for (const EntityPtr& e : imported.doc->entities) part.push_back(e);
     return rebase(part, INSERT_LOWER_LEFT);
@@ -30,6 +36,15 @@ std::optional<Part> DxfPartCache::get(const std::filesystem::path& path) {
         out.push_back(std::move(c));
     }
     return out;
+}
+
+const Part* DxfPartCache::find(const std::filesystem::path& path, std::filesystem::file_time_type mtime) const {
+    const auto it = entries_.find(path);
+    return it == entries_.end() || it->second.mtime != mtime ? nullptr : &it->second.part;
+}
+
+void DxfPartCache::put(const std::filesystem::path& path, std::filesystem::file_time_type mtime, Part part) {
+    entries_.insert_or_assign(path, Entry{mtime, std::move(part)});
 }
 
 }  // namespace vm::library

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include <QImageReader>
 #include <QPainter>
 #include <QPen>
 #include <QPolygonF>
 #include <QString>
 #include <QTransform>
 
+#include "render/image_file.h"
 #include "render/renderer.h"
 
 namespace vm {
@@ -17,11 +17,7 @@ namespace {
 const QColor MISSING_COLOR(200, 80, 60);
 }
 
-QImage read_underlay_image(const std::string& path) {
-    QImageReader reader(QString::fromStdString(path));
-    reader.setAutoTransform(true);
-    return reader.read();
-}
+QImage read_underlay_image(const std::string& path) { return read_image_file(QString::fromStdString(path)); }
 
 void paint_underlays(QPainter& painter, const std::vector<Underlay>& underlays, const QTransform& xf,
                      const UnderlayImageFn& image_of) {

@@ -18,7 +18,7 @@ class QTransform;
 namespace vm {
 
 // The image of a file with its stored orientation applied; a null image when
-// the file cannot be read.
+// the file cannot be read or is no regular file (render/image_file.h).
 QImage read_underlay_image(const std::string& path);
 
 // The decoded image of an underlay's file (null when it cannot be read).

@@ -108,6 +108,8 @@ bool write_file(const fs::path& p, std::string_view bytes, int flags, bool trunc
 
 int open_append(const fs::path& p) { return open_regular(p, kAppend); }
 
+int open_read(const fs::path& p) { return open_regular(p, kRead); }
+
 bool append(const fs::path& p, std::string_view bytes) { return write_file(p, bytes, kAppend, false); }
 
 bool rewrite(const fs::path& p, std::string_view bytes) { return write_file(p, bytes, kRewrite, true); }

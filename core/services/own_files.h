@@ -32,6 +32,12 @@ bool append(const std::filesystem::path& p, std::string_view bytes);
 // same rules as append.
 bool rewrite(const std::filesystem::path& p, std::string_view bytes);
 
+// Opens a file for reading: a file descriptor only for a regular file, -1
+// for anything else (a FIFO, a device, a folder) or a failure. Never blocks.
+// The caller closes it. Any file the program reads by name goes through
+// this rule, not only its own (pictures chosen by the user, underlays).
+int open_read(const std::filesystem::path& p);
+
 // The content of a regular file of at most max_bytes (with `tail`, its last
 // max_bytes of any longer file); none for anything else, a longer file
 // without `tail`, or a failure. Never blocks.

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/geom/num.h"
+#include "core/services/read_progress.h"
 #include "fileio/dxf/codepage.h"
 #include "fileio/dxf/parse.h"
 #include "fileio/dxf/tokenizer.h"
@@ -162,6 +163,9 @@ private:
         // Everything before was read (i_ >= n_): the new tags come next.
         const std::size_t from = dest->size();
         done_ = !src_->fill(*dest, std::max<std::size_t>(opt_.batch_tags, 1));
+        // A batch is where a read's progress is told (and a stop asked for
+        // is heard).
+        read_progress::at(static_cast<std::uint64_t>(src_->position() - doc_.buffer_.get()));
         if (stream_) {
             const std::uint64_t records = std::min(src_->result().records, opt_.limits.max_records);
             check_memory(opt_.limits, size_, src_->count(), records * sizeof(Entity));

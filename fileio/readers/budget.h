@@ -111,6 +111,16 @@ void check_memory(std::uint64_t estimate);
 // The same refusal, for a reader that finds out while reading (its
 // structures about to outgrow MAX_MEMORY).
 [[noreturn]] void too_large();
+// The same refusal for a machine program of more lines than the moves its
+// reader may hold (`max_moves`, each move a line of its own), told by its
+// size in lines before a line is read: counting its line feeds costs a
+// hundredth of reading them, and only a text of more bytes than that many
+// lines is counted at all.
+void check_lines(std::string_view text, std::uint64_t max_moves);
+// The same for the file at `path`, counted a piece at a time before its
+// bytes are read whole; a file that cannot be read is left to the reading,
+// which says why.
+void check_file_lines(const std::string& path, std::uint64_t max_moves);
 
 // The one door of the readers' entities into their drawing: an entity that
 // is not finite and within MAX_DRAWING_MM is counted as skipped

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/services/read_progress.h"
+
 namespace vm::readers {
 
 // The lines of a Latin-1 text (one character per byte). Every line break
@@ -14,7 +16,8 @@ namespace vm::readers {
 // (0x85).
 std::vector<std::string_view> text_lines(std::string_view text);
 // The same lines handed to `fn` one at a time until it answers false (a
-// file of millions of lines is not listed first).
+// file of millions of lines is not listed first). Every 4 096 lines the
+// position goes to the read's progress (which may stop the read there).
 template <class Fn>
 void for_each_line(std::string_view text, Fn&& fn);
 
@@ -27,8 +30,10 @@ inline bool is_line_break(char ch) {
 template <class Fn>
 void for_each_line(std::string_view text, Fn&& fn) {
     std::size_t start = 0;
+    unsigned lines = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (!is_line_break(text[i])) continue;
+        if ((++lines & 4095u) == 0) read_progress::at(i);
         if (!fn(text.substr(start, i - start))) return;
         if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
         start = i + 1;

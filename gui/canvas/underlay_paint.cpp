@@ -10,6 +10,7 @@
 
 #include "gui/canvas/canvas.h"
 #include "gui/canvas/registry.h"
+#include "gui/canvas/underlay_images.h"
 #include "render/renderer_underlays.h"
 
 namespace vm::canvas {
@@ -17,6 +18,10 @@ namespace vm::canvas {
 struct UnderlayImages {
     std::map<std::string, QImage> by_path;
 };
+
+void keep_underlay_image(Canvas& c, const std::string& path, QImage image) {
+    c.part<UnderlayImages>().by_path[path] = std::move(image);
+}
 
 void install_underlay_paint(Registry& r) {
     r.on_paint(PAINT_UNDERLAYS, [](Canvas& c, QPainter& p) {

@@ -34,6 +34,7 @@
 #include "gui/crash.h"
 #include "gui/i18n.h"
 #include "gui/mainwindow/autosave.h"
+#include "gui/mainwindow/file_reads.h"
 #include "gui/panels/props/props_panel.h"
 #include "gui/theme.h"
 #include "gui/thumbs/thumb_loader.h"
@@ -397,6 +398,7 @@ bool MainWindow::close_tab(std::optional<int> index) {
     doc_bar_->removeTab(at);  // the bar's change activates the tab now at that place
     if (tab_ == t) activate(doc_tabs_[static_cast<std::size_t>(std::min(at, static_cast<int>(doc_tabs_.size()) - 1))]);
     drop_autosave(t);
+    if (reads_) reads_->tab_closed(t);
     undo_group_->removeStack(t->undo());
     canvas_stack_->removeWidget(t->canvas());
     t->canvas()->setParent(nullptr);  // owned by the tab alone until it goes

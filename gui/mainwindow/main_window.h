@@ -120,6 +120,10 @@ class UpdateChecker;
 
 class AutosaveSession;
 class CommandLine;
+class FileReads;
+struct DrawingRead;
+struct PictureRead;
+enum class ReadKind;
 class GroupBar;
 struct ToolGroup;
 class HelpDialog;
@@ -275,6 +279,8 @@ public:
     // new one): an open file's tab comes to the front, an image becomes the
     // underlay of a tab of its own, DWG gets advice, anything else goes
     // through the import dispatcher; the report's line goes to the prompt.
+    // The file is read on a thread of its own (file_reads.h): the tab is
+    // chosen and filled once the read has ended.
     void open_file(const std::filesystem::path& path);
     // An image read as an underlay (auto-oriented, width from its stated
     // resolution, corner 0, 0, opacity 0.5); none when it cannot be read,
@@ -283,6 +289,20 @@ public:
     // The image extensions the browsers offer for underlays.
     static QStringList image_exts();
     void open_image(const std::filesystem::path& path);
+    // The window's reads of files (file_reads.h), made at the first.
+    FileReads& reads();
+    // Runs the event loop until every read has ended and been handed over
+    // (tests, the probe's window driver, benchmarks).
+    void finish_reads();
+    // The rest of the open flows once a read has ended, on this thread:
+    // the drawing into `owner` when it is still pristine, else into a new
+    // tab (open_file's steps 5 to 12); the picture as the underlay of such a
+    // tab; the picture under `owner`'s drawing (insert_underlay's steps 3 to
+    // 7); a failed read's box ("Błąd odczytu").
+    void take_drawing(DocTab* owner, const std::filesystem::path& path, DrawingRead&& read);
+    void take_image(DocTab* owner, const std::filesystem::path& path, PictureRead&& read);
+    void place_underlay(DocTab* owner, PictureRead&& read);
+    void read_failed(ReadKind kind, const std::filesystem::path& path, const QString& error);
 
     // The recent-files submenu (recent_menu.cpp), refilled before each showing.
     void fill_recent_menu();
@@ -645,9 +665,10 @@ private:
     void connect_signals();
     void run_app_command(const QString& name);
     void make_recent_menu();
-    // The pristine active tab or a new one, its history, view caches and
-    // selection cleared and its save path forgotten (opening, restoring).
-    DocTab* fresh_tab();
+    // The pristine tab `prefer` (none: the active one) made active, or a new
+    // one; its history, view caches and selection cleared and its save path
+    // forgotten (opening, restoring).
+    DocTab* fresh_tab(DocTab* prefer = nullptr);
     // After opening or restoring: no parts yet, the pages follow the drawing,
     // the view fitted, the caption refreshed.
     void show_new_contents(DocTab* t);
@@ -720,6 +741,7 @@ private:
     HistoryWindow* history_win_ = nullptr;
     std::optional<std::pair<QString, std::set<int>>> sel_note_;
     std::unique_ptr<AutosaveSession> autosave_;
+    FileReads* reads_ = nullptr;  // a child of the window, made at the first read
     SelectionBar* selbar_ = nullptr;
     panels::PropertiesPanel* props_ = nullptr;
     bool props_pending_ = false;

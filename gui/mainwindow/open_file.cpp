@@ -3,31 +3,26 @@
 // advice; anything else goes through the import dispatcher into the
 // pristine active tab or a new one, whose history starts empty, with the
 // automatic dimension scale of the sheet it fits, the view fitted and the
-// import report's line in the prompt line. Nothing is changed before the
-// file has been read.
+// import report's line in the prompt line. The file is read on a thread of
+// its own (file_reads.h); nothing is changed before it has been read.
 #include <QFileInfo>
-#include <QImage>
-#include <QImageReader>
 #include <QMessageBox>
 #include <QSettings>
 #include <QStatusBar>
 #include <QUndoStack>
 
-#include <exception>
-
 #include "core/geom/num.h"
 #include "core/model/sheets.h"
 #include "core/services/backup.h"
-#include "core/services/errlog.h"
 #include "core/services/recent.h"
 #include "fileio/dxf_writer.h"
 #include "fileio/import_dispatch.h"
 #include "gui/canvas/canvas.h"
+#include "gui/canvas/underlay_images.h"
 #include "gui/dialogs/file_dialogs.h"
+#include "gui/mainwindow/file_reads.h"
 #include "gui/mainwindow/main_window.h"
 #include "gui/panels/parts_panel.h"
-#include "gui/thumbs/image_refusal.h"
-#include "gui/thumbs/image_resolution.h"
 #include "gui/widgets/boxes.h"
 
 namespace vm {
@@ -65,8 +60,19 @@ void MainWindow::open_dialog() {
 
 QStringList MainWindow::image_exts() { return exts_of(import_dispatch::IMAGE_EXT); }
 
-DocTab* MainWindow::fresh_tab() {
-    DocTab* t = tab_ && tab_->is_pristine() ? tab_ : add_tab();
+FileReads& MainWindow::reads() {
+    if (!reads_) reads_ = new FileReads(*this);
+    return *reads_;
+}
+
+void MainWindow::finish_reads() {
+    if (reads_) reads_->finish();
+}
+
+DocTab* MainWindow::fresh_tab(DocTab* prefer) {
+    DocTab* base = prefer && tab_index(prefer) >= 0 ? prefer : tab_;
+    DocTab* t = base && base->is_pristine() ? base : add_tab();
+    if (t != tab_) doc_bar_->setCurrentIndex(tab_index(t));
     t->undo()->clear();
     t->canvas()->renderer.clear_cache();
     t->canvas()->selected.clear();
@@ -76,7 +82,6 @@ DocTab* MainWindow::fresh_tab() {
 }
 
 void MainWindow::open_file(const std::filesystem::path& path) {
-    const QString shown = qpath(path);
     // 1. Already open: that tab comes to the front, nothing is read again.
     if (DocTab* t = find_open(path)) {
         doc_bar_->setCurrentIndex(tab_index(t));
@@ -95,21 +100,29 @@ void MainWindow::open_file(const std::filesystem::path& path) {
         boxes::information(this, "DWG", qstr(import_dispatch::DWG_MESSAGE));
         return;
     }
-    // 4. Read; a failure changes no tab. The file's state is taken first: a
-    //    change while it is read counts as a change since it was read.
-    const std::optional<backup::FileStamp> read_stamp = backup::file_stamp(path);
-    import_dispatch::Imported r;
-    try {
-        r = import_dispatch::import_any(path.string());
-    } catch (const std::exception& e) {
-        errlog::log_exception("Błąd odczytu");
+    // 4. Read, on a thread of its own; a failure changes no tab.
+    reads().request(ReadKind::Drawing, path);
+}
+
+void MainWindow::read_failed(ReadKind kind, const std::filesystem::path& path, const QString& error) {
+    // Logged by the read with its trace ("Błąd odczytu").
+    if (kind == ReadKind::Drawing)
+        boxes::critical(this, "Błąd odczytu", "Nie udało się wczytać pliku:\n" + qpath(path) + "\n\n" + error);
+    else
         boxes::critical(this, "Błąd odczytu",
-                        "Nie udało się wczytać pliku:\n" + shown + "\n\n" + QString::fromUtf8(e.what()));
+                        "Nie udało się wczytać obrazu:\n" + qpath(path) + (error.isEmpty() ? "" : "\n\n" + error + "."));
+}
+
+void MainWindow::take_drawing(DocTab* owner, const std::filesystem::path& path, DrawingRead&& read) {
+    // Opened meanwhile by another tab's read: only that tab comes to the front.
+    if (find_open(path)) {
+        open_file(path);
         return;
     }
+    import_dispatch::Imported& r = read.imported;
     // 5. and 7. The target tab, starting afresh.
-    DocTab* t = fresh_tab();
-    if (read_stamp) t->on_disk = DocTab::OnDisk{recent::path_key(path.string()), *read_stamp, false};
+    DocTab* t = fresh_tab(owner);
+    if (read.stamp) t->on_disk = DocTab::OnDisk{recent::path_key(path.string()), *read.stamp, false};
     // 6. Remembered for the file browser and the recent list.
     settings_->setValue("last_dir", folder_of(path));
     recent_->add(path.string());
@@ -126,6 +139,8 @@ void MainWindow::open_file(const std::filesystem::path& path) {
             if (plan.scale > 0) nd.set_dimscale(1.0 / plan.scale, false);
         }
     }
+    // The pictures under it, decoded with the drawing.
+    for (auto& [file, image] : read.images) canvas::keep_underlay_image(*t->canvas(), file, std::move(image));
     // 10. The tab's document takes the drawing over.
     t->doc().replace_contents(nd);
     // 11.-12. The pages, the view and the caption; the report's line.
@@ -152,49 +167,36 @@ void MainWindow::show_new_contents(DocTab* t) {
 }
 
 std::optional<Underlay> MainWindow::make_underlay(const std::filesystem::path& path, QString* why) {
-    QImageReader reader(qpath(path));
-    reader.setAutoTransform(true);
-    const QSize stated = reader.size();
-    const QImage img = reader.read();
-    if (img.isNull()) {
-        if (why) *why = thumbs::image_refusal(reader, stated);
-        return std::nullopt;
-    }
-    // The resolution the file states: a picture read through the toolkit
-    // reports the screen's when its file states none.
-    const std::optional<double> dpi = dpi_from_dpm(thumbs::stated_dpm(qpath(path)));
-    Underlay u;
-    u.path = recent::absolute_path(path.string());
-    u.x = 0.0;
-    u.y = 0.0;
-    u.width = dpi_width_mm(img.width(), dpi);
-    u.px_w = img.width();
-    u.px_h = img.height();
-    u.opacity = 0.5;
-    return u;
+    std::optional<PictureRead> r = read_picture(path, why);
+    if (!r) return std::nullopt;
+    return r->underlay;
 }
 
-void MainWindow::open_image(const std::filesystem::path& path) {
-    QString why;
-    const std::optional<Underlay> u = make_underlay(path, &why);
-    if (!u) {
-        boxes::critical(this, "Błąd odczytu", "Nie udało się wczytać obrazu:\n" + qpath(path) + "\n\n" + why + ".");
+void MainWindow::open_image(const std::filesystem::path& path) { reads().request(ReadKind::ImageTab, path); }
+
+void MainWindow::take_image(DocTab* owner, const std::filesystem::path& path, PictureRead&& read) {
+    if (find_open(path)) {
+        open_file(path);
         return;
     }
-    DocTab* t = tab_ && tab_->is_pristine() ? tab_ : add_tab();
-    t->image_path = std::filesystem::path(u->path);
+    const Underlay& u = read.underlay;
+    DocTab* base = owner && tab_index(owner) >= 0 ? owner : tab_;
+    DocTab* t = base && base->is_pristine() ? base : add_tab();
+    if (t != tab_) doc_bar_->setCurrentIndex(tab_index(t));
+    t->image_path = std::filesystem::path(u.path);
+    canvas::keep_underlay_image(*t->canvas(), u.path, std::move(read.image));
     // Outside the undo history: the tab stays clean.
     Document& d = t->doc();
-    d.underlays = {*u};
+    d.underlays = {u};
     d.underlays_changed();
     d.notify();
     recent_->add(path.string());
     settings_->setValue("last_dir", folder_of(path));
     t->canvas()->fit();
     update_tab_label(t);
-    show_prompt("Obraz " + QString::number(u->px_w) + "×" + QString::number(u->px_h) + " px jako podkład (" +
-                QString::fromStdString(num::fixed(u->width, 1)) + " × " +
-                QString::fromStdString(num::fixed(u->height(), 1)) +
+    show_prompt("Obraz " + QString::number(u.px_w) + "×" + QString::number(u.px_h) + " px jako podkład (" +
+                QString::fromStdString(num::fixed(u.width, 1)) + " × " +
+                QString::fromStdString(num::fixed(u.height(), 1)) +
                 " mm). PK — kalibruj skalę dwoma punktami, potem obrysuj (L, PL, O, A…).");
 }
 

@@ -18,6 +18,7 @@
 #include "gui/cmdline/command_line.h"
 #include "gui/crash.h"
 #include "gui/mainwindow/main_window.h"
+#include "gui/reading/file_read.h"
 
 namespace vm::test_faults {
 
@@ -90,6 +91,9 @@ constexpr Switch SWITCHES[] = {
              f.setPointSizeF(-1.0);
          });
      }},
+    {"slow-read",
+     [](MainWindow*) { reading::testing::set_slow(SLOW_READ); },
+     true},
     {"write",
      [](MainWindow*) {
          backup::testing::set_fault_hook(

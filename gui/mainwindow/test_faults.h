@@ -9,10 +9,14 @@
 //   worker      a job on the thread pool throws once the window is up
 //   qt-warning  the toolkit's font-size warning, once the window is up
 //   write       every file the program writes fails as on a full disk
+//   slow-read   every file the window reads takes SLOW_READ longer, its
+//               progress moving and a stop heard all the while (a slow
+//               disk, a huge drawing)
 //
 //   VM_TEST_FAULT=paint,worker vellomar plate.dxf
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +28,7 @@ class MainWindow;
 namespace vm::test_faults {
 
 inline constexpr std::string_view ENV = "VM_TEST_FAULT";
+inline constexpr std::chrono::milliseconds SLOW_READ{8000};
 
 // The names of the variable's text, trimmed, empty ones dropped.
 std::vector<std::string> names(std::string_view text);

@@ -16,8 +16,10 @@
 #include "engine/commands/underlays_cmd.h"
 #include "engine/qt/undo_adapter.h"
 #include "gui/canvas/canvas.h"
+#include "gui/canvas/underlay_images.h"
 #include "gui/dialogs/file_dialogs.h"
 #include "gui/dialogs/underlay_dialog.h"
+#include "gui/mainwindow/file_reads.h"
 #include "gui/mainwindow/main_window.h"
 #include "gui/widgets/boxes.h"
 
@@ -41,15 +43,15 @@ void MainWindow::insert_underlay(std::optional<std::filesystem::path> path) {
         }
         path = chosen->toStdString();
     }
-    // 2. The image as an underlay.
-    QString why;
-    std::optional<Underlay> u = make_underlay(*path, &why);
-    if (!u) {
-        boxes::critical(
-            this, "Błąd odczytu",
-            "Nie udało się wczytać obrazu:\n" + QString::fromStdString(path->string()) + "\n\n" + why + ".");
-        return;
-    }
+    // 2. The image as an underlay, read on a thread of its own.
+    reads().request(ReadKind::InsertUnderlay, *path);
+}
+
+void MainWindow::place_underlay(DocTab* owner, PictureRead&& read) {
+    if (!owner || tab_index(owner) < 0) return;
+    if (owner != tab_) doc_bar_->setCurrentIndex(tab_index(owner));
+    std::optional<Underlay> u = read.underlay;
+    canvas::keep_underlay_image(canvas(), u->path, std::move(read.image));
     // 3. Where the next image is looked for.
     settings_->setValue("last_img_dir", QString::fromStdString(std::filesystem::path(u->path).parent_path().string()));
     // 4. Under the lower-left corner of what is drawn, else at 0, 0.
@@ -63,6 +65,8 @@ void MainWindow::insert_underlay(std::optional<std::filesystem::path> path) {
     const bool accepted = dialog.exec() == QDialog::Accepted;
     const std::vector<nlohmann::ordered_json> added =
         accepted ? dialog.result_states() : std::vector<nlohmann::ordered_json>{};
+    // The tab may have gone while the dialog was open.
+    if (tab_index(owner) < 0 || owner != tab_) return;
     if (added.empty()) {
         canvas().setFocus();
         return;

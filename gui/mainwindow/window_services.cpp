@@ -37,6 +37,7 @@
 #include "gui/canvas/canvas.h"
 #include "gui/canvas/draw.h"
 #include "gui/dialogs/feedback_dialog.h"
+#include "gui/mainwindow/file_reads.h"
 #include "gui/mainwindow/help_dialog.h"
 #include "gui/mainwindow/main_window.h"
 #include "gui/mainwindow/program_start.h"
@@ -108,6 +109,8 @@ bool MainWindow::confirm_discard() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
+    // Reads first: they stop, and their threads end, before any question.
+    if (reads_) reads_->stop_all();
     // The tabs asked keep their answers: a saved one stays saved and
     // nothing is discarded until the window really goes.
     const std::vector<DocTab*> tabs = doc_tabs_;

@@ -4,6 +4,9 @@
 #include <QFile>
 
 #include <cstdint>
+#include <memory>
+
+#include "render/image_file.h"
 
 namespace vm::thumbs {
 
@@ -103,8 +106,10 @@ std::optional<double> tiff(QFile& f, bool little) {
 }  // namespace
 
 std::optional<double> stated_dpm(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    // Only a regular file: a FIFO with a picture's name would never answer.
+    const std::unique_ptr<QFile> file = open_image_file(path);
+    if (!file) return std::nullopt;
+    QFile& f = *file;
     Bytes h;
     h.b = f.read(HEAD_BYTES);
     if (h.b.startsWith(QByteArray("\x89PNG\r\n\x1a\n", 8))) return png(h);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <system_error>
 
@@ -20,6 +21,7 @@
 #include "fileio/import_dispatch.h"
 #include "gui/thumbs/image_refusal.h"
 #include "gui/thumbs/image_resolution.h"
+#include "render/image_file.h"
 #include "render/renderer.h"
 
 namespace vm::thumbs {
@@ -96,7 +98,14 @@ QImage render_thumb(const Document& doc, int px) {
 Result image_result(const QString& path) {
     apply_image_limit();
     Result r;
-    QImageReader reader(path);
+    // Only a regular file: the reader would wait on a FIFO with a picture's
+    // name for ever, and the loader's end with it.
+    const std::unique_ptr<QFile> file = open_image_file(path);
+    if (!file) {
+        r.info.error = "nie można odczytać obrazu: to nie jest zwykły plik";
+        return r;
+    }
+    QImageReader reader(file.get());
     reader.setAutoTransform(true);
     const QSize known = reader.size();
     if (known.isValid() && std::max(known.width(), known.height()) > THUMB_PX)
@@ -107,11 +116,7 @@ Result image_result(const QString& path) {
         return r;
     }
     QSize pix = known;
-    if (!pix.isValid()) {
-        QImageReader full(path);
-        full.setAutoTransform(true);
-        pix = full.read().size();
-    }
+    if (!pix.isValid()) pix = read_image_file(path).size();
     // The reader tells the size as stored; a turned image is read upright.
     if ((pix.width() > pix.height()) != (img.width() > img.height()) && pix.width() != pix.height()) pix.transpose();
     const std::optional<double> dpi = dpi_from_dpm(stated_dpm(path));

@@ -368,6 +368,7 @@ TEST_F(MainWindowTest, AFileOpensIntoThePristineTabFittedWithTheReportInThePromp
     w->show();
     DocTab* first = w->tab();
     w->open_file(plate());
+    w->finish_reads();
     ASSERT_EQ(w->doc_tabs().size(), 1u);
     EXPECT_EQ(w->tab(), first);
     EXPECT_EQ(tab_texts(), QStringList{"plate.dxf"});
@@ -390,6 +391,7 @@ TEST_F(MainWindowTest, AFileOpensIntoThePristineTabFittedWithTheReportInThePromp
     // Again: the tab comes to the front, nothing is read.
     w->new_file();
     w->open_file(plate());
+    w->finish_reads();
     EXPECT_EQ(w->tab(), first);
     EXPECT_EQ(w->doc_tabs().size(), 2u);
     EXPECT_EQ(w->statusBar()->currentMessage(), "Plik jest już otwarty: plate.dxf");
@@ -398,6 +400,7 @@ TEST_F(MainWindowTest, AFileOpensIntoThePristineTabFittedWithTheReportInThePromp
 TEST_F(MainWindowTest, AFileOpensIntoANewTabWhenTheActiveOneHasADrawing) {
     dirty(w->tab());
     w->open_file(plate());
+    w->finish_reads();
     EXPECT_EQ(tab_texts(), (QStringList{"Nowy 1 *", "plate.dxf"}));
     EXPECT_EQ(w->tab(), w->doc_tabs()[1]);
 }
@@ -407,6 +410,7 @@ TEST_F(MainWindowTest, AnUnreadableFileChangesNoTab) {
     std::ofstream{bad};  // empty: no DXF at all
     BoxAnswer box(QMessageBox::Ok);
     w->open_file(bad);
+    w->finish_reads();
     EXPECT_EQ(box.title(), "Błąd odczytu");
     EXPECT_TRUE(box.text().startsWith("Nie udało się wczytać pliku:\n" + QString::fromStdString(bad.string()) + "\n\n"))
         << box.text().toStdString();
@@ -418,6 +422,7 @@ TEST_F(MainWindowTest, AnUnreadableFileChangesNoTab) {
 TEST_F(MainWindowTest, LoggedErrorsCarryTheActiveTabsState) {
     EXPECT_EQ(errlog::context_text(), "plik: (nowy) · obiektów: 0 · zaznaczonych: 0");
     w->open_file(plate());
+    w->finish_reads();
     canvas::Canvas& c = w->canvas();
     c.cmd.tool = "dim";
     c.cmd.tool_stage = 1;
@@ -435,6 +440,7 @@ TEST_F(MainWindowTest, LoggedErrorsCarryTheActiveTabsState) {
 TEST_F(MainWindowTest, ADwgFileGetsTheAdviceAndOpensNothing) {
     BoxAnswer box(QMessageBox::Ok);
     w->open_file(data_.path() / "rysunek.DWG");
+    w->finish_reads();
     EXPECT_EQ(box.title(), "DWG");
     EXPECT_TRUE(box.text().startsWith("DWG nie jest obsługiwany"));
     EXPECT_EQ(tab_texts(), QStringList{"Nowy 1"});

@@ -235,6 +235,47 @@ TEST_F(ProgramStart, TestFaultSwitchesMeetTheCrashHandlingAndTheProgramGoesOn) {
               std::string::npos);
 }
 
+TEST_F(ProgramStart, AFileBeingReadLeavesTheWindowAnsweringAndEscStopsIt) {
+    const std::string plate = (fs::path(test::source_dir()) / "examples" / "plate.dxf").string();
+    const std::string title = " — Vellomar 0\\.53 — Halvern$";
+    {
+        // The file read on the test's slow disk: the window is up and takes
+        // Ctrl+N (a second tab) before the read has ended, for the drawing
+        // then comes into the first tab, which it shows.
+        auto p = start_program({plate}, {"VM_TEST_FAULT=slow-read"});
+        const std::string w = wait_window(*p, "^Nowy 1" + title);
+        ASSERT_FALSE(w.empty()) << read_text(dir() / "program.err");
+        QImage shot;
+        wait_screen(0, &shot);
+        const fs::path png = fs::path(test::binary_dir()) / "test_output" / "program_reading.png";
+        fs::create_directories(png.parent_path());
+        shot.save(QString::fromStdString(png.string()));
+        keys(w, "ctrl+n");
+        EXPECT_FALSE(wait_window(*p, "^Nowy 2" + title).empty()) << "the key taken while the file is read";
+        EXPECT_FALSE(wait_window(*p, "^plate\\.dxf" + title).empty()) << "the drawing came after the key";
+        keys(w, "ctrl+q");
+        EXPECT_EQ(p->wait_for(20s), std::optional<int>(0)) << read_text(dir() / "program.err");
+    }
+    fs::remove(dir() / "data" / "ostatnie_pliki.json");
+    {
+        // Esc on the drawing while the file is read: nothing is opened.
+        auto p = start_program({plate}, {"VM_TEST_FAULT=slow-read"});
+        const std::string w = wait_window(*p, "^Nowy 1" + title);
+        ASSERT_FALSE(w.empty()) << read_text(dir() / "program.err");
+        keys(w, "Escape");
+        // Past the time the read would have taken: still the empty drawing.
+        std::this_thread::sleep_for(std::chrono::milliseconds(9000));
+        QImage shot;
+        wait_screen(0, &shot);
+        const fs::path png = fs::path(test::binary_dir()) / "test_output" / "program_read_stopped.png";
+        shot.save(QString::fromStdString(png.string()));
+        EXPECT_EQ(xdotool("getwindowname " + w), "Nowy 1 — Vellomar 0.53 — Halvern\n") << png;
+        keys(w, "ctrl+q");
+        EXPECT_EQ(p->wait_for(20s), std::optional<int>(0)) << read_text(dir() / "program.err");
+        EXPECT_EQ(read_text(dir() / "data" / "ostatnie_pliki.json").find("plate.dxf"), std::string::npos);
+    }
+}
+
 TEST_F(ProgramStart, WithoutAFileTheCanvasIsEmpty) {
     // The other side of the pixel check: an empty drawing shows only the
     // origin mark.

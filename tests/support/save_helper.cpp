@@ -7,7 +7,7 @@
 //   vm_save_helper lock SESSION
 //   vm_save_helper recent LIST COUNT TAG
 //   vm_save_helper recent-keep LIST COUNT TAG
-//   vm_save_helper import [--memory MB] FILE...
+//   vm_save_helper import [--memory MB] [--part] FILE...
 //
 // export: a drawing of N lines (default 2000) and a circle written by the
 // program's writer of that kind. --stall blocks at the first such step of
@@ -31,7 +31,8 @@
 // a sanitizer build, whose shadow memory needs more), one JSON line each:
 // "file", "code" (0 read, 2 refused), "summary" or "error", "entities",
 // "vertices" (every entity's own points: a polyline's vertices, 2 for a
-// line or arc, 1 for the others).
+// line or arc, 1 for the others). --part: each FILE read as a library part
+// (library_dxf.h), its summary "część: N obiektów".
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -54,6 +55,7 @@
 #include "core/services/recent.h"
 #include "fileio/backup_dxf.h"
 #include "fileio/import_dispatch.h"
+#include "fileio/library_dxf.h"
 #include "fileio/qt/export_image.h"
 #include "fileio/qt/pdf_export.h"
 #include "fileio/qt/svg/svg_reader.h"
@@ -206,6 +208,12 @@ int run_import(int argc, char** argv) {
         mb = std::stoll(argv[3]);
         i = 4;
     }
+    // A library part instead of a drawing (library_dxf.h).
+    bool part = false;
+    if (i < argc && std::string(argv[i]) == "--part") {
+        part = true;
+        ++i;
+    }
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     const rlim_t n = static_cast<rlim_t>(mb) << 20;
     const rlimit lim{n, n};
@@ -216,6 +224,17 @@ int run_import(int argc, char** argv) {
         nlohmann::ordered_json j;
         j["file"] = argv[i];
         try {
+            if (part) {
+                const library::Part p = library::load_dxf_part(argv[i]);
+                std::size_t vertices = 0;
+                for (const auto& e : p) vertices += vertices_of(*e);
+                j["code"] = 0;
+                j["summary"] = "część: " + std::to_string(p.size()) + " obiektów";
+                j["entities"] = p.size();
+                j["vertices"] = vertices;
+                say(j.dump());
+                continue;
+            }
             const import_dispatch::Imported r = import_dispatch::import_any(argv[i]);
             std::size_t vertices = 0;
             for (const auto& e : std::as_const(*r.doc).entities) vertices += vertices_of(*e);

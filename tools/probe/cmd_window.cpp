@@ -147,8 +147,11 @@ int run(Args& a) {
         window::WindowSession session(w);
         if (json_doc)
             put_into_first_tab(w, std::move(json_doc));
-        else if (in != "none")
+        else if (in != "none") {
+            // Step 0 is the drawing opened: its read ended and handed over.
             w.open_file(fs::path(in));
+            w.finish_reads();
+        }
         QCoreApplication::processEvents();
         session.run(steps);
     }

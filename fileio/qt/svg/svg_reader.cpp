@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/geom/num.h"
+#include "core/services/read_progress.h"
 #include "fileio/readers/import_common.h"
 #include "fileio/readers/svg/svg_xml.h"
 
@@ -69,6 +70,7 @@ SvgTree parse_xml_stream(std::string_view bytes, const std::string& path) {
     std::string key, value;  // reused for every attribute
     bool seen_root = false;
     std::string root_name;
+    unsigned elements = 0;
     while (true) {
         if (xml.atEnd()) {
             if (fed < bytes.size() && xml.error() == QXmlStreamReader::PrematureEndOfDocumentError) {
@@ -91,6 +93,8 @@ SvgTree parse_xml_stream(std::string_view bytes, const std::string& path) {
             key.clear();
             append_utf8(key, xml.name());
             tree.open(key);
+            if ((++elements & 4095u) == 0 && !bytes.empty())
+                read_progress::fraction(XML_SHARE * static_cast<double>(xml.characterOffset()) / bytes.size());
             const QXmlStreamAttributes attrs = xml.attributes();
             for (const QXmlStreamAttribute& a : attrs) {
                 key.clear();

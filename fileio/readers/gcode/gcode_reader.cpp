@@ -216,7 +216,9 @@ Parsed parse_gcode_text(std::string_view text) {
     return out;
 }
 
-Imported import_gcode_bytes(std::string_view bytes, const std::string& path) {
+namespace {
+
+Imported import_gcode_text(std::string_view bytes, const std::string& path) {
     Imported r{readers::new_document(path), {}};
     r.report.fmt = FORMAT;
     // Any bytes read as Latin-1 hold stray "X5"s: moves from them would make
@@ -287,10 +289,19 @@ Imported import_gcode_bytes(std::string_view bytes, const std::string& path) {
     return r;
 }
 
+}  // namespace
+
+Imported import_gcode_bytes(std::string_view bytes, const std::string& path) {
+    // More lines than moves the reader may hold: refused before any is read.
+    readers::check_lines(bytes, kMaxMoves);
+    return import_gcode_text(bytes, path);
+}
+
 Imported import_gcode(const std::string& path) {
-    // The file and one cleaned line at a time; the moves are bounded while
-    // they are read.
-    return import_gcode_bytes(readers::read_file_bytes(path, 1), path);
+    // Too many lines refuse the file before it is read whole; then the file
+    // and one cleaned line at a time, the moves bounded while they are read.
+    readers::check_file_lines(path, kMaxMoves);
+    return import_gcode_text(readers::read_file_bytes(path, 1), path);
 }
 
 }  // namespace vm::gcode

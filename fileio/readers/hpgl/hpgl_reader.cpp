@@ -11,6 +11,7 @@
 #include "core/geom/geom.h"
 #include "core/geom/num.h"
 #include "core/model/entities.h"
+#include "core/services/read_progress.h"
 #include "fileio/readers/path_builder.h"
 #include "fileio/readers/text_lines.h"
 
@@ -418,9 +419,11 @@ void Plotter::command(const std::string& cmd, const std::vector<double>& v) {
 void Plotter::run(std::string_view t) {
     const std::size_t n = t.size();
     std::size_t i = 0;
+    unsigned commands = 0;
     while (true) {
         while (i + 1 < n && !(is_letter(t[i]) && is_letter(t[i + 1]))) ++i;
         if (i + 1 >= n) break;
+        if ((++commands & 4095u) == 0) read_progress::at(i);
         const std::string cmd{upper(t[i]), upper(t[i + 1])};
         i += 2;
         if (cmd == "LB") {

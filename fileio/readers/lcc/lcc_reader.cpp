@@ -180,7 +180,9 @@ std::vector<Move> parse_lcc_text(std::string_view text, BadNumbers* bad) {
     return out;
 }
 
-Imported import_lcc_bytes(std::string_view bytes, const std::string& path) {
+namespace {
+
+Imported import_lcc_text(std::string_view bytes, const std::string& path) {
     Imported r{readers::new_document(path), {}};
     r.report.fmt = FORMAT;
     BadNumbers bad;
@@ -224,10 +226,19 @@ Imported import_lcc_bytes(std::string_view bytes, const std::string& path) {
     return r;
 }
 
+}  // namespace
+
+Imported import_lcc_bytes(std::string_view bytes, const std::string& path) {
+    // More lines than moves the reader may hold: refused before any is read.
+    readers::check_lines(bytes, kMaxMoves);
+    return import_lcc_text(bytes, path);
+}
+
 Imported import_lcc(const std::string& path) {
-    // The file and one line at a time; the moves are bounded while they
-    // are read.
-    return import_lcc_bytes(readers::read_file_bytes(path, 1), path);
+    // Too many lines refuse the file before it is read whole; then the file
+    // and one line at a time, the moves bounded while they are read.
+    readers::check_file_lines(path, kMaxMoves);
+    return import_lcc_text(readers::read_file_bytes(path, 1), path);
 }
 
 }  // namespace vm::lcc

@@ -9,6 +9,7 @@
 
 #include "core/geom/num.h"
 #include "core/model/entities.h"
+#include "core/services/read_progress.h"
 #include "fileio/readers/path_builder.h"
 #include "fileio/readers/pdf/pdf_content.h"
 #include "fileio/readers/pdf/pdf_curves.h"
@@ -140,6 +141,7 @@ public:
                 stop();
                 return false;
             }
+            if ((operations_ & 4095) == 0) progress(op, content, depth);
             do_op(op, args, resources, state, saved, stroke_space, fill_space, depth);
             return !halted();
         });
@@ -148,6 +150,26 @@ public:
         if (content.cut) rep_.budget.spend(readers::Budget::Limit::Bytes);
         if (error.empty()) error = content.error_kind;
         if (!error.empty() && !content.cut) rep_.warnings.push_back("fragment strony nieczytelny (" + error + ")");
+    }
+
+    // The share of the work done: the pages behind, the top stream's bytes
+    // behind on this one, or a budget's share spent, whichever is
+    // furthest (a thousand pages of one stream end at a budget).
+    void progress(std::string_view op, const Content& content, int depth) {
+        double f = static_cast<double>(operations_) / MAX_OPERATIONS;
+        f = std::max(f, 1.0 - static_cast<double>(rep_.budget.bytes_left()) / readers::Budget::MAX_BYTES);
+        if (depth == 0 && pages_ > 0 && !content.bytes.empty() && op.data() >= content.bytes.data()) {
+            const double in_page = static_cast<double>(op.data() - content.bytes.data()) / content.bytes.size();
+            f = std::max(f, (page_ + std::min(in_page, 1.0)) / pages_);
+        }
+        read_progress::fraction(f);
+    }
+
+    // The page being read and the count of pages, for the progress.
+    void at_page(std::size_t page, std::size_t pages) {
+        page_ = static_cast<double>(page);
+        pages_ = static_cast<double>(pages);
+        read_progress::fraction(page_ / std::max(pages_, 1.0));
     }
 
     void flush_loose() {
@@ -197,6 +219,7 @@ private:
     std::unordered_map<std::uint64_t, Content> forms_;
     std::vector<std::uint64_t> drawing_;
     std::size_t operations_ = 0;
+    double page_ = 0, pages_ = 0;
     std::size_t curve_points_ = 0;
     bool stopped_ = false;
     bool warned_self_ = false;
@@ -627,8 +650,10 @@ Imported import_pdf_bytes(std::string_view bytes, const std::string& path) {
     if (rebuilt) out.report.warnings.emplace_back(REBUILT_NOTE);
     Reader reader(*out.doc, out.report);
     double x_off = 0;
-    for (const Page& page : pages) {
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const Page& page = pages[i];
         if (reader.halted()) break;
+        reader.at_page(i, pages.size());
         const auto [m, width] = page_matrix(page.media, page.user_unit, page.rotate, x_off);
         if (page.has_content) {
             reader.begin_page();

@@ -10,6 +10,7 @@
 #include <typeinfo>
 
 #include "core/model/entities.h"
+#include "core/services/read_progress.h"
 #include "fileio/readers/import_common.h"
 #include "fileio/readers/path_builder.h"
 #include "fileio/readers/text_lines.h"
@@ -332,10 +333,15 @@ Imported import_svg_tree(const SvgNode& root, const std::string& path) {
     const SvgScene head = build_scene(SvgNode{root.name, root.attrs, {}, {}});
     // About one entity per element: the drawing's map is made large enough
     // once instead of growing through every size on the way.
-    r.doc->entities.reserve(node_count(root));
+    const std::size_t nodes = node_count(root);
+    r.doc->entities.reserve(nodes);
     Converter conv(*r.doc, r.report, head);
+    std::size_t seen = 0;
     try {
         (void)build_scene(root, [&](SvgElement& e) {
+            if ((++seen & 1023) == 0)
+                read_progress::fraction(XML_SHARE + (1.0 - XML_SHARE) * static_cast<double>(seen) /
+                                                        static_cast<double>(std::max(nodes, seen)));
             try {
                 conv.element(e);
             } catch (const readers::ReaderError&) {

@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "core/geom/num.h"
+#include "core/services/read_progress.h"
 #include "fileio/readers/import_common.h"
 
 namespace vm::svg {
@@ -666,6 +667,7 @@ public:
         if (depth > kMaxWalkDepth) return;
         if (++count_ > MAX_ELEMENTS)
             throw readers::ReaderError(std::string(use_depth_ > 0 ? TOO_MANY : TOO_MANY_ELEMENTS));
+        if ((count_ & 4095) == 0) read_progress::check();
         if (use_depth_ > 0 && ++use_count_ > MAX_USE_ELEMENTS) throw readers::ReaderError(std::string(TOO_MANY));
         for (std::string_view skip : kNotDrawn)
             if (n.name == skip) return;

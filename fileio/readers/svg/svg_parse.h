@@ -54,9 +54,15 @@ inline constexpr std::size_t MAX_PATH_SEGMENTS = 1'000'000;
 inline constexpr int MAX_NESTING = 512;
 inline constexpr std::string_view TOO_MANY =
     "Plik SVG rozwija się w zbyt wiele elementów (odwołania „use”); nie wczytano go.";
-// A file of more than MAX_ELEMENTS elements of its own.
+// A file of more than MAX_ELEMENTS elements of its own: refused by the tree
+// builder as the XML reader opens the element past the limit, before the
+// rest of the file is read.
 inline constexpr std::string_view TOO_MANY_ELEMENTS =
     "Plik SVG ma zbyt wiele elementów (ponad 2 000 000); nie wczytano go.";
+// The share of a read's progress (core/services/read_progress.h) that the
+// XML readers report while they scan the file; the conversion of its
+// elements reports the rest.
+inline constexpr double XML_SHARE = 0.5;
 
 struct SvgAttr {
     std::string_view key, value;
@@ -113,6 +119,7 @@ public:
     // Room for a document of this many bytes as files usually are, asked
     // for in huge pages (a guess: more elements still fit).
     void expect_bytes(std::size_t bytes);
+    // A ReaderError with TOO_MANY_ELEMENTS for the element past MAX_ELEMENTS.
     void open(std::string_view name);
     void attr(std::string_view key, std::string_view value);
     void text(std::string_view s);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fileio/dxf/bigmem.h"
+#include "fileio/readers/import_common.h"
 #include "fileio/readers/svg/svg_parse.h"
 
 namespace vm::svg {
@@ -89,6 +90,9 @@ void SvgTreeBuilder::expect_bytes(std::size_t bytes) {
 
 void SvgTreeBuilder::open(std::string_view name) {
     Work& w = *w_;
+    // Counted as the file is scanned: two million elements and their
+    // attributes already take a gigabyte before the tree is walked.
+    if (w.tmp.size() >= MAX_ELEMENTS) throw readers::ReaderError(std::string(TOO_MANY_ELEMENTS));
     const int at = static_cast<int>(w.tmp.size());
     Work::Tmp t;
     t.name = w.tree.store_->chars.keep(name);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/geom/utf8.h"
+#include "core/services/read_progress.h"
 
 namespace vm::svg {
 
@@ -52,7 +53,8 @@ bool xml_char(std::uint32_t c) {
 
 class Reader {
 public:
-    explicit Reader(std::string_view bytes) : p_(bytes.data()), end_(bytes.data() + bytes.size()) {}
+    explicit Reader(std::string_view bytes)
+        : p_(bytes.data()), begin_(bytes.data()), end_(bytes.data() + bytes.size()) {}
 
     SvgTree read() {
         tree_.expect_bytes(static_cast<std::size_t>(end_ - p_));
@@ -108,6 +110,8 @@ private:
     };
 
     const char* p_;
+    const char* begin_;
+    unsigned elements_ = 0;
     const char* end_;
     SvgTreeBuilder tree_;
     std::vector<Open> open_;
@@ -487,6 +491,7 @@ private:
             local = name.substr(colon + 1);
         }
         tree_.open(local);
+        if ((++elements_ & 4095u) == 0) read_progress::fraction(XML_SHARE * (p_ - begin_) / (end_ - begin_));
         open_.push_back({name, scope});
         for (std::size_t i = 0; i < attrs_.size(); ++i) {
             const Attr& a = attrs_[i];

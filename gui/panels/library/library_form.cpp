@@ -124,6 +124,20 @@ library::Values LibraryPanel::values() const {
     return v;
 }
 
+namespace {
+
+// The point of the part that `mode` puts at the origin (library::rebase),
+// without moving the part.
+Pt base_point(const library::Part& part, std::string_view mode) {
+    const std::optional<Box> b = library::bbox_of(part);
+    if (!b) return {0, 0};
+    if (mode == library::INSERT_CENTER) return {(b->xmin + b->xmax) / 2, (b->ymin + b->ymax) / 2};
+    if (mode == library::INSERT_LOWER_LEFT) return {b->xmin, b->ymin};
+    return {0, 0};
+}
+
+}  // namespace
+
 LibraryPanel::Current LibraryPanel::current_entities() {
     Current out;
     if (!sel_) {
@@ -142,18 +156,26 @@ LibraryPanel::Current LibraryPanel::current_entities() {
     } else {
         const std::filesystem::path path = backup::fs_path(sel_->value.toStdString());
         out.name = QString::fromStdString(backup::utf8_path(path.stem()));
-        std::optional<library::Part> got;
-        try {
-            got = cache_.get(path);
-        } catch (const std::exception& e) {
-            out.error = qstr(LIB_READ_FAILED) + QString::fromUtf8(e.what());
+        const FilePart f = file_part();
+        if (f.loading) {
+            out.loading = true;
             return out;
         }
-        if (!got || got->empty()) {
+        if (f.error) {
+            out.error = f.error;
+            return out;
+        }
+        if (!f.part || f.part->empty()) {
             out.error = qstr(LIB_EMPTY_FILE);
             return out;
         }
-        part = std::move(*got);
+        // Clones with their sources' ids: the kept part is never handed out.
+        part.reserve(f.part->size());
+        for (const EntityPtr& e : *f.part) {
+            EntityPtr c = e->clone();
+            c->id = e->id;
+            part.push_back(std::move(c));
+        }
     }
     const std::string mode = base_->currentText().toStdString();
     if (mode != library::INSERT_DEFAULT) library::rebase(part, mode);
@@ -163,25 +185,47 @@ LibraryPanel::Current LibraryPanel::current_entities() {
 
 void LibraryPanel::update_preview() {
     if (!sel_) return;
-    const Current cur = current_entities();
-    if (cur.error) {
-        error_->setText(*cur.error);
+    // The part as read or built, and where the chosen insertion point lies
+    // on it: a DXF part is drawn as kept, never copied for a picture.
+    library::Part built;
+    const library::Part* part = nullptr;
+    std::optional<QString> error;
+    if (const library::LibItem* item = family()) {
+        const library::Values v = values();
+        if (const auto msg = library::validate(*item, v))
+            error = qstr(*msg);
+        else
+            built = library::build(*item, v);
+        part = &built;
+    } else {
+        const FilePart f = file_part();
+        if (f.loading) {
+            show_reading();
+            return;
+        }
+        error = f.error;
+        if (!error && (!f.part || f.part->empty())) error = qstr(LIB_EMPTY_FILE);
+        part = f.part;
+    }
+    stop_btn_->hide();
+    if (error) {
+        error_->setText(*error);
         error_->show();
         insert_btn_->setEnabled(false);
         return;
     }
     error_->hide();
     insert_btn_->setEnabled(true);
-    const library::Part& part = *cur.entities;
+    const Pt base = base_point(*part, base_->currentText().toStdString());
     const int w = std::max(PREVIEW_MIN_W, preview_->width() - 4);
-    preview_->setPixmap(QPixmap::fromImage(render_thumb(part, w, PREVIEW_H, &renderer_, true)));
+    preview_->setPixmap(QPixmap::fromImage(render_thumb(*part, w, PREVIEW_H, &renderer_, true, base)));
 
     const library::LibItem* item = family();
     QString where = base_->currentText();
     if (where == qstr(library::INSERT_DEFAULT)) where = item ? qstr(item->base) : qstr(LIB_FILE_BASE);
-    const Box b = library::bbox_of(part).value_or(Box{});
+    const Box b = library::bbox_of(*part).value_or(Box{});
     QString html = "Gabaryt <b>" + short_number(b.xmax - b.xmin) + " × " + short_number(b.ymax - b.ymin) +
-                   "</b> · obiektów: " + QString::fromStdString(num::int_text(static_cast<long long>(part.size()))) +
+                   "</b> · obiektów: " + QString::fromStdString(num::int_text(static_cast<long long>(part->size()))) +
                    " · wstawienie: <span style=\"color:#C8410A\">✚</span> " + where.toHtmlEscaped();
     if (item && !item->tip.empty()) html += "<br><i>" + qstr(item->tip).toHtmlEscaped() + "</i>";
     info_->setText(html);
@@ -189,6 +233,12 @@ void LibraryPanel::update_preview() {
 
 void LibraryPanel::insert_current() {
     Current cur = current_entities();
+    if (cur.loading) {
+        // Inserted once the file is read (unless another row is chosen).
+        insert_pending_ = true;
+        show_reading();
+        return;
+    }
     if (cur.error) {
         error_->setText(*cur.error);
         error_->show();

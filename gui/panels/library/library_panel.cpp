@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "core/services/backup.h"
+#include "gui/reading/file_read.h"
 #include "gui/theme.h"
 #include "gui/widgets/desktop.h"
 #include "gui/widgets/icons.h"
@@ -63,6 +64,7 @@ LibraryPanel::LibraryPanel(const std::filesystem::path& folder, QWidget* parent)
     tree_->setHeaderHidden(true);
     tree_->setIconSize(QSize(28, 20));
     tree_->setToolTip("Klik — podgląd i parametry · Dwuklik — wstaw");
+    tree_->installEventFilter(this);
 
     auto* bottom = new QWidget(split);
     auto* bl = new QVBoxLayout(bottom);
@@ -73,6 +75,11 @@ LibraryPanel::LibraryPanel(const std::filesystem::path& folder, QWidget* parent)
     preview_->setAlignment(Qt::AlignCenter);
     preview_->setStyleSheet("QLabel { border: 1px solid #D4CFC8; background: #FFFFFF; }");
     bl->addWidget(preview_);
+    stop_btn_ = new QPushButton(qstr(LIB_STOP_READ), bottom);
+    stop_btn_->setObjectName("btn_stop_part_read");
+    stop_btn_->setToolTip("Przerwij wczytywanie pliku (Esc)");
+    stop_btn_->hide();
+    bl->addWidget(stop_btn_, 0, Qt::AlignHCenter);
     info_ = new QLabel(bottom);
     info_->setWordWrap(true);
     info_->setTextFormat(Qt::RichText);
@@ -127,14 +134,21 @@ LibraryPanel::LibraryPanel(const std::filesystem::path& folder, QWidget* parent)
     });
     connect(base_, &QComboBox::currentIndexChanged, this, [this] { timer_->start(); });
     connect(insert_btn_, &QPushButton::clicked, this, [this] { insert_current(); });
+    connect(stop_btn_, &QPushButton::clicked, this, [this] { stop_read(); });
 
     refresh();
 }
 
+// The read's thread ends with it (a child of the page).
 LibraryPanel::~LibraryPanel() = default;
 
 void LibraryPanel::set_folder(const std::filesystem::path& folder) {
     folder_ = folder;
+    // A part of the old folder still being read is not wanted any more.
+    delete read_;
+    read_ = nullptr;
+    read_result_.reset();
+    outcome_.reset();
     cache_.clear();
     refresh();
 }

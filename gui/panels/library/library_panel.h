@@ -21,6 +21,7 @@
 
 #include <array>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,11 @@
 #include "core/library/library.h"
 #include "fileio/library_dxf.h"
 #include "render/renderer.h"
+
+namespace vm::reading {
+class FileRead;
+enum class End;
+}  // namespace vm::reading
 
 class QComboBox;
 class QFormLayout;
@@ -59,6 +65,9 @@ inline constexpr std::string_view LIB_NOTHING = "Nie wybrano części.";
 inline constexpr std::string_view LIB_READ_FAILED = "Nie udało się wczytać pliku: ";
 inline constexpr std::string_view LIB_EMPTY_FILE = "Plik jest pusty albo nie zawiera obsługiwanej geometrii.";
 inline constexpr std::string_view LIB_FILE_BASE = "lewy dolny róg";
+// A DXF part is read on a thread of its own (gui/reading/file_read.h); the
+// preview says so, with a button that stops the read (Esc does too).
+inline constexpr std::string_view LIB_STOP_READ = "Przerwij";
 inline constexpr std::string_view LIB_HELP_TITLE = "Biblioteka części";
 inline constexpr std::string_view LIB_CHANGE_FOLDER = "Zmień folder…";
 
@@ -111,15 +120,27 @@ public:
         std::optional<library::Part> entities;
         QString name;
         std::optional<QString> error;
+        // A DXF file still being read (none of the others is set but the
+        // name): its part comes once the read ends.
+        bool loading = false;
     };
     // The current selection's part (new entities every call), moved to the
-    // chosen insertion point, or the reason why there is none.
+    // chosen insertion point, or the reason why there is none. A DXF file
+    // not read yet starts its read and answers `loading`.
     Current current_entities();
-    // The preview, info and error lines from the current part.
+    // The preview, info and error lines from the current part; the read's
+    // progress while its file is read. The preview draws the part as read,
+    // never a copy of it.
     void update_preview();
     // The insert button: the part and its name to `insert_requested`, or
-    // the error shown again.
+    // the error shown again; for a file still being read, once it is read.
     void insert_current();
+    // The running read of a DXF part stops; false when none runs.
+    bool stop_read();
+    bool reading() const { return read_ != nullptr; }
+    QPushButton* stop_button() const { return stop_btn_; }
+    // Runs the event loop until no read runs and its part is shown (tests).
+    void finish_read();
     // The "?" button's box; "Zmień folder…" asks for another folder.
     void show_help();
     // The folder button: the library folder made when missing and opened.
@@ -148,6 +169,9 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    // Esc in the tree stops the read too.
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     // library_tree.cpp
@@ -159,6 +183,19 @@ private:
     void clear_form();
     void show_nothing();
     const library::LibItem* family() const;
+    // library_read.cpp: the selected file's part as read (kept, never handed
+    // out), or why there is none; its read started when it is not read yet.
+    struct FilePart {
+        const library::Part* part = nullptr;
+        bool loading = false;
+        std::optional<QString> error;
+    };
+    FilePart file_part();
+    void start_read(const std::filesystem::path& path);
+    void read_ended(reading::End end, const QString& error);
+    void show_reading();
+    // A new row: what the last read of another file left is forgotten.
+    void forget_read_outcome();
 
     std::filesystem::path folder_;
     std::optional<LibEntry> sel_;
@@ -176,7 +213,22 @@ private:
     QComboBox* base_ = nullptr;
     QLabel* error_ = nullptr;
     QPushButton* insert_btn_ = nullptr;
+    QPushButton* stop_btn_ = nullptr;
     QTimer* timer_ = nullptr;
+
+    // The read of a DXF part (library_read.cpp).
+    struct PartRead;
+    reading::FileRead* read_ = nullptr;
+    std::shared_ptr<PartRead> read_result_;
+    // The last read that failed or was stopped, and of which file at which
+    // time: not started again until the row is chosen again or the file changes.
+    struct Outcome {
+        std::filesystem::path path;
+        std::filesystem::file_time_type mtime;
+        std::optional<QString> error;  // none: stopped
+    };
+    std::optional<Outcome> outcome_;
+    bool insert_pending_ = false;
 };
 
 }  // namespace vm::panels

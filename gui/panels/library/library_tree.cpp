@@ -174,6 +174,7 @@ std::filesystem::path LibraryPanel::current_folder() const {
 
 void LibraryPanel::on_current(QTreeWidgetItem* item) {
     sel_ = entry_of(item);
+    forget_read_outcome();
     clear_form();
     insert_btn_->setEnabled(sel_.has_value());
     base_->setEnabled(sel_.has_value());

@@ -24,17 +24,17 @@ QTransform thumb_transform(const Box& box, int w, int h) {
     return QTransform(s, 0, 0, -s, tx, ty);
 }
 
-QImage render_thumb(const library::Part& entities, int w, int h, Renderer* renderer, bool mark_origin) {
+QImage render_thumb(const library::Part& entities, int w, int h, Renderer* renderer, bool mark_origin, Pt mark) {
     QImage img(2 * w, 2 * h, QImage::Format_ARGB32_Premultiplied);
     img.setDevicePixelRatio(2.0);
     img.fill(QColor(0xFF, 0xFF, 0xFF));
     std::optional<Box> box = library::bbox_of(entities);
     if (!box) return img;
     if (mark_origin) {
-        box->xmin = std::min(box->xmin, 0.0);
-        box->ymin = std::min(box->ymin, 0.0);
-        box->xmax = std::max(box->xmax, 0.0);
-        box->ymax = std::max(box->ymax, 0.0);
+        box->xmin = std::min(box->xmin, mark.x);
+        box->ymin = std::min(box->ymin, mark.y);
+        box->xmax = std::max(box->xmax, mark.x);
+        box->ymax = std::max(box->ymax, mark.y);
     }
     const QTransform xf = thumb_transform(*box, w, h);
 
@@ -59,7 +59,7 @@ QImage render_thumb(const library::Part& entities, int w, int h, Renderer* rende
     p.setRenderHint(QPainter::Antialiasing);
     renderer->draw(p, &empty, entities, xf, style, ov);
     if (mark_origin) {
-        const QPointF o = xf.map(QPointF(0, 0));
+        const QPointF o = xf.map(QPointF(mark.x, mark.y));
         const double ox = std::round(o.x());
         const double oy = std::round(o.y());
         p.setPen(QPen(QColor::fromRgba(THUMB_CROSS_COLOR), 1.6));

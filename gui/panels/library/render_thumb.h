@@ -32,8 +32,11 @@ QTransform thumb_transform(const Box& box, int w, int h);
 
 // A picture of 2w × 2h device pixels at a device pixel ratio of 2, white,
 // with the entities in THUMB_INK 1.3 px wide; with `mark_origin` the box
-// takes in the origin and the cross marks it. No entities: blank. One
-// renderer may serve every picture (none: a new one is made).
-QImage render_thumb(const library::Part& entities, int w, int h, Renderer* renderer = nullptr, bool mark_origin = true);
+// takes in the insertion point and the cross marks it: the origin, or
+// `mark` (the picture is that of the part moved so that `mark` lies at the
+// origin, without moving it). No entities: blank. One renderer may serve
+// every picture (none: a new one is made).
+QImage render_thumb(const library::Part& entities, int w, int h, Renderer* renderer = nullptr, bool mark_origin = true,
+                    Pt mark = {0, 0});
 
 }  // namespace vm::panels

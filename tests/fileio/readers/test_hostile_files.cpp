@@ -17,6 +17,7 @@
 
 #include "core/geom/num.h"
 #include "fileio/import_dispatch.h"
+#include "fileio/library_dxf.h"
 #include "fileio/readers/budget.h"
 #include "fileio/readers/svg/svg_import.h"
 #include "fileio/readers/svg/svg_parse.h"
@@ -90,7 +91,31 @@ struct Hostile {
     int code;            // 0: read (a drawing, maybe partial); 2: refused
     std::string expect;  // a part of the summary, or the message
     int memory_mb = 2048;
+    bool part = false;  // read as a library part, not opened as a drawing
 };
+
+// Ten levels of block references, ten references each, around one line:
+// 2.6 KB that would unfold into ten thousand million lines.
+std::string fan_out(int levels, int top) {
+    auto blk = [](const std::string& name, const std::string& body) {
+        return "0\nBLOCK\n8\n0\n2\n" + name + "\n70\n0\n10\n0\n20\n0\n30\n0\n3\n" + name + "\n" + body +
+               "0\nENDBLK\n8\n0\n";
+    };
+    auto insert = [](int level, int k) {
+        return "0\nINSERT\n8\n0\n2\nB" + num::int_text(level) + "\n10\n" + num::int_text(2 * k) + "\n20\n" +
+               num::int_text(level) + "\n30\n0\n";
+    };
+    std::string s = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n0\nSECTION\n2\nBLOCKS\n";
+    s += blk("B0", "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n0\n");
+    for (int lv = 1; lv < levels; ++lv) {
+        std::string body;
+        for (int k = 0; k < 10; ++k) body += insert(lv - 1, k);
+        s += blk("B" + num::int_text(lv), body);
+    }
+    s += "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    for (int k = 0; k < top; ++k) s += insert(levels - 1, k);
+    return s + "0\nENDSEC\n0\nEOF\n";
+}
 
 std::vector<Hostile> cases() {
     const std::string spent_bytes = "wczytano tylko początek rysunku (limit 256 MB danych)";
@@ -134,8 +159,10 @@ std::vector<Hostile> cases() {
         // A million curves in one path.
         {"krzywe.svg", [] { return svg_of("<path d=\"M0 0 " + repeat("c1 1 2 -1 3 0 ", 1'000'000) + "\"/>"); }, 0,
          std::string(svg::PATH_CUT_NOTE)},
-        // Two million and one plain elements: refused as such, not as `use`.
-        {"elementy.svg", [] { return svg_of(repeat("<g/>", 2'000'001)); }, 2, std::string(svg::TOO_MANY_ELEMENTS)},
+        // Two million and one plain elements: refused as such, not as `use`,
+        // as the file is scanned (the tree of them took 1.15 GB).
+        {"elementy.svg", [] { return svg_of(repeat("<g/>", 2'000'001)); }, 2, std::string(svg::TOO_MANY_ELEMENTS),
+         600},
         // A text of three megabytes: cut at 1 MiB.
         {"tekst.svg", [] { return svg_of("<text x=\"1\" y=\"1\">" + std::string(3u << 20, 'x') + "</text>"); }, 0,
          std::string(readers::TEXT_CUT_NOTE)},
@@ -157,9 +184,15 @@ std::vector<Hostile> cases() {
          0, "pominięto: punkt poza zakresem rysunku"},
         {"luk.nc", [] { return "M3\nG1 X0 Y0\nG2 X10 Y0 R" + big_number('2', 307) + "\nG1 X20 Y0\n"; }, 0,
          "pominięto: punkt poza zakresem rysunku"},
-        // Thirty million moves of three bytes: estimated and refused before
-        // they are made.
-        {"ruchy.nc", [] { return "G1\n" + repeat("X1\n", 30'000'000); }, 2, "Plik jest zbyt duży"},
+        // Thirty million moves of three bytes: told by its lines and refused
+        // before one is read (the moves alone would take 2 GB).
+        {"ruchy.nc", [] { return "G1\n" + repeat("X1\n", 30'000'000); }, 2, "Plik jest zbyt duży", 400},
+        {"ruchy.lcc", [] { return "N1000G1X0Y0M04\n" + repeat("X1\n", 30'000'000); }, 2, "Plik jest zbyt duży",
+         400},
+        // A library part of ten levels of ten references around one line
+        // (2.6 KB): refused whole at its first tree the reading limits cut,
+        // not unfolded into a million lines first.
+        {"czesc.dxf", [] { return fan_out(10, 10); }, 2, std::string(library::PART_TOO_COMPLEX), 2048, true},
         // A circle at 1e308 of radius 1e308 and a bulge of 1e308: refused by name.
         {"daleko.dxf",
          [] {
@@ -184,8 +217,8 @@ TEST_P(HostileFiles, EndWithAMessageOrAPartialDrawingWithinTheBudgets) {
         std::ofstream out(file, std::ios::binary);
         out << h.make();
     }
-    const test::Ran r = test::run(test::save_helper() + " import --memory " + num::int_text(h.memory_mb) + " '" +
-                                  file.string() + "' 2>&1");
+    const test::Ran r = test::run(test::save_helper() + " import --memory " + num::int_text(h.memory_mb) +
+                                  (h.part ? " --part" : "") + " '" + file.string() + "' 2>&1");
     ASSERT_EQ(r.code, 0) << r.out;
     const auto j = nlohmann::json::parse(r.out, nullptr, false);
     ASSERT_TRUE(j.is_object()) << r.out;

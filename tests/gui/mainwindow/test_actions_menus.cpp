@@ -86,6 +86,7 @@ TEST_F(ActionsMenusTest, TheToolActionsAreKeyedByTheirCommandsAndMadeByTheirFact
 
 TEST_F(ActionsMenusTest, EveryToolActionRunsItsCommandAndExactlyOneStaysChecked) {
     w->open_file(plate_copy());
+    w->finish_reads();
     turn();
     std::vector<int> all;
     for (const EntityPtr& e : w->doc().entities) all.push_back(e->id);

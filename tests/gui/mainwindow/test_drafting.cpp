@@ -409,6 +409,7 @@ TEST_F(Drafting, NewTabsAndOpenedFilesWithoutAStyleTakeTheStoredDefault) {
         std::ofstream(plain) << "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n10\n21\n0\n0\nENDSEC\n0\nEOF\n";
     }
     w->open_file(plain);
+    w->finish_reads();
     turn();
     EXPECT_DOUBLE_EQ(w->doc().dim_style->text_h, 5.0);
     EXPECT_EQ(w->doc().entities.size(), 1u);

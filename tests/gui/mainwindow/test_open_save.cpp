@@ -68,6 +68,7 @@ TEST_F(OpenSave, TheFirstCtrlSOfAnOpenedDxfAsksAndEachAnswerDoesWhatItSays) {
             w->settings().remove("backup/bak");
         const fs::path p = plate_copy(c.name);
         w->open_file(p);
+        w->finish_reads();
         DocTab* t = w->tab();
         draw_line(t);
         shown.clear();
@@ -122,6 +123,7 @@ TEST_F(OpenSave, TheFirstCtrlSOfAnOpenedDxfAsksAndEachAnswerDoesWhatItSays) {
 TEST_F(OpenSave, TheNextSaveWritesWithoutAskingAndKeepsTheFirstBak) {
     const fs::path p = plate_copy();
     w->open_file(p);
+    w->finish_reads();
     draw_line(w->tab());
     answers.push_back("Nadpisz");
     w->save();
@@ -200,6 +202,7 @@ TEST_F(OpenSave, AFileAnotherProgramSavedMeanwhileIsNotOverwrittenWithoutAWord) 
 TEST_F(OpenSave, ASourceInAReleaseThatCannotBeWrittenIsSavedAsDxf2010) {
     const fs::path p = plate_copy();
     w->open_file(p);
+    w->finish_reads();
     w->doc().dxf_version = "R14";  // as a reader reports an AC1014 file
     w->tab()->save_version.reset();
     EXPECT_EQ(w->current_version(), "R2010");
@@ -258,10 +261,12 @@ TEST_F(OpenSave, SaveAsStartsBesideTheSourceAndAnythingButAnOpenedDxfGoesThere) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.open.value_or("new"));
-        if (c.open)
+        if (c.open) {
             w->open_file(dir() / *c.open);
-        else
+            w->finish_reads();
+        } else {
             w->new_file();
+        }
         draw_line(w->tab());
         EXPECT_EQ(w->save_as_start(), c.start);
         shown.clear();
@@ -341,6 +346,7 @@ TEST_F(OpenSave, AnImageAt254DpiOpensAsACleanUnderlayTabTheAutosaveNeverCopies) 
     const fs::path p = dir() / "foto.png";
     ASSERT_TRUE(img.save(QString::fromStdString(p.string())));
     w->open_file(p);
+    w->finish_reads();
     EXPECT_EQ(tab_texts(), QStringList{"foto.png (podkład)"});
     EXPECT_EQ(prompt(),
               "Obraz 2000×1000 px jako podkład (200.0 × 100.0 mm). PK — kalibruj skalę dwoma punktami, potem obrysuj "
@@ -364,6 +370,7 @@ TEST_F(OpenSave, AnImageAt254DpiOpensAsACleanUnderlayTabTheAutosaveNeverCopies) 
     // Opened again: only its tab comes to the front.
     w->new_file();
     w->open_file(p);
+    w->finish_reads();
     EXPECT_EQ(tab_texts(), (QStringList{"foto.png (podkład)", "Nowy 2"}));
     EXPECT_EQ(w->doc_bar().currentIndex(), 0);
     EXPECT_EQ(status_text(), "Plik jest już otwarty: foto.png");
@@ -373,8 +380,10 @@ TEST_F(OpenSave, AFileOpenUnderAnotherSpellingOfItsPathOnlyComesToTheFront) {
     const fs::path p = plate_copy();
     fs::create_directories(dir() / "inny");
     w->open_file(p);
+    w->finish_reads();
     w->new_file();
     w->open_file(dir() / "inny" / ".." / "." / "plate.dxf");
+    w->finish_reads();
     EXPECT_EQ(tab_texts(), (QStringList{"plate.dxf", "Nowy 2"}));
     EXPECT_EQ(w->doc_bar().currentIndex(), 0);
     EXPECT_EQ(status_text(), "Plik jest już otwarty: plate.dxf");
@@ -429,6 +438,7 @@ TEST_F(OpenSave, UnreadableFilesChangeNoTabAndSaySo) {
         write_file(p, c.bytes);
         shown.clear();
         w->open_file(p);
+        w->finish_reads();
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].title, c.title);
         EXPECT_TRUE(shown[0].text.startsWith(c.says)) << shown[0].text.toStdString();
@@ -444,6 +454,7 @@ TEST_F(OpenSave, UnreadableFilesChangeNoTabAndSaySo) {
 
 TEST_F(OpenSave, TheDimensionScaleComesFromTheSheetTheDrawingFitsAndAnEmptyDrawingKeepsOne) {
     w->open_file(plate_copy());
+    w->finish_reads();
     // The plate with its dimensions and text fits A4 at 1:2.
     EXPECT_DOUBLE_EQ(w->doc().dimscale, 2.0);
     const fs::path big = dir() / "duzy.dxf";
@@ -455,8 +466,10 @@ TEST_F(OpenSave, TheDimensionScaleComesFromTheSheetTheDrawingFitsAndAnEmptyDrawi
                   .code,
               0);
     w->open_file(big);
+    w->finish_reads();
     EXPECT_DOUBLE_EQ(w->doc().dimscale, 10.0);  // A4 at 1:10
     w->open_file(empty);
+    w->finish_reads();
     EXPECT_DOUBLE_EQ(w->doc().dimscale, 1.0);
     EXPECT_EQ(w->parts_panel().info(), qs(panels::PARTS_INFO_START));
 }
@@ -497,6 +510,7 @@ TEST_F(OpenSave, TheRecentMenuNumbersTenShowsTwelveStarsPinsAndDisablesWhatIsGon
 
     // An entry opens its file; the last entry forgets the missing file.
     a[0]->trigger();
+    w->finish_reads();
     EXPECT_EQ(tab_texts(), QStringList{"f13.dxf"});
     a[14]->trigger();
     EXPECT_EQ(w->recent_files().recent().size(), 12u);
@@ -538,6 +552,7 @@ TEST_F(OpenSave, UnderlayEntriesFollowTheDrawingAndShowingOrHidingIsOneStep) {
     img.fill(Qt::white);
     img.save(QString::fromStdString((dir() / "skan.png").string()));
     w->open_file(dir() / "skan.png");
+    w->finish_reads();
     w->sync_underlay_actions();
     for (QAction* a : {&cal, &move, &edit, &show}) EXPECT_TRUE(a->isEnabled());
     EXPECT_TRUE(show.isChecked());
@@ -572,6 +587,7 @@ TEST_F(OpenSave, AnInsertedImageLiesUnderTheDrawingAsOneStepAndItsSettingsAreAno
     });
     const double scale_before = w->canvas().scale;
     w->insert_underlay(skan);
+    w->finish_reads();
     EXPECT_EQ(title, "Wstaw obraz podkładowy");
     ASSERT_EQ(w->undo().count(), 1);
     EXPECT_EQ(w->undo().text(0), "Wstaw obraz podkładowy");
@@ -590,9 +606,11 @@ TEST_F(OpenSave, AnInsertedImageLiesUnderTheDrawingAsOneStepAndItsSettingsAreAno
     const double scale = w->canvas().scale;
     when_shown<dialogs::UnderlayDialog>([](dialogs::UnderlayDialog& d) { d.reject(); });
     w->insert_underlay(skan);
+    w->finish_reads();
     EXPECT_EQ(w->undo().count(), 1);  // cancelled: nothing
     when_shown<dialogs::UnderlayDialog>([](dialogs::UnderlayDialog& d) { d.accept(); });
     w->insert_underlay(skan);
+    w->finish_reads();
     ASSERT_EQ(w->doc().underlays.size(), 1u);
     EXPECT_DOUBLE_EQ(w->doc().underlays[0].x, 10.0);
     EXPECT_DOUBLE_EQ(w->doc().underlays[0].y, -4.0);
@@ -641,6 +659,7 @@ TEST_F(OpenSave, TheFileBrowserChoosesWhatOpensAndWhatLiesUnderTheDrawing) {
     choose(p);
     w->canvas().command("OTWÓRZ");
     QApplication::processEvents();  // window commands run one turn later
+    w->finish_reads();              // the file is read on a thread of its own
     EXPECT_EQ(seen.title, "Otwórz rysunek");
     EXPECT_EQ(seen.exts.size(), 23);
     EXPECT_TRUE(seen.exts.contains(".gcode") && seen.exts.contains(".webp"));
@@ -661,6 +680,7 @@ TEST_F(OpenSave, TheFileBrowserChoosesWhatOpensAndWhatLiesUnderTheDrawing) {
     choose(skan);
     when_shown<dialogs::UnderlayDialog>([](dialogs::UnderlayDialog& d) { d.accept(); });
     w->canvas().command("OBRAZ");
+    w->finish_reads();
     ASSERT_EQ(w->doc().underlays.size(), 1u);
     EXPECT_EQ(w->doc().underlays[0].path, skan.string());
     EXPECT_EQ(w->undo().text(0), "Wstaw obraz podkładowy");

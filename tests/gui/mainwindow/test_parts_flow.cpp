@@ -36,6 +36,7 @@ protected:
     // linear dimensions 8 and 9, Ø50 dimension 10, "4× Ø10" 11, text 12.
     void open_plate() {
         w->open_file(plate_copy());
+        w->finish_reads();
         turn();
     }
     // Three plates 200 × 120 with four Ø10 holes (ids 1-8, 9-16, 17-24) and

@@ -329,6 +329,7 @@ void answer_browser(std::optional<Proposal>& proposed, std::optional<fs::path> c
 
 TEST_F(SheetOutput, PdfFromTheDialogProposesTheSourceNameWritesAndSaysWhat) {
     w->open_file(plate_copy());
+    w->finish_reads();
     std::vector<QUrl> opened;
     desktop::testing::set_handler([&opened](const QUrl& u) {
         opened.push_back(u);

@@ -108,6 +108,7 @@ TEST_F(Furniture, StatusBarRightPartAndTheTabRow) {
     EXPECT_EQ(w->lbl_ver->toolTip(),
               qs("Wersja DXF bieżącego pliku — Ctrl+S zapisuje w tej wersji, inną wybierzesz w „Zapisz jako…”"));
     w->open_file(plate_copy());
+    w->finish_reads();
     turn();
     EXPECT_EQ(w->lbl_ver->text(), "DXF 2000");
     w->new_file();

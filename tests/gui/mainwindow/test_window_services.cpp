@@ -68,6 +68,7 @@ protected:
         if (!enter.isAccepted()) return false;
         QDropEvent dropped(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(w.get(), &dropped);
+        w->finish_reads();
         turn();
         return true;
     }
@@ -131,6 +132,7 @@ TEST_F(WindowServices, OnlySavedDrawingsCloseWithoutAQuestionAndLeaveNoAutosave)
     ASSERT_GE(autosave_files(), 1);
     w->undo().setClean();
     w->open_file(plate_copy());
+    w->finish_reads();
     turn();
     shown.clear();
     EXPECT_TRUE(w->close());
@@ -149,6 +151,7 @@ TEST_F(WindowServices, SaveChosenInTheQuestionClosesOnlyWhenTheSaveSucceeds) {
     EXPECT_FALSE(w->undo().isClean());
     // A drawing read from a DXF file is saved over it: then the window goes.
     w->open_file(plate_copy());
+    w->finish_reads();
     turn();
     draw_line(w->tab(), 50);
     w->doc_bar().setCurrentIndex(0);
@@ -217,6 +220,7 @@ TEST_F(WindowServices, ProgramStateTextNamesTheDrawingTheToolAndTheSelection) {
 TEST_F(WindowServices, TitleAndVersionLabelFollowTheTab) {
     EXPECT_EQ(w->version_text(), "");
     w->open_file(plate_copy());
+    w->finish_reads();
     turn();
     EXPECT_EQ(w->version_text(), "DXF 2000");
     w->tab()->save_version = "R2013";

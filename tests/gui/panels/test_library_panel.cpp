@@ -31,6 +31,7 @@
 #include "fileio/dxf_writer.h"
 #include "gui/panels/library/library_panel.h"
 #include "gui/panels/library/render_thumb.h"
+#include "gui/reading/file_read.h"
 #include "gui/widgets/boxes.h"
 #include "support/data_folder.h"
 #include "support/files.h"
@@ -304,7 +305,13 @@ TEST(LibraryPanel, DxfPartsAreCachedByModificationTime) {
     dxf_writer::export_dxf(Document{}, (pg.lib() / "pusty.dxf").string(), "R2010");
     pg.open();
     ASSERT_TRUE(pg.p->select_data({"f", QString::fromStdString(f.string())}));
+    // Read on a thread of its own: the preview says so until it is read.
+    EXPECT_TRUE(pg.p->current_entities().loading);
+    EXPECT_TRUE(pg.p->preview()->text().startsWith("Wczytywanie kątownik.dxf… ")) << pg.p->preview()->text().toStdString();
+    EXPECT_FALSE(pg.p->insert_button()->isEnabled());
+    pg.p->finish_read();
     EXPECT_EQ(pg.p->error_line()->isVisibleTo(pg.p.get()), false) << pg.p->error_line()->text().toStdString();
+    EXPECT_TRUE(pg.p->insert_button()->isEnabled());
     LibraryPanel::Current a = pg.p->current_entities();
     ASSERT_TRUE(a.entities);
     EXPECT_EQ(a.name, "kątownik");
@@ -324,6 +331,8 @@ TEST(LibraryPanel, DxfPartsAreCachedByModificationTime) {
 
     // Touched: read again.
     fs::last_write_time(f, t0 + std::chrono::seconds(5));
+    EXPECT_TRUE(pg.p->current_entities().loading);
+    pg.p->finish_read();
     LibraryPanel::Current c = pg.p->current_entities();
     ASSERT_TRUE(c.entities);
     EXPECT_EQ(library::bbox_of(*c.entities)->xmax, 300);
@@ -335,15 +344,70 @@ TEST(LibraryPanel, DxfPartsAreCachedByModificationTime) {
     EXPECT_EQ(gone.error, "Plik jest pusty albo nie zawiera obsługiwanej geometrii.");
 
     ASSERT_TRUE(pg.p->select_data({"f", QString::fromStdString((pg.lib() / "pusty.dxf").string())}));
+    pg.p->finish_read();
     EXPECT_EQ(pg.p->error_line()->text(), "Plik jest pusty albo nie zawiera obsługiwanej geometrii.");
     EXPECT_FALSE(pg.p->insert_button()->isEnabled());
     ASSERT_TRUE(pg.p->select_data({"f", QString::fromStdString((pg.lib() / "zły.dxf").string())}));
+    pg.p->finish_read();
     EXPECT_TRUE(pg.p->error_line()->text().startsWith("Nie udało się wczytać pliku: "))
         << pg.p->error_line()->text().toStdString();
 
     // A new folder forgets the cache.
     pg.p->set_folder(pg.tmp.path() / "inna");
     EXPECT_EQ(pg.p->cache().size(), 0u);
+}
+
+TEST(LibraryPanel, APartIsReadOnAThreadOfItsOwnAndEscOrTheButtonStopsIt) {
+    Page pg(false);
+    const fs::path f = pg.lib() / "wspornik.dxf";
+    write_line_dxf(f, 80);
+    pg.open();
+    for (bool esc : {true, false}) {
+        SCOPED_TRACE(esc ? "Esc" : "button");
+        reading::testing::set_slow(std::chrono::milliseconds(8000));
+        ASSERT_TRUE(pg.p->select_data({"b", "tube"}));
+        ASSERT_TRUE(pg.p->select_data({"f", QString::fromStdString(f.string())}));
+        ASSERT_TRUE(pg.p->reading());
+        EXPECT_TRUE(pg.p->stop_button()->isVisibleTo(pg.p.get()));
+        if (esc)
+            QTest::keyClick(pg.tree(), Qt::Key_Escape);
+        else
+            pg.p->stop_button()->click();
+        pg.p->finish_read();
+        reading::testing::set_slow(std::chrono::milliseconds(0));
+        EXPECT_EQ(pg.p->error_line()->text(), "Przerwano wczytywanie pliku wspornik.dxf.");
+        EXPECT_FALSE(pg.p->insert_button()->isEnabled());
+        EXPECT_FALSE(pg.p->stop_button()->isVisibleTo(pg.p.get()));
+        // Not started again by itself: another look at the same file says so.
+        pg.p->update_preview();
+        EXPECT_FALSE(pg.p->reading());
+    }
+    // Chosen again: read.
+    ASSERT_TRUE(pg.p->select_data({"b", "tube"}));
+    ASSERT_TRUE(pg.p->select_data({"f", QString::fromStdString(f.string())}));
+    pg.p->finish_read();
+    EXPECT_FALSE(pg.p->error_line()->isVisibleTo(pg.p.get()));
+    EXPECT_TRUE(pg.p->info()->text().startsWith("Gabaryt <b>80 × ")) << pg.p->info()->text().toStdString();
+    EXPECT_TRUE(pg.p->info()->text().contains("obiektów: 1 ")) << pg.p->info()->text().toStdString();
+}
+
+TEST(LibraryPanel, TheInsertionPointMovesTheCrossNotThePart) {
+    // The preview of a part with "środek" equals the picture of the part
+    // moved so that its centre lies at the origin.
+    Page pg;
+    ASSERT_TRUE(pg.p->select_data({"b", "tube"}));
+    pg.p->base_combo()->setCurrentText("środek");
+    pg.p->update_preview();
+    const QImage shown = pg.p->preview()->pixmap().toImage();
+    const LibraryPanel::Current cur = pg.p->current_entities();
+    ASSERT_TRUE(cur.entities);
+    const int w = std::max(120, pg.p->preview()->width() - 4);
+    const QImage moved = render_thumb(*cur.entities, w, 166, nullptr, true);
+    ASSERT_EQ(shown.size(), moved.size());
+    long long differ = 0;
+    for (int y = 0; y < moved.height(); ++y)
+        for (int x = 0; x < moved.width(); ++x) differ += shown.pixel(x, y) != moved.pixel(x, y);
+    EXPECT_LT(differ, moved.width() * moved.height() / 500) << "the same picture, up to rounding";
 }
 
 TEST(LibraryPanel, InsertionNamesAndInsertionPointWords) {
@@ -390,7 +454,13 @@ TEST(LibraryPanel, InsertionNamesAndInsertionPointWords) {
 
     pg.p->base_combo()->setCurrentText("domyślny");
     ASSERT_TRUE(pg.p->select_data({"f", QString::fromStdString((pg.lib() / "blacha.dxf").string())}));
+    // A double click while the file is read inserts it once it is read.
+    pg.inserted.clear();
+    pg.tree()->itemDoubleClicked(pg.row("blacha"), 0);
+    EXPECT_TRUE(pg.inserted.empty());
+    pg.p->finish_read();
     EXPECT_TRUE(pg.p->info()->text().contains("✚</span> lewy dolny róg"));
+    ASSERT_EQ(pg.inserted.size(), 1u);
     pg.inserted.clear();
     pg.tree()->itemDoubleClicked(pg.row("blacha"), 0);
     ASSERT_EQ(pg.inserted.size(), 1u);

@@ -65,6 +65,9 @@ CanvasDriver& WindowSession::canvas_driver() {
 }
 
 Json WindowSession::record(int n, const ui::Step* st) {
+    // A step that opened a file is recorded once the file is read and
+    // handed over, as the window shows it then.
+    win_.finish_reads();
     Json j = Json::object();
     j["step"] = n;
     j["line"] = st ? Json(st->line.text) : Json(nullptr);

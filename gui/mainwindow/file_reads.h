@@ -1,0 +1,139 @@
+// The window's reads of files: a drawing to open, a picture opened as an
+// underlay in a tab of its own, a picture inserted under the drawing. Each is
+// read on a thread of its own (gui/reading/file_read.h) while the window
+// stays alive; the rest of the open flow runs on the window's thread once
+// the read has ended, exactly as it would after a read on that thread (the
+// drawing is handed over whole, never shared while it is read).
+//
+// A read belongs to the tab that was active when it was asked for: one read
+// per tab at a time, later ones for that tab wait in order (a drop of
+// several files). While the active tab reads, the prompt line says
+// "Wczytywanie plan.dxf… 45 %" (a few times a second) and the button
+// "Przerwij" stands beside it; it and Esc (on the drawing or the command
+// line, while no command runs and nothing is typed) stop the read and drop
+// the tab's waiting ones: nothing is opened, the tab is as it was, and the
+// prompt line says "Przerwano wczytywanie pliku plan.dxf.". Closing a tab
+// stops its reads; the window's close stops every read and waits for its
+// thread first.
+//
+// GUI thread only.
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QPushButton>
+#include <QString>
+
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/model/underlay.h"
+#include "core/services/backup.h"
+#include "fileio/import_dispatch.h"
+
+namespace vm {
+
+class DocTab;
+class MainWindow;
+
+namespace reading {
+class FileRead;
+enum class End;
+}  // namespace reading
+
+// What a read is for.
+enum class ReadKind {
+    Drawing,         // the import dispatcher's drawing, into a tab
+    ImageTab,        // a picture as the underlay of a tab of its own
+    InsertUnderlay,  // a picture under the active drawing
+};
+
+// A drawing read on its thread: the import and the pictures of its
+// underlays, decoded there too (by path; a null image for one that cannot
+// be read), and the file's size and time taken before it was read: a
+// change while it is read counts as a change since the tab read it.
+struct DrawingRead {
+    std::optional<backup::FileStamp> stamp;
+    import_dispatch::Imported imported;
+    std::map<std::string, QImage> images;
+};
+
+// A picture read as an underlay: the record (corner 0, 0, width from its
+// stated resolution, opacity 0.5) and the decoded picture.
+struct PictureRead {
+    Underlay underlay;
+    QImage image;
+};
+
+// The work of a read of each kind, on the read's thread (the progress and
+// stop of read_progress.h reach it). The picture's: none when the file is
+// no picture that can be read, and `why` (when given) says why in the
+// user's words.
+DrawingRead read_drawing(const std::filesystem::path& path);
+std::optional<PictureRead> read_picture(const std::filesystem::path& path, QString* why = nullptr);
+
+// The prompt line's texts.
+QString reading_text(const QString& name, int percent);
+QString stopped_text(const QString& name);
+
+class FileReads : public QObject {
+public:
+    explicit FileReads(MainWindow& w);
+    ~FileReads() override;
+
+    // Reads `path` for the active tab, now or after the reads it asked for
+    // before.
+    void request(ReadKind kind, const std::filesystem::path& path);
+    // Whether any read runs or waits; whether this tab's does.
+    bool busy() const;
+    bool reading(const DocTab* t) const;
+    // The running read of the active tab and its waiting ones stop; false
+    // when it has none.
+    bool stop_active();
+    // Every read stops and its thread ends (the window's close).
+    void stop_all();
+    // A tab closed: its reads stop, nothing of them is opened.
+    void tab_closed(const DocTab* t) { forget(t); }
+    // Runs the event loop until no read runs or waits and every ended one
+    // is handed over (tests, the probe, benchmarks).
+    void finish();
+    QPushButton& stop_button() const { return *button_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Pending {
+        ReadKind kind;
+        std::filesystem::path path;
+    };
+    struct Slot {
+        QPointer<DocTab> tab;
+        reading::FileRead* read = nullptr;
+        ReadKind kind = ReadKind::Drawing;
+        std::shared_ptr<DrawingRead> drawing;
+        std::shared_ptr<std::optional<PictureRead>> picture;
+        std::shared_ptr<QString> refusal;
+        std::deque<Pending> waiting;
+    };
+    void start_next(Slot& s);
+    void ended(DocTab* tab, reading::End end, const QString& error);
+    void show_progress();
+    void forget(const DocTab* tab);
+    Slot* active_slot() const;
+
+    MainWindow& w_;
+    std::map<const DocTab*, Slot> slots_;
+    // The prompt line's text before the progress took it: back after a
+    // failed read (its box says the rest).
+    QString prompt_before_;
+    // In the prompt line's row, which may go before this object does.
+    QPointer<QPushButton> button_;
+};
+
+}  // namespace vm

@@ -1,0 +1,191 @@
+// A read on a thread of its own: its end comes once, on the thread that made
+// it, as Done, Failed with the work's message, or Stopped; a read asked to
+// stop ends Stopped whatever its work did after; the progress arrives a few
+// times a second while the event loop runs on; destroying a running read
+// stops it and waits for its thread; the test's slow disk makes any read
+// take its time, heard stops and all.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <thread>
+
+#include "core/services/errors.h"
+#include "core/services/read_progress.h"
+#include "gui/reading/file_read.h"
+#include "support/data_folder.h"
+#include "support/files.h"
+
+namespace vm {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using reading::End;
+using reading::FileRead;
+
+struct Ended {
+    int count = 0;
+    std::optional<End> end;
+    QString error;
+    Qt::HANDLE thread = nullptr;
+};
+
+// Runs the event loop until the read has ended (or 30 s have passed).
+void wait_end(const Ended& e) {
+    QElapsedTimer t;
+    t.start();
+    while (e.count == 0 && t.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+}
+
+class FileReadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        file_ = tmp_.path() / "plan.dxf";
+        test::write_file(file_, std::string(1000, 'x'));
+    }
+    void TearDown() override { reading::testing::set_slow(0ms); }
+
+    FileRead* make(FileRead::Work work, Ended& e) {
+        auto* r = new FileRead(file_, std::move(work), &owner_);
+        r->on_end = [&e](End end, const QString& error) {
+            ++e.count;
+            e.end = end;
+            e.error = error;
+            e.thread = QThread::currentThreadId();
+        };
+        return r;
+    }
+
+    test::TempFolder tmp_;
+    fs::path file_;
+    QObject owner_;
+};
+
+TEST_F(FileReadTest, EachOutcomeEndsOnceOnTheThreadThatMadeTheRead) {
+    struct Case {
+        const char* name;
+        FileRead::Work work;
+        End end;
+        QString error;
+    };
+    const Case cases[] = {
+        {"done", [] {}, End::Done, ""},
+        {"failed", [] { throw UserError("Plik jest uszkodzony."); }, End::Failed, "Plik jest uszkodzony."},
+        {"memory", [] { throw std::bad_alloc(); }, End::Failed, "Za mało pamięci, by wczytać ten plik."},
+        {"stopped", [] { throw read_progress::Stopped{}; }, End::Stopped, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ended e;
+        std::atomic<Qt::HANDLE> worker{nullptr};
+        FileRead* r = make(
+            [&worker, work = c.work] {
+                worker = QThread::currentThreadId();
+                work();
+            },
+            e);
+        EXPECT_EQ(r->name(), "plan.dxf");
+        r->start();
+        EXPECT_TRUE(r->running());
+        wait_end(e);
+        EXPECT_EQ(e.count, 1);
+        EXPECT_EQ(e.end, c.end);
+        EXPECT_EQ(e.error, c.error);
+        EXPECT_EQ(e.thread, QThread::currentThreadId());
+        EXPECT_NE(worker.load(), QThread::currentThreadId()) << "the work ran on a thread of its own";
+        EXPECT_FALSE(r->running());
+        delete r;
+    }
+}
+
+TEST_F(FileReadTest, AStoppedReadEndsStoppedAndItsWorkIsMeasuredAgainstTheFile) {
+    Ended e;
+    std::atomic<bool> go{false};
+    FileRead* r = make(
+        [&go] {
+            read_progress::at(500);  // half of the file's 1000 bytes
+            while (!go) std::this_thread::sleep_for(1ms);
+            // The work ignores the stop and finishes: the read is still stopped.
+        },
+        e);
+    std::vector<int> seen;
+    r->on_progress = [&seen](int p) { seen.push_back(p); };
+    r->start();
+    QElapsedTimer t;
+    t.start();
+    while (r->percent() < 50 && t.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // The progress comes through the event loop while the work runs.
+    while (seen.empty() && t.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), 50);
+    r->stop();
+    EXPECT_TRUE(r->stopping());
+    go = true;
+    wait_end(e);
+    EXPECT_EQ(e.end, End::Stopped);
+    delete r;
+}
+
+TEST_F(FileReadTest, DestroyingARunningReadStopsItAndWaitsForItsThread) {
+    Ended e;
+    std::atomic<bool> left{false};
+    FileRead* r = make(
+        [&left] {
+            try {
+                for (;;) {
+                    read_progress::check();
+                    std::this_thread::sleep_for(1ms);
+                }
+            } catch (const read_progress::Stopped&) {
+                left = true;
+                throw;
+            }
+        },
+        e);
+    r->start();
+    std::this_thread::sleep_for(20ms);
+    delete r;
+    EXPECT_TRUE(left) << "the thread ended before the read was gone";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(e.count, 0) << "no end after the read is gone";
+}
+
+TEST_F(FileReadTest, TheSlowDiskMakesAReadTakeItsTimeAndHearsAStop) {
+    reading::testing::set_slow(2000ms);
+    Ended e;
+    std::atomic<bool> worked{false};
+    FileRead* r = make([&worked] { worked = true; }, e);
+    QElapsedTimer t;
+    t.start();
+    r->start();
+    // A while in, the read is still on its slow way: stopped there.
+    while (r->percent() < 5 && t.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(r->running());
+    r->stop();
+    wait_end(e);
+    EXPECT_EQ(e.end, End::Stopped);
+    EXPECT_FALSE(worked) << "stopped before the work itself began";
+    delete r;
+
+    // Not stopped: the work runs after the slow part.
+    Ended done;
+    FileRead* again = make([&worked] { worked = true; }, done);
+    again->start();
+    wait_end(done);
+    EXPECT_EQ(done.end, End::Done);
+    EXPECT_TRUE(worked);
+    delete again;
+}
+
+}  // namespace
+}  // namespace vm
