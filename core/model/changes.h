@@ -77,10 +77,10 @@ private:
 
     // A step may name every entity of a large drawing (a move of all of
     // it): the ids are filed in one flat table, no node per id.
-    IdIndex at_;                // id -> its place in order_ and states_
-    std::vector<int> order_;    // ids in the order first recorded
+    IdIndex at_;              // id -> its place in order_ and states_
+    std::vector<int> order_;  // ids in the order first recorded
     std::vector<State> states_;
-    std::size_t live_ = 0;      // states other than None
+    std::size_t live_ = 0;  // states other than None
     bool layers_ = false;
     bool style_ = false;
     bool underlays_ = false;

@@ -151,7 +151,8 @@ public:
             for (const EntityPtr& e : merge) put(e);
             return;
         }
-        std::stable_sort(merge.begin(), merge.end(), [](const EntityPtr& a, const EntityPtr& b) { return a->id < b->id; });
+        std::stable_sort(merge.begin(), merge.end(),
+                         [](const EntityPtr& a, const EntityPtr& b) { return a->id < b->id; });
         std::vector<EntityPtr> merged;
         std::vector<int> ids;
         merged.reserve(index_.size() + merge.size());
