@@ -5,8 +5,8 @@
 // order; the update after 100 entities spread over the drawing are moved
 // through the document (translate, then notify: the entities' new paths and
 // boxes included), beside the same without the index and a bare notify; the
-// first ordered question after such a move, which learns the order again;
-// and the index made from the whole drawing, with the entities' boxes
+// first ordered question after such a move; and the index made from the
+// whole drawing, with the entities' boxes
 // known and as a drawing just read has them (none).
 #include <benchmark/benchmark.h>
 
@@ -92,8 +92,8 @@ void BM_document_notify_unchanged(benchmark::State& state) {
 }
 BENCHMARK(BM_document_notify_unchanged)->Unit(benchmark::kMicrosecond);
 
-// The first ordered question of a view after a move: the order is learnt
-// again by one walk over the drawing.
+// The first ordered question of a view after a move (the order is the
+// order of ids: nothing is learnt again).
 void BM_index_ordered_after_move(benchmark::State& state) {
     Document& doc = bench::the_grid_drawing(false);
     const SpatialIndex index(doc);

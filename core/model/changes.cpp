@@ -2,12 +2,23 @@
 
 namespace vm {
 
+ChangeRecorder::State* ChangeRecorder::find(int id) {
+    const std::uint32_t* at = at_.find(id);
+    return at ? &states_[*at] : nullptr;
+}
+
 void ChangeRecorder::set(int id, State s) {
-    auto [it, fresh] = state_.try_emplace(id, s);
-    if (fresh)
-        order_.push_back(id);
-    else
-        it->second = s;
+    if (State* have = find(id)) return change(*have, s);
+    at_.insert(id, order_.size());
+    order_.push_back(id);
+    states_.push_back(s);
+    if (s != State::None) ++live_;
+}
+
+void ChangeRecorder::change(State& at, State s) {
+    if (at != State::None) --live_;
+    at = s;
+    if (s != State::None) ++live_;
 }
 
 void ChangeRecorder::set_on(bool on) {
@@ -17,53 +28,44 @@ void ChangeRecorder::set_on(bool on) {
 
 void ChangeRecorder::added(int id) {
     if (!on_ || all_) return;
-    auto it = state_.find(id);
-    if (it == state_.end()) return set(id, State::Added);
+    State* have = find(id);
+    if (!have) return set(id, State::Added);
     // A drawing entity taken out and put back within the step is, to a
     // listener, one that changed; one that was never there before stays new.
-    if (it->second == State::Removed || it->second == State::Modified)
-        it->second = State::Modified;
-    else
-        it->second = State::Added;
+    change(*have, *have == State::Removed || *have == State::Modified ? State::Modified : State::Added);
 }
 
 void ChangeRecorder::removed(int id) {
     if (!on_ || all_) return;
-    auto it = state_.find(id);
-    if (it == state_.end()) return set(id, State::Removed);
+    State* have = find(id);
+    if (!have) return set(id, State::Removed);
     // Added and gone again in the same step: the listeners never saw it.
-    if (it->second == State::Added || it->second == State::None)
-        it->second = State::None;
-    else
-        it->second = State::Removed;
+    change(*have, *have == State::Added || *have == State::None ? State::None : State::Removed);
 }
 
 void ChangeRecorder::modified(int id) {
     if (!on_ || all_) return;
-    if (state_.find(id) == state_.end()) set(id, State::Modified);
+    if (!find(id)) set(id, State::Modified);
 }
 
 void ChangeRecorder::all() {
     if (!on_) return;
     all_ = true;
-    state_.clear();
+    at_.clear();
     order_.clear();
+    states_.clear();
+    live_ = 0;
 }
 
-bool ChangeRecorder::empty() const {
-    if (all_ || layers_ || style_ || underlays_) return false;
-    for (const auto& [id, s] : state_)
-        if (s != State::None) return false;
-    return true;
-}
+bool ChangeRecorder::empty() const { return !(all_ || layers_ || style_ || underlays_ || live_ > 0); }
 
 ChangeSet ChangeRecorder::take() {
     ChangeSet cs;
-    for (int id : order_) {
-        switch (state_[id]) {
-            case State::Added: cs.added.push_back(id); break;
-            case State::Removed: cs.removed.push_back(id); break;
-            case State::Modified: cs.modified.push_back(id); break;
+    for (std::size_t i = 0; i < order_.size(); ++i) {
+        switch (states_[i]) {
+            case State::Added: cs.added.push_back(order_[i]); break;
+            case State::Removed: cs.removed.push_back(order_[i]); break;
+            case State::Modified: cs.modified.push_back(order_[i]); break;
             case State::None: break;
         }
     }

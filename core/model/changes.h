@@ -26,8 +26,9 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
+
+#include "core/model/id_index.h"
 
 namespace vm {
 
@@ -69,10 +70,17 @@ public:
 
 private:
     enum class State : std::uint8_t { Added, Removed, Modified, None };
+    // The state recorded for an id, or null.
+    State* find(int id);
     void set(int id, State s);
+    void change(State& at, State s);
 
-    std::unordered_map<int, State> state_;
+    // A step may name every entity of a large drawing (a move of all of
+    // it): the ids are filed in one flat table, no node per id.
+    IdIndex at_;              // id -> its place in order_ and states_
     std::vector<int> order_;  // ids in the order first recorded
+    std::vector<State> states_;
+    std::size_t live_ = 0;  // states other than None
     bool layers_ = false;
     bool style_ = false;
     bool underlays_ = false;

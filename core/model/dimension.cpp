@@ -162,6 +162,15 @@ bool Dimension::update_assoc(const EntityLookup& entities) {
     return changed;
 }
 
+void Dimension::set_place(const Place& at) {
+    p1 = at.p1;
+    p2 = at.p2;
+    p3 = at.p3;
+    loc = at.loc;
+    radius = at.radius;
+    invalidate();
+}
+
 // --- value and label ----------------------------------------------------------
 
 double Dimension::measurement() const {

@@ -217,6 +217,16 @@ public:
     // returns true when anything moved.
     bool update_assoc(const EntityLookup& entities);
 
+    // The fields that following the bound geometry changes: where the
+    // dimension is placed.
+    struct Place {
+        Pt p1, p2, p3, loc;
+        double radius = 0.0;
+    };
+    Place place() const { return {p1, p2, p3, loc, radius}; }
+    // Sets those fields; invalidates.
+    void set_place(const Place& at);
+
     // The measured value: a length, a diameter, a radius or an angle in degrees.
     double measurement() const;
     // The sector between the legs that contains loc (angular dimensions).
@@ -259,6 +269,14 @@ protected:
 
 private:
     mutable std::shared_ptr<const DimPrimitives> prims_;
+};
+
+// A bound dimension that followed its geometry (Document::update_assoc):
+// where it was placed before and after.
+struct FollowedDim {
+    std::shared_ptr<Dimension> dim;
+    Dimension::Place before;
+    Dimension::Place after;
 };
 
 // Builds the drawing of a dimension (the dimension geometry); the entity

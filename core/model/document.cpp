@@ -36,6 +36,22 @@ Layer& LayerTable::put(Layer l) {
     return items_.back();
 }
 
+Layer& LayerTable::insert(std::size_t at, Layer l) {
+    if (Layer* have = find(l.name)) {
+        *have = std::move(l);
+        return *have;
+    }
+    at = std::min(at, items_.size());
+    items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(at), std::move(l));
+    reindex();
+    return items_[at];
+}
+
+std::size_t LayerTable::index_of(const std::string& name) const {
+    auto it = index_.find(name);
+    return it == index_.end() ? items_.size() : it->second;
+}
+
 bool LayerTable::erase(const std::string& name) {
     auto it = index_.find(name);
     if (it == index_.end()) return false;
@@ -107,6 +123,15 @@ Entity* Document::translate(int id, double dx, double dy) {
     return e;
 }
 
+Entity* Document::swap_state(int id, Entity& held) {
+    Entity* e = entities.get(id);
+    if (!e) return nullptr;
+    e->swap_state(held);
+    attach_dimension(*e);
+    changes_.modified(id);
+    return e;
+}
+
 Layer& Document::ensure_layer(const std::string& name, std::int64_t color) {
     if (Layer* l = layers.find(name)) return *l;
     // A layer panel must hear of a layer that an entity brought along.
@@ -135,22 +160,38 @@ int Document::add(const EntityPtr& e) {
     return e->id;
 }
 
-void Document::restore(const EntityPtr& e) {
+void Document::restored(const Entity& e, bool over) {
     // Put over an entity of the same id, it takes that one's place: to a
     // listener the id changed (recorded as added, a remove later in the step
     // would hide that the id is gone).
+    if (e.kind() == Kind::Dimension)
+        dims_.insert(e.id);
+    else
+        dims_.erase(e.id);
+    next_id_ = std::max(next_id_, e.id + 1);
+    if (over)
+        changes_.modified(e.id);
+    else
+        changes_.added(e.id);
+}
+
+void Document::restore(const EntityPtr& e) {
     const bool over = entities.contains(e->id);
     attach_dimension(*e);
     entities.put(e);
-    if (e->kind() == Kind::Dimension)
-        dims_.insert(e->id);
-    else
-        dims_.erase(e->id);
-    next_id_ = std::max(next_id_, e->id + 1);
-    if (over)
-        changes_.modified(e->id);
-    else
-        changes_.added(e->id);
+    restored(*e, over);
+}
+
+void Document::restore(std::span<const EntityPtr> es) {
+    std::vector<char> over(es.size(), 0);
+    for (std::size_t i = 0; i < es.size(); ++i) {
+        if (!es[i]) continue;
+        over[i] = entities.contains(es[i]->id) ? 1 : 0;
+        attach_dimension(*es[i]);
+    }
+    entities.put_all(es);
+    for (std::size_t i = 0; i < es.size(); ++i)
+        if (es[i]) restored(*es[i], over[i] != 0);
 }
 
 EntityPtr Document::remove(int id) {
@@ -286,7 +327,7 @@ void Document::attach_dimension(Entity& e) const {
     if (e.kind() == Kind::Dimension) static_cast<Dimension&>(e).attach(dim_style, dimscale);
 }
 
-void Document::update_assoc() {
+void Document::update_assoc(std::vector<FollowedDim>* followed) {
     // Only the dimensions are visited: notify runs after every step, and a
     // walk over a drawing of 100 000 entities would cost more than the step.
     const EntityLookup lookup = [this](int id) -> const Entity* { return entities.get(id); };
@@ -294,7 +335,12 @@ void Document::update_assoc() {
         Entity* e = entities.get(id);
         if (!e || e->kind() != Kind::Dimension) continue;
         auto& d = static_cast<Dimension&>(*e);
-        if (d.is_associative() && d.update_assoc(lookup)) changes_.modified(d.id);
+        if (!d.is_associative()) continue;
+        const Dimension::Place was = d.place();
+        if (!d.update_assoc(lookup)) continue;
+        changes_.modified(d.id);
+        if (followed)
+            followed->push_back(FollowedDim{std::static_pointer_cast<Dimension>(entities.get_ptr(id)), was, d.place()});
     }
 }
 

@@ -17,9 +17,10 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <set>
 #include <memory>
 #include <optional>
+#include <set>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -37,6 +38,7 @@ namespace vm {
 namespace analysis {
 struct PartGroup;  // a recognised position of identical parts (core/analysis/parts.h)
 }
+struct FollowedDim;  // a bound dimension that followed its geometry (core/model/dimension.h)
 
 inline constexpr const char* AXIS_LAYER = "OSIE";
 
@@ -61,6 +63,12 @@ public:
     const Layer* find(const std::string& name) const;
     // Adds a layer at the end, or replaces the one of the same name in place.
     Layer& put(Layer l);
+    // Adds a layer at a place of the order (at most the end), or replaces
+    // the one of the same name in place: a layer taken out and put back by
+    // an undo step returns to where it was.
+    Layer& insert(std::size_t at, Layer l);
+    // The place of a layer in the order, or size() when there is none.
+    std::size_t index_of(const std::string& name) const;
     bool erase(const std::string& name);
     void clear();
     std::vector<Layer>::const_iterator begin() const { return items_.begin(); }
@@ -135,6 +143,11 @@ public:
     // re-attaches a dimension to the drawing's style and scale.
     Entity* set_state(int id, const Entity& st);
     Entity* translate(int id, double dx, double dy);
+    // Exchanges the state of the entity of an id with `held` (a copy made
+    // by Entity::held, of the same kind), as Entity::swap_state does, and
+    // re-attaches a dimension: an undo step gives back what it held, with
+    // what was worked out from it, and keeps what it took for its redo.
+    Entity* swap_state(int id, Entity& held);
     // Runs f(entity) for an in-place change of public fields, then drops the
     // entity's caches and records it.
     template <class F>
@@ -158,10 +171,19 @@ public:
     bool is_visible(const Entity& e) const;
 
     int add(const EntityPtr& e);
+    // Puts an entity back under its own id, at the place of that id in the
+    // drawing's order (over an entity of that id, in its place).
     void restore(const EntityPtr& e);
+    // The same for many at once (an undo that brings back thousands): one
+    // pass over the drawing's order.
+    void restore(std::span<const EntityPtr> es);
     EntityPtr remove(int id);
 
-    void update_assoc();
+    // Lets every bound dimension follow its geometry (notify does this
+    // first). With `followed`, each dimension that moved is listed with its
+    // place before and after: an undo step records what its change made
+    // the dimensions do, so that it can set them back exactly.
+    void update_assoc(std::vector<FollowedDim>* followed = nullptr);
     int reassociate(double tol = 1e-4);
     // The dimension scale the sheet planner gives the visible drawing with
     // default sheet settings (1 / the planned sheet scale); none when nothing
@@ -207,6 +229,10 @@ public:
     void attach_dimension(Entity& e) const;
 
 private:
+    // The bookkeeping of an entity just put back (`over`: in the place of
+    // an entity of its id).
+    void restored(const Entity& e, bool over);
+
     std::vector<std::pair<ListenerId, Listener>> listeners_;
     ListenerId next_listener_ = 1;
     int next_id_ = 1;

@@ -155,6 +155,27 @@ void Entity::set_state(const Entity& s) {
     invalidate();
 }
 
+EntityPtr Entity::held() const {
+    EntityPtr h = _copy();
+    h->id = -1;
+    return h;
+}
+
+void Entity::swap_state(Entity& o) {
+    if (o.kind() != kind() || &o == this) return;
+    _swap(o);
+    if (!paths_self_contained()) {
+        invalidate();
+        o.invalidate();
+        return;
+    }
+    std::swap(paths_, o.paths_);
+    std::swap(bbox_, o.bbox_);
+    _drop_caches();
+    o._drop_caches();
+    GEN.fetch_add(1, std::memory_order_relaxed);
+}
+
 nlohmann::ordered_json Entity::state_json() const {
     nlohmann::ordered_json st = nlohmann::ordered_json::object();
     _write_state(st);

@@ -141,6 +141,16 @@ public:
     EntityPtr state() const;
     // Takes every state field of `s`, which must be of the same kind; ignored otherwise.
     void set_state(const Entity& s);
+    // A copy of the state with what was worked out from it (paths, box), id
+    // -1: what an undo step keeps to give back with swap_state.
+    EntityPtr held() const;
+    // Exchanges every state field with `o`, which must be of the same kind
+    // (ignored otherwise); the fields are exchanged, never copied, so both
+    // keep their exact values. The paths and box go along with the fields
+    // where they depend on the fields alone (paths_self_contained), so
+    // neither entity works them out again; otherwise both drop them. GEN
+    // grows, as on any change.
+    void swap_state(Entity& o);
 
     // The state in its JSON form (keys in field order, points as {"__t": [x, y]}).
     nlohmann::ordered_json state_json() const;
@@ -163,10 +173,12 @@ protected:
     // Copying, writing and reading the state; WithFields implements them
     // from a class's field table.
     virtual void _assign(const Entity& s) = 0;  // copies every state field of the same kind
+    virtual void _swap(Entity& s) = 0;          // exchanges every state field with one of the same kind
     virtual void _write_state(nlohmann::ordered_json& st) const;  // the Entity fields
     virtual void _read_state(const nlohmann::ordered_json& st);    // the Entity fields
 
     void _assign_base(const Entity& s) { fields::assign<Entity>(*this, s, FIELDS); }
+    void _swap_base(Entity& s) { fields::swap<Entity>(*this, s, FIELDS); }
 
 private:
     mutable PathsPtr paths_;
@@ -196,6 +208,11 @@ protected:
         const C& o = static_cast<const C&>(s);
         this->_assign_base(o);
         fields::assign(static_cast<C&>(*this), o, C::FIELDS);
+    }
+    void _swap(Entity& s) override {
+        C& o = static_cast<C&>(s);
+        this->_swap_base(o);
+        fields::swap(static_cast<C&>(*this), o, C::FIELDS);
     }
     void _write_state(nlohmann::ordered_json& st) const override {
         Entity::_write_state(st);

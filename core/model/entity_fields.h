@@ -23,6 +23,7 @@
 #include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -109,6 +110,13 @@ constexpr Field<C, M, CodecT> field(const char* key, M C::*member) {
 template <class T, class Table>
 void assign(T& to, const T& from, const Table& table) {
     std::apply([&](const auto&... f) { ((to.*f.member = from.*f.member), ...); }, table);
+}
+
+// Exchanges every field of `table` between a and b.
+template <class T, class Table>
+void swap(T& a, T& b, const Table& table) {
+    using std::swap;
+    std::apply([&](const auto&... f) { (swap(a.*f.member, b.*f.member), ...); }, table);
 }
 
 // Writes every field of `table` into st, in table order.

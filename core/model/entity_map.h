@@ -1,11 +1,20 @@
-// Entities by id in insertion order: the drawing order and the order of
-// every iteration over a drawing.
+// Entities by id, in the order of their ids: the drawing order and the order
+// of every iteration over a drawing.
 //
-// Lookup, append and removal are O(1); removed slots are skipped while
-// iterating and compacted away once they make up half of the storage, so a
-// drawing of hundreds of thousands of entities stays cheap to edit.
+// A document gives every new entity an id above all it has held, so the
+// order of ids is the order in which entities were added; an entity put back
+// (the undo of a deletion, the redo of an addition) takes its old place
+// again, so the drawing's order, and the DXF written from it, come back as
+// they were.
+//
+// Lookup, append and removal are O(1). A removed slot keeps its id, so an
+// entity put back into its own slot costs O(log n); removed slots are
+// skipped while iterating and compacted away once they make up half of the
+// storage. Putting back into a compacted storage moves the slots after the
+// place (O(n)); put_all puts back many at once in one merge.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -95,15 +104,77 @@ public:
     EntityPtr get_ptr(int id) { return find_ptr(id); }
     ConstEntityPtr get_ptr(int id) const { return find_ptr(id); }
 
-    // Stores e under its id at the end of the order (replacing an entity of
-    // the same id in place).
+    // Stores e under its id at the place of that id in the order (replacing
+    // an entity of the same id in place).
     void put(const EntityPtr& e) {
         if (const std::uint32_t* at = index_.find(e->id)) {
             slots_[*at] = e;
             return;
         }
-        index_.insert(e->id, slots_.size());
-        slots_.push_back(e);
+        if (slot_ids_.empty() || e->id > slot_ids_.back()) {
+            index_.insert(e->id, slots_.size());
+            slots_.push_back(e);
+            slot_ids_.push_back(e->id);
+            return;
+        }
+        const std::size_t at = place_of(e->id);
+        if (at < slot_ids_.size() && slot_ids_[at] == e->id) {  // its own slot, empty since it was taken
+            slots_[at] = e;
+            index_.insert(e->id, at);
+            --holes_;
+            return;
+        }
+        slots_.insert(slots_.begin() + static_cast<std::ptrdiff_t>(at), e);
+        slot_ids_.insert(slot_ids_.begin() + static_cast<std::ptrdiff_t>(at), e->id);
+        for (std::size_t i = at + 1; i < slots_.size(); ++i)
+            if (slots_[i]) index_.assign(slot_ids_[i], i);
+        index_.insert(e->id, at);
+    }
+
+    // Stores many entities as put does each, in one pass over the storage
+    // when many need a place between others.
+    void put_all(std::span<const EntityPtr> es) {
+        std::vector<EntityPtr> merge;
+        for (const EntityPtr& e : es) {
+            if (!e) continue;
+            if (index_.contains(e->id) || slot_ids_.empty() || e->id > slot_ids_.back()) {
+                put(e);
+                continue;
+            }
+            const std::size_t at = place_of(e->id);
+            if (at < slot_ids_.size() && slot_ids_[at] == e->id)
+                put(e);
+            else
+                merge.push_back(e);
+        }
+        if (merge.size() < 8) {
+            for (const EntityPtr& e : merge) put(e);
+            return;
+        }
+        std::stable_sort(merge.begin(), merge.end(),
+                         [](const EntityPtr& a, const EntityPtr& b) { return a->id < b->id; });
+        std::vector<EntityPtr> merged;
+        std::vector<int> ids;
+        merged.reserve(index_.size() + merge.size());
+        ids.reserve(index_.size() + merge.size());
+        std::size_t m = 0;
+        auto take_merged = [&] {
+            // Of equal ids the last given wins, as with put one by one.
+            while (m + 1 < merge.size() && merge[m + 1]->id == merge[m]->id) ++m;
+            ids.push_back(merge[m]->id);
+            merged.push_back(std::move(merge[m++]));
+        };
+        for (std::size_t i = 0; i < slots_.size(); ++i) {
+            if (!slots_[i]) continue;
+            while (m < merge.size() && merge[m]->id < slot_ids_[i]) take_merged();
+            ids.push_back(slot_ids_[i]);
+            merged.push_back(std::move(slots_[i]));
+        }
+        while (m < merge.size()) take_merged();
+        slots_ = std::move(merged);
+        slot_ids_ = std::move(ids);
+        holes_ = 0;
+        for (std::size_t i = 0; i < slots_.size(); ++i) index_.insert(slot_ids_[i], i);
     }
 
     // Takes the entity of an id out; null when there is none.
@@ -120,10 +191,14 @@ public:
     // not copy the order's storage step by step. The id index grows by
     // itself (one flat pass each time): sized for a reader's estimate, it
     // would hold pages for entities that never come.
-    void reserve(std::size_t n) { slots_.reserve(n); }
+    void reserve(std::size_t n) {
+        slots_.reserve(n);
+        slot_ids_.reserve(n);
+    }
 
     void clear() {
         slots_.clear();
+        slot_ids_.clear();
         index_.clear();
         holes_ = 0;
     }
@@ -151,19 +226,26 @@ private:
         return at ? slots_[*at] : none;
     }
 
+    // The first slot whose id is not below id.
+    std::size_t place_of(int id) const {
+        return static_cast<std::size_t>(std::lower_bound(slot_ids_.begin(), slot_ids_.end(), id) - slot_ids_.begin());
+    }
+
     void compact() {
-        std::vector<EntityPtr> kept;
-        kept.reserve(index_.size());
-        for (EntityPtr& e : slots_)
-            if (e) {
-                index_.assign(e->id, kept.size());
-                kept.push_back(std::move(e));
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < slots_.size(); ++i)
+            if (slots_[i]) {
+                index_.assign(slot_ids_[i], n);
+                slot_ids_[n] = slot_ids_[i];
+                slots_[n++] = std::move(slots_[i]);
             }
-        slots_ = std::move(kept);
+        slots_.resize(n);
+        slot_ids_.resize(n);
         holes_ = 0;
     }
 
     std::vector<EntityPtr> slots_;
+    std::vector<int> slot_ids_;  // the id of each slot, also of an empty one (ascending)
     IdIndex index_;
     std::size_t holes_ = 0;
 };

@@ -14,6 +14,10 @@ namespace {
 constexpr std::size_t MAX_CELLS = std::size_t{1} << 20;
 constexpr double MAX_SIDE = 4096.0;
 
+// A change set naming this many ids or more, and a quarter of the drawing,
+// is read as a build.
+constexpr std::size_t BULK_MIN = 2048;
+
 // Boxes that cannot be filed in cells: a non-finite or an inverted one.
 bool aside(const Box& b) {
     return !(std::isfinite(b.xmin) && std::isfinite(b.ymin) && std::isfinite(b.xmax) && std::isfinite(b.ymax)) ||
@@ -36,6 +40,12 @@ SpatialIndex::SpatialIndex(Document& doc) : doc_(doc) {
 void SpatialIndex::apply(const ChangeSet& cs) {
     if (cs.all) return drop();
     if (stale_) return;  // the build reads the drawing as it will be
+    // Taking a box out of its cells and filing it again costs several times
+    // what filing it in a build does; a set naming a quarter of the drawing
+    // or more is read as a build (boxes worked out on every processor, the
+    // grid laid out once for where the drawing is now).
+    const std::size_t named = cs.removed.size() + cs.added.size() + cs.modified.size();
+    if (named >= BULK_MIN && named * 4 >= by_id_.size()) return rebuild();
     for (int id : cs.removed) erase(id);
     auto reread = [this](int id) {
         if (EntityPtr e = doc_.entities.get_ptr(id))
@@ -47,10 +57,9 @@ void SpatialIndex::apply(const ChangeSet& cs) {
     for (int id : cs.modified) reread(id);
     // A dimension's drawing follows the style and the scale; boxes follow
     // nothing a layer holds, so `layers` (and `underlays`) need nothing here.
-    // (A style change moves no entity in the drawing's order.)
     if (cs.style)
         for (const EntityPtr& e : doc_.entities)
-            if (e->kind() == Kind::Dimension) upsert(e, false);
+            if (e->kind() == Kind::Dimension) upsert(e);
     maybe_replan();
 }
 
@@ -60,9 +69,6 @@ void SpatialIndex::drop() {
     by_id_.clear();
     levels_.clear();
     loose_.clear();
-    order_.seq.clear();
-    order_.unsure.clear();
-    order_.pending.clear();
     stale_ = true;
     walked_ = false;
 }
@@ -77,7 +83,6 @@ void SpatialIndex::rebuild() {
     drop();
     stale_ = false;
     items_.reserve(doc_.entities.size());
-    order_.seq.reserve(doc_.entities.size());
     by_id_.reserve(doc_.entities.size());
     doc_.prime_boxes(Entity::Prime::WithTexts);
     for (const EntityPtr& e : doc_.entities) {
@@ -85,15 +90,12 @@ void SpatialIndex::rebuild() {
         it.box = e->bbox();
         it.e = e;
         by_id_[e->id] = static_cast<std::uint32_t>(items_.size());
-        order_.seq.push_back(items_.size());  // walked in the document's order
         items_.push_back(std::move(it));
     }
-    order_.unsure.assign(items_.size(), 0);
-    order_.top = items_.size();
     plan();
 }
 
-void SpatialIndex::upsert(const EntityPtr& e, bool reordered) {
+void SpatialIndex::upsert(const EntityPtr& e) {
     const Box box = e->bbox();
     std::uint32_t i = 0;
     if (auto found = by_id_.find(e->id); found != by_id_.end()) {
@@ -112,31 +114,11 @@ void SpatialIndex::upsert(const EntityPtr& e, bool reordered) {
         } else {
             i = static_cast<std::uint32_t>(items_.size());
             items_.emplace_back();
-            order_.seq.push_back(NO_SEQ);
-            order_.unsure.push_back(0);
         }
         items_[i].box = box;
         items_[i].e = e;
-        order_.seq[i] = NO_SEQ;
         by_id_.emplace(e->id, i);
         file(i);
-        reordered = true;
-    }
-    if (reordered) unsure(i);
-}
-
-// Changed in place, or taken out and put back at the end: the set does not
-// say which; the key it had stays for the first case.
-void SpatialIndex::unsure(std::uint32_t i) {
-    if (order_.unsure[i]) return;
-    order_.unsure[i] = 1;
-    order_.pending.push_back(i);
-    // Slots freed and taken again leave stale mentions behind; when nobody
-    // asks in order, they are swept out now and then.
-    if (order_.pending.size() > 2 * items_.size() + 64) {
-        order_.pending.clear();
-        for (std::uint32_t k = 0; k < items_.size(); ++k)
-            if (order_.unsure[k]) order_.pending.push_back(k);
     }
 }
 
@@ -147,7 +129,6 @@ void SpatialIndex::erase(int id) {
     by_id_.erase(found);
     unfile(i);
     items_[i].e.reset();
-    order_.unsure[i] = 0;
     free_.push_back(i);
 }
 
@@ -351,23 +332,25 @@ void SpatialIndex::query_ordered(const Box& q, std::vector<const Entity*>& out) 
     ensure();
     std::vector<std::uint32_t>& hits = order_.hits;
     hits.clear();
-    bool sure = true;
+    int low = 0;
     visit(q, [&](std::uint32_t i) {
+        low = hits.empty() ? items_[i].e->id : std::min(low, items_[i].e->id);
         hits.push_back(i);
-        sure = sure && !order_.unsure[i];
     });
-    if (!sure) learn_order();
-    // Keys beside the items, sorted by their digits (11 bits a pass, as many
-    // passes as the largest key needs): a view of 10 000 entities sorts in a
-    // fraction of a comparison sort's time; a few hits are simply compared.
+    // The drawing's order is the order of ids. Keys beside the items (ids
+    // from the lowest hit's), sorted by their digits (11 bits a pass, as
+    // many passes as the largest key needs): a view of 10 000 entities sorts
+    // in a fraction of a comparison sort's time; a few hits are simply
+    // compared.
     std::vector<std::pair<std::uint64_t, std::uint32_t>>& keyed = order_.keyed;
     std::vector<std::pair<std::uint64_t, std::uint32_t>>& other = order_.other;
     keyed.clear();
     keyed.reserve(hits.size());
     std::uint64_t top = 0;
     for (std::uint32_t i : hits) {
-        keyed.emplace_back(order_.seq[i], i);
-        top = std::max(top, order_.seq[i]);
+        const auto key = static_cast<std::uint64_t>(static_cast<std::int64_t>(items_[i].e->id) - low);
+        keyed.emplace_back(key, i);
+        top = std::max(top, key);
     }
     if (keyed.size() < 512) std::sort(keyed.begin(), keyed.end());
     other.resize(keyed.size());
@@ -380,65 +363,6 @@ void SpatialIndex::query_ordered(const Box& q, std::vector<const Entity*>& out) 
     }
     out.reserve(keyed.size());
     for (const auto& [key, i] : keyed) out.push_back(items_[i].e.get());
-}
-
-// Since the keys were last set, every entity taken out and put back or added
-// got a slot after the slots of all entities that stayed sure; an unsure one
-// met before the last sure one therefore still sits in its old slot, and its
-// old key is right.
-void SpatialIndex::learn_order() const {
-    Order& o = order_;
-    // The unsure items by entity address in a small open-addressing table:
-    // the walk reads only the document's array of pointers and this table.
-    std::size_t count = 0;
-    for (std::uint32_t i : o.pending) count += o.unsure[i] ? 1 : 0;
-    unsigned bits = 4;
-    while ((std::size_t{1} << bits) < 2 * count) ++bits;
-    const std::size_t mask = (std::size_t{1} << bits) - 1;
-    o.keys.assign(mask + 1, nullptr);
-    o.vals.resize(mask + 1);
-    o.met_slot.assign(mask + 1, 0);
-    auto slot = [bits](const Entity* e) {
-        // Fibonacci hashing of the address; allocations are 16-byte aligned.
-        return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(e) >> 4) * 0x9E3779B97F4A7C15ull >> (64 - bits));
-    };
-    for (std::uint32_t i : o.pending) {
-        if (!o.unsure[i]) continue;
-        o.unsure[i] = 0;  // also drops a second mention of i
-        const Entity* e = items_[i].e.get();
-        std::size_t s = slot(e);
-        while (o.keys[s]) s = (s + 1) & mask;
-        o.keys[s] = e;
-        o.vals[s] = i;
-    }
-    o.pending.clear();
-    o.met.clear();
-    std::size_t p = 0, last_sure = 0;
-    bool any_sure = false;
-    for (const EntityPtr& ptr : doc_.entities) {
-        const Entity* e = ptr.get();
-        bool found = false;
-        for (std::size_t s = slot(e); o.keys[s]; s = (s + 1) & mask)
-            if (o.keys[s] == e) {
-                o.met.emplace_back(p, o.vals[s]);
-                o.met_slot[s] = 1;
-                found = true;
-                break;
-            }
-        if (!found) {
-            last_sure = p;
-            any_sure = true;
-        }
-        ++p;
-    }
-    for (const auto& [at, i] : o.met) {
-        if (any_sure && at < last_sure && o.seq[i] != NO_SEQ) continue;  // in its old slot
-        o.seq[i] = o.top++;
-    }
-    // Unsure and not met (held but gone from the drawing, a change not yet
-    // notified): after everything.
-    for (std::size_t s = 0; s <= mask; ++s)
-        if (o.keys[s] && !o.met_slot[s]) o.seq[o.vals[s]] = o.top++;
 }
 
 }  // namespace vm

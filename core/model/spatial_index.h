@@ -25,7 +25,11 @@
 //   walk over the drawing instead; the next question builds the index. On
 //   every other set it re-reads the added and modified ids,
 //   drops the removed ones, and on `style` re-reads every dimension (the
-//   style and scale change a dimension's drawing). `layers` and `underlays`
+//   style and scale change a dimension's drawing). A set that names a
+//   large part of the drawing (a move of everything, or its undo) is read
+//   as a build is: every box read once, the grid laid out once and each
+//   box filed once, instead of taking each named box out and filing it
+//   again. `layers` and `underlays`
 //   change no entity box (a layer holds colour, linetype and visibility,
 //   none of which moves geometry), so they are not looked at: visibility
 //   stays the caller's test, and hidden entities are in the index.
@@ -38,13 +42,8 @@
 //   document's back (a field written without set_state, translate or
 //   modify) is not seen.
 // - `query` gives the entities in no particular order, `query_ordered` in
-//   the document's order (the drawing order). The change set cannot tell an
-//   entity changed in place from one taken out and put back within the step
-//   (which moves it to the end), so the places of the entities added or
-//   modified since are learnt, when one of them is among the hits, by one
-//   walk over the document's array of entity pointers: one that still comes
-//   before some unchanged entity kept its place, the others follow every
-//   unchanged one in the order the walk meets them.
+//   the document's order (the drawing order), which is the order of their
+//   ids (core/model/entity_map.h).
 // - Structure: a hierarchy of uniform grids over the drawing's extent (each
 //   level's cells twice the size of the one below); an entity lives at the
 //   lowest level where its box spans at most 2 x 2 cells. Cell numbers are
@@ -101,7 +100,6 @@ public:
 
 private:
     static constexpr std::uint8_t LOOSE = 0xFF;  // level of the boxes kept aside
-    static constexpr std::uint64_t NO_SEQ = ~std::uint64_t{0};
 
     struct Item {
         Box box;
@@ -126,9 +124,8 @@ private:
     void drop();
     void ensure() const;
     void rebuild();
-    // Files the entity's box again; `reordered`: it may have moved in the
-    // drawing's order.
-    void upsert(const EntityPtr& e, bool reordered = true);
+    // Files the entity's box again.
+    void upsert(const EntityPtr& e);
     void erase(int id);
     // Lays the grid out for the stored boxes and files them again.
     void plan();
@@ -138,8 +135,6 @@ private:
     long cell(double v, const Level& lv, bool y) const;
     template <class F>
     void visit(const Box& q, F&& f) const;
-    void unsure(std::uint32_t i);
-    void learn_order() const;
 
     Document& doc_;
     std::vector<Item> items_;
@@ -151,18 +146,8 @@ private:
     double extent_x_ = 0.0, extent_y_ = 0.0;  // the grid's far corner
     std::size_t planned_for_ = 0;  // entities when the grid was laid out
     std::size_t outside_ = 0;      // filed boxes reaching past the extent
-    // The document's order: a key per item (NO_SEQ for one never placed);
-    // `unsure` marks the items added or modified since their key was set.
+    // Scratch of query_ordered: the hits keyed by their place in the order.
     struct Order {
-        std::vector<std::uint64_t> seq;
-        std::vector<char> unsure;
-        std::vector<std::uint32_t> pending;  // the unsure items (and some no longer so)
-        std::uint64_t top = 0;               // above every key given
-        // Scratch of learn_order and query_ordered.
-        std::vector<const Entity*> keys;
-        std::vector<std::uint32_t> vals;
-        std::vector<char> met_slot;
-        std::vector<std::pair<std::size_t, std::uint32_t>> met;
         std::vector<std::uint32_t> hits;
         std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed, other;
     };

@@ -1,4 +1,4 @@
-// Helpers shared by the command families' sources; not for callers.
+// Helpers and parts shared by the command families; not for callers.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/geom/num.h"
+#include "core/model/dimension.h"
 #include "core/model/document.h"
 #include "core/model/edit.h"
 
@@ -40,5 +41,81 @@ inline void set_states(Document& doc, const StateMap& states) {
     for (const auto& [id, st] : states)
         if (st) doc.set_state(id, *st);
 }
+
+// Whether the drawing holds this very object under its id.
+inline bool present(const Document& doc, const Entity& e) { return doc.entities.get(e.id) == &e; }
+
+// The bound dimensions that followed a step's geometry on its first apply,
+// with their places before and after. Following the geometry back would add
+// the way there to the way back, which gives other last digits; so an undo
+// sets them back to where they were before it undoes its own changes (a
+// dimension that the step changed itself then gets its own state before),
+// and a redo sets them where they went after it redoes its own.
+class Followers {
+public:
+    // Lets the bound dimensions follow the step's changes now and keeps
+    // what they did; the notify that ends the step finds them in place.
+    void record(Document& doc) { doc.update_assoc(&list_); }
+    void set(Document& doc, bool before) const {
+        for (const FollowedDim& f : list_)
+            if (present(doc, *f.dim))
+                doc.modify(f.dim->id,
+                           [&](Entity& e) { static_cast<Dimension&>(e).set_place(before ? f.before : f.after); });
+    }
+
+private:
+    std::vector<FollowedDim> list_;
+};
+
+// The layers a step's first apply made for the entities it added (a layer
+// named by an entity and missing from the table): its undo takes them out
+// again and its redo puts them back, so that the layer table, like the
+// entities, is as it was. Layers made before a step (a paste's) are not the
+// step's.
+class MadeLayers {
+public:
+    // Around the first apply: the table only grows at its end.
+    void begin(const Document& doc) { from_ = doc.layers.size(); }
+    void end(const Document& doc) {
+        made_.clear();
+        std::size_t i = 0;
+        for (const Layer& l : doc.layers) {
+            if (i >= from_) made_.push_back({l, i});
+            ++i;
+        }
+    }
+    // Each layer as it is now, and its place, is kept for the redo; a layer
+    // that some entity still names (which no step of this history left), or
+    // that new objects are drawn on, stays.
+    void take_out(Document& doc) {
+        if (made_.empty()) return;
+        const auto used = doc.layer_counts();
+        for (auto it = made_.rbegin(); it != made_.rend(); ++it)
+            if (const Layer* now = doc.layers.find(it->layer.name);
+                now && !used.count(it->layer.name) && doc.current_layer != it->layer.name) {
+                it->layer = *now;
+                it->at = doc.layers.index_of(now->name);
+                doc.layers.erase(it->layer.name);
+                doc.layers_changed();
+            }
+    }
+    // Back in their places: layers made outside the history meanwhile
+    // (after the undo) keep theirs after them.
+    void put_back(Document& doc) const {
+        for (const Made& m : made_)
+            if (!doc.layers.contains(m.layer.name)) {
+                doc.layers.insert(m.at, m.layer);
+                doc.layers_changed();
+            }
+    }
+
+private:
+    struct Made {
+        Layer layer;
+        std::size_t at;
+    };
+    std::size_t from_ = 0;
+    std::vector<Made> made_;
+};
 
 }  // namespace vm::cmd_detail

@@ -49,15 +49,19 @@ void EditCmd::apply() {
     }
     apply_changes();
     remove_removed();
-    for (const EntityPtr& e : edit_.adds) doc_.restore(e);
+    layers_.put_back(doc_);
+    doc_.restore(edit_.adds);
     set_relinked(false);
+    followers_.set(doc_, false);
     doc_.notify();
 }
 
 void EditCmd::revert() {
+    followers_.set(doc_, true);
     for (const EntityPtr& e : edit_.adds)
         if (present(*e)) doc_.remove(e->id);
-    for (const EntityPtr& e : removed_) doc_.restore(e);
+    layers_.take_out(doc_);
+    doc_.restore(removed_);
     cmd_detail::set_states(doc_, before_);
     set_relinked(true);
     doc_.notify();
@@ -73,7 +77,9 @@ void EditCmd::first_apply() {
     record_links(touched);
     apply_changes();
     remove_removed();
+    layers_.begin(doc_);
     cmd_detail::add_new_entities(doc_, edit_.adds);
+    layers_.end(doc_);
     if (remap_)
         for (const Remap& m : *remap_) {
             std::vector<EntityPtr> copies;
@@ -83,6 +89,7 @@ void EditCmd::first_apply() {
             clip::remap_links(copies, m);
         }
     relink(touched);
+    followers_.record(doc_);
     doc_.notify();
 }
 

@@ -12,6 +12,7 @@
 #include "core/model/document.h"
 #include "core/model/edit.h"
 #include "engine/command.h"
+#include "engine/commands/detail.h"
 #include "engine/commands/entity_cmds.h"
 
 namespace vm {
@@ -20,7 +21,10 @@ namespace vm {
 // then moves the links of dimensions bound to changed or removed geometry to
 // where that geometry went (or drops them). The dimensions re-linked so are
 // part of the step: their states before and after are set by revert and
-// apply, and each step reports them as modified.
+// apply, and each step reports them as modified; so are the places of bound
+// dimensions that followed the changed geometry, and the layers made for
+// the added entities. Undo puts removed entities back in their places of
+// the drawing's order.
 class EditCmd : public Command {
 public:
     using Remaps = std::vector<Remap>;
@@ -59,6 +63,8 @@ private:
     StateMap before_;                 // changed entities present when made
     std::vector<EntityPtr> removed_;  // removed entities present when made
     std::vector<DimRecord> dims_;
+    cmd_detail::Followers followers_;
+    cmd_detail::MadeLayers layers_;
     bool first_ = true;
 };
 

@@ -22,18 +22,22 @@ AddEntitiesCmd::AddEntitiesCmd(Document& doc, std::vector<EntityPtr> ents, std::
 
 void AddEntitiesCmd::apply() {
     if (first_) {
+        layers_.begin(doc_);
         add_new_entities(doc_, ents_);
+        layers_.end(doc_);
         if (remap_) clip::remap_links(ents_, *remap_);
         first_ = false;
     } else {
-        for (const EntityPtr& e : ents_) doc_.restore(e);
+        layers_.put_back(doc_);
+        doc_.restore(ents_);
     }
     doc_.notify();
 }
 
 void AddEntitiesCmd::revert() {
     for (const EntityPtr& e : ents_)
-        if (doc_.entities.get(e->id) == e.get()) doc_.remove(e->id);
+        if (cmd_detail::present(doc_, *e)) doc_.remove(e->id);
+    layers_.take_out(doc_);
     doc_.notify();
 }
 
@@ -47,12 +51,12 @@ DeleteEntitiesCmd::DeleteEntitiesCmd(Document& doc, const std::vector<int>& ids,
 
 void DeleteEntitiesCmd::apply() {
     for (const EntityPtr& e : ents_)
-        if (doc_.entities.get(e->id) == e.get()) doc_.remove(e->id);
+        if (cmd_detail::present(doc_, *e)) doc_.remove(e->id);
     doc_.notify();
 }
 
 void DeleteEntitiesCmd::revert() {
-    for (const EntityPtr& e : ents_) doc_.restore(e);
+    doc_.restore(ents_);
     doc_.notify();
 }
 
@@ -63,9 +67,33 @@ MoveEntitiesCmd::MoveEntitiesCmd(Document& doc, const std::vector<int>& ids, dou
     set_text(counted("Przesuń", ids_.size()));
 }
 
-void MoveEntitiesCmd::move(double dx, double dy) {
-    for (int id : ids_) doc_.translate(id, dx, dy);
+void MoveEntitiesCmd::apply() {
+    if (!first_) {
+        exchange();
+        followers_.set(doc_, false);
+        doc_.notify();
+        return;
+    }
+    first_ = false;
+    held_.reserve(ids_.size());
+    for (int id : ids_)
+        if (EntityPtr e = doc_.entities.get_ptr(id)) {
+            held_.emplace_back(e, e->held());
+            doc_.translate(id, dx_, dy_);
+        }
+    followers_.record(doc_);
     doc_.notify();
+}
+
+void MoveEntitiesCmd::revert() {
+    followers_.set(doc_, true);
+    exchange();
+    doc_.notify();
+}
+
+void MoveEntitiesCmd::exchange() {
+    for (auto& [e, held] : held_)
+        if (cmd_detail::present(doc_, *e)) doc_.swap_state(e->id, *held);
 }
 
 }  // namespace vm

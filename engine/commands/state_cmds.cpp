@@ -8,12 +8,28 @@ namespace vm {
 ChangeStateCmd::ChangeStateCmd(Document& doc, int id, EntityPtr before, EntityPtr after, std::string_view text)
     : Command(std::string(text)), doc_(doc), id_(id), before_(std::move(before)), after_(std::move(after)) {}
 
+namespace {
+
+// The end of an apply: the first records what bound dimensions do, later
+// ones set them where they went.
+void followed(Document& doc, cmd_detail::Followers& f, bool& first) {
+    if (first)
+        f.record(doc);
+    else
+        f.set(doc, false);
+    first = false;
+    doc.notify();
+}
+
+}  // namespace
+
 void ChangeStateCmd::apply() {
     if (after_) doc_.set_state(id_, *after_);
-    doc_.notify();
+    followed(doc_, followers_, first_);
 }
 
 void ChangeStateCmd::revert() {
+    followers_.set(doc_, true);
     if (before_) doc_.set_state(id_, *before_);
     doc_.notify();
 }
@@ -23,10 +39,11 @@ MultiStateCmd::MultiStateCmd(Document& doc, StateMap before, StateMap after, std
 
 void MultiStateCmd::apply() {
     cmd_detail::set_states(doc_, after_);
-    doc_.notify();
+    followed(doc_, followers_, first_);
 }
 
 void MultiStateCmd::revert() {
+    followers_.set(doc_, true);
     cmd_detail::set_states(doc_, before_);
     doc_.notify();
 }
@@ -45,7 +62,8 @@ TransformCmd::TransformCmd(Document& doc, const std::vector<int>& ids, const tra
 }
 
 void TransformCmd::apply() {
-    if (!after_) {
+    bool first = !after_;
+    if (first) {
         StateMap after;
         for (int id : ids_)
             if (Entity* e = doc_.entities.get(id)) {
@@ -57,10 +75,11 @@ void TransformCmd::apply() {
     } else {
         cmd_detail::set_states(doc_, *after_);
     }
-    doc_.notify();
+    followed(doc_, followers_, first);
 }
 
 void TransformCmd::revert() {
+    followers_.set(doc_, true);
     cmd_detail::set_states(doc_, before_);
     doc_.notify();
 }

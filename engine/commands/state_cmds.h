@@ -12,6 +12,7 @@
 #include "core/model/edit.h"
 #include "core/model/transform.h"
 #include "engine/command.h"
+#include "engine/commands/detail.h"
 #include "engine/dim_input.h"
 
 namespace vm {
@@ -19,7 +20,9 @@ namespace vm {
 class Dimension;
 
 // Sets the state of one entity; a dimension is re-attached to the drawing's
-// style and scale (a snapshot's own scale does not count).
+// style and scale (a snapshot's own scale does not count). Bound dimensions
+// that follow the change are set back exactly on undo (as by every command
+// here that changes states).
 class ChangeStateCmd : public Command {
 public:
     ChangeStateCmd(Document& doc, int id, EntityPtr before, EntityPtr after, std::string_view text = "Edycja");
@@ -31,6 +34,8 @@ private:
     int id_;
     EntityPtr before_;
     EntityPtr after_;
+    cmd_detail::Followers followers_;
+    bool first_ = true;
 };
 
 // Sets the states of several entities in one step, in the maps' order.
@@ -44,6 +49,8 @@ private:
     Document& doc_;
     StateMap before_;
     StateMap after_;
+    cmd_detail::Followers followers_;
+    bool first_ = true;
 };
 
 // Rotates, scales or mirrors entities in place. The first apply runs the
@@ -62,6 +69,7 @@ private:
     transform::Xf xf_;
     StateMap before_;
     std::optional<StateMap> after_;
+    cmd_detail::Followers followers_;
 };
 
 // The command of one dimension-input step: a ChangeStateCmd for a single

@@ -12,9 +12,10 @@
 //
 // Contract:
 // - Nothing is added to the document: the functions return new entities and
-//   the caller adds them through the undo stack, then calls finalize_assoc
-//   on the returned dimensions. The only direct changes are the layers made
-//   with ensure_layer (outside the undo history).
+//   the caller adds them through the undo stack in a step that calls
+//   finalize_assoc on the returned dimensions once they are added
+//   (layout_step.h). The only direct changes are the layers made with
+//   ensure_layer (outside the undo history).
 // - Detail layers have two to four digits ("D03 ...", "D1000 ..."): a layer
 //   written for position 1000 and above is recognised again, so a second
 //   layout replaces the first instead of piling copies up.

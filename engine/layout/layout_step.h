@@ -9,8 +9,10 @@
 //   and label layers (`existing_layout_ids`) deleted, then the new details
 //   added (an AddEntitiesCmd of the same name). Nothing is pushed when there
 //   is nothing to delete and nothing to add.
-// - After the push the new dimensions are bound to the ids of the copies
-//   (`finalize_assoc`), which exist only once the command has added them.
+// - Within the step's first apply the new dimensions are bound to the ids
+//   of the copies (`finalize_assoc`), which exist only once the command has
+//   added them, and follow that geometry at once: a redo brings back
+//   exactly what the first apply made.
 // - The detail layers and the label layer are made by the layout directly,
 //   outside the history (layout.h).
 //
@@ -19,6 +21,7 @@
 //   layout_message(d.positions, d.dims)  // "Rozłożono 1 pozycji, wymiarów: 14. …"
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +40,12 @@ struct LayoutDone {
 };
 
 LayoutDone lay_out(Document& doc, const analysis::PartGroups& groups, const PushCommand& push);
+
+// The step that adds dimensions made for entities of the drawing (a part
+// dimensioned in place), bound to them within its first apply as the
+// layout's are; named as an AddEntitiesCmd of `text` ("Wymiaruj detal (4)").
+std::unique_ptr<Command> add_bound_dimensions(Document& doc, const std::vector<autodim::DimPtr>& dims,
+                                              std::string_view text);
 
 // "Rozłożono 3 pozycji, wymiarów: 14. Każda pozycja ma swoją warstwę D01…; PDF → „Złożenie + detale”."
 std::string layout_message(int positions, int dims);

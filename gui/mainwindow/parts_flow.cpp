@@ -23,7 +23,6 @@
 #include "core/edit/similar.h"
 #include "core/geom/num.h"
 #include "core/model/document.h"
-#include "engine/commands/entity_cmds.h"
 #include "engine/layout/layout.h"
 #include "engine/layout/layout_step.h"
 #include "engine/qt/undo_adapter.h"
@@ -203,10 +202,7 @@ namespace {
 int dimension_part(Document& doc, QUndoStack& undo, const analysis::Part& part) {
     std::vector<autodim::DimPtr> dims = layout::dimension_in_place(doc, part, doc.dimscale, doc.dim_layer);
     if (dims.empty()) return 0;
-    std::vector<EntityPtr> ents(dims.begin(), dims.end());
-    qt_undo::push(undo, std::make_unique<AddEntitiesCmd>(doc, std::move(ents), "Wymiaruj detal"));
-    layout::finalize_assoc(dims);
-    doc.notify();
+    qt_undo::push(undo, layout::add_bound_dimensions(doc, dims, "Wymiaruj detal"));
     return static_cast<int>(dims.size());
 }
 

@@ -76,6 +76,20 @@ TEST(Commands, AddCreatesLayersAndAttachesDimensions) {
     EXPECT_EQ(doc.layers.find("NOWA")->color, 7);
     EXPECT_EQ(d->style, doc.dim_style);
     EXPECT_EQ(d->k, 5.0);
+    // The layers the step made go with its undo and come back with its redo;
+    // a layer made before the step (as a paste makes the clip's) stays.
+    doc.layers.find("NOWA")->color = 3;
+    stack.undo();
+    EXPECT_EQ(doc.layers.names(), (std::vector<std::string>{"0"}));
+    stack.redo();
+    EXPECT_EQ(doc.layers.names(), (std::vector<std::string>{"0", "NOWA", "WYMIARY"}));
+    EXPECT_EQ(doc.layers.find("NOWA")->color, 3);
+    doc.ensure_layer("WKLEJONA");
+    auto pasted = make<Line>();
+    pasted->layer = "WKLEJONA";
+    stack.push(std::make_unique<AddEntitiesCmd>(doc, std::vector<EntityPtr>{pasted}, "Wklej"));
+    stack.undo();
+    EXPECT_TRUE(doc.layers.contains("WKLEJONA"));
 }
 
 TEST(Commands, RemapOfCopiedDimensions) {
@@ -133,7 +147,7 @@ TEST(Commands, DeleteCountsPresentIdsAndRestoresTheSameObjects) {
     stack.push(std::move(cmd));
     EXPECT_EQ(doc.entities.ids(), (std::vector<int>{2}));
     stack.undo();
-    EXPECT_EQ(doc.entities.ids(), (std::vector<int>{2, 1, 3}));  // back at the end of the order
+    EXPECT_EQ(doc.entities.ids(), (std::vector<int>{1, 2, 3}));  // back in their places of the order
     EXPECT_EQ(doc.entities.get(1), a.get());
     EXPECT_EQ(doc.entities.get(3), c.get());
     stack.redo();
@@ -151,6 +165,39 @@ TEST(Commands, MoveCountsAllIdsGiven) {
     EXPECT_EQ(a->p2, (Pt{3.5, -1.0}));
     stack.undo();
     EXPECT_EQ(a->p2, (Pt{1, 0}));
+}
+
+// Moving back by the opposite vector would end 710.2461768918604: undo gives
+// back the values held, redo the values the move made, to the bit; a bound
+// dimension that followed (and whose knee moved along) too.
+TEST(Commands, MoveUndoAndRedoAreExact) {
+    Document doc;
+    const Pt p1{710.2461768918603, -3.3}, p2{0.1, 0.7};
+    auto l = make<Line>(p1, p2);
+    const int lid = doc.add(l);
+    auto c = make<Circle>(Pt{710.2461768918603, 2.2}, 3.0);
+    const int cid = doc.add(c);
+    auto leader = make<Dimension>(DimKind::Leader);
+    leader->p1 = p1;
+    leader->loc = {700.1234567891234, 15.3};
+    leader->assoc.set("p1", Binding{lid, "p1"});
+    doc.add(leader);
+    doc.notify();
+    const EntityPtr leader_before = leader->state();
+    UndoStack stack;
+    stack.push(std::make_unique<MoveEntitiesCmd>(doc, std::vector<int>{lid, cid}, 1234.5678, 0.1));
+    const Pt moved = l->p1, knee = leader->loc;
+    EXPECT_EQ(leader->p1, moved);
+    EXPECT_NE((moved - Pt{1234.5678, 0.1}).x, p1.x) << "the opposite vector would not give it back";
+    stack.undo();
+    EXPECT_EQ(l->p1, p1);
+    EXPECT_EQ(l->p2, p2);
+    EXPECT_EQ(c->center, (Pt{710.2461768918603, 2.2}));
+    EXPECT_EQ(leader->state_json(), leader_before->state_json());
+    stack.redo();
+    EXPECT_EQ(l->p1, moved);
+    EXPECT_EQ(leader->loc, knee);
+    EXPECT_EQ(doc.entities.get(lid), l.get());
 }
 
 TEST(Commands, TransformAppliesOnceThenSetsStates) {
@@ -363,7 +410,7 @@ TEST(EditCommand, CircleReplacedByArcMovesTheDiameterLink) {
     EXPECT_EQ(doc.entities.get(cid), c.get());
     EXPECT_EQ(d->assoc.find("circle")->id, cid);
     EXPECT_FALSE(doc.entities.contains(arc->id));
-    EXPECT_EQ(doc.entities.ids().back(), cid);  // put back at the end of the order
+    EXPECT_EQ(doc.entities.ids(), (std::vector<int>{cid, did}));  // put back in its place of the order
     stack.redo();
     EXPECT_EQ(d->assoc.find("circle")->id, arc->id);
     EXPECT_EQ(doc.entities.get(arc->id), arc.get());
@@ -556,7 +603,7 @@ TEST(Commands, ApplyAndRevertDeliverExactChangeSets) {
              l->layer = "NOWA";
              return std::make_unique<AddEntitiesCmd>(d, std::vector<EntityPtr>{l});
          },
-         "+6 layers", "-6", "+6"},  // the layer stays after the undo
+         "+6 layers", "-6 layers"},  // the layer the step made goes with its undo
         {"delete, an absent id passed over",
          [](Document& d) {
              return std::make_unique<DeleteEntitiesCmd>(d, std::vector<int>{5, 99});

@@ -80,7 +80,7 @@ TEST(MergeRandom, RecordsAddUpAndUndoRestoresTheDrawing) {
         e.adds = r.adds;
         stack.push(std::make_unique<EditCmd>(doc, std::move(e), "Scal kontury"));
         stack.undo();
-        // Undo puts the removed entities back at the end; compared by id.
+        // Undo puts the removed entities back in their places of the order.
         EXPECT_EQ(vm::test::doc_dump(doc, true), before) << round;
     }
     EXPECT_GT(merged, 10);  // the drawings do form shapes to merge

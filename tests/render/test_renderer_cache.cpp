@@ -315,10 +315,11 @@ TEST_F(RendererCache, CullingThroughTheSpatialIndexChangesNoPixel) {
     };
     compare("as made");
 
-    // Red taken out and put back in one step: now drawn after blue.
+    // Red replaced by a copy of itself in one step: the copy is drawn after blue.
     Renderer plain;
     const QImage before = picture(plain, views[2], false, nullptr);
-    doc.restore(doc.remove(red->id));
+    doc.remove(red->id);
+    doc.add(red->clone());
     doc.notify();
     ASSERT_FALSE(picture(plain, views[2], false, nullptr) == before);
     compare("reordered");

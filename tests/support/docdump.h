@@ -12,8 +12,26 @@
 
 namespace vm::test {
 
-// `by_id` lists the entities by id instead of in drawing order: undo puts
-// removed entities back at the end of the order, which changes nothing else.
+// One entity as a row of the dump.
+inline nlohmann::ordered_json entity_row(const Entity& e) {
+    return {{"cls", std::string(e.class_name())}, {"id", e.id}, {"st", e.state_json()}};
+}
+
+inline nlohmann::ordered_json layers_dump(const Document& doc) {
+    nlohmann::ordered_json layers = nlohmann::ordered_json::array();
+    for (const Layer& l : doc.layers)
+        layers.push_back({{"name", l.name}, {"color", l.color}, {"visible", l.visible}, {"linetype", l.linetype}});
+    return layers;
+}
+
+inline nlohmann::ordered_json underlays_dump(const Document& doc) {
+    nlohmann::ordered_json under = nlohmann::ordered_json::array();
+    for (const Underlay& u : doc.underlays) under.push_back(u.state());
+    return under;
+}
+
+// `by_id` lists the entities by id instead of in drawing order (the two
+// agree; a picture kept by id, as a listener keeps one, compares with it).
 inline nlohmann::ordered_json doc_dump(const Document& doc, bool by_id = false) {
     using Json = nlohmann::ordered_json;
     std::vector<const Entity*> ents;
@@ -21,19 +39,13 @@ inline nlohmann::ordered_json doc_dump(const Document& doc, bool by_id = false) 
     if (by_id) std::sort(ents.begin(), ents.end(), [](const Entity* a, const Entity* b) { return a->id < b->id; });
     Json j;
     Json rows = Json::array();
-    for (const Entity* e : ents)
-        rows.push_back(Json{{"cls", std::string(e->class_name())}, {"id", e->id}, {"st", e->state_json()}});
+    for (const Entity* e : ents) rows.push_back(entity_row(*e));
     j["entities"] = std::move(rows);
-    Json layers = Json::array();
-    for (const Layer& l : doc.layers)
-        layers.push_back(Json{{"name", l.name}, {"color", l.color}, {"visible", l.visible}, {"linetype", l.linetype}});
-    j["layers"] = std::move(layers);
+    j["layers"] = layers_dump(doc);
     j["dimscale"] = doc.dimscale;
     j["dimscale_auto"] = doc.dimscale_auto;
     j["dim_style"] = doc.dim_style->to_dict();
-    Json under = Json::array();
-    for (const Underlay& u : doc.underlays) under.push_back(u.state());
-    j["underlays"] = std::move(under);
+    j["underlays"] = underlays_dump(doc);
     return j;
 }
 

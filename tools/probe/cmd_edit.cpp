@@ -49,18 +49,6 @@ Json write(Document& doc, const std::string& path, Args& a) {
     return (*w)(doc, path, a);
 }
 
-// Undo puts the entities a step removed back at the end of the drawing
-// order; a drawing read from a file has its ids in its order, so the same
-// objects taken in id order show the drawing as it was read.
-void in_id_order(Document& doc) {
-    std::vector<int> ids = doc.entities.ids();
-    std::sort(ids.begin(), ids.end());
-    std::vector<EntityPtr> ents;
-    for (int id : ids) ents.push_back(doc.remove(id));
-    for (const EntityPtr& e : ents) doc.restore(e);
-    doc.notify();
-}
-
 int run(Args& a) {
     if (a.size() == 1 && a.at(0) == "list") {
         for (const EditOp& op : registry()) {
@@ -126,7 +114,6 @@ int run(Args& a) {
     j["out"] = write(*doc, a.at(2), a);
     if (undo_out) {
         while (stack.can_undo()) stack.undo();
-        in_id_order(*doc);
         j["undo"] = write(*doc, *undo_out, a);
         j["undo_equal"] = document_json(*doc, "") == *before;
     }

@@ -81,7 +81,7 @@ TEST(Document, RemoveAndRestoreKeepIdsAndMoveToTheEnd) {
     EXPECT_EQ(taken, a);
     EXPECT_FALSE(doc.remove(99));
     doc.restore(taken);
-    EXPECT_EQ(doc.entities.ids(), (std::vector<int>{2, 3, 1}));
+    EXPECT_EQ(doc.entities.ids(), (std::vector<int>{1, 2, 3}));  // back in its place of the order
     EXPECT_EQ(doc.next_id(), 4);  // never lowered
     auto old = make<Line>();
     old->id = 10;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <memory>
 #include <ranges>
@@ -82,6 +83,57 @@ TEST(EntityMap, ConstAndMutableWalksAgreeAndCountNoReferences) {
     EXPECT_EQ(cm.get(1), nullptr);
     EXPECT_EQ(cm.get_ptr(1), nullptr);
     EXPECT_EQ(m.get_ptr(1), nullptr);
+}
+
+// The order is the order of ids: an entity put back takes its own place,
+// into the slot it left, past a compaction, and many at once in one merge;
+// an entity put over its id stays in place.
+TEST(EntityMap, PutBackTakesItsPlaceInTheOrder) {
+    auto line = [](int id) {
+        auto e = std::make_shared<Line>(Pt{double(id), 0}, Pt{double(id), 1});
+        e->id = id;
+        return EntityPtr(e);
+    };
+    auto ids_to = [](int n) {
+        std::vector<int> v;
+        for (int id = 1; id <= n; ++id) v.push_back(id);
+        return v;
+    };
+    EntityMap m;
+    std::vector<EntityPtr> all;
+    for (int id = 1; id <= 300; ++id) all.push_back(line(id));
+    for (const EntityPtr& e : all) m.put(e);
+
+    // Into the slots they left.
+    EntityPtr a = m.take(7), b = m.take(150), c = m.take(300);
+    m.put(c);
+    m.put(a);
+    m.put(b);
+    EXPECT_EQ(m.ids(), ids_to(300));
+    EXPECT_EQ(m.get(150), b.get());
+
+    // Past a compaction: one by one, and many at once.
+    std::vector<EntityPtr> out;
+    for (int id = 2; id <= 300; id += 3) out.push_back(m.take(id));
+    for (int id = 1; id <= 300; id += 3) out.push_back(m.take(id));  // past half: compacts
+    m.put(out[5]);
+    m.put(out[0]);
+    std::vector<EntityPtr> rest(out.begin() + 1, out.end());
+    rest.erase(rest.begin() + 4);
+    std::reverse(rest.begin(), rest.end());
+    m.put_all(rest);
+    EXPECT_EQ(m.ids(), ids_to(300));
+    for (int id : {1, 2, 150, 299, 300}) EXPECT_EQ(m.get(id), all[std::size_t(id - 1)].get());
+
+    // Over its id: in place; a new id above all goes last.
+    EntityPtr other = line(5);
+    m.put(other);
+    EXPECT_EQ(m.get(5), other.get());
+    m.put(line(1000));
+    std::vector<int> want = ids_to(300);
+    want.push_back(1000);
+    EXPECT_EQ(m.ids(), want);
+    EXPECT_EQ(m.size(), 301u);
 }
 
 // A const document's visible walks skip hidden layers like the mutable ones.

@@ -159,7 +159,7 @@ private:
             });
             log_ += "modify " + std::to_string(id) + "\n";
         } else if (r < 16) {
-            // Taken out and put back within the step: now last in the order.
+            // Taken out and put back within the step: in its place again.
             EntityPtr e = doc_.remove(id);
             doc_.restore(e);
             log_ += "out and back " + std::to_string(id) + "\n";
@@ -171,7 +171,7 @@ private:
             doc_.restore(c);
             log_ += "replace " + std::to_string(id) + "\n";
         } else if (r < 18 && !removed_.empty()) {
-            // Undo of a delete: the same object comes back, at the end.
+            // Undo of a delete: the same object comes back, in its place.
             const std::size_t i = static_cast<std::size_t>(pick(static_cast<int>(removed_.size())));
             EntityPtr e = removed_[i];
             removed_.erase(removed_.begin() + static_cast<std::ptrdiff_t>(i));
@@ -377,4 +377,41 @@ TEST(SpatialIndex, MadeWhileChangesWait) {
     EXPECT_EQ(index.size(), 1u);
     expect_same(doc, index, {0, -1, 10, 1});
     expect_same(doc, index, {100, -1, 110, 1});
+}
+
+// A step that names most of the drawing (everything moved far away, its
+// undo, a deletion of most and its undo) is read as a build: the answers
+// stay the walk's, in the drawing's order, and nothing removed is kept.
+TEST(SpatialIndex, BulkStepsAnswerAsTheWalk) {
+    Document doc;
+    for (int i = 0; i < 6000; ++i) {
+        const Pt c{i % 100 * 1.5, i / 100 * 1.5};
+        if (i % 3 == 0)
+            doc.add(make<Line>(c, c + Pt{0.7, 0.3}));
+        else
+            doc.add(make<Circle>(c, 0.4));
+    }
+    SpatialIndex index(doc);
+    const std::vector<Box> qs = {{10, 10, 40, 30}, {5000, 5000, 5100, 5030}, {-1, -1, 200, 200}, {140, 80, 160, 90}};
+    auto check = [&] {
+        for (const Box& q : qs) expect_same(doc, index, q);
+    };
+    check();
+    const std::vector<int> ids = doc.entities.ids();
+    for (int id : ids) doc.translate(id, 5000.25, 5000.5);
+    doc.notify();
+    check();
+    for (int id : ids) doc.translate(id, -5000.25, -5000.5);
+    doc.notify();
+    check();
+    std::vector<EntityPtr> gone;
+    for (int id : ids)
+        if (id % 4 != 0) gone.push_back(doc.remove(id));
+    doc.notify();
+    EXPECT_EQ(index.size(), doc.entities.size());
+    check();
+    doc.restore(gone);
+    doc.notify();
+    EXPECT_EQ(index.size(), doc.entities.size());
+    check();
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -54,6 +55,7 @@ protected:
     void _translate(double dx, double dy) override { where = where + Pt{dx, dy}; }
     EntityPtr _copy() const override { return std::make_shared<Odd>(*this); }
     void _assign(const Entity& s) override { where = static_cast<const Odd&>(s).where; }
+    void _swap(Entity& s) override { std::swap(where, static_cast<Odd&>(s).where); }
 };
 
 std::vector<EntityPtr> one_of_each() {

@@ -114,7 +114,7 @@ TEST(CanvasSceneIndex, EditsAndUndoKeepTheCulledSceneEqualToTheWalk) {
     check("moved");
     qt_undo::push(undo, std::make_unique<MoveEntitiesCmd>(doc, std::vector<int>{d->id, added[0]->id}, -70.0, 40.0));
     check("moved again");
-    // Deleted, then put back at the end of the drawing order (drawn last).
+    // Deleted, then put back in their places of the drawing order.
     std::vector<int> gone;
     for (int id : doc.entities.ids())
         if (id % 3 == 0) gone.push_back(id);
