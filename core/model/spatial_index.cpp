@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "core/geom/geom.h"
 
@@ -36,6 +37,17 @@ SpatialIndex::SpatialIndex(Document& doc) : doc_(doc) {
 void SpatialIndex::apply(const ChangeSet& cs) {
     if (cs.all) return drop();
     if (stale_) return;  // the build reads the drawing as it will be
+    // Memory running out half-way would leave answers missing entities:
+    // the index is then given up, and the next question builds it whole.
+    try {
+        follow(cs);
+    } catch (const std::bad_alloc&) {
+        drop();
+        throw;
+    }
+}
+
+void SpatialIndex::follow(const ChangeSet& cs) {
     for (int id : cs.removed) erase(id);
     auto reread = [this](int id) {
         if (EntityPtr e = doc_.entities.get_ptr(id))
@@ -75,7 +87,16 @@ void SpatialIndex::ensure() const {
 
 void SpatialIndex::rebuild() {
     drop();
+    try {
+        build();
+    } catch (const std::bad_alloc&) {  // half an index would answer without some entities
+        drop();
+        throw;
+    }
     stale_ = false;
+}
+
+void SpatialIndex::build() {
     items_.reserve(doc_.entities.size());
     order_.seq.reserve(doc_.entities.size());
     by_id_.reserve(doc_.entities.size());
