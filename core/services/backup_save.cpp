@@ -433,10 +433,10 @@ SaveResult write_direct(const fs::path& target, const fs::path& real, const Prod
     KeptContent kept = KeptContent::keep(target, real);
     if (kept.state() == KeptContent::State::Failed) {
         close_fd(fd);
-        throw SaveError(SaveFailure::Create, 0,
-                        message(target,
-                                "folder nie pozwala tworzyć nowych plików, a poprzedniej treści pliku nie udało się "
-                                "zachować w folderze autozapisu, więc nie zapisano go wprost."));
+        const std::string reason =
+            "folder nie pozwala tworzyć nowych plików, a poprzedniej treści pliku nie udało się zachować w folderze "
+            "autozapisu, więc nie zapisano go wprost";
+        throw SaveError(SaveFailure::Create, 0, message(target, reason), reason);
     }
     bool touched = false;
     if (overwrite(fd, mem.text, err, touched)) {
@@ -457,9 +457,9 @@ SaveResult write_direct(const fs::path& target, const fs::path& real, const Prod
         kept.done();
         fail(SaveFailure::Write, err, target);
     }
-    throw SaveError(SaveFailure::Write, err,
-                    message(target, "błąd zapisu (brak miejsca na dysku?); poprzednia treść pliku jest zachowana w „" +
-                                        utf8_path(kept.copy()) + "” i zostanie zaproponowana do przywrócenia."));
+    const std::string reason = "błąd zapisu (brak miejsca na dysku?); poprzednia treść pliku jest zachowana w „" +
+                               utf8_path(kept.copy()) + "” i zostanie zaproponowana do przywrócenia";
+    throw SaveError(SaveFailure::Write, err, message(target, reason), reason);
 }
 
 }  // namespace
