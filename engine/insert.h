@@ -11,7 +11,7 @@
 //   read_entry("<abc")   -> {Refused, "Podaj kąt, np. <30"}
 //   place({Line (0,0)-(10,0)}, {7}, 90, (5, 5), style) -> Line (5,5)-(5,15)
 //     on style.layer, remap {7 -> the clone}
-//   place(..., (1e308, 0), ...) -> none (a coordinate leaves the number range)
+//   place(..., (1e10, 0), ...) -> none (a coordinate leaves the drawing's range)
 #pragma once
 
 #include <optional>
@@ -59,7 +59,8 @@ struct Placed {
 
 // Clones of `local` turned by `rot` degrees about the origin and moved to
 // `at`; ids[i] is the source id of local[i] (its own id when the list is
-// shorter). None when a clone would not be finite: nothing is placed.
+// shorter). None when a clone would leave the drawing's range (as a file
+// read refuses it: within_drawing): nothing is placed.
 std::optional<Placed> place(const std::vector<EntityPtr>& local, const std::vector<int>& ids, double rot, Pt at,
                             const Style& style);
 
@@ -68,6 +69,6 @@ std::string prompt(std::size_t n, std::string_view name, double rot, bool once);
 
 inline constexpr std::string_view ANGLE_HELP = "Podaj kąt, np. <30";
 inline constexpr std::string_view POINT_HELP = "Podaj punkt jako x,y — albo R (obróć), <kąt, Esc.";
-inline constexpr std::string_view OUT_OF_RANGE = "Tu obiekty wyszłyby poza zakres współrzędnych — wskaż inny punkt.";
+inline constexpr std::string_view OUT_OF_RANGE = "Tu obiekty wyszłyby poza zakres rysunku — wskaż inny punkt.";
 
 }  // namespace vm::insert

@@ -1,5 +1,7 @@
 #include "fileio/backup_dxf.h"
 
+#include <algorithm>
+
 #include "core/model/document.h"
 #include "fileio/dxf/writer.h"
 #include "fileio/dxf_writer.h"
@@ -22,6 +24,10 @@ std::vector<std::string> safe_export(const Document& doc, const std::string& pat
     const SaveResult r = write_dxf(*b.dxf, fs_path(path), true);
     if (r.direct) b.warnings.emplace_back(DIRECT_SAVE_WARNING);
     return std::move(b.warnings);
+}
+
+bool written_direct(const std::vector<std::string>& warnings) {
+    return std::find(warnings.begin(), warnings.end(), DIRECT_SAVE_WARNING) != warnings.end();
 }
 
 std::filesystem::path write_autosave(std::string_view session, int key, const Document& doc, const Entry& meta) {

@@ -25,6 +25,10 @@ namespace vm::backup {
 inline constexpr std::string_view DIRECT_SAVE_WARNING =
     "folder nie pozwala tworzyć nowych plików, więc rysunek zapisano wprost do pliku, bez kopii .bak";
 
+// Whether a save's warnings hold DIRECT_SAVE_WARNING: the prompt that
+// reports the save says it too, since no .bak copy could be kept.
+bool written_direct(const std::vector<std::string>& warnings);
+
 // Writes the drawing as DXF of a release code ("R2010"; whole drawing
 // unless contours_only) through a temporary file that then replaces path.
 // When the folder refuses the temporary file for lack of permission, the

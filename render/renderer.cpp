@@ -1,8 +1,11 @@
 #include "render/renderer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -160,6 +163,15 @@ bool drawn_by_chords(Kind kind) {
     return kind != Kind::Dimension && kind != Kind::PointEnt && kind != Kind::Hatch && kind != Kind::Text;
 }
 
+// Whether the entity's paths hold a point, known without making them for
+// the kinds whose paths are arithmetic on the entity alone.
+bool has_points(const Entity& e) {
+    if (e.kind() == Kind::Polyline) return !static_cast<const Polyline&>(e).vertices.empty();
+    if (e.paths_self_contained()) return true;
+    const PathsPtr& src = e.paths();
+    return std::any_of(src->begin(), src->end(), [](const Path& p) { return !p.empty(); });
+}
+
 }  // namespace
 
 struct Renderer::Impl {
@@ -167,45 +179,77 @@ struct Renderer::Impl {
     std::vector<const Entity*> list;  // scratch: the entities of one call
     std::vector<const Entity*> found;  // scratch: what the spatial index finds
     std::vector<const Entity*> stale;  // scratch: entities whose chords wait for this level
+    // Bytes the level-of-detail entries hold (LodEntry::bytes), and at most.
+    std::size_t lod_bytes = 0;
+    std::size_t lod_limit = LOD_CACHE_BYTES;
+    // The chords of an entity drawn while the cache is full: built for the
+    // moment and drawn at once.
+    LodEntry spare;
     // Fewer entries to build than this are built as the draw meets them.
     static constexpr std::size_t PARALLEL_LODS = 4096;
+    // Entries built on many processors at a time, so that a cache that
+    // fills up stops the building ahead soon.
+    static constexpr std::size_t LOD_SLICE = 8192;
 
-    const LodEntry& lod_of(const Entity& e, int level, double tol) {
-        const PathsPtr& src = e.paths();
+    // The entity's chords at this level: its entry, rebuilt when stale; or,
+    // while the cache holds lod_limit bytes, `spare` (kept false), built for
+    // this draw only.
+    const LodEntry& lod_of(const Entity& e, int level, double tol, bool& kept) {
         LodEntry& entry = cache.lod.at(&e, e.id);
-        if (entry.src != src || entry.level != level) build_lod(entry, e, src, level, tol, cache.pts);
+        kept = true;
+        if (entry.rev == e.revision() && entry.level == level) return entry;
+        if (lod_bytes >= lod_limit) {
+            // The stale entry gives its arrays up.
+            lod_bytes -= entry.bytes();
+            entry = LodEntry{};
+            build_lod(spare, e, level, tol, cache.pts);
+            kept = false;
+            return spare;
+        }
+        const std::size_t before = entry.bytes();
+        build_lod(entry, e, level, tol, cache.pts);
+        lod_bytes = lod_bytes - before + entry.bytes();
         return entry;
     }
 
+    void recount_lod_bytes() {
+        lod_bytes = 0;
+        cache.lod.each([this](const LodEntry& en) { lod_bytes += en.bytes(); });
+    }
+
     // The entry's chords at this level, built in `pts` (scratch), then
-    // copied. Reads the entity's paths and box, which must be made.
-    static void build_lod(LodEntry& entry, const Entity& e, const PathsPtr& src, int level, double tol,
-                          std::vector<QPointF>& pts) {
+    // copied. Reads the entity's box, which must be worked out, and its
+    // paths, which must be made unless they are arithmetic on the entity
+    // alone (those are made for the moment: Entity::with_paths).
+    static void build_lod(LodEntry& entry, const Entity& e, int level, double tol, std::vector<QPointF>& pts) {
         pts.clear();
         entry.ends.clear();
+        // Stale until complete: memory may run out half-way.
+        entry.level = std::numeric_limits<int>::min();
         // What fits in a box of LOD_DOT_PX pixels (at this level's
         // scale) is one dot at the box's middle: an entity as a whole,
         // or one path of it (the letters of a small laser text).
         const double dot = tol * (LOD_DOT_PX / LOD_TOL_PX);
         const Box b = e.bbox();
         if (b.xmax - b.xmin <= dot && b.ymax - b.ymin <= dot) {
-            if (std::any_of(src->begin(), src->end(), [](const Path& p) { return !p.empty(); }))
-                pts.emplace_back((b.xmin + b.xmax) / 2.0, (b.ymin + b.ymax) / 2.0);
+            if (has_points(e)) pts.emplace_back((b.xmin + b.xmax) / 2.0, (b.ymin + b.ymax) / 2.0);
         } else {
-            for (const Path& path : *src) {
-                if (path.empty()) continue;
-                if (!pts.empty()) entry.ends.push_back(static_cast<std::uint32_t>(pts.size()));
-                if (path.size() > 2 && src->size() > 1) {
-                    path_boxes::PointsBox box;
-                    for (const Pt& q : path) box(q);
-                    const Box& pb = box.b;
-                    if (pb.xmax - pb.xmin <= dot && pb.ymax - pb.ymin <= dot) {
-                        pts.emplace_back((pb.xmin + pb.xmax) / 2.0, (pb.ymin + pb.ymax) / 2.0);
-                        continue;
+            e.with_paths([&](const Paths& src) {
+                for (const Path& path : src) {
+                    if (path.empty()) continue;
+                    if (!pts.empty()) entry.ends.push_back(static_cast<std::uint32_t>(pts.size()));
+                    if (path.size() > 2 && src.size() > 1) {
+                        path_boxes::PointsBox box;
+                        for (const Pt& q : path) box(q);
+                        const Box& pb = box.b;
+                        if (pb.xmax - pb.xmin <= dot && pb.ymax - pb.ymin <= dot) {
+                            pts.emplace_back((pb.xmin + pb.xmax) / 2.0, (pb.ymin + pb.ymax) / 2.0);
+                            continue;
+                        }
                     }
+                    chord_path(path, tol, pts);
                 }
-                chord_path(path, tol, pts);
-            }
+            });
         }
         if (!entry.ends.empty()) entry.ends.push_back(static_cast<std::uint32_t>(pts.size()));
         // A new level of about as many points reuses the entry's array
@@ -217,19 +261,21 @@ struct Renderer::Impl {
             entry.pts.reserve(pts.size() + pts.size() / 4 + 2);
         }
         entry.pts.assign(pts.begin(), pts.end());
-        entry.src = src;
+        entry.rev = e.revision();
         entry.level = level;
     }
 
     // Builds, split among the processors, the level-of-detail entries that
     // this draw will ask lod_of for and that are not at this level yet (a
     // view change rebuilds every entity in sight: chords of 10 000s of
-    // paths; the first view of a drawing just read also makes their
-    // paths). Each entry depends only on its entity's paths and the level,
+    // paths; the first view of a drawing just read also flattens their
+    // curves). Each entry depends only on its entity's paths and the level,
     // so the picture is the one the draw would make alone. `draws(e)`: the
     // draw takes e's chords. Boxes, and the paths that are not arithmetic
     // on their entity alone, are made here, on the calling thread; the
-    // entries are all made before any is built, so none moves.
+    // entries are all made before any is built, so none moves. The
+    // building stops once the cache is full (the rest is built as the draw
+    // meets it); memory running out on any thread is thrown here.
     template <class Draws>
     void prebuild_lods(Draws&& draws, int level, double tol) {
         std::vector<const Entity*>& todo = stale;
@@ -237,8 +283,7 @@ struct Renderer::Impl {
         for (const Entity* e : list) {
             if (!draws(*e)) continue;
             const LodEntry& entry = cache.lod.at(e, e->id);
-            // Paths not made yet are new, so the entry is stale.
-            if (e->paths_made() && entry.src == e->paths() && entry.level == level) continue;
+            if (entry.rev == e->revision() && entry.level == level) continue;
             if (!e->paths_self_contained()) e->paths();
             e->bbox();
             todo.push_back(e);
@@ -246,10 +291,31 @@ struct Renderer::Impl {
         if (todo.size() < PARALLEL_LODS) return;  // lod_of builds them as they come
         std::vector<LodEntry*> entries(todo.size());
         for (std::size_t i = 0; i < todo.size(); ++i) entries[i] = &cache.lod.at(todo[i], todo[i]->id);
-        parallel::for_chunks(todo.size(), PARALLEL_LODS / 4, [&](std::size_t b, std::size_t end) {
-            std::vector<QPointF> pts;
-            for (std::size_t i = b; i < end; ++i) build_lod(*entries[i], *todo[i], todo[i]->paths(), level, tol, pts);
-        });
+        for (std::size_t from = 0; from < todo.size() && lod_bytes < lod_limit; from += LOD_SLICE) {
+            const std::size_t n = std::min(LOD_SLICE, todo.size() - from);
+            std::atomic<long long> grown{0};
+            std::atomic<bool> short_of_memory{false};
+            parallel::for_chunks(n, PARALLEL_LODS / 4, [&](std::size_t b, std::size_t end) {
+                long long d = 0;
+                try {
+                    std::vector<QPointF> pts;
+                    for (std::size_t i = from + b; i < from + end; ++i) {
+                        LodEntry& en = *entries[i];
+                        const auto before = static_cast<long long>(en.bytes());
+                        build_lod(en, *todo[i], level, tol, pts);
+                        d += static_cast<long long>(en.bytes()) - before;
+                    }
+                } catch (const std::bad_alloc&) {  // no exception may leave a split loop: told on the calling thread
+                    short_of_memory = true;
+                }
+                grown += d;
+            });
+            if (short_of_memory) {
+                recount_lod_bytes();
+                throw std::bad_alloc();
+            }
+            lod_bytes = static_cast<std::size_t>(static_cast<long long>(lod_bytes) + grown.load());
+        }
     }
 
     // Polylines and dots of one solid pen of the fast drawing, drawn with
@@ -394,6 +460,11 @@ void Renderer::Impl::draw_list(QPainter& painter, Resolver& res, const QTransfor
         w_line = pass.w <= FAST_THIN_PX ? 1.0 : pass.w;
         base = painter.worldTransform();
         world = xf * base;
+        // A cache filled by earlier views starts afresh with this one.
+        if (lod_bytes >= lod_limit) {
+            cache.lod.clear();
+            lod_bytes = 0;
+        }
     }
 
     std::optional<PaperDrawing> paper;
@@ -445,8 +516,12 @@ void Renderer::Impl::draw_list(QPainter& painter, Resolver& res, const QTransfor
             }
             // Dashes run on along a polyline; a batch would start them anew
             // at every polyline's start, so patterned pens draw one by one.
-            const bool batched = pen_style == Qt::SolidLine;
-            const LodEntry& entry = lod_of(*e, level, tol);
+            bool kept = true;
+            const LodEntry& entry = lod_of(*e, level, tol, kept);
+            // Chords made for the moment are drawn at once (their array
+            // is the next entity's), after what waits in the batch.
+            if (!kept) batch.flush(painter, fast_pen);
+            const bool batched = pen_style == Qt::SolidLine && kept;
             std::uint32_t from = 0;
             const std::size_t parts = entry.ends.empty() ? (entry.pts.empty() ? 0 : 1) : entry.ends.size();
             for (std::size_t i = 0; i < parts; ++i) {
@@ -516,15 +591,17 @@ void Renderer::Impl::draw_list(QPainter& painter, Resolver& res, const QTransfor
             last_key = key;
             have_key = true;
         }
-        for (const Path& path : *e->paths()) {
-            if (path.empty()) continue;
-            if (path.size() == 1) {
-                painter.drawPoint(pass.map(path.front()));
-                continue;
+        e->with_paths([&](const Paths& paths) {
+            for (const Path& path : paths) {
+                if (path.empty()) continue;
+                if (path.size() == 1) {
+                    painter.drawPoint(pass.map(path.front()));
+                    continue;
+                }
+                pass.map.path(path, pts);
+                painter.drawPolyline(pts.data(), static_cast<int>(pts.size()));
             }
-            pass.map.path(path, pts);
-            painter.drawPolyline(pts.data(), static_cast<int>(pts.size()));
-        }
+        });
     }
     if (fast && in_world) {
         batch.flush(painter, fast_pen);
@@ -552,11 +629,15 @@ void Renderer::prune(std::size_t live) {
     if (c.lod.size() > limit || c.texts.size() > limit || c.hatches.size() > limit) clear_cache();
 }
 
-void Renderer::clear_cache() { d_->cache.clear(); }
+void Renderer::clear_cache() {
+    d_->cache.clear();
+    d_->lod_bytes = 0;
+    d_->spare = render_detail::LodEntry{};
+}
 
 void Renderer::changed(const ChangeSet& cs, const Document& doc) {
     Caches& c = d_->cache;
-    if (cs.all) return c.clear();
+    if (cs.all) return clear_cache();
     std::vector<int> ids;
     ids.reserve(cs.removed.size() + cs.modified.size() + cs.added.size());
     ids.insert(ids.end(), cs.removed.begin(), cs.removed.end());
@@ -583,6 +664,7 @@ void Renderer::changed(const ChangeSet& cs, const Document& doc) {
         c.lod.forget(drop);
         c.texts.forget(drop);
         c.hatches.forget(drop);
+        d_->recount_lod_bytes();
         return;
     }
     std::sort(ids.begin(), ids.end());
@@ -590,13 +672,17 @@ void Renderer::changed(const ChangeSet& cs, const Document& doc) {
     c.lod.forget(drop);
     c.texts.forget(drop);
     c.hatches.forget(drop);
+    d_->recount_lod_bytes();
 }
+
+void Renderer::set_lod_cache_limit(std::size_t bytes) { d_->lod_limit = bytes; }
 
 Renderer::CacheSizes Renderer::cache_sizes() const {
     CacheSizes s;
     s.lod = d_->cache.lod.size();
     s.texts = d_->cache.texts.size();
     s.hatches = d_->cache.hatches.size();
+    s.lod_bytes = d_->lod_bytes;
     return s;
 }
 

@@ -9,11 +9,18 @@
 //
 // A Renderer keeps per-entity caches (the simplified polygons of fast
 // drawing, text layouts, hatch outlines) keyed by the entity object and
-// checked against the identity of the entity's paths list (which changes on
-// every invalidation); each entry holds on to the list it was built from, so
-// a changed or a new entity at a recycled address is never taken for a
-// cached one. Full drawing maps the entities' own cached paths straight to
-// the device. A renderer that is handed its document's change sets
+// checked against the entity's revision (the polygons) or the identity of
+// its paths list (the others, whose entries hold on to the list they were
+// built from), both new at every invalidation, so a changed or a new entity
+// at a recycled address is never taken for a cached one. Full drawing maps
+// the entities' own paths straight to the device.
+//
+// Memory stays bounded whatever the drawing: the paths of lines, arcs,
+// circles, ellipses and polylines that are not made yet are made for the
+// drawing of the moment and not kept (Entity::with_paths), the polygons of
+// fast drawing are kept up to LOD_CACHE_BYTES, and memory running out while
+// the polygons are built on several threads reaches the caller of the draw
+// as std::bad_alloc on its own thread. A renderer that is handed its document's change sets
 // (changed()) forgets the entries of removed and changed entities as they
 // go; otherwise the caches grow with the entities drawn until prune() or
 // clear_cache().
@@ -78,6 +85,10 @@ inline constexpr double LOD_TOL_PX = 0.35;   // simplification tolerance, device
 inline constexpr int LOD_STEPS = 4;          // levels per doubling of the scale
 inline constexpr double FAST_THIN_PX = 1.5;  // fast drawing: thinner pens are drawn 1 px wide
 inline constexpr double LOD_DOT_PX = 1.5;    // fast drawing: what fits in a box this wide is drawn as one dot
+// The chords the fast drawing keeps between draws, at most (bytes of their
+// points). A view that needs more draws the rest from chords made for the
+// moment; a draw that finds the cache full starts it afresh.
+inline constexpr std::size_t LOD_CACHE_BYTES = std::size_t{256} << 20;
 
 // The colour of a colour value: 7, 0, 256 and absent (and a value without a
 // palette colour) are white on a dark background and black on a light one;
@@ -186,8 +197,11 @@ public:
         std::size_t lod = 0;
         std::size_t texts = 0;
         std::size_t hatches = 0;
+        std::size_t lod_bytes = 0;  // the polygons' points: about LOD_CACHE_BYTES at most
     };
     CacheSizes cache_sizes() const;
+    // The bytes of chords kept between draws (LOD_CACHE_BYTES unless set).
+    void set_lod_cache_limit(std::size_t bytes);
 
 private:
     struct Impl;

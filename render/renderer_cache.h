@@ -53,6 +53,12 @@ public:
     // Live entries (forgotten ones not counted).
     std::size_t size() const { return items_.size() - forgotten_; }
 
+    // Calls f(const Entry&) for every entry (a forgotten one is empty).
+    template <class F>
+    void each(F&& f) const {
+        for (const auto& item : items_) f(item.second);
+    }
+
     // Forgets the entries whose owner satisfies `drop(owner)`.
     template <class Pred>
     void forget(Pred&& drop) {

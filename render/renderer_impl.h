@@ -36,12 +36,15 @@ namespace render_detail {
 
 // An entity's paths simplified for one level of detail, in world
 // coordinates: all points in one array, `ends` the end of each path in it
-// (empty when there is one path); empty paths are left out.
+// (empty when there is one path); empty paths are left out. Built for the
+// entity's revision (its paths need not be kept for the check).
 struct LodEntry {
-    PathsPtr src;
+    std::uint64_t rev = 0;
     int level = std::numeric_limits<int>::min();
     std::vector<QPointF> pts;
     std::vector<std::uint32_t> ends;
+    // What its arrays hold on the heap.
+    std::size_t bytes() const { return pts.capacity() * sizeof(QPointF) + ends.capacity() * sizeof(std::uint32_t); }
 };
 
 // A text laid out for one font pixel size: the font, its lines and, for

@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <unordered_set>
 
 #include <nlohmann/json.hpp>
 
 #include "core/geom/geom.h"
+#include "core/geom/num.h"
 #include "core/model/colors.h"
 #include "core/model/dimension.h"
+#include "core/model/finite_entity.h"
+#include "core/model/intake.h"
 #include "core/model/linetypes.h"
 #include "core/model/state_json.h"
 #include "core/services/json_in.h"
@@ -21,6 +25,15 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 const char* const kNoObjects = "W schowku nie ma obiektów Vellomar.";
+const char* const kOutOfRange =
+    "Obiekty w schowku leżą poza zakresem rysunku (dalej niż 1000 km od początku układu) — nie można ich wkleić.";
+
+[[noreturn]] void too_many() {
+    throw ClipError("W schowku jest więcej, niż rysunek może przyjąć naraz (limit " +
+                    num::int_text(static_cast<long long>(intake::MAX_ENTITIES / 1'000'000)) + " mln obiektów i " +
+                    num::int_text(static_cast<long long>(intake::MAX_VERTICES / 1'000'000)) +
+                    " mln wierzchołków) — skopiuj i wklej mniejszą część.");
+}
 
 [[noreturn]] void no_objects() { throw ClipError(kNoObjects); }
 
@@ -124,9 +137,53 @@ std::string pack(const Document& doc, const std::vector<int>& ids, std::optional
 }
 
 Unpacked unpack(std::string_view text) {
+    Unpacked out;
+    std::vector<double> largest;  // per entity: the largest number of its state
+    std::uint64_t rows = 0;
+    std::uint64_t vertices = 0;
+    bool bad_row = false;  // the text is refused once it is known to be a clip
+    bool too_much = false;
+    // Each row becomes its entity as it is read, through the door of
+    // everything a drawing takes in, as for a file read; the rows are
+    // never held as JSON all at once.
+    const std::function<bool(Json&&)> take = [&](Json&& row) {
+        if (++rows > intake::MAX_ENTITIES) return !(too_much = true);
+        if (bad_row) return true;
+        if (!row.is_object()) return bad_row = true;
+        auto cls = row.find("cls");
+        if (cls == row.end() || !cls->is_string() || !copyable(cls->get<std::string>())) return true;
+        EntityPtr e;
+        try {
+            e = sj::entity_from_row(row);
+        } catch (const StateFormatError&) {
+            return bad_row = true;
+        }
+        if (!e) return true;
+        if (!within_drawing(*e)) {
+            ++out.out_of_range;
+            return true;
+        }
+        vertices += intake::vertices_of(*e);
+        if (vertices > intake::MAX_VERTICES) return !(too_much = true);
+        if (intake::cut_texts(*e)) out.texts_cut = true;
+        double big = 0.0;
+        if (auto st = row.find("st"); st != row.end()) big = largest_number(*st);
+        int src = -1;
+        if (auto id = row.find("id"); id != row.end() && !id->is_null()) {
+            auto w = truncated(*id);
+            if (!w) return bad_row = true;
+            // A negative id or one no drawing can hold names no source entity.
+            if (*w >= 0 && *w <= INT32_MAX) src = static_cast<int>(*w);
+        }
+        out.ents.push_back(std::move(e));
+        out.ids.push_back(src);
+        largest.push_back(big);
+        return true;
+    };
     // Bounded: values nested without end and objects of many keys are
     // clipboard data of any program, not only of this one.
-    const std::optional<Json> parsed = json_in::parse(text);
+    const std::optional<Json> parsed = json_in::parse_items(text, "ents", take);
+    if (too_much) too_many();
     if (!parsed || !parsed->is_object()) no_objects();
     const Json& j = *parsed;
     auto fmt = j.find("format");
@@ -139,37 +196,12 @@ Unpacked unpack(std::string_view text) {
         version = *w;
     }
     if (version > VERSION) throw ClipError("Obiekty skopiowano w nowszej wersji Vellomar — zaktualizuj program.");
-
-    Unpacked out;
-    std::vector<double> largest;  // per entity: the largest number of its state
-    if (auto ents = j.find("ents"); ents != j.end()) {
-        if (!ents->is_array()) no_objects();
-        for (const Json& row : *ents) {
-            if (!row.is_object()) no_objects();
-            auto cls = row.find("cls");
-            if (cls == row.end() || !cls->is_string() || !copyable(cls->get<std::string>())) continue;
-            EntityPtr e;
-            try {
-                e = sj::entity_from_row(row);
-            } catch (const StateFormatError&) {
-                no_objects();
-            }
-            if (!e) continue;
-            double big = 0.0;
-            if (auto st = row.find("st"); st != row.end()) big = largest_number(*st);
-            int src = -1;
-            if (auto id = row.find("id"); id != row.end() && !id->is_null()) {
-                auto w = truncated(*id);
-                if (!w) no_objects();
-                // A negative id or one no drawing can hold names no source entity.
-                if (*w >= 0 && *w <= INT32_MAX) src = static_cast<int>(*w);
-            }
-            out.ents.push_back(std::move(e));
-            out.ids.push_back(src);
-            largest.push_back(big);
-        }
+    if (auto ents = j.find("ents"); ents != j.end() && !ents->is_array()) no_objects();
+    if (bad_row) no_objects();
+    if (out.ents.empty()) {
+        if (out.out_of_range > 0) throw ClipError(kOutOfRange);
+        no_objects();
     }
-    if (out.ents.empty()) no_objects();
 
     if (auto base = j.find("base"); base != j.end() && !base->is_null()) {
         if (!base->is_array()) no_objects();
@@ -177,6 +209,10 @@ Unpacked unpack(std::string_view text) {
             if (base->size() != 2 || !(*base)[0].is_number() || !(*base)[1].is_number()) no_objects();
             out.base = {(*base)[0].get<double>(), (*base)[1].get<double>()};
             if (!std::isfinite(out.base.x) || !std::isfinite(out.base.y)) no_objects();
+            // Held at the cursor, a base far off would carry the objects
+            // beyond the range wherever they are placed.
+            if (std::fabs(out.base.x) > MAX_DRAWING_MM || std::fabs(out.base.y) > MAX_DRAWING_MM)
+                throw ClipError(kOutOfRange);
         }
     }
     // A paste at the cursor moves the entities so that the base lies at the
@@ -209,6 +245,15 @@ Unpacked unpack(std::string_view text) {
         out.dimscale_auto = da->get<bool>();
     }
     return out;
+}
+
+std::string intake_note(const Unpacked& clip) {
+    std::string note;
+    if (clip.out_of_range > 0)
+        note +=
+            " · pominięto " + num::int_text(static_cast<long long>(clip.out_of_range)) + " obj. poza zakresem rysunku";
+    if (clip.texts_cut) note += " · " + std::string(intake::TEXT_CUT_NOTE);
+    return note;
 }
 
 bool apply_scale(Document& doc, const Unpacked& clip, bool was_empty) {

@@ -36,7 +36,14 @@ struct Unpacked {
     std::optional<std::string> dim_layer;
     std::optional<double> dimscale;
     bool dimscale_auto = true;
+    std::size_t out_of_range = 0;  // entities left out: beyond the drawing's range
+    bool texts_cut = false;        // a text was longer than the intake allows and was cut
 };
+
+// What the door of the unpacking did, for the message of a paste: empty, or
+// " · pominięto {n} obj. poza zakresem rysunku" and " · teksty dłuższe niż
+// 1 MB obcięte", each when it applies.
+std::string intake_note(const Unpacked& clip);
 
 // Whether an entity class goes on the clipboard: every class of the model
 // (entity_classes) and nothing else.
@@ -46,6 +53,11 @@ bool copyable(std::string_view cls);
 Box selection_bbox(const std::vector<ConstEntityPtr>& ents);
 
 std::string pack(const Document& doc, const std::vector<int>& ids, std::optional<Pt> base = std::nullopt);
+// The clip of a clipboard text, through the door of everything a drawing
+// takes in (core/model/intake.h), as a file read is: entities beyond the
+// drawing's range are left out (counted), texts longer than 1 MiB cut, a
+// clip of more entities or vertices than a read may bring, or a base point
+// beyond the range, refused whole (ClipError with a Polish message).
 Unpacked unpack(std::string_view text);
 
 // Adjusts the dimension scale after a paste (outside the undo history);

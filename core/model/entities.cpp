@@ -25,6 +25,11 @@ double degrees(double rad) { return rad * (180.0 / std::numbers::pi); }
 
 std::atomic<std::uint64_t> Entity::GEN{0};
 
+std::uint64_t Entity::Revision::next() {
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 std::string_view snap_kind_name(SnapKind k) {
     switch (k) {
         case SnapKind::End: return "end";
@@ -47,6 +52,7 @@ std::string prop_number(double v) {
 void Entity::invalidate() {
     paths_.reset();
     bbox_.reset();
+    rev_.value = Revision::next();
     _drop_caches();
     GEN.fetch_add(1, std::memory_order_relaxed);
 }

@@ -107,6 +107,25 @@ public:
     void invalidate();
     // The flattened geometry; the same list object until the next invalidation.
     const PathsPtr& paths() const;
+    // Calls f(const Paths&) with the flattened geometry: the paths already
+    // made, else, for the kinds whose paths are arithmetic on the entity
+    // alone (paths_self_contained), paths made for this call and not kept,
+    // so that one look at a million curves holds no million paths; the
+    // other kinds make and keep theirs (paths()).
+    template <class F>
+    void with_paths(F&& f) const {
+        if (paths_ || !paths_self_contained()) {
+            f(*paths());
+            return;
+        }
+        const Paths made = _build_paths();
+        f(made);
+    }
+    // New for every entity made or copied and at every invalidation, never
+    // repeated: two entities of one revision hold the same geometry. What
+    // caches an entity's derived drawing without keeping its paths alive
+    // keys on it (with the entity's address).
+    std::uint64_t revision() const { return rev_.value; }
     Box bbox() const;
     // Which boxes prime_bbox works out ahead: those that are arithmetic on
     // the entity alone (lines, arcs, circles, ellipses, polylines), or
@@ -181,8 +200,21 @@ protected:
     void _swap_base(Entity& s) { fields::swap<Entity>(*this, s, FIELDS); }
 
 private:
+    // A copy is a new entity: it takes a new revision.
+    struct Revision {
+        std::uint64_t value = next();
+        Revision() = default;
+        Revision(const Revision&) : value(next()) {}
+        Revision& operator=(const Revision&) {
+            value = next();
+            return *this;
+        }
+        static std::uint64_t next();
+    };
+
     mutable PathsPtr paths_;
     mutable std::optional<Box> bbox_;
+    Revision rev_;
 };
 
 // A JSON state value of the wrong type (clipboard data or a file's

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "core/geom/geom.h"
 
@@ -46,6 +47,17 @@ void SpatialIndex::apply(const ChangeSet& cs) {
     // grid laid out once for where the drawing is now).
     const std::size_t named = cs.removed.size() + cs.added.size() + cs.modified.size();
     if (named >= BULK_MIN && named * 4 >= by_id_.size()) return rebuild();
+    // Memory running out half-way would leave answers missing entities:
+    // the index is then given up, and the next question builds it whole.
+    try {
+        follow(cs);
+    } catch (const std::bad_alloc&) {
+        drop();
+        throw;
+    }
+}
+
+void SpatialIndex::follow(const ChangeSet& cs) {
     for (int id : cs.removed) erase(id);
     auto reread = [this](int id) {
         if (EntityPtr e = doc_.entities.get_ptr(id))
@@ -81,7 +93,16 @@ void SpatialIndex::ensure() const {
 
 void SpatialIndex::rebuild() {
     drop();
+    try {
+        build();
+    } catch (const std::bad_alloc&) {  // half an index would answer without some entities
+        drop();
+        throw;
+    }
     stale_ = false;
+}
+
+void SpatialIndex::build() {
     items_.reserve(doc_.entities.size());
     by_id_.reserve(doc_.entities.size());
     doc_.prime_boxes(Entity::Prime::WithTexts);

@@ -120,10 +120,14 @@ private:
     };
 
     void apply(const ChangeSet& cs);
+    void follow(const ChangeSet& cs);
     // Forgets the drawing until the next question; ensure() reads it then.
     void drop();
     void ensure() const;
+    // Reads the whole drawing (build); memory running out leaves it
+    // dropped, never half read.
     void rebuild();
+    void build();
     // Files the entity's box again.
     void upsert(const EntityPtr& e);
     void erase(int id);

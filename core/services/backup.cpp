@@ -5,13 +5,13 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <stdexcept>
 #include <system_error>
 
 #include "core/geom/num.h"
+#include "core/services/backup_keep.h"
 #include "core/services/errlog.h"
 #include "core/services/own_files.h"
 #include "core/services/path_json.h"
@@ -221,16 +221,7 @@ std::optional<fs::path> make_bak(const fs::path& path) {
     try {
         // Through the safe-save routine, so that a copy cut short keeps the
         // previous .bak whole.
-        safe_write(bak, [&](Sink& s) {
-            std::ifstream in(path, std::ios::binary);
-            if (!in) throw fs::filesystem_error("odczyt", path, std::error_code(EIO, std::generic_category()));
-            std::string buf(1u << 16, '\0');
-            while (in) {
-                in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
-                if (in.gcount() > 0) s.write(std::string_view(buf.data(), static_cast<std::size_t>(in.gcount())));
-            }
-            if (in.bad()) throw fs::filesystem_error("odczyt", path, std::error_code(EIO, std::generic_category()));
-        });
+        safe_write(bak, [&](Sink& s) { copy_file_into(path, s); });
         copy_times(path, bak);
         return bak;
     } catch (const SaveError&) {
@@ -250,8 +241,10 @@ fs::path backup_dir(bool create) {
     return dir;
 }
 
-std::string new_session_id() {
-    const std::tm tm = local_time(std::time(nullptr));
+std::string new_session_id() { return session_id_at(static_cast<long long>(std::time(nullptr))); }
+
+std::string session_id_at(long long seconds) {
+    const std::tm tm = local_time(static_cast<std::time_t>(seconds));
     return num::int_text(tm.tm_year + 1900) + two(tm.tm_mon + 1) + two(tm.tm_mday) + "_" + two(tm.tm_hour) +
            two(tm.tm_min) + two(tm.tm_sec) + "_" + num::int_text(process_id());
 }
@@ -567,6 +560,8 @@ std::string describe(const Entry& entry) {
     // not made up.
     if (flag_of(entry, "_damaged"))
         text += "  (opis kopii uszkodzony — odczytana z samego pliku)";
+    else if (flag_of(entry, KeptContent::FLAG))
+        text += " · treść pliku sprzed zapisu, który się nie zakończył";
     else if (const std::optional<long long> n = object_count(entry))
         text += " · " + num::int_text(*n) + " obiektów";
     else

@@ -123,9 +123,13 @@ struct SaveOptions {
     // When the folder refuses the temporary file for lack of permission (a
     // folder where the user may rewrite the file but not create new ones),
     // write straight to the target instead. The content is then produced
-    // into memory first, the disk space reserved, and only then is the old
-    // file overwritten, so neither a failing producer nor a full disk can
-    // leave half a file. Only DXF saving asks for it.
+    // into memory first, the disk space reserved and the old content copied
+    // into the autosave folder as a copy of a session of its own (the
+    // recovery offers it should the process die mid-way; refused when it
+    // cannot be made); only then is the old file overwritten in one write,
+    // flushed and its size checked. A failed write puts the old content
+    // back (else its copy stays and the message names it); a complete one
+    // removes the copy. Only DXF saving asks for it.
     bool direct_when_refused = false;
     // A fixed temporary file instead of the "~" name (small files replaced
     // through "<name>.tmp": the recent list, autosave descriptions).

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "core/geom/num.h"
+#include "core/services/backup_keep.h"
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -40,7 +41,11 @@ testing::FaultHook& hook_slot() {
     return h;
 }
 
+// Pauses of the seam on this thread (HookPause).
+thread_local int hook_pauses = 0;
+
 int fault(testing::Step step, std::uint64_t written) {
+    if (hook_pauses > 0) return 0;
     testing::FaultHook h;
     {
         const std::lock_guard<std::mutex> lock(hook_mutex());
@@ -149,6 +154,11 @@ bool replace(const fs::path& from, const fs::path& to, int& err) {
 }
 void sync_folder(const fs::path&) {}
 bool reserve(Fd, std::uint64_t, int&) { return true; }
+bool has_size(Fd f, std::uint64_t n, int& err) {
+    LARGE_INTEGER size;
+    if (!::GetFileSizeEx(f, &size)) return err = last_error(), false;
+    return static_cast<std::uint64_t>(size.QuadPart) == n;
+}
 void remove_stale(const fs::path& target) {
     std::error_code ec;
     const std::string prefix = "~" + utf8_path(target.filename()) + ".";
@@ -229,14 +239,27 @@ void sync_folder(const fs::path& dir) {
     ::close(fd);
 }
 // Claims the whole size on the disk before the old content is overwritten,
-// so a full disk is found while the old file is still whole. File systems
+// so a full disk is found while the old file is still whole. The file keeps
+// its length meanwhile: a file grown with zeros ahead of its content would
+// be a damaged drawing, should the save die before writing. File systems
 // that cannot reserve are written without.
 bool reserve(Fd f, std::uint64_t n, int& err) {
     if (n == 0) return true;
-    const int e = ::posix_fallocate(f, 0, static_cast<off_t>(n));
+#ifdef FALLOC_FL_KEEP_SIZE
+    const int e = ::fallocate(f, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(n)) == 0 ? 0 : errno;
+#else
+    const int e = 0;  // posix_fallocate would grow the file ahead of its content
+#endif
     if (e == 0 || e == EOPNOTSUPP || e == EINVAL || e == ENOSYS) return true;
     err = e;
     return false;
+}
+// Whether the file holds exactly n bytes: what the one write and the cut
+// should have left.
+bool has_size(Fd f, std::uint64_t n, int& err) {
+    struct stat st{};
+    if (::fstat(f, &st) != 0) return err = errno, false;
+    return static_cast<std::uint64_t>(st.st_size) == n;
 }
 // A temporary file is locked by the process writing it; one that can be
 // locked was left by a save that died, and is removed when the path still
@@ -373,8 +396,30 @@ public:
     std::string text;
 };
 
+// Overwrites the open file with `bytes`: one write, the rest of a longer old
+// content cut off, a flush to the disk and a check that the file holds
+// exactly those bytes. `touched` tells whether the old content may have
+// changed. The test seam's steps: Write before the write, Sync before the
+// flush.
+bool overwrite(Fd fd, std::string_view bytes, int& err, bool& touched) {
+    const std::uint64_t n = bytes.size();
+    err = fault(testing::Step::Write, 0);
+    bool ok = err == 0 && reserve(fd, n, err);
+    touched = ok;
+    ok = ok && write_at(fd, 0, bytes.data(), bytes.size(), err) && truncate_to(fd, n);
+    if (ok) {
+        err = fault(testing::Step::Sync, n);
+        ok = err == 0 && sync(fd) && has_size(fd, n, err);
+    }
+    if (!ok && err == 0) err = last_error();
+    if (!ok && err == 0) err = EIO;
+    return ok;
+}
+
 // The permission fallback: the complete content is known before the target
-// is opened, its space is reserved, and only then is it overwritten.
+// is opened, and the old content is kept in the autosave folder (where the
+// recovery finds it should this process die mid-way) before it is
+// overwritten. A write that fails puts the old content back.
 SaveResult write_direct(const fs::path& target, const fs::path& real, const Producer& produce) {
     StringSink mem;
     produce(mem);
@@ -385,21 +430,42 @@ SaveResult write_direct(const fs::path& target, const fs::path& real, const Prod
         const std::string reason = "brak uprawnień do zapisu w folderze ani do pliku";
         throw SaveError(SaveFailure::Create, err, message(target, reason), reason, true);
     }
-    const std::uint64_t n = mem.text.size();
-    err = fault(testing::Step::Write, 0);
-    bool ok = err == 0 && reserve(fd, n, err) && write_at(fd, 0, mem.text.data(), mem.text.size(), err) &&
-              truncate_to(fd, n);
-    if (ok) {
-        err = fault(testing::Step::Sync, n);
-        ok = err == 0 && sync(fd);
+    KeptContent kept = KeptContent::keep(target, real);
+    if (kept.state() == KeptContent::State::Failed) {
+        close_fd(fd);
+        const std::string reason =
+            "folder nie pozwala tworzyć nowych plików, a poprzedniej treści pliku nie udało się zachować w folderze "
+            "autozapisu, więc nie zapisano go wprost";
+        throw SaveError(SaveFailure::Create, 0, message(target, reason), reason);
     }
-    if (!ok && err == 0) err = last_error();
+    bool touched = false;
+    if (overwrite(fd, mem.text, err, touched)) {
+        close_fd(fd);
+        kept.done();
+        return SaveResult{mem.text.size(), true};
+    }
+    // The old content back in place (an empty one when there was none).
+    bool restored = !touched;
+    if (touched) {
+        const std::optional<std::string> old =
+            kept.state() == KeptContent::State::Kept ? kept.old_bytes() : std::optional<std::string>(std::string());
+        int again = 0;
+        restored = old && overwrite(fd, *old, again, touched);
+    }
     close_fd(fd);
-    if (!ok) fail(SaveFailure::Write, err, target);
-    return SaveResult{n, true};
+    if (restored || kept.state() != KeptContent::State::Kept) {
+        kept.done();
+        fail(SaveFailure::Write, err, target);
+    }
+    const std::string reason = "błąd zapisu (brak miejsca na dysku?); poprzednia treść pliku jest zachowana w „" +
+                               utf8_path(kept.copy()) + "” i zostanie zaproponowana do przywrócenia";
+    throw SaveError(SaveFailure::Write, err, message(target, reason), reason);
 }
 
 }  // namespace
+
+HookPause::HookPause() { ++hook_pauses; }
+HookPause::~HookPause() { --hook_pauses; }
 
 namespace testing {
 void set_fault_hook(FaultHook hook) {

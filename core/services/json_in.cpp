@@ -16,6 +16,11 @@ using Json = nlohmann::ordered_json;
 class Builder : public nlohmann::json_sax<Json> {
 public:
     Builder(int max_depth, bool lenient) : max_depth_(max_depth), lenient_(lenient) {}
+    // Items of the top object's array under `key` go to `take` (parse_items).
+    void stream(std::string_view key, const std::function<bool(Json&&)>* take) {
+        stream_key_ = key;
+        take_ = take;
+    }
 
     bool null() override { return value(Json(nullptr)); }
     bool boolean(bool v) override { return value(Json(v)); }
@@ -90,6 +95,8 @@ private:
         }
         Frame& f = open_.back();
         if (!f.object) {
+            if (take_ && open_.size() == 2 && open_.front().object && open_.front().key == stream_key_)
+                return (*take_)(std::move(v));
             f.items.push_back(std::move(v));
             return true;
         }
@@ -118,6 +125,8 @@ private:
 
     int max_depth_;
     bool lenient_;
+    std::string_view stream_key_;
+    const std::function<bool(Json&&)>* take_ = nullptr;
     std::size_t skipped_ = 0;  // levels open inside a value too deep
     std::vector<Frame> open_;
     Json root_;
@@ -138,6 +147,14 @@ std::optional<nlohmann::ordered_json> parse(std::string_view text, int max_depth
 
 std::optional<nlohmann::ordered_json> parse_lenient(std::string_view text, int max_depth) {
     return read(text, max_depth, true);
+}
+
+std::optional<nlohmann::ordered_json> parse_items(std::string_view text, std::string_view key,
+                                                  const std::function<bool(Json&&)>& take, int max_depth) {
+    Builder b(max_depth, false);
+    b.stream(key, &take);
+    if (!Json::sax_parse(text.begin(), text.end(), &b)) return std::nullopt;
+    return b.result();
 }
 
 }  // namespace vm::json_in

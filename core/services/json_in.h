@@ -18,6 +18,7 @@
 // keeps its first position and its last value).
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -37,5 +38,14 @@ std::optional<nlohmann::ordered_json> parse(std::string_view text, int max_depth
 // place of refusing the text: for readers that check every value they take
 // and skip bad ones (a dimension style, a laser text's parameters).
 std::optional<nlohmann::ordered_json> parse_lenient(std::string_view text, int max_depth = MAX_DEPTH);
+
+// As parse, but each item of the array under `key` of the top object is
+// handed to `take` as soon as it is read, and the array stays empty in the
+// result: a text of a million rows never holds them all as JSON at once.
+// `take` answers false to stop reading (the result is then nothing); what
+// it throws reaches the caller.
+std::optional<nlohmann::ordered_json> parse_items(std::string_view text, std::string_view key,
+                                                  const std::function<bool(nlohmann::ordered_json&&)>& take,
+                                                  int max_depth = MAX_DEPTH);
 
 }  // namespace vm::json_in

@@ -33,12 +33,9 @@ void note_budget(SimpleReport& rep) {
 }
 
 std::string_view cut_text(std::string_view text, Budget& budget) {
-    if (text.size() <= Budget::MAX_TEXT_BYTES) return text;
-    budget.text_cut = true;
-    std::size_t n = Budget::MAX_TEXT_BYTES;
-    // Back to the start of a character: continuation bytes are 10xxxxxx.
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-    return text.substr(0, n);
+    const std::string_view kept = intake::cut(text);
+    if (kept.size() != text.size()) budget.text_cut = true;
+    return kept;
 }
 
 void check_memory(std::uint64_t estimate) {

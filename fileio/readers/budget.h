@@ -23,6 +23,7 @@
 
 #include "core/model/document.h"
 #include "core/model/finite_entity.h"
+#include "core/model/intake.h"
 
 namespace vm::readers {
 
@@ -34,7 +35,7 @@ inline constexpr std::string_view POINT_OUT_OF_RANGE = "punkt poza zakresem rysu
 // An entity made with a radius, height or bulge beyond the range.
 inline constexpr std::string_view OBJECT_OUT_OF_RANGE = "obiekt poza zakresem rysunku";
 // The warning of a file with a text longer than MAX_TEXT_BYTES.
-inline constexpr std::string_view TEXT_CUT_NOTE = "teksty dłuższe niż 1 MB obcięte";
+inline constexpr std::string_view TEXT_CUT_NOTE = intake::TEXT_CUT_NOTE;
 
 // Whether a coordinate lies within the drawing's range (false for NaN and
 // infinities).
@@ -45,12 +46,11 @@ public:
     // Bytes a reader decodes or interprets (a PDF's content streams, each
     // time it runs one).
     static constexpr std::uint64_t MAX_BYTES = 256ull << 20;
-    // Vertices of the drawing made, copies counted by the geometry they
-    // bring (a circle or a line is 1 or 2, a polyline its vertices).
-    static constexpr std::uint64_t MAX_VERTICES = 10'000'000;
-    static constexpr std::uint64_t MAX_ENTITIES = 2'000'000;
-    // Bytes of one text entity; longer ones are cut (at a character's start).
-    static constexpr std::size_t MAX_TEXT_BYTES = 1u << 20;
+    // The limits of everything a drawing takes in (core/model/intake.h),
+    // which a paste from the clipboard keeps too.
+    static constexpr std::uint64_t MAX_VERTICES = intake::MAX_VERTICES;
+    static constexpr std::uint64_t MAX_ENTITIES = intake::MAX_ENTITIES;
+    static constexpr std::size_t MAX_TEXT_BYTES = intake::MAX_TEXT_BYTES;
     // Memory a reader may need for the file's own structures, estimated from
     // its size before they are made.
     static constexpr std::uint64_t MAX_MEMORY = 1ull << 30;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -144,7 +145,11 @@ void Canvas::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing, look.antialias);
     for (const auto& [rank, step] : registry().paints()) {
         p.save();
-        step(*this, p);
+        try {
+            step(*this, p);
+        } catch (const std::bad_alloc&) {  // a step that runs out of memory is left out of this frame
+            short_of_memory(*this);
+        }
         p.restore();
     }
 }

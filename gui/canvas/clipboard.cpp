@@ -142,7 +142,7 @@ bool clip_paste(Canvas& c, bool orig) {
     }
     end_running(c);
     for (const EntityPtr& e : u.ents)
-        if (!finite_entity(*e)) {
+        if (!within_drawing(*e)) {
             c.say(std::string(insert::OUT_OF_RANGE));
             return false;
         }
@@ -155,7 +155,8 @@ bool clip_paste(Canvas& c, bool orig) {
     std::vector<int> ids;
     for (const EntityPtr& e : pasted) ids.push_back(e->id);
     c.set_selection(ids);
-    c.say("Wklejono " + count(pasted.size()) + " obj. w to samo miejsce — zostały zaznaczone (M — przesuń)");
+    c.say("Wklejono " + count(pasted.size()) + " obj. w to samo miejsce — zostały zaznaczone (M — przesuń)" +
+          clip::intake_note(u));
     return true;
 }
 

@@ -67,6 +67,8 @@ void insert_at(Canvas& c, Pt p) {
     }
     const std::string n = num::int_text(static_cast<long long>(placed->ents.size()));
     if (s.once) {
+        // What the clipboard's door left out or cut, said with the result.
+        const std::string note = s.clip ? clip::intake_note(*s.clip) : std::string();
         const bool was_empty = c.doc.entities.size() == 0;
         qt_undo::push(c.undo, std::make_unique<AddEntitiesCmd>(c.doc, placed->ents, "Wklej", std::move(placed->remap)));
         if (s.clip) clip::apply_scale(c.doc, *s.clip, was_empty);
@@ -78,7 +80,7 @@ void insert_at(Canvas& c, Pt p) {
         std::vector<int> ids;
         for (const EntityPtr& e : placed->ents) ids.push_back(e->id);
         c.set_selection(ids);
-        c.say("Wklejono " + n + " obj. w " + xy(p) + " — zostały zaznaczone (M — przesuń, Delete — usuń)");
+        c.say("Wklejono " + n + " obj. w " + xy(p) + " — zostały zaznaczone (M — przesuń, Delete — usuń)" + note);
     } else {
         qt_undo::push(
             c.undo, std::make_unique<AddEntitiesCmd>(c.doc, placed->ents, "Wstaw " + s.name, std::move(placed->remap)));

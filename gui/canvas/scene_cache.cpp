@@ -1,6 +1,8 @@
 #include "gui/canvas/scene_cache.h"
 
 #include <cmath>
+#include <new>
+#include <string>
 
 #include <QPainter>
 
@@ -30,6 +32,14 @@ SceneKey key_of(const Canvas& c, const RenderStyle& st) {
 }
 
 }  // namespace
+
+void short_of_memory(Canvas& c) {
+    c.renderer.clear_cache();
+    try {
+        c.say(std::string(NO_MEMORY_TO_DRAW));
+    } catch (const std::bad_alloc&) {  // nothing left even for the message: the frame goes on
+    }
+}
 
 void Canvas::nav_touch() {
     scene.nav_active = true;
@@ -71,11 +81,17 @@ void paint_scene(Canvas& c, QPainter& p) {
     img.setDevicePixelRatio(dpr);
     img.fill(Qt::transparent);
     const double t0 = c.clock().now_ms();
-    {
+    bool drawn = true;
+    try {
         QPainter ip(&img);
         ip.setRenderHint(QPainter::Antialiasing, c.look.antialias);
         c.renderer.render_document(ip, c.doc, c.xf(), st, c.viewport_world(), nullptr, &c.index);
+    } catch (const std::bad_alloc&) {
+        // What was drawn stays the scene of this view, so that the frames
+        // that follow do not try again until the view or the drawing change.
+        drawn = false;
     }
+    if (!drawn) short_of_memory(c);
     const double ms = c.clock().render_ms(c.clock().now_ms() - t0);
     ++c.scene.renders;
     c.renderer.prune(c.doc.entities.size());

@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <QImage>
@@ -28,10 +29,17 @@
 
 namespace vm::canvas {
 
+class Canvas;
 class Timer;
 
 inline constexpr int SCENE_SETTLE_MS = 140;
 inline constexpr double SCENE_SLOW_MS = 35.0;
+
+// Said when memory runs out while the canvas paints: the frame goes without
+// what could not be drawn, the window and every drawing stay.
+inline constexpr std::string_view NO_MEMORY_TO_DRAW =
+    "Za mało pamięci, by narysować ten widok — rysunek jest nietknięty. Przybliż fragment rysunku albo zamknij "
+    "inne rysunki.";
 
 struct SceneKey {
     const Document* doc = nullptr;
@@ -60,6 +68,10 @@ struct Scene {
     QImage image;
     double ms = 0.0;
 };
+
+// Memory ran out in a paint step: the renderer's caches are given up and
+// the prompt says so.
+void short_of_memory(Canvas& c);
 
 struct SceneCache {
     std::optional<Scene> scene;

@@ -264,6 +264,7 @@ bool SaveAsDialog::write(const QString& path) {
                     backup::make_bak(backup::fs_path(p));
                 warnings = backup::safe_export(doc_, p, version(), ch_contours_->isChecked());
                 info = qs(dxf_writer::version_label(version()));
+                if (backup::written_direct(warnings)) info += " · " + qs(backup::DIRECT_SAVE_WARNING);
                 break;
             }
             case SaveFormat::Plt: {

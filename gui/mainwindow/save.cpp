@@ -124,6 +124,9 @@ bool MainWindow::write_dxf(const std::filesystem::path& path, const std::string&
     QString said =
         "Zapisano: " + qpath(path) + "  (" + QString::fromStdString(dxf_writer::version_label(version)) + ")";
     if (bak) said += " · poprzednia wersja: " + QString::fromStdString(bak->filename().string());
+    if (backup::written_direct(warnings))
+        said += " · " + QString::fromUtf8(backup::DIRECT_SAVE_WARNING.data(),
+                                          static_cast<qsizetype>(backup::DIRECT_SAVE_WARNING.size()));
     show_prompt(said);
     update_tab_label(t);
     return true;

@@ -106,6 +106,9 @@ using test::as_user;
 TEST(SafeSaveProcesses, PermissionCasesAsAnUnprivilegedUser) {
     const auto user = as_user();
     if (!user) GTEST_SKIP() << "neither setpriv nor runuser to run as an unprivileged user";
+    // Where the direct save keeps the old content while it writes.
+    const test::ScopedDataFolder data;
+    ::chmod(data.path().c_str(), 0777);
     const test::TempFolder tmp;
     ::chmod(tmp.path().c_str(), 0755);
     const fs::path dir = tmp.path() / "zamknięty";
@@ -149,6 +152,77 @@ TEST(SafeSaveProcesses, PermissionCasesAsAnUnprivilegedUser) {
     ::chmod(dir.c_str(), 0755);
     EXPECT_EQ(names_in(dir), (std::vector<std::string>{"cudzy.dxf", "otwarty.dxf", "otwarty.pdf"}));
     EXPECT_EQ(names_in(tmp.path()), (std::vector<std::string>{"tylko.dxf", "zamknięty"}));
+    EXPECT_EQ(names_in(backup::backup_dir()), std::vector<std::string>{});
+}
+
+// The direct save killed right before its one write and right after it
+// (before the flush): the file is the old drawing or the new one, whole,
+// and the old content waits in the autosave folder as the copy of a session
+// nobody holds any more, which the recovery claims, describes and reads
+// back as the old drawing. A later save completes and leaves no copy of its
+// own.
+TEST(SafeSaveProcesses, KilledDirectSaveLeavesTheOldContentForTheRecovery) {
+    const auto user = as_user();
+    if (!user) GTEST_SKIP() << "neither setpriv nor runuser to run as an unprivileged user";
+    const test::ScopedDataFolder data;
+    ::chmod(data.path().c_str(), 0777);
+    const test::TempFolder tmp;
+    ::chmod(tmp.path().c_str(), 0755);
+    const fs::path dir = tmp.path() / "zamknięty";
+    fs::create_directories(dir);
+    const fs::path target = dir / "plan.dxf";
+    std::vector<std::string> argv;
+    for (std::size_t at = 0; at < user->size();) {
+        const std::size_t end = std::min(user->find(' ', at), user->size());
+        if (end > at) argv.push_back(user->substr(at, end - at));
+        at = end + 1;
+    }
+    argv.insert(argv.end(), {helper(), "export", "dxf", target.string()});
+    for (const char* step : {"write", "sync"}) {
+        SCOPED_TRACE(step);
+        ::chmod(dir.c_str(), 0755);
+        // The old drawing: more lines than the new one, so that a file cut
+        // short or overrun would show.
+        ASSERT_EQ(test::run(helper() + " export dxf '" + target.string() + "' --lines 3000").code, 0);
+        const std::string old = read_all(target);
+        ::chmod(target.c_str(), 0666);
+        ::chmod(dir.c_str(), 0555);
+        {
+            std::vector<std::string> args = argv;
+            args.insert(args.end(), {"--stall", step});
+            test::Child child(args);
+            ASSERT_EQ(child.line(), "stall");
+            child.kill_hard();
+            EXPECT_EQ(child.wait(), -SIGKILL);
+        }
+        const std::string now = read_all(target);
+        EXPECT_TRUE(complete("dxf", now));
+        EXPECT_EQ(now == old, std::string(step) == "write");
+
+        const backup::Sessions found = backup::sessions_with_files();
+        ASSERT_EQ(found.size(), 1u);
+        ASSERT_EQ(found[0].second.size(), 1u);
+        const backup::Entry& entry = found[0].second[0];
+        auto lock = backup::try_claim(found[0].first);
+        EXPECT_TRUE(lock) << "the killed save's lock is nobody's";
+        const std::string line = backup::describe(entry);
+        EXPECT_EQ(line.rfind("plan.dxf — autozapis ", 0), 0u) << line;
+        EXPECT_NE(line.find("treść pliku sprzed zapisu, który się nie zakończył"), std::string::npos) << line;
+        EXPECT_TRUE(read_all(entry["_dxf"].get<std::string>()) == old);
+        EXPECT_EQ(dxf_reader::import_dxf(entry["_dxf"].get<std::string>()).doc->entities.size(), 3001u);
+        backup::remove_entry(entry);
+        backup::remove_session(found[0].first, true);
+        lock.reset();
+        EXPECT_EQ(names_in(backup::backup_dir()), std::vector<std::string>{});
+
+        // Saved again, whole, without a copy left.
+        const test::Ran again = test::run(*user + helper() + " export dxf '" + target.string() + "' 2>&1");
+        EXPECT_EQ(again.code, 0) << again.out;
+        EXPECT_TRUE(complete("dxf", read_all(target)));
+        EXPECT_EQ(names_in(backup::backup_dir()), std::vector<std::string>{});
+        ::chmod(dir.c_str(), 0755);
+        EXPECT_EQ(names_in(dir), std::vector<std::string>{"plan.dxf"});
+    }
 }
 
 // A window holding its lock autosaves a drawing of three entities; while it

@@ -398,3 +398,37 @@ TEST_F(RendererCache, TextsDrawnTogetherEqualTextsDrawnOneByOne) {
         EXPECT_LT(test::count_near(together, together.rect(), BG), 320 * 240 - 2000) << fast;
     }
 }
+
+// The fast drawing keeps no flattened paths of the curves it drew (a
+// drawing of two million circles would hold two million of them), and no
+// more chords than its limit: a renderer whose cache is nearly nothing draws
+// every frame as one that keeps everything, and forgets what it cannot keep.
+TEST_F(RendererCache, FastDrawingKeepsNoPathsOfCurvesAndNoMoreChordsThanItsLimit) {
+    Document doc;
+    fill(doc);
+    for (int i = 0; i < 3000; ++i)
+        doc.add(make<Circle>(Pt{-30.0 + (i % 60) * 4.0, -20.0 + (i / 60) * 3.0}, 1.0 + (i % 7)));
+    const std::size_t limit = 16 * 1024;
+    Renderer keeps_all;
+    Renderer keeps_little;
+    keeps_little.set_lod_cache_limit(limit);
+    for (const QTransform& xf : {XF, WHOLE, XF}) {
+        const QImage all = render(keeps_all, doc, 400, 300, 1.0, true, xf);
+        const QImage little = render(keeps_little, doc, 400, 300, 1.0, true, xf);
+        EXPECT_TRUE(all == little);
+        long long inked = 0;
+        for (int y = 0; y < all.height(); ++y)
+            for (int x = 0; x < all.width(); ++x) inked += test::is_ink(all, x, y, BG) ? 1 : 0;
+        EXPECT_GT(inked, 1000);
+        EXPECT_LE(keeps_little.cache_sizes().lod_bytes, limit + 8 * 1024);
+        EXPECT_GT(keeps_all.cache_sizes().lod_bytes, 4 * limit);
+    }
+    for (const auto& e : doc.entities)
+        if (e->kind() == Kind::Circle || e->kind() == Kind::Arc || e->kind() == Kind::Line ||
+            e->kind() == Kind::Polyline)
+            ASSERT_FALSE(e->paths_made()) << e->id;
+    // Their full drawing keeps none either.
+    render(keeps_all, doc, 400, 300, 1.0, false);
+    for (const auto& e : doc.entities)
+        if (e->kind() == Kind::Circle) ASSERT_FALSE(e->paths_made()) << e->id;
+}

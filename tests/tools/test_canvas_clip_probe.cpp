@@ -64,14 +64,18 @@ TEST(CanvasClip, CopyPasteAtATypedPointTurnAndRefusals) {
     EXPECT_EQ((*a)["st"]["p2"]["__t"], json::array({250.0, 100.0}));
 }
 
-TEST(CanvasClip, APlacementBeyondTheNumberRangeIsRefusedAndPushesNothing) {
+TEST(CanvasClip, APlacementBeyondTheDrawingsRangeIsRefusedAndPushesNothing) {
+    // A line to the edge of the range (1 000 km): placed a millimetre
+    // further it would leave it, as it would at 1e308.
     const std::string longline = R"({"format":"Vellomar-clip","version":1,"base":[0,0],"ents":[)"
-                                 R"({"cls":"Line","id":1,"st":{"p1":{"__t":[0.0,0.0]},"p2":{"__t":[1e308,0.0]}}}]})";
-    const auto r = drive(longline, "select 1\nclip copy\nclip paste\ncmd 1e308;0\ncmd -1e308;0\n");
-    EXPECT_EQ(r[4]["prompt"], "Tu obiekty wyszłyby poza zakres współrzędnych — wskaż inny punkt.");
-    EXPECT_FALSE(r[4].contains("undo"));
-    EXPECT_EQ(r[4]["tool"], "insert");  // still placing
-    EXPECT_EQ(r[5]["undo"]["text"], "Wklej (1)");
+                                 R"({"cls":"Line","id":1,"st":{"p1":{"__t":[0.0,0.0]},"p2":{"__t":[1e9,0.0]}}}]})";
+    const auto r = drive(longline, "select 1\nclip copy\nclip paste\ncmd 1e308;0\ncmd 1;0\ncmd -1e9;0\n");
+    for (int i : {4, 5}) {
+        EXPECT_EQ(r[i]["prompt"], "Tu obiekty wyszłyby poza zakres rysunku — wskaż inny punkt.") << i;
+        EXPECT_FALSE(r[i].contains("undo")) << i;
+        EXPECT_EQ(r[i]["tool"], "insert") << i;  // still placing
+    }
+    EXPECT_EQ(r[6]["undo"]["text"], "Wklej (1)");
 }
 
 TEST(CanvasClip, CutIsOneStepAndUndoBringsTheObjectsBack) {

@@ -378,8 +378,11 @@ TEST(CanvasTransform, MoveLeavesTheMovedObjectsOutOfTheSnapCopyDoesNot) {
 }
 
 TEST(CanvasTransform, AResultBeyondTheNumberRangeIsRefusedAndPushesNothing) {
+    // A line to the edge of the drawing's range (no file nor paste brings
+    // one further); scaled by 1e300, or moved by twice 1.7e308, its numbers
+    // would overflow.
     const std::string far = R"({"format":"Vellomar-clip","version":1,"base":[0,0],"ents":[)"
-                            R"({"cls":"Line","id":1,"st":{"p1":{"__t":[0.0,0.0]},"p2":{"__t":[1e308,0.0]}}}]})";
+                            R"({"cls":"Line","id":1,"st":{"p1":{"__t":[0.0,0.0]},"p2":{"__t":[1e9,0.0]}}}]})";
     Script s;
     s.add("select 1");
     s.add("cmd SK");
@@ -387,8 +390,8 @@ TEST(CanvasTransform, AResultBeyondTheNumberRangeIsRefusedAndPushesNothing) {
     const auto big = s.add("cmd 1e300");
     s.add("key Esc");
     s.add("cmd M");
-    s.add("cmd 0,0");
-    const auto huge = s.add("cmd 1e308,0");
+    s.add("cmd -1.7e308,0");
+    const auto huge = s.add("cmd 1.7e308,0");
     const auto r = drive(far, s);
     const char* refused = "Obiekty wyszłyby poza zakres współrzędnych — nic nie zmieniono.";
     EXPECT_EQ(r[big]["prompt"], refused);

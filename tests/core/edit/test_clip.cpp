@@ -8,6 +8,7 @@
 #include "core/model/dimension.h"
 #include "core/model/document.h"
 #include "core/model/hatch.h"
+#include "core/model/intake.h"
 #include "support/paths.h"
 #include "support/process.h"
 
@@ -332,4 +333,52 @@ TEST(Clip, ManyLayersPasteInTheirOrder) {
     const auto again = nlohmann::ordered_json::parse(pack(doc, {1, 2, 3}));
     ASSERT_EQ(again["layers"].size(), 2u);
     EXPECT_EQ(again["layers"].begin().key(), "L2");
+}
+
+// What a paste brings passes the door of a file read (core/model/intake.h):
+// an entity beyond the drawing's range (a centre or radius of 1e308, a
+// finite number no drawing can hold) is left out and counted, a clip of
+// nothing else is refused with the range's message, as is a base point far
+// off; a text longer than 1 MiB is cut at a character's start; a clip of
+// more vertices than a read may bring is refused whole.
+TEST(Clip, WhatAPasteBringsPassesTheDoorOfAFileRead) {
+    const std::string head = R"({"format":"Vellomar-clip","version":1,"ents":[)";
+    const std::string line = R"({"cls":"Line","id":1,"st":{"p1":{"__t":[0.0,0.0]},"p2":{"__t":[10.0,0.0]}}})";
+    const std::string far_circle = R"({"cls":"Circle","id":2,"st":{"center":{"__t":[1e308,0.0]},"radius":5.0}})";
+    const std::string huge_circle = R"({"cls":"Circle","id":3,"st":{"center":{"__t":[0.0,0.0]},"radius":1e308}})";
+    const std::string out_of_range =
+        "Obiekty w schowku leżą poza zakresem rysunku (dalej niż 1000 km od początku układu) — nie można ich wkleić.";
+
+    const Unpacked u = unpack(head + line + "," + far_circle + "," + huge_circle + "]}");
+    ASSERT_EQ(u.ents.size(), 1u);
+    EXPECT_EQ(u.ids, std::vector<int>{1});
+    EXPECT_EQ(u.out_of_range, 2u);
+    EXPECT_EQ(intake_note(u), " · pominięto 2 obj. poza zakresem rysunku");
+    EXPECT_EQ(intake_note(unpack(head + line + "]}")), "");
+
+    EXPECT_EQ(clip_error(head + far_circle + "," + huge_circle + "]}"), out_of_range);
+    EXPECT_EQ(clip_error(head + line + R"(],"base":[2e9,0]})"), out_of_range);
+    EXPECT_EQ(unpack(head + line + R"(],"base":[1e9,-1e9]})").base, (Pt{1e9, -1e9}));
+
+    // A text of 1 MiB and a bit, of two-byte letters: cut before the letter
+    // that would be cut in two; a dimension's label alike.
+    std::string letters = "a";
+    while (letters.size() < (1u << 20) + 3) letters += "ż";
+    const std::string text = R"({"cls":"Text","id":4,"st":{"text":")" + letters + R"(","height":5.0}})";
+    const std::string dim = R"({"cls":"Dimension","id":5,"st":{"text":")" + letters + R"("}})";
+    const Unpacked t = unpack(head + text + "," + dim + "]}");
+    ASSERT_EQ(t.ents.size(), 2u);
+    EXPECT_TRUE(t.texts_cut);
+    EXPECT_EQ(static_cast<const Text&>(*t.ents[0]).text, letters.substr(0, (1u << 20) - 1));
+    EXPECT_EQ(static_cast<const Dimension&>(*t.ents[1]).text.size(), (1u << 20) - 1);
+    EXPECT_EQ(intake_note(t), " · teksty dłuższe niż 1 MB obcięte");
+
+    // More rows than a read may bring entities: refused before one is made.
+    std::string rows = head;
+    rows.reserve(head.size() + 3 * (intake::MAX_ENTITIES + 1) + 2);
+    for (std::uint64_t i = 0; i <= intake::MAX_ENTITIES; ++i) rows += i ? ",{}" : "{}";
+    rows += "]}";
+    EXPECT_EQ(clip_error(rows),
+              "W schowku jest więcej, niż rysunek może przyjąć naraz (limit 2 mln obiektów i 10 mln wierzchołków) — "
+              "skopiuj i wklej mniejszą część.");
 }

@@ -33,21 +33,21 @@ std::string line_clip(double x1, double x2, double base_x) {
 
 // A base point on the far side of the range of doubles from the entities
 // gave a paste at the cursor infinite coordinates (which could then neither
-// be saved nor copied again); such a clip is refused. Far-out coordinates
-// that move to finite ones still paste.
+// be saved nor copied again). Entities and base points beyond the drawing's
+// range are now refused as a file read refuses them, whatever the move
+// would make of them; within the range every move stays finite.
 TEST(ClipFuzzFindings, BaseThatMovesEntitiesPastTheDoublesIsRefused) {
     struct Case {
         double x1, x2, base;
         bool ok;
     };
+    // Beyond the range: even where the move would bring the line back to
+    // the origin (the fourth), without a move (the fifth), and a base alone
+    // (the sixth). Within it: far out, and near.
     const Case cases[] = {
-        {0.0, -1e308, 1e308, false},
-        {1e308, 0.0, -1e308, false},
-        {-1.7e308, 0.0, 1.7e308, false},
-        {1e308, 1e308, 1e308, true},    // moves to the origin
-        {-1e308, 0.0, 0.0, true},       // no move
-        {-1e308, 10.0, 1e300, true},    // stays within the doubles
-        {0.0, 10.0, 5.0, true},
+        {0.0, -1e308, 1e308, false},  {1e308, 0.0, -1e308, false}, {-1.7e308, 0.0, 1.7e308, false},
+        {1e308, 1e308, 1e308, false}, {-1e308, 0.0, 0.0, false},   {0.0, 10.0, 2e9, false},
+        {-5e8, 10.0, 5e8, true},      {0.0, 10.0, 5.0, true},
     };
     for (const Case& c : cases) {
         const std::string text = line_clip(c.x1, c.x2, c.base);
@@ -57,7 +57,9 @@ TEST(ClipFuzzFindings, BaseThatMovesEntitiesPastTheDoublesIsRefused) {
                 clip::unpack(text);
                 ADD_FAILURE() << "accepted";
             } catch (const clip::ClipError& e) {
-                EXPECT_STREQ(e.what(), "W schowku nie ma obiektów Vellomar.");
+                EXPECT_STREQ(e.what(),
+                             "Obiekty w schowku leżą poza zakresem rysunku (dalej niż 1000 km od początku układu) — "
+                             "nie można ich wkleić.");
             }
             continue;
         }

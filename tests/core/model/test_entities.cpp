@@ -3,6 +3,7 @@
 #include <cmath>
 #include <map>
 #include <numbers>
+#include <set>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -61,6 +62,43 @@ TEST(EntityBase, PathsKeepIdentityUntilInvalidated) {
     l->set_state(other);
     EXPECT_NE(l->paths().get(), second.get());
     EXPECT_EQ(l->p2, (Pt{1, 1}));
+}
+
+// A revision is never given twice: each entity made or copied and each
+// invalidation takes a new one, so that equal revisions mean the same
+// geometry to the caches that key on them.
+TEST(EntityBase, RevisionsAreNewForEveryEntityCopyAndChange) {
+    auto l = make<Line>(Pt{0, 0}, Pt{10, 0});
+    const std::uint64_t made = l->revision();
+    EXPECT_EQ(l->revision(), made);  // looking changes nothing
+    l->paths();
+    l->bbox();
+    EXPECT_EQ(l->revision(), made);
+    const EntityPtr copy = l->clone();
+    const EntityPtr snapshot = l->state();
+    const auto other = make<Line>(Pt{0, 0}, Pt{10, 0});
+    std::set<std::uint64_t> seen{made, copy->revision(), snapshot->revision(), other->revision()};
+    EXPECT_EQ(seen.size(), 4u);
+    l->translate(1, 0);
+    EXPECT_TRUE(seen.insert(l->revision()).second);
+    l->set_state(*other);
+    EXPECT_TRUE(seen.insert(l->revision()).second);
+}
+
+// Paths asked for once of the kinds made by arithmetic are not kept; paths
+// already made, and those of the other kinds, are the entity's own.
+TEST(EntityBase, WithPathsKeepsNoPathsItHadToMake) {
+    auto c = make<Circle>(Pt{5, 5}, 2.0);
+    std::size_t points = 0;
+    c->with_paths([&](const Paths& p) { points = p.at(0).size(); });
+    EXPECT_EQ(points, 121u);
+    EXPECT_FALSE(c->paths_made());
+    const PathsPtr own = c->paths();
+    c->with_paths([&](const Paths& p) { EXPECT_EQ(&p, own.get()); });
+    auto t = make<Text>();
+    t->text = "AB";
+    t->with_paths([](const Paths&) {});
+    EXPECT_TRUE(t->paths_made());
 }
 
 TEST(EntityBase, GenGrowsAtomicallyAcrossThreads) {

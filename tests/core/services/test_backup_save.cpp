@@ -130,6 +130,7 @@ TEST(SafeWrite, EveryInjectedFailureLeavesTheTargetAsItWas) {
 // A producer that fails half-way (a value the writer refuses) reaches the
 // caller unchanged, and the old file stays.
 TEST(SafeWrite, FailingProducerLeavesTheTarget) {
+    const test::ScopedDataFolder data;
     const test::TempFolder tmp;
     const fs::path target = tmp.path() / "a.pdf";
     write_file(target, "OLD");
@@ -156,6 +157,7 @@ TEST(SafeWrite, FailingProducerLeavesTheTarget) {
 // The folder refuses new files: the permitted direct write, and its own
 // failures before the old content is touched.
 TEST(SafeWrite, DirectWriteWhenTheFolderRefusesTheTemporaryFile) {
+    const test::ScopedDataFolder data;
     const test::TempFolder tmp;
     const fs::path target = tmp.path() / "d.dxf";
     write_file(target, std::string(5000, 'x'));
@@ -189,6 +191,112 @@ TEST(SafeWrite, DirectWriteWhenTheFolderRefusesTheTemporaryFile) {
         EXPECT_THROW(backup::safe_write(target, std::string_view("nowa treść"), o), SaveError);
         EXPECT_EQ(read_all(target), "krótszy");
     }
+    // No copy of the old content is left behind by any of them.
+    EXPECT_TRUE(names_in(backup::backup_dir()).empty());
+}
+
+// Written in place, the old content waits in the autosave folder as the copy
+// of a session of its own while the one write runs: whole, described as the
+// file's content before the save, its lock held (no other window offers it
+// meanwhile). A complete write takes it away; a write that fails after it
+// touched the file puts the old content back, or, when that fails too,
+// leaves the copy to the recovery and says where it is; a copy that cannot
+// be made refuses the save before the file is touched.
+TEST(SafeWrite, DirectWriteKeepsTheOldContentInTheAutosaveFolderUntilTheFileIsWhole) {
+    const test::ScopedDataFolder data;
+    const test::TempFolder tmp;
+    const fs::path target = tmp.path() / "plan.dxf";
+    const std::string old = big_content();
+    backup::SaveOptions o;
+    o.direct_when_refused = true;
+    const auto copies = [] {
+        std::vector<backup::Entry> out;
+        for (const auto& [id, entries] : backup::sessions_with_files())
+            for (const backup::Entry& e : entries) out.push_back(e);
+        return out;
+    };
+
+    write_file(target, old);
+    int looks = 0;
+    {
+        const ScopedHook h([&](Step s, std::uint64_t) {
+            if (s == Step::Create) return EACCES;
+            if (s == Step::Write) {  // right before the one write
+                ++looks;
+                const std::vector<backup::Entry> c = copies();
+                EXPECT_EQ(c.size(), 1u);
+                if (c.size() != 1) return 0;
+                EXPECT_TRUE(read_all(c[0]["_dxf"].get<std::string>()) == old);
+                const std::string line = backup::describe(c[0]);
+                EXPECT_EQ(line.rfind("plan.dxf — autozapis ", 0), 0u) << line;
+                EXPECT_NE(line.find(" · treść pliku sprzed zapisu, który się nie zakończył"), std::string::npos)
+                    << line;
+                EXPECT_FALSE(backup::try_claim(c[0]["session"].get<std::string>()));
+            }
+            return 0;
+        });
+        EXPECT_TRUE(backup::safe_write(target, std::string_view("nowa treść"), o).direct);
+    }
+    EXPECT_EQ(looks, 1);
+    EXPECT_EQ(read_all(target), "nowa treść");
+    EXPECT_TRUE(names_in(backup::backup_dir()).empty());
+
+    // The flush fails after the write: the old content goes back.
+    write_file(target, old);
+    {
+        int syncs = 0;
+        const ScopedHook h([&](Step s, std::uint64_t) {
+            if (s == Step::Create) return EACCES;
+            return s == Step::Sync && syncs++ == 0 ? EIO : 0;
+        });
+        EXPECT_THROW(backup::safe_write(target, std::string_view("nowa treść"), o), SaveError);
+    }
+    EXPECT_TRUE(read_all(target) == old);
+    EXPECT_TRUE(names_in(backup::backup_dir()).empty());
+
+    // Putting it back fails as well: the copy stays, offered as a dead
+    // session's, and the message names it.
+    {
+        const ScopedHook h([](Step s, std::uint64_t) {
+            return s == Step::Create ? EACCES : s == Step::Sync ? EIO : 0;
+        });
+        try {
+            backup::safe_write(target, std::string_view("nowa treść"), o);
+            ADD_FAILURE();
+        } catch (const SaveError& e) {
+            EXPECT_EQ(e.kind(), SaveFailure::Write);
+            const std::vector<backup::Entry> c = copies();
+            ASSERT_EQ(c.size(), 1u);
+            EXPECT_NE(std::string(e.what()).find("poprzednia treść pliku jest zachowana w „" +
+                                                 c[0]["_dxf"].get<std::string>() + "”"),
+                      std::string::npos)
+                << e.what();
+            EXPECT_TRUE(read_all(c[0]["_dxf"].get<std::string>()) == old);
+            auto claimed = backup::try_claim(c[0]["session"].get<std::string>());
+            EXPECT_TRUE(claimed);
+            backup::remove_entry(c[0]);
+            backup::remove_session(c[0]["session"].get<std::string>(), true);
+        }
+    }
+    EXPECT_TRUE(names_in(backup::backup_dir()).empty());
+
+    // No autosave folder to keep the copy in: refused, the file untouched.
+    write_file(target, old);
+    const test::TempFolder other;
+    write_file(other.path() / "plik", "a file where the data folder should be");
+    const test::ScopedEnv no_data("OSTRV_DATA", (other.path() / "plik").string());
+    {
+        const ScopedHook h([](Step s, std::uint64_t) { return s == Step::Create ? EACCES : 0; });
+        try {
+            backup::safe_write(target, std::string_view("nowa treść"), o);
+            ADD_FAILURE();
+        } catch (const SaveError& e) {
+            EXPECT_EQ(e.kind(), SaveFailure::Create);
+            EXPECT_NE(std::string(e.what()).find("poprzedniej treści pliku nie udało się zachować"), std::string::npos)
+                << e.what();
+        }
+    }
+    EXPECT_TRUE(read_all(target) == old);
 }
 
 TEST(SafeWrite, ReadOnlyTargetIsRefused) {
@@ -275,6 +383,7 @@ TEST(SafeWrite, FixedTemporaryName) {
 // A real refusal by the kernel: a child process whose file size is limited
 // (as a full disk refuses), saving in both ways.
 TEST(SafeWrite, KernelRefusingWritesLeavesTheTarget) {
+    const test::ScopedDataFolder data;
     const test::TempFolder tmp;
     const fs::path target = tmp.path() / "pelny.dxf";
     const std::string old(20000, 'o');
@@ -302,6 +411,12 @@ TEST(SafeWrite, KernelRefusingWritesLeavesTheTarget) {
         EXPECT_EQ(WEXITSTATUS(st), 7) << direct;
         EXPECT_EQ(read_all(target), old) << direct;
         EXPECT_EQ(names_in(tmp.path()), std::vector<std::string>{"pelny.dxf"}) << direct;
+        // Written in place, the write failed half-way and the old content
+        // went back: its copy in the autosave folder is gone too.
+        if (direct)
+            EXPECT_EQ(names_in(backup::backup_dir(false)), std::vector<std::string>{});
+        else
+            EXPECT_FALSE(fs::exists(backup::backup_dir(false)));
     }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -78,4 +79,29 @@ TEST(JsonIn, ObjectsOfManyKeysKeepTheirOrderAndRepeats) {
             EXPECT_EQ((*j)["k1"], 1);
         }
     }
+}
+
+// The items of one array of the top object are handed over one by one as
+// they are read and are not kept; everything else is read as parse reads it;
+// the taker may stop the reading.
+TEST(JsonIn, ItemsOfOneArrayAreHandedOverAsTheyAreRead) {
+    const std::string text = R"({"a":1,"ents":[{"x":[1,2]},3,[4]],"b":{"ents":[5]},"c":[6]})";
+    std::vector<std::string> taken;
+    const auto take = [&](nlohmann::ordered_json&& v) {
+        taken.push_back(v.dump());
+        return true;
+    };
+    const auto j = json_in::parse_items(text, "ents", take);
+    ASSERT_TRUE(j);
+    EXPECT_EQ(taken, (std::vector<std::string>{R"({"x":[1,2]})", "3", "[4]"}));
+    EXPECT_EQ(j->dump(), R"({"a":1,"ents":[],"b":{"ents":[5]},"c":[6]})");
+
+    int seen = 0;
+    EXPECT_FALSE(json_in::parse_items(text, "ents", [&](nlohmann::ordered_json&&) { return ++seen < 2; }));
+    EXPECT_EQ(seen, 2);
+    // A top value that is no object hands nothing over.
+    taken.clear();
+    EXPECT_TRUE(json_in::parse_items(R"([{"ents":[1]}])", "ents", take));
+    EXPECT_TRUE(taken.empty());
+    EXPECT_FALSE(json_in::parse_items(R"({"ents":[1,)", "ents", take));
 }

@@ -125,3 +125,55 @@ TEST(CanvasClipboard, ThePreviewFollowsTheCursorInTheGhostColour) {
     EXPECT_TRUE(seen);
     img.save(QString::fromStdString(test::binary_dir() + "/test_output/clipboard_preview.png"));
 }
+
+// The clipboard's data passes the door of a file read before anything is
+// placed: objects beyond the drawing's range are left out and said, none is
+// placed beyond it at the cursor or in place, and a text of megabytes
+// arrives cut to 1 MiB, drawn like any other.
+TEST(CanvasClipboard, WhatIsPastedStaysWithinTheDrawingsRange) {
+    Tab t;
+    const std::string head = R"({"format":"Vellomar-clip","version":1,"base":[0,0],"ents":[)";
+    const std::string line = R"({"cls":"Line","id":1,"st":{"p1":{"__t":[0.0,0.0]},"p2":{"__t":[40.0,0.0]}}})";
+    const std::string far_circle = R"({"cls":"Circle","id":2,"st":{"center":{"__t":[1e308,0.0]},"radius":5.0}})";
+    const std::string huge_circle = R"({"cls":"Circle","id":3,"st":{"center":{"__t":[50.0,50.0]},"radius":1e308}})";
+
+    put(QByteArray::fromStdString(head + line + "," + far_circle + "," + huge_circle + "]}"));
+    ASSERT_TRUE(canvas::clip_paste(*t.c));
+    t.c->command("2e9;0");  // the line would reach 2 000 km
+    EXPECT_EQ(t.c->last_prompt(), "Tu obiekty wyszłyby poza zakres rysunku — wskaż inny punkt.");
+    EXPECT_EQ(t.doc.entities.size(), 0u);
+    t.c->command("50;50");
+    EXPECT_EQ(t.c->last_prompt(),
+              "Wklejono 1 obj. w (50; 50) — zostały zaznaczone (M — przesuń, Delete — usuń) · pominięto 2 obj. poza "
+              "zakresem rysunku");
+    ASSERT_EQ(t.doc.entities.size(), 1u);
+    EXPECT_EQ(t.doc.entities.begin()->get()->kind(), Kind::Line);
+
+    // In place: the same door.
+    ASSERT_TRUE(canvas::clip_paste(*t.c, true));
+    EXPECT_EQ(t.c->last_prompt(),
+              "Wklejono 1 obj. w to samo miejsce — zostały zaznaczone (M — przesuń) · pominięto 2 obj. poza zakresem "
+              "rysunku");
+    put(QByteArray::fromStdString(head + far_circle + "]}"));
+    for (const bool orig : {false, true}) {
+        EXPECT_FALSE(canvas::clip_paste(*t.c, orig));
+        EXPECT_EQ(t.c->last_prompt(),
+                  "Obiekty w schowku leżą poza zakresem rysunku (dalej niż 1000 km od początku "
+                  "układu) — nie można ich wkleić.");
+    }
+    EXPECT_EQ(t.doc.entities.size(), 2u);
+
+    // A text of 8 MB (a line of them froze the window for minutes).
+    const std::string long_text(8u << 20, 'W');
+    put(QByteArray::fromStdString(head + R"({"cls":"Text","id":4,"st":{"text":")" + long_text +
+                                  R"(","height":5.0,"pos":{"__t":[0.0,100.0]}}}]})"));
+    ASSERT_TRUE(canvas::clip_paste(*t.c, true));
+    EXPECT_EQ(t.c->last_prompt(),
+              "Wklejono 1 obj. w to samo miejsce — zostały zaznaczone (M — przesuń) · teksty "
+              "dłuższe niż 1 MB obcięte");
+    const Entity* pasted = t.doc.entities.get(t.c->selected.empty() ? -1 : *t.c->selected.begin());
+    ASSERT_TRUE(pasted);
+    EXPECT_EQ(static_cast<const Text*>(pasted)->text.size(), std::size_t{1} << 20);
+    t.c->repaint();
+    EXPECT_GT(t.c->scene_renders(), 0u);
+}

@@ -199,6 +199,32 @@ TEST_F(OpenSave, AFileAnotherProgramSavedMeanwhileIsNotOverwrittenWithoutAWord) 
     EXPECT_EQ(ezdxf_view(p), "AC1015 13");
 }
 
+// A folder that lets the file be rewritten but refuses new files (the
+// refusal stands in for its permissions): the save writes in place, and
+// says that it could keep no .bak; the old content's copy in the autosave
+// folder is gone once the new file is whole, the tab's own copy too.
+TEST_F(OpenSave, ASaveInAFolderThatRefusesNewFilesSaysItKeptNoBak) {
+    const fs::path p = plate_copy();
+    w->open_file(p);
+    draw_line(w->tab());
+    w->autosave_now();
+    answers.push_back("Nadpisz");
+    backup::testing::set_fault_hook(
+        [](backup::testing::Step s, std::uint64_t) { return s == backup::testing::Step::Create ? EACCES : 0; });
+    w->save();
+    backup::testing::set_fault_hook({});
+    EXPECT_EQ(prompt(), "Zapisano: " + QString::fromStdString(p.string()) +
+                            "  (DXF 2000) · folder nie pozwala tworzyć nowych plików, więc rysunek zapisano wprost do "
+                            "pliku, bez kopii .bak");
+    EXPECT_FALSE(fs::exists(dir() / "plate.bak"));
+    EXPECT_EQ(ezdxf_view(p), "AC1015 13");
+    EXPECT_TRUE(w->tab()->undo()->isClean());
+    std::vector<std::string> left;
+    for (const std::string& n : names_in(autosave_dir()))
+        if (!n.ends_with(".lock")) left.push_back(n);
+    EXPECT_EQ(left, std::vector<std::string>{});
+}
+
 TEST_F(OpenSave, ASourceInAReleaseThatCannotBeWrittenIsSavedAsDxf2010) {
     const fs::path p = plate_copy();
     w->open_file(p);
