@@ -7,7 +7,7 @@
 // Contract:
 //   from_key<XfKind>("mirror") == XfKind::Mirror     label_of(XfKind::Stretch) == "ROZCIĄGNIJ"
 //   parse_factor("200/170") == 20/17   parse_factor("2/0") -> none   parse_factor("0,5") == 0.5
-//   two(-5.5) == "-5.50"   two(-0.001) == "0.00"   (a decimal point: the text of a vector)
+//   two(-5.5) == "-5,50"   two(-0.001) == "0,00"   (the program's number format for messages)
 #pragma once
 
 #include <array>
@@ -40,7 +40,7 @@ constexpr bool is_vector(XfKind k) { return k == XfKind::Move || k == XfKind::Co
 // below 1e-12 in size.
 std::optional<double> parse_factor(std::string_view text);
 
-// Two decimals and a decimal point, never "-0.00".
+// Two decimals and a decimal comma, never "-0,00" (num::shown).
 std::string two(double v);
 
 inline constexpr std::string_view ESC_TAIL = "  [Esc — anuluj]";

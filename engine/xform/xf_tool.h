@@ -24,7 +24,7 @@
 //
 // Example: move with (1) selected, click (0,0), text "10,5"
 //   -> edit MoveEntitiesCmd "Przesuń (1)", prompt "Przesunięto 1 obj. o
-//      (10.00; 5.00)", done.
+//      (10,00; 5,00)", done.
 #pragma once
 
 #include <optional>

@@ -174,16 +174,16 @@ TEST(UnderlayTools, CalibrationScalesAboutTheFirstPoint) {
     t.click({10, 10});
     EXPECT_EQ(t.last(), "To ten sam punkt — wskaż koniec wymiaru gdzie indziej.");
     t.move({60, 10});
-    EXPECT_EQ(t.preview().rubbers.at(0).label, "L=50.00");
+    EXPECT_EQ(t.preview().rubbers.at(0).label, "L=50,00");
     t.click({110, 10});
     EXPECT_EQ(t.last(),
-              "KALIBRUJ PODKŁAD: zmierzono 100.000 mm — wpisz prawdziwą długość w mm i Enter  ·  Esc — anuluj");
+              "KALIBRUJ PODKŁAD: zmierzono 100,000 mm — wpisz prawdziwą długość w mm i Enter  ·  Esc — anuluj");
     const std::size_t shown = t.shown.size();
     t.click({300, 300});  // after two points further clicks do nothing
     EXPECT_EQ(t.shown.size(), shown);
     t.move({500, 500});  // with both points the rubber line keeps their distance
     EXPECT_EQ(t.preview().rubbers.at(0).b, Pt(110, 10));
-    EXPECT_EQ(t.preview().rubbers.at(0).label, "L=100.00");
+    EXPECT_EQ(t.preview().rubbers.at(0).label, "L=100,00");
     for (const char* bad : {"", "abc", "0", "-5"}) {
         if (!*bad) continue;
         t.text(bad);
@@ -242,11 +242,11 @@ TEST(UnderlayTools, MoveByTwoPoints) {
     t.click({210, 10});
     EXPECT_EQ(t.last(), "PRZESUŃ PODKŁAD: wskaż nowe położenie (albo wpisz x,y)" + END);
     t.move({215.5, 7});
-    EXPECT_EQ(t.preview().rubbers.at(0).label, "Δ 5.50; -3.00");
+    EXPECT_EQ(t.preview().rubbers.at(0).label, "Δ 5,50; -3,00");
     t.text("220,25;10");
     EXPECT_TRUE(t.done);
     EXPECT_FALSE(static_cast<const UnderlayTool&>(*t.tool).fit_view());
-    EXPECT_EQ(t.last(), "Przesunięto podkład o (10.25; 0.00).");
+    EXPECT_EQ(t.last(), "Przesunięto podkład o (10,25; 0,00).");
     EXPECT_DOUBLE_EQ(t.doc.underlays[0].x, 0);
     EXPECT_DOUBLE_EQ(t.doc.underlays[1].x, 210.25);
     EXPECT_EQ(t.stack.undo_text(), "Przesuń podkład");

@@ -230,7 +230,7 @@ TEST(XfFields, FiftyTypedOnTheDrawingMovesFiftyTowardsTheCursor) {
               "[Esc — anuluj]");
     m.type("0");
     EXPECT_EQ(m.xd.text, "50");
-    EXPECT_EQ(m.key(XdKey::Enter), "Przesunięto 1 obj. o (30.00; 40.00)");
+    EXPECT_EQ(m.key(XdKey::Enter), "Przesunięto 1 obj. o (30,00; 40,00)");
     EXPECT_NEAR(m.moved().x, 30, 1e-9);
     EXPECT_NEAR(m.moved().y, 40, 1e-9);
     EXPECT_EQ(m.xd.idx, -1);
@@ -293,7 +293,7 @@ TEST(XfFields, ZeroIsRefusedAndNothingMoves) {
     m.key(XdKey::Backspace);
     m.type("2");
     m.cursor = {60, 80};
-    EXPECT_EQ(m.click({60, 80}), "Przesunięto 1 obj. o (1.20; 1.60)");
+    EXPECT_EQ(m.click({60, 80}), "Przesunięto 1 obj. o (1,20; 1,60)");
 }
 
 TEST(XfFields, TabLocksTheAngleAndAClickTakesTheCursorsDistance) {
@@ -368,7 +368,7 @@ TEST(XfPreview, MoveShowsTheSelectionAtTheFieldsPointWithItsLabelAndBoxes) {
     EXPECT_NEAR(pv.ghosts[0].offset.x, 30, 1e-9);
     EXPECT_NEAR(pv.ghosts[0].offset.y, 40, 1e-9);
     ASSERT_EQ(pv.rubbers.size(), 1u);
-    EXPECT_EQ(pv.rubbers[0].label, "Δ 30.00; 40.00");
+    EXPECT_EQ(pv.rubbers[0].label, "Δ 30,00; 40,00");
     ASSERT_EQ(pv.boxes.size(), 2u);
     EXPECT_EQ(pv.boxes[0].label, "Odległość");
     EXPECT_TRUE(pv.boxes[0].active);
@@ -383,7 +383,7 @@ TEST(XfPreview, MoveShowsTheSelectionAtTheFieldsPointWithItsLabelAndBoxes) {
     m.dyn = false;
     const tool::Preview off = m.tool->preview(m.cx());
     EXPECT_TRUE(off.boxes.empty());
-    EXPECT_EQ(off.rubbers[0].label, "Δ 60.00; 80.00   L=100.00");
+    EXPECT_EQ(off.rubbers[0].label, "Δ 60,00; 80,00   L=100,00");
 }
 
 TEST(XfPreview, RotateMirrorAndScale) {
@@ -447,7 +447,7 @@ TEST(XfPreview, StretchShowsItsWindowMovingPointsAndStretchedCopies) {
     EXPECT_EQ(ghost.id, 1);  // a copy keeps its source's id
     EXPECT_EQ(ghost.p2, (Pt{120, 0}));
     EXPECT_EQ(b.line(1).p2, (Pt{100, 0}));  // the drawing is untouched
-    EXPECT_EQ(pv.rubbers[0].label, "Δ 20.00; 0.00");
+    EXPECT_EQ(pv.rubbers[0].label, "Δ 20,00; 0,00");
     b.cursor = {0, 0};
     EXPECT_TRUE(b.tool->preview(b.cx()).ghosts.empty());
 }
