@@ -65,7 +65,7 @@ std::optional<Placed> place(const std::vector<EntityPtr>& local, const std::vect
         EntityPtr k = local[i]->clone();
         if (rot != 0.0) transform::apply(*k, turn);
         k->translate(at.x, at.y);
-        if (!finite_entity(*k)) return std::nullopt;
+        if (!within_drawing(*k)) return std::nullopt;
         if (!style.keep) {
             if (k->kind() == Kind::Dimension) {
                 k->layer = style.dim_layer;

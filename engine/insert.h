@@ -59,7 +59,8 @@ struct Placed {
 
 // Clones of `local` turned by `rot` degrees about the origin and moved to
 // `at`; ids[i] is the source id of local[i] (its own id when the list is
-// shorter). None when a clone would not be finite: nothing is placed.
+// shorter). None when a clone would lie beyond the drawing's range
+// (MAX_DRAWING_MM): nothing is placed.
 std::optional<Placed> place(const std::vector<EntityPtr>& local, const std::vector<int>& ids, double rot, Pt at,
                             const Style& style);
 

@@ -133,6 +133,7 @@ tool::Answer UnderlayTool::click(const tool::Context& cx, Pt p, tool::Mods) { re
 tool::Answer UnderlayTool::text(const tool::Context& cx, std::string_view t) {
     if (t.empty()) return said("Zakończono.", true);
     if (mode_ == UlMode::Cal && pts_.size() == 2) {
+        if (value_text::number_beyond_range(t)) return said(std::string(BEYOND_RANGE));
         const std::optional<double> v = value_text::parse_num(t);
         if (!v || !(*v > 0)) return said(LENGTH_MSG);
         return apply_cal(cx, *v);

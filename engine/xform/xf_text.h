@@ -58,8 +58,8 @@ inline constexpr std::string_view AXIS_HELP = "Wskaż drugi punkt osi albo wpisz
 inline constexpr std::string_view ZERO_WINDOW = "Okno ma zerowy wymiar — wskaż drugi narożnik.";
 inline constexpr std::string_view EMPTY_WINDOW =
     "W oknie nic nie ma. ROZCIĄGNIJ: wskaż pierwszy narożnik okna  [Esc — anuluj]";
-// A result that would leave the number range is refused whole: nothing is
-// pushed, the command waits as before.
+// A result that would leave the drawing's range is refused whole: nothing
+// is pushed, the command waits as before.
 inline constexpr std::string_view OUT_OF_RANGE = "Obiekty wyszłyby poza zakres współrzędnych — nic nie zmieniono.";
 
 }  // namespace vm::xform

@@ -328,6 +328,12 @@ void SelectionBar::apply(std::string_view key) {
         return;
     }
     const double v = *read;
+    // Positions and sizes stay within the drawing's range, as in a file.
+    if ((key == "x" || key == "y" || key == "w" || key == "h") && !(std::fabs(v) <= MAX_DRAWING_MM)) {
+        say(qstr(BEYOND_RANGE));
+        field(key).selectAll();
+        return;
+    }
     const Pt center{info->x, info->y};
     std::optional<Edit> edit;
     std::string_view text;
@@ -377,10 +383,11 @@ void SelectionBar::apply(std::string_view key) {
         refresh();
         return;
     }
-    // A value placing the selection past the largest number is refused like
-    // a bad number: nothing pushed, the typed text kept for correction.
-    if (!finite_edit(*edit)) {
-        say("Nieprawidłowa wartość: " + field(key).text() + " (Wynik nie jest liczbą skończoną.)");
+    // A value placing the selection beyond the drawing's range (a scale of
+    // 1e12 %, a turn about a far point) is refused like a value beyond it:
+    // nothing pushed, the typed text kept for correction.
+    if (!within_drawing(*edit)) {
+        say(qstr(BEYOND_RANGE));
         field(key).selectAll();
         return;
     }

@@ -54,8 +54,14 @@ void Canvas::command(const std::string& text) {
         }
         t = ex.text;
     }
-    // 2. Input for the running command.
+    // 2. Input for the running command; a point, vector or set of sizes
+    // beyond the drawing's range is refused here, whichever command asked
+    // for it (a single number is the command's to judge).
     if (cmd.tool && cmd.tool != "grip") {
+        if (value_text::point_beyond_range(t)) {
+            say(std::string(BEYOND_RANGE));
+            return;
+        }
         for (const auto& [rank, receive] : registry().inputs())
             if (receive(*this, t)) return;
         return;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/model/document.h"
+#include "core/model/finite_entity.h"
 #include "core/model/underlay.h"
 #include "engine/inquiry/meas_tool.h"
 #include "engine/ultools/ul_tool.h"
@@ -261,8 +262,9 @@ TEST(UnderlayTools, MoveByTwoPoints) {
     EXPECT_EQ(e.stack.count(), 0u);
 }
 
-// A length or a move that would put the image beyond the finite range is
-// refused with the stage's message; nothing is pushed and the tool waits.
+// A length beyond the drawing's range is refused with the range's message,
+// a move that would put the image beyond the finite range with the stage's
+// message; nothing is pushed and the tool waits.
 TEST(UnderlayTools, ResultsBeyondTheFiniteRangeAreRefused) {
     test::ToolRun c;
     c.doc.underlays = {image(0, 0, 200)};
@@ -271,7 +273,7 @@ TEST(UnderlayTools, ResultsBeyondTheFiniteRangeAreRefused) {
     c.click({10.001, 10});
     for (const char* huge : {"1e300", "1e308"}) {
         c.text(huge);
-        EXPECT_EQ(c.last(), "Podaj prawdziwą długość w mm, np. 250 albo 12,5.") << huge;
+        EXPECT_EQ(c.last(), std::string(BEYOND_RANGE)) << huge;
         EXPECT_FALSE(c.done);
     }
     EXPECT_EQ(c.stack.count(), 0u);

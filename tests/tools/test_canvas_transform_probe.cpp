@@ -394,7 +394,8 @@ TEST(CanvasTransform, AResultBeyondTheNumberRangeIsRefusedAndPushesNothing) {
     EXPECT_EQ(r[big]["prompt"], refused);
     EXPECT_EQ(r[big]["tool"], "scale");
     EXPECT_FALSE(r[big].contains("undo"));
-    EXPECT_EQ(r[huge]["prompt"], refused);
+    // A vector beyond the drawing's range is refused before the command.
+    EXPECT_EQ(r[huge]["prompt"], "Wartość poza zakresem rysunku (dalej niż 1000 km od początku układu).");
     EXPECT_EQ(r[huge]["tool"], "move");
     EXPECT_FALSE(r[huge].contains("undo"));
 }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/model/finite_entity.h"
 #include "support/move_prompts.h"
 #include "xf_fixture.h"
 
@@ -103,7 +104,11 @@ TEST(XdFields, StoringTypedTexts) {
          {{"dist", std::hypot(50, 20.5)}, {"ang", std::atan2(-20.5, 50.0) * 180 / std::numbers::pi + 360}}},
         {0, "0;0", {}, "Wektor jako dx;dy, np. 50;-20.", {}},
         {0, "1;x", {}, "Wektor jako dx;dy, np. 50;-20.", {}},
-        {0, "1.5e308;1.5e308", {}, "Wektor jako dx;dy, np. 50;-20.", {}},
+        {0, "1.5e308;1.5e308", {}, std::string(BEYOND_RANGE), {}},
+        {0, "5;-2e9", {}, std::string(BEYOND_RANGE), {}},
+        {0, "1e10", {}, std::string(BEYOND_RANGE), {}},
+        {0, "1e999", {}, std::string(BEYOND_RANGE), {}},
+        {1, "1e10", {}, std::nullopt, {{"ang", 1e10}}},  // an angle has no range
         {0, "t", {}, "„t” to nie liczba.", {}},
         {0, "0", {}, "Odległość nie może być zerowa.", {}},
         {0, "-50", {}, std::nullopt, {{"dist", 50}, {"ang", behind}}},
