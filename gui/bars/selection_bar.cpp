@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPropertyAnimation>
 #include <QSettings>
 #include <QToolButton>
@@ -93,6 +94,22 @@ void SelectionBar::Val::keyPressEvent(QKeyEvent* e) {
 void SelectionBar::Val::focusInEvent(QFocusEvent* e) {
     QLineEdit::focusInEvent(e);
     selectAll();
+    // A click gives the focus before its press reaches the field, and the
+    // press puts the cursor where it landed, dropping the selection: its
+    // release selects everything again, so typing replaces the value.
+    select_on_release_ = e->reason() == Qt::MouseFocusReason;
+}
+
+void SelectionBar::Val::focusOutEvent(QFocusEvent* e) {
+    select_on_release_ = false;
+    QLineEdit::focusOutEvent(e);
+}
+
+void SelectionBar::Val::mouseReleaseEvent(QMouseEvent* e) {
+    QLineEdit::mouseReleaseEvent(e);
+    // A drag that chose part of the text keeps its choice.
+    if (select_on_release_ && e->button() == Qt::LeftButton && !hasSelectedText()) selectAll();
+    select_on_release_ = false;
 }
 
 // ---- building --------------------------------------------------------------
