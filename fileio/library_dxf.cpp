@@ -1,12 +1,35 @@
 #include "fileio/library_dxf.h"
 
+#include <fstream>
+
 #include "core/model/document.h"
 #include "core/services/backup.h"
 #include "fileio/dxf_reader.h"
 
 namespace vm::library {
 
+namespace {
+
+// Files this small are looked into for anything but blanks; a drawing with
+// content is never that short.
+constexpr std::uintmax_t BLANK_CHECK_BYTES = 4096;
+
+bool blank_file(const std::filesystem::path& path) {
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec || size > BLANK_CHECK_BYTES) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    char c = 0;
+    while (in.get(c))
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
+    return true;
+}
+
+}  // namespace
+
 Part load_dxf_part(const std::filesystem::path& path) {
+    if (blank_file(path)) return {};
     dxf_reader::Imported imported = dxf_reader::import_dxf(backup::utf8_path(path));
     Part part;
     for (const EntityPtr& e : imported.doc->entities) part.push_back(e);

@@ -6,15 +6,22 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <string_view>
 
 #include "core/library/library.h"
 
 namespace vm::library {
 
+// What a file that gives no part is called: an empty file, a drawing
+// without geometry a part can hold, a file gone since the folder was read.
+inline constexpr std::string_view EMPTY_PART_MESSAGE = "Plik jest pusty albo nie zawiera obsługiwanej geometrii.";
+
 // Every entity of the file in the document's order, still carrying the id
 // it had there (dimensions keep their links), moved so that the lower left
 // corner of the box lies at (0, 0). Layers and settings of the file are not
-// part of the part. Errors of the DXF reader reach the caller unchanged.
+// part of the part. A file of no bytes (or only blanks) is an empty part, as
+// a drawing without entities is, not a damaged DXF; other errors of the DXF
+// reader reach the caller unchanged.
 Part load_dxf_part(const std::filesystem::path& path);
 
 // Parts by file path, reused while the file's modification time is the
