@@ -559,6 +559,7 @@ std::string fmt_input(double v, int dec) {
 }
 
 std::string fmt(double v, int dec) {
+    if (num::too_long(v)) return num::shown_long(v);
     std::string s = fmt_input(v, dec);
     std::replace(s.begin(), s.end(), '.', ',');
     return s;

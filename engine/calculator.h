@@ -46,7 +46,7 @@ inline constexpr double MAX_EXPONENT = 64.0;
 double evaluate(std::string_view text, std::optional<double> ans = std::nullopt);
 
 // A number for display: `dec` places, trailing zeros and point removed,
-// decimal comma, never "-0".
+// decimal comma, never "-0"; from 10^15 on num::shown_long's form.
 std::string fmt(double v, int dec = 6);
 // As fmt with a decimal point, for command text (a comma there would make
 // the value a point "x,y").

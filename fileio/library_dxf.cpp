@@ -1,5 +1,7 @@
 #include "fileio/library_dxf.h"
 
+#include <fstream>
+
 #include "core/model/document.h"
 #include "core/services/backup.h"
 #include "core/services/errors.h"
@@ -7,7 +9,28 @@
 
 namespace vm::library {
 
+namespace {
+
+// Files this small are looked into for anything but blanks; a drawing with
+// content is never that short.
+constexpr std::uintmax_t BLANK_CHECK_BYTES = 4096;
+
+bool blank_file(const std::filesystem::path& path) {
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec || size > BLANK_CHECK_BYTES) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    char c = 0;
+    while (in.get(c))
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
+    return true;
+}
+
+}  // namespace
+
 Part load_dxf_part(const std::filesystem::path& path) {
+    if (blank_file(path)) return {};
     dxf_reader::ImportOptions options;
     options.whole_or_nothing = true;
     dxf_reader::Imported imported = dxf_reader::import_dxf(backup::utf8_path(path), options);

@@ -18,14 +18,19 @@ namespace vm::library {
 inline constexpr std::string_view PART_TOO_COMPLEX =
     "Część jest zbyt złożona: jej bloki są zagnieżdżone zbyt głęboko albo rozwijają się w zbyt wiele obiektów "
     "(ponad 1\u00A0000\u00A0000 na jedno wstawienie bloku); nie wczytano jej.";
+// What a file that gives no part is called: an empty file, a drawing
+// without geometry a part can hold, a file gone since the folder was read.
+inline constexpr std::string_view EMPTY_PART_MESSAGE = "Plik jest pusty albo nie zawiera obsługiwanej geometrii.";
 
 // Every entity of the file in the document's order, still carrying the id
 // it had there (dimensions keep their links), moved so that the lower left
 // corner of the box lies at (0, 0). Layers and settings of the file are not
-// part of the part. Read with the limits of opening a drawing (the reader's
-// budgets of block references), whole or not at all: a file they would cut
-// is a UserError with PART_TOO_COMPLEX as soon as the first cut is met.
-// Errors of the DXF reader reach the caller unchanged.
+// part of the part. A file of no bytes (or only blanks) is an empty part, as
+// a drawing without entities is, not a damaged DXF. Read with the limits of
+// opening a drawing (the reader's budgets of block references), whole or not
+// at all: a file they would cut is a UserError with PART_TOO_COMPLEX as soon
+// as the first cut is met. Other errors of the DXF reader reach the caller
+// unchanged.
 Part load_dxf_part(const std::filesystem::path& path);
 
 // Parts by file path, reused while the file's modification time is the

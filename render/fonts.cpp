@@ -67,6 +67,7 @@ std::string key_of(std::string_view line, std::string_view family, bool bold, bo
 struct StoredOutline {
     std::vector<geosx::PolygonRings> polys;
     double advance = 0.0;
+    std::vector<std::string> missing;
 };
 
 LruCache<std::string, double>& cap_cache() {
@@ -211,10 +212,45 @@ std::vector<geosx::PolygonRings> region_of(const QPainterPath& path, double cap)
     return {};
 }
 
+// Characters that take no room of their own or only steer their
+// neighbours: never named as missing, whatever the fonts hold.
+bool steering(char32_t c) {
+    return c < 0x20 || (c >= 0x7F && c < 0xA0) || QChar::isSpace(c) || QChar::category(c) == QChar::Other_Format ||
+           (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF);
+}
+
+// The characters of `text` that no font of `font` (its families and the
+// symbol fallback) can draw, each once in text order: the fonts would put
+// their empty box there, and a box cut from sheet metal is no letter.
+std::vector<char32_t> missing_of(const QFont& font, const QString& text) {
+    std::vector<char32_t> out;
+    const QFontMetricsF fm(font);
+    for (const char32_t c : text.toUcs4()) {
+        if (steering(c) || std::find(out.begin(), out.end(), c) != out.end()) continue;
+        if (!fm.inFontUcs4(c)) out.push_back(c);
+    }
+    return out;
+}
+
+std::vector<std::string> utf8_of(const std::vector<char32_t>& chars) {
+    std::vector<std::string> out;
+    out.reserve(chars.size());
+    for (const char32_t c : chars) out.push_back(QString::fromUcs4(&c, 1).toStdString());
+    return out;
+}
+
 std::shared_ptr<const StoredOutline> make_outline(std::string_view line, std::string_view family, bool bold,
                                                   bool italic, double spacing) {
     const QFont font = make_font(family, bold, italic, spacing);
-    const QString text = qstr(line);
+    QString text = qstr(line);
+    const std::vector<char32_t> missing = missing_of(font, text);
+    if (!missing.empty()) {
+        // Left out of the line: the path would hold the fonts' empty boxes.
+        QList<char32_t> kept;
+        for (const char32_t c : text.toUcs4())
+            if (std::find(missing.begin(), missing.end(), c) == missing.end()) kept.push_back(c);
+        text = QString::fromUcs4(kept.data(), kept.size());
+    }
     QPainterPath path;
     path.addText(0.0, 0.0, font, text);
     // Merges overlapping contours (accents, joined script letters) and
@@ -224,6 +260,7 @@ std::shared_ptr<const StoredOutline> make_outline(std::string_view line, std::st
     auto out = std::make_shared<StoredOutline>();
     out->polys = region_of(path, cap);
     out->advance = QFontMetricsF(font).horizontalAdvance(text) / cap;
+    out->missing = utf8_of(missing);
     return out;
 }
 
@@ -251,11 +288,18 @@ std::shared_ptr<const GlyphLayout> make_layout(std::string_view line, std::strin
         QPointF at;
     };
     std::vector<Found> found;
+    bool absent = false;
     for (const QGlyphRun& run : layout.glyphRuns()) {
         const QList<quint32> indexes = run.glyphIndexes();
         const QList<QPointF> positions = run.positions();
-        for (qsizetype i = 0; i < indexes.size() && i < positions.size(); ++i)
+        for (qsizetype i = 0; i < indexes.size() && i < positions.size(); ++i) {
+            // Glyph 0 is a font's "missing" box: no letter to cut.
+            if (indexes[i] == 0) {
+                absent = true;
+                continue;
+            }
             found.push_back({run.rawFont(), indexes[i], positions[i]});
+        }
     }
     // Runs come font by font; the line's own order is left to right.
     std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.at.x() < b.at.x(); });
@@ -282,6 +326,7 @@ std::shared_ptr<const GlyphLayout> make_layout(std::string_view line, std::strin
         out->glyphs.push_back(std::move(g));
     }
     out->advance = QFontMetricsF(font).horizontalAdvance(text) / cap;
+    if (absent) out->missing = utf8_of(missing_of(font, text));
     return out;
 }
 
@@ -387,6 +432,7 @@ GlyphOutline glyph_outline(std::string_view line, std::string_view family, bool 
     const auto stored = outline_cache().get_or(key_of(line, family, bold, italic, spacing),
                                                [&] { return make_outline(line, family, bold, italic, spacing); });
     out.advance = stored->advance;
+    out.missing = stored->missing;
     if (stored->polys.empty()) return out;
     std::vector<geosx::Geom> parts;
     parts.reserve(stored->polys.size());

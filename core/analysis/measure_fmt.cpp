@@ -11,6 +11,7 @@ constexpr const char* NBSP = "\u00A0";
 }  // namespace
 
 std::string fmt(double v, int dec) {
+    if (num::too_long(v)) return num::shown_long(v);
     if (dec < 0) dec = 0;
     const std::string plain = num::fixed(v, dec);
     if (!std::isfinite(v)) return plain;
@@ -33,6 +34,7 @@ std::string fmt(double v, int dec) {
 }
 
 std::string ftrim(double v, int dec) {
+    if (num::too_long(v)) return num::shown_long(v);  // no zeros of an exponent to trim
     std::string s = fmt(v, dec);
     if (s.find(',') != std::string::npos) {
         while (!s.empty() && s.back() == '0') s.pop_back();

@@ -15,6 +15,8 @@
 // - `ftrim(v, dec)`: `fmt`, then trailing zeros and a bare comma removed
 //   when there is a comma.
 // - `fmt_len(v)` = fmt(v) + " mm"; `fmt_area(v)` = fmt(v) + " mm²".
+// - From 10^15 on, `fmt` and `ftrim` give num::shown_long(v): never more
+//   than 15 significant digits.
 //
 // Example:
 //   fmt(1234567.891) == "1\u00A0234\u00A0567,89";  fmt(-0.001) == "0,00"

@@ -171,7 +171,17 @@ std::string fixed_trim(double v, int places) {
     return s;
 }
 
+bool too_long(double v) { return std::isfinite(v) && std::fabs(v) >= LONG_NUMBER; }
+
+std::string shown_long(double v) {
+    std::string s = general(v, 15);
+    for (char& c : s)
+        if (c == '.') c = ',';
+    return s;
+}
+
 std::string shown(double v, int places, bool trim) {
+    if (too_long(v)) return shown_long(v);
     std::string s = trim ? fixed_trim(v, places) : fixed(v, places);
     if (s.starts_with('-') && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
     for (char& c : s)

@@ -36,8 +36,18 @@ std::string fixed_trim(double v, int places);
 // A number for a line the user reads: fixed() with `places` decimals (with
 // `trim`, trailing zeros and a trailing point removed), a decimal comma, and
 // never a signed zero: a value that rounds to zero shows as "0" ("0,00").
+// A value too long for fixed notation is shown_long() instead.
 // shown(-0.0001, 3) == "0", shown(12.5, 3) == "12,5", shown(10, 2, false) == "10,00".
 std::string shown(double v, int places, bool trim = true);
+
+// From 10^15 on, fixed notation writes every digit of a number (309 of them
+// for 1e308) where no more than 15 mean anything: the number formats of
+// messages write such a value as shown_long() does, 15 significant digits
+// in exponent form with a decimal comma.
+inline constexpr double LONG_NUMBER = 1e15;
+bool too_long(double v);  // finite and |v| >= LONG_NUMBER
+// shown_long(1e308) == "1e+308", shown_long(-1.25e20) == "-1,25e+20".
+std::string shown_long(double v);
 
 // printf-style general notation with `sig` significant digits ("1e+09",
 // "-1.23e+09", "0.5").

@@ -369,6 +369,11 @@ std::optional<DimStyle> DimStyle::from_json_text(std::string_view text) {
 }
 
 std::string fmt_value(double v, int decimals, bool comma, bool keep_zeros) {
+    if (num::too_long(v)) {
+        std::string s = num::shown_long(v);
+        if (!comma) std::replace(s.begin(), s.end(), ',', '.');
+        return s;
+    }
     decimals = std::clamp(decimals, 0, MAX_DECIMALS);
     std::string s = num::round_half_up_text(v, decimals);
     if (!std::isfinite(v)) return s;

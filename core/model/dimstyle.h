@@ -186,7 +186,8 @@ std::string json_text(const Json& j);
 // A dimension value as text: rounded on the shortest decimal text of v
 // (2.675 gives 2,68) with halves away from zero, `decimals` clamped to 0..4,
 // plain positional notation, trailing zeros cut unless `keep_zeros`, never
-// "-0", decimal comma when `comma`, no thousands separator.
+// "-0", decimal comma when `comma`, no thousands separator; from 10^15 on
+// num::shown_long's 15 significant digits (a point without `comma`).
 std::string fmt_value(double v, int decimals = 2, bool comma = true, bool keep_zeros = false);
 
 // Smallest d in 0..4 for which v rounded to d places is within 1e-9 of v;

@@ -595,10 +595,12 @@ public:
         double spacing = 0.0;
         double bar = 0.0;
     };
-    // Rings in the text's own frame and the islands left without a bridge.
+    // Rings in the text's own frame, the islands left without a bridge and
+    // the characters the font has no shape for (left out, each once, UTF-8).
     struct Contours {
         Paths rings;
         int islands_left = 0;
+        std::vector<std::string> missing;
     };
     LaserMode mode = LaserMode::Stencil;
     double bridge = 0.0;                     // mm; <= 0 = automatic
@@ -623,6 +625,8 @@ public:
     Request request() const;
     Paths contours() const;  // in drawing coordinates; empty when none can be built
     int islands_left() const;
+    // The characters of the text that the font cannot draw: no contours.
+    std::vector<std::string> missing_glyphs() const;
     double bridge_width() const;
     std::vector<std::shared_ptr<Polyline>> explode() const;
 

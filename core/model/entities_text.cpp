@@ -125,6 +125,11 @@ int LaserText::islands_left() const {
     return built ? built->islands_left : 0;
 }
 
+std::vector<std::string> LaserText::missing_glyphs() const {
+    auto built = build_contours();
+    return built ? built->missing : std::vector<std::string>{};
+}
+
 double LaserText::bridge_width() const {
     if (bridge > 0.0) return bridge;
     return lasertext::auto_bridge(height);

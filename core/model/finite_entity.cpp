@@ -125,12 +125,26 @@ bool within_drawing(const Entity& e) {
     return true;
 }
 
-bool finite_edit(const Edit& edit) {
+namespace {
+
+// Whether every state an edit sets and every entity it adds passes `ok`.
+template <class Ok>
+bool every_entity(const Edit& edit, Ok ok) {
     for (const auto& [id, st] : edit.changes)
-        if (st && !finite_entity(*st)) return false;
+        if (st && !ok(*st)) return false;
     for (const EntityPtr& e : edit.adds)
-        if (e && !finite_entity(*e)) return false;
+        if (e && !ok(*e)) return false;
     return true;
+}
+
+}  // namespace
+
+bool within_drawing(const Edit& edit) {
+    return every_entity(edit, [](const Entity& e) { return within_drawing(e); });
+}
+
+bool finite_edit(const Edit& edit) {
+    return every_entity(edit, [](const Entity& e) { return finite_entity(e); });
 }
 
 }  // namespace vm

@@ -7,6 +7,8 @@
 //   a Polyline with bulge inf -> false
 #pragma once
 
+#include <string_view>
+
 #include "core/model/edit.h"
 #include "core/model/entities.h"
 
@@ -23,6 +25,10 @@ bool finite_edit(const Edit& edit);
 // larger still (a circle of radius 1e308) make extents, views and pictures
 // overflow, and no cut part is ever that large.
 inline constexpr double MAX_DRAWING_MM = 1e9;
+// The one refusal of a value the user gives beyond MAX_DRAWING_MM (a typed
+// coordinate, distance, size or vector), whichever field or command took it.
+inline constexpr std::string_view BEYOND_RANGE =
+    "Wartość poza zakresem rysunku (dalej niż 1000 km od początku układu).";
 
 // Whether every number that places an entity lies within MAX_DRAWING_MM of
 // the origin (and is finite): points, centres, radii, text heights, and the
@@ -31,5 +37,10 @@ inline constexpr double MAX_DRAWING_MM = 1e9;
 //   a Circle at (1e308, 0)          -> false
 //   a Polyline with bulge 1e308     -> false (its arc reaches far off)
 bool within_drawing(const Entity& e);
+// Whether every state an edit sets and every entity it adds lies within the
+// drawing's range: an edit that would place anything beyond it (a typed
+// scale of a large selection) is refused whole, since a drawing saved so
+// could not be read back.
+bool within_drawing(const Edit& edit);
 
 }  // namespace vm

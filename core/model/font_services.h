@@ -43,10 +43,13 @@ namespace vm {
 // collection only the polygons count) in cap-height units, baseline on y = 0,
 // the line starting at x = 0, y up, letter holes as interior rings; null or
 // empty for a line without visible letters. `advance` is the advance width
-// of the whole line in the same units.
+// of the whole line in the same units. `missing` names the characters that
+// no font of the request can draw, each once in line order (UTF-8): they
+// have no shape (a font's empty box for them would be cut as a rectangle).
 struct GlyphOutline {
     geosx::Geom shape;
     double advance = 0.0;
+    std::vector<std::string> missing{};  // initialised here: {shape, advance} stays a whole initialiser
 };
 
 // One letter of a line as the font places it. `shape` is the letter alone
@@ -63,10 +66,12 @@ struct PlacedGlyph {
 
 // The letters of one line in drawing order and the line's advance; the
 // letters' shapes placed at their origins cover what glyph_outline() of the
-// same line covers.
+// same line covers. Characters no font can draw are not among the letters
+// (their room in the line stays) and are named in `missing` as above.
 struct GlyphLayout {
     std::vector<PlacedGlyph> glyphs;
     double advance = 0.0;
+    std::vector<std::string> missing{};
 };
 
 class FontServices {

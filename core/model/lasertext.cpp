@@ -179,7 +179,13 @@ struct Item {
 struct Layout {
     std::vector<Item> items;
     std::vector<std::optional<Box>> bars;  // per line
+    std::vector<std::string> missing;      // characters without a shape, each once
 };
+
+void note_missing(Layout& lay, const std::vector<std::string>& chars) {
+    for (const std::string& c : chars)
+        if (std::find(lay.missing.begin(), lay.missing.end(), c) == lay.missing.end()) lay.missing.push_back(c);
+}
 
 std::optional<Layout> lay_out(const Request& r, const FontServices& fonts) {
     const double h = r.height;
@@ -205,10 +211,13 @@ std::optional<Layout> lay_out(const Request& r, const FontServices& fonts) {
         if (!glyphs) {
             // Services that cannot split lines: the whole line is one letter.
             GlyphOutline o = fonts.glyph_outline(lines[i], r.font, r.bold, r.italic, spacing);
+            note_missing(out, o.missing);
             if (!o.shape || GEOSisEmpty_r(ctx(), o.shape.get()) != 0) continue;
             glyphs.emplace();
             glyphs->advance = o.advance;
             glyphs->glyphs.push_back({{}, std::make_shared<const Polys>(geosx::polygons(o.shape.get())), {0.0, 0.0}});
+        } else {
+            note_missing(out, glyphs->missing);
         }
         const double advance = std::isfinite(glyphs->advance) ? glyphs->advance : 0.0;
         double dx = 0.0;
@@ -313,7 +322,12 @@ std::shared_ptr<const Contours> compute(const Request& r, const FontServices& fo
     const double h = r.height;
     std::optional<Layout> lay = lay_out(r, fonts);
     if (!lay) return nothing();
-    if (lay->items.empty()) return nothing();
+    if (lay->items.empty()) {
+        if (lay->missing.empty()) return nothing();
+        auto none = std::make_shared<Contours>();
+        none->missing = std::move(lay->missing);
+        return none;
+    }
     const double tol = letters::tolerance(h);
     const bool stencil = r.mode == LaserMode::Stencil;
     const double w = r.bridge > 0.0 && std::isfinite(r.bridge) ? r.bridge : auto_bridge(h);
@@ -359,6 +373,7 @@ std::shared_ptr<const Contours> compute(const Request& r, const FontServices& fo
         }
     }
     out->rings = ordered_rings(std::move(polys));
+    out->missing = std::move(lay->missing);
     return out;
 }
 

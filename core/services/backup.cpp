@@ -149,13 +149,29 @@ void remove_quietly(const fs::path& p) {
 }
 
 // The modification time of a file in seconds since the epoch; none when the
-// file cannot be examined.
+// file cannot be examined. Converted by the file clock's own rule, not by
+// reading two clocks' "now" one after the other.
 std::optional<double> mtime_seconds(const fs::path& p) {
     std::error_code ec;
     const auto mtime = fs::last_write_time(p, ec);
     if (ec) return std::nullopt;
-    const auto age = fs::file_time_type::clock::now() - mtime;
-    return now_seconds() - std::chrono::duration<double>(age).count();
+    return std::chrono::duration<double>(std::chrono::file_clock::to_sys(mtime).time_since_epoch()).count();
+}
+
+// Whether the file at `used` was changed more than a second after the copy
+// was made: the two files' times compared as the file system keeps them;
+// the description's time stands in for a copy whose file cannot be examined.
+// None when `used` cannot be examined.
+std::optional<bool> newer_than_copy(const fs::path& used, const Entry& entry, double time) {
+    std::error_code ec;
+    const auto t = fs::last_write_time(used, ec);
+    if (ec) return std::nullopt;
+    if (const std::string dxf = entry_text(entry, "_dxf"); !dxf.empty()) {
+        const auto copy = fs::last_write_time(fs_path(dxf), ec);
+        if (!ec) return t - copy > std::chrono::seconds(1);
+    }
+    const std::optional<double> s = mtime_seconds(used);
+    return s && *s > time + 1.0;
 }
 
 // A copy whose description is damaged, described from its files: its own
@@ -568,10 +584,10 @@ std::string describe(const Entry& entry) {
         text += " · liczba obiektów nieznana (opis kopii niepoprawny)";
     if (flag_of(entry, "_size_mismatch")) text += "  (uwaga: kopia niepełna — plik ma inny rozmiar niż przy zapisie)";
     if (!used.empty()) {
-        const std::optional<double> t = mtime_seconds(fs_path(used));
-        if (!t)
+        const std::optional<bool> newer = newer_than_copy(fs_path(used), entry, time);
+        if (!newer)
             text += "  (pliku źródłowego już nie ma)";
-        else if (*t > time + 1.0)
+        else if (*newer)
             text += "  (uwaga: plik na dysku jest nowszy)";
     }
     return text;

@@ -65,6 +65,7 @@ tool::Answer DimTool::input(const tool::Context& cx, std::string_view t) {
         return typed_click(cx, *p);
     }
     if (two_points && wants_location()) {
+        if (value_text::number_beyond_range(t)) return say(std::string(BEYOND_RANGE));
         const auto v = value_text::parse_num(draw::strip(t));
         if (!v) return say(std::string(MSG_OFFSET));
         return typed_offset_commit(cx, *v);

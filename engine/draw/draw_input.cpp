@@ -5,9 +5,11 @@
 
 #include "core/geom/geom.h"
 #include "core/geom/num.h"
+#include "core/model/finite_entity.h"
 #include "engine/draw/construct.h"
 #include "engine/draw/draw_text.h"
 #include "engine/draw/draw_tool.h"
+#include "engine/value_text.h"
 
 namespace vm::draw {
 
@@ -41,6 +43,10 @@ std::optional<std::string> diameter_rest(std::string_view t) {
 DrawResult DrawTool::figure_added(std::vector<EntityPtr> ents, std::string msg) {
     for (const auto& e : ents)
         if (!finite_entity(e)) return say("Zerowy wymiar — wskaż inny punkt.");
+    // A figure reaching beyond the drawing's range (typed points, sizes):
+    // a drawing saved with it could not be read back.
+    for (const auto& e : ents)
+        if (e && !within_drawing(*e)) return say(std::string(BEYOND_RANGE));
     DrawResult r;
     for (auto& e : ents)
         if (e) r.add.push_back(_ent(std::move(e)));
@@ -372,6 +378,9 @@ DrawResult DrawTool::text(std::string_view raw, Pt cur) {
     if (!b && !pts.empty()) b = pts.back();
     if (!t.empty() && t[0] == '@' && !b) return say("Najpierw wskaż pierwszy punkt — @ liczy się względem niego.");
     if (const auto p = parse_point(t, b)) return click(*p);
+    // A length, radius or size beyond the drawing's range (an angle of a
+    // billion degrees is no angle either).
+    if (value_text::number_beyond_range(t)) return say(std::string(BEYOND_RANGE));
     const auto v = _num(t);
     if (!v) return say(with_prompt("Nie rozumiem „" + t + "”."));
     return _number(*v, cur);

@@ -185,6 +185,7 @@ std::optional<std::pair<double, double>> _dims(std::string_view text) {
 
 std::string _fmt(double v) {
     if (!std::isfinite(v)) return num::shortest(v);
+    if (num::too_long(v)) return num::shown_long(v);
     std::string s = num::fixed(v, 2);
     if (s.find('.') != std::string::npos) {
         while (!s.empty() && s.back() == '0') s.pop_back();

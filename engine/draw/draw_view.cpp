@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/draw/draw_text.h"
+#include "engine/value_text.h"
 
 namespace vm::draw {
 
@@ -68,7 +69,10 @@ bool field_blank(std::string_view text) {
     return s.empty() || s == "-" || s == "," || s == "." || s == "=";
 }
 
+bool angle_field(std::string_view key) { return key == "ang" || key == "sweep"; }
+
 std::optional<std::string> field_refusal(std::string_view key, double v) {
+    if (!angle_field(key) && !value_text::in_range(v)) return std::string(BEYOND_RANGE);
     if (key == "sweep") {
         if (!(std::abs(v) >= 1e-9) || std::abs(v) >= 360) return "Kąt łuku: od -360 do 360°, różny od 0.";
         return std::nullopt;

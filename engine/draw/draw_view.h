@@ -53,8 +53,11 @@ std::string dyn_prompt(const DrawTool& t, int idx);
 // A field's text that stores nothing: empty (after trimming) or only "-",
 // ",", "." or "=".
 bool field_blank(std::string_view text);
-// The refusal of a value typed into field `key`, or none: zero in a size
-// field, a sweep of zero or a full turn.
+// Whether field `key` holds an angle (degrees), not a length.
+bool angle_field(std::string_view key);
+// The refusal of a value typed into field `key`, or none: a length beyond
+// the drawing's range (BEYOND_RANGE), zero in a size field, a sweep of zero
+// or a full turn.
 std::optional<std::string> field_refusal(std::string_view key, double v);
 
 }  // namespace vm::draw

@@ -207,10 +207,11 @@ std::optional<double> arr_num(std::string_view text) {
     while (eq < t.size() && t[eq] == '=') ++eq;
     t = draw::strip(std::string_view(t).substr(eq));
     if (t.empty()) return std::nullopt;
-    if (const auto v = value_text::parse_num(t)) return v;
+    // Beyond the drawing's range a value is no value here either.
+    if (const auto v = value_text::parse_num(t)) return value_text::in_range(*v) ? v : std::nullopt;
     try {
         const double v = calc::evaluate(t);
-        if (std::isfinite(v)) return v;
+        if (value_text::in_range(v)) return v;
     } catch (const UserError&) {}
     return std::nullopt;
 }
@@ -396,6 +397,7 @@ tool::Answer ArrayTool::rect_input(const tool::Context& cx, const std::string& t
     }
     std::optional<Pt> v = value_text::parse_xy(t0);
     if (!v) {
+        if (value_text::number_beyond_range(t0)) return say(std::string(BEYOND_RANGE));
         if (const auto n = value_text::parse_num(t0)) v = Pt{*n, *n};
     }
     if (!v) return say(std::string(SPACING_MSG));

@@ -22,6 +22,7 @@ tool::Answer CadTool::input(const tool::Context& cx, const std::string& t0, cons
             }
         if (!diameter && text.starts_with("R")) text.remove_prefix(1);
     }
+    if (!counts() && value_text::number_beyond_range(text)) return say(std::string(BEYOND_RANGE));
     const std::optional<double> v = value_text::parse_num(text);
     if (!v)
         if (auto a = alias(t0)) return std::move(*a);

@@ -28,6 +28,8 @@ protected:
     virtual std::optional<tool::Answer> enter(const tool::Context&) { return std::nullopt; }
     virtual bool takes_diameter() const { return false; }
     virtual bool zero_ok() const { return false; }
+    // The number asked for is a count (its own range), not a length.
+    virtual bool counts() const { return false; }
     virtual std::string_view example() const = 0;
     // A number that passed the checks above (a diameter already halved).
     virtual tool::Answer number(const tool::Context& cx, double v) = 0;

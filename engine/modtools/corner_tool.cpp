@@ -72,6 +72,8 @@ tool::Answer CornerTool::input(const tool::Context&, const std::string& t0, cons
         drop_first();
         return ask();
     }
+    if (mode_ == modify::CornerMode::Fillet ? r_beyond_range(t0) : value_text::number_beyond_range(t0))
+        return say(std::string(BEYOND_RANGE));
     if (mode_ == modify::CornerMode::Fillet) {
         const std::optional<double> r = r_number(t0);
         if (!r || *r < 0) return say(std::string(MM_NUMBER_MSG));

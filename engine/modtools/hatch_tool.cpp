@@ -1,8 +1,12 @@
 #include "engine/modtools/hatch_tool.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/geom/num.h"
 #include "core/model/dimstyle.h"
 #include "core/model/document.h"
+#include "core/model/finite_entity.h"
 #include "core/model/hatch.h"
 #include "engine/hatching/hatching.h"
 #include "engine/value_text.h"
@@ -17,10 +21,18 @@ constexpr std::array<std::string_view, 3> AUTO_WORDS{"SA", "SAUTO", "AUTO"};
 
 bool one_of(std::string_view up, const auto& words) { return std::find(words.begin(), words.end(), up) != words.end(); }
 
-// The number after a one-letter prefix ("S2", "K-30"), or none.
+static_assert(MAX_DRAWING_MM == 1e9, "the range messages spell the drawing's range");
+
+// The number after a one-letter prefix ("S2", "K-30"), or none. A number
+// past the largest double reads as infinity: still a number, so that it is
+// refused as one and not taken for a pattern's name.
 std::optional<double> after(const std::string& up, char letter) {
     if (up.size() < 2 || up.front() != letter) return std::nullopt;
-    return value_text::parse_num(std::string_view(up).substr(1));
+    std::string n = up.substr(1);
+    std::replace(n.begin(), n.end(), ',', '.');
+    const auto v = num::parse_double(n);
+    if (!v || std::isnan(*v)) return std::nullopt;
+    return v;
 }
 
 }  // namespace
@@ -89,10 +101,12 @@ tool::Answer HatchTool::input(const tool::Context&, const std::string& t0, const
     }
     if (const auto s = after(up, 'S')) {
         if (*s <= 0) return say(std::string(SCALE_MSG));
+        if (!(*s <= MAX_DRAWING_MM)) return say(std::string(SCALE_RANGE_MSG));
         opts_.hatch_scale = *s;
         return ask();
     }
     if (const auto k = after(up, 'K')) {
+        if (!(std::fabs(*k) <= MAX_DRAWING_MM)) return say(std::string(ANGLE_RANGE_MSG));
         opts_.hatch_angle = num::fmod_floor(*k, 360.0);
         return ask();
     }

@@ -10,8 +10,9 @@
 // their colour is by layer when the colour for new objects is 7.
 //
 // Example: "S0" -> SOLID; "K-30" -> angle 330; "S-1" -> "Skala musi być
-// większa od zera, np. S2 albo S0,5 (SA — automatyczna)."; "ANSI33" -> that
-// library pattern, though the offered list lacks it.
+// większa od zera, np. S2 albo S0,5 (SA — automatyczna)."; "S1e999" (a
+// number, past the range) -> SCALE_RANGE_MSG, never an unknown pattern;
+// "ANSI33" -> that library pattern, though the offered list lacks it.
 #pragma once
 
 #include <optional>
@@ -23,6 +24,13 @@ namespace vm::modtools {
 
 inline constexpr std::string_view HATCH_ERROR = "  ·  Esc — koniec";
 inline constexpr std::string_view SCALE_MSG = "Skala musi być większa od zera, np. S2 albo S0,5 (SA — automatyczna).";
+// A scale or angle that is a number beyond the drawing's range (the lines
+// of such a pattern would lie beyond it); the range in the message is
+// MAX_DRAWING_MM, with no-break spaces between the thousands.
+inline constexpr std::string_view SCALE_RANGE_MSG =
+    "Skala poza zakresem: od 0 (bez zera) do 1\u00A0000\u00A0000\u00A0000, np. S2 albo S0,5 (SA — automatyczna).";
+inline constexpr std::string_view ANGLE_RANGE_MSG =
+    "Kąt poza zakresem: od -1\u00A0000\u00A0000\u00A0000 do 1\u00A0000\u00A0000\u00A0000 stopni, np. K45.";
 
 class HatchTool : public ModTool {
 public:

@@ -8,11 +8,18 @@
 
 namespace vm::modtools {
 
-std::optional<double> r_number(const std::string& t0) {
-    std::string t = t0;
+namespace {
+
+std::string without_r(std::string t) {
     std::erase_if(t, [](char c) { return c == 'R' || c == 'r'; });
-    return value_text::parse_num(t);
+    return t;
 }
+
+}  // namespace
+
+std::optional<double> r_number(const std::string& t0) { return value_text::parse_num(without_r(t0)); }
+
+bool r_beyond_range(const std::string& t0) { return value_text::number_beyond_range(without_r(t0)); }
 
 std::string OffsetTool::prompt() const {
     if (stage_ == Stage::Side) return "ODSUŃ: wskaż stronę (podgląd przy kursorze)";
@@ -34,6 +41,7 @@ tool::Answer OffsetTool::picked(const tool::Context&, int hit, Pt) {
 
 tool::Answer OffsetTool::input(const tool::Context&, const std::string& t0, const std::string&) {
     if (t0.empty()) return ended();
+    if (r_beyond_range(t0)) return say(std::string(BEYOND_RANGE));
     const std::optional<double> d = r_number(t0);
     if (!d || *d <= 0) return say(std::string(MM_NUMBER_MSG));
     opts_.offset = *d;

@@ -17,6 +17,8 @@ inline constexpr std::string_view MM_NUMBER_MSG = "Podaj liczbę w mm, np. 5.";
 
 // A typed length with every letter R (r) removed ("R5" is 5), or none.
 std::optional<double> r_number(const std::string& t0);
+// Whether such a length lies beyond the drawing's range (BEYOND_RANGE).
+bool r_beyond_range(const std::string& t0);
 
 class OffsetTool : public ModTool {
 public:

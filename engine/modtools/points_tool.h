@@ -41,6 +41,7 @@ protected:
     std::optional<tool::Answer> option(const std::string& up) override;
     std::optional<tool::Answer> enter(const tool::Context& cx) override;
     std::string_view example() const override { return kind_ == PointsKind::Divide ? "6" : "50"; }
+    bool counts() const override { return kind_ == PointsKind::Divide; }
     tool::Answer number(const tool::Context& cx, double v) override;
     bool hovers() const override { return stage_ != Stage::Value; }
     void add_options(tool::OptionState& s) const override;

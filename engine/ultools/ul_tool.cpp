@@ -116,7 +116,7 @@ tool::Answer UnderlayTool::picked(const tool::Context& cx, Pt p) {
         if (pts_.empty()) target_ = underlay_at(cx.doc, p);
         pts_.push_back(p);
         if (pts_.size() == 2)
-            return said("KALIBRUJ PODKŁAD: zmierzono " + num::fixed(geom::dist(pts_[0], pts_[1]), 3) +
+            return said("KALIBRUJ PODKŁAD: zmierzono " + num::shown(geom::dist(pts_[0], pts_[1]), 3, false) +
                         " mm — wpisz prawdziwą długość w mm i Enter  ·  Esc — anuluj");
         return said(prompt());
     }
@@ -133,6 +133,7 @@ tool::Answer UnderlayTool::click(const tool::Context& cx, Pt p, tool::Mods) { re
 tool::Answer UnderlayTool::text(const tool::Context& cx, std::string_view t) {
     if (t.empty()) return said("Zakończono.", true);
     if (mode_ == UlMode::Cal && pts_.size() == 2) {
+        if (value_text::number_beyond_range(t)) return said(std::string(BEYOND_RANGE));
         const std::optional<double> v = value_text::parse_num(t);
         if (!v || !(*v > 0)) return said(LENGTH_MSG);
         return apply_cal(cx, *v);
@@ -163,7 +164,8 @@ tool::Answer UnderlayTool::apply_move(const tool::Context& cx, Pt a, Pt b) {
         u.y += dy;
     });
     if (!after || !std::isfinite(dx) || !std::isfinite(dy)) return said(POINT_MSG);
-    tool::Answer r = said("Przesunięto podkład o (" + num::fixed(dx, 2) + "; " + num::fixed(dy, 2) + ").", true);
+    tool::Answer r =
+        said("Przesunięto podkład o (" + num::shown(dx, 2, false) + "; " + num::shown(dy, 2, false) + ").", true);
     r.edit = replace_by(std::move(*after), "Przesuń podkład");
     return r;
 }
@@ -173,8 +175,9 @@ tool::Preview UnderlayTool::preview(const tool::Context& cx) const {
     if (pts_.empty()) return pv;
     const Pt a = pts_[0];
     const Pt b = pts_.size() >= 2 ? pts_[1] : cx.cursor;
-    const std::string label = mode_ == UlMode::Cal ? "L=" + num::fixed(geom::dist(a, b), 2)
-                                                   : "Δ " + num::fixed(b.x - a.x, 2) + "; " + num::fixed(b.y - a.y, 2);
+    const std::string label = mode_ == UlMode::Cal
+                                  ? "L=" + num::shown(geom::dist(a, b), 2, false)
+                                  : "Δ " + num::shown(b.x - a.x, 2, false) + "; " + num::shown(b.y - a.y, 2, false);
     pv.rubbers.push_back({a, b, label});
     return pv;
 }

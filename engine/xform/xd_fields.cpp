@@ -118,6 +118,9 @@ std::optional<std::string> xd_store(XdFields& f, Pt base, Pt cur, const Calculat
         // "@=dx;dy" is a vector here as well: the displacement is relative anyway.
         if (t.starts_with('@')) t.erase(0, 1);
     }
+    // A vector, or a distance, beyond the drawing's range (the angle has none).
+    if (value_text::point_beyond_range(t) || (f.idx == 0 && value_text::number_beyond_range(t)))
+        return std::string(BEYOND_RANGE);
     if (t.find(';') != std::string::npos) {
         const auto v = value_text::parse_xy(t);
         const double len = v ? std::hypot(v->x, v->y) : 0.0;

@@ -1,7 +1,8 @@
 // The commits of the transform commands, each one undo step: a move, a copy
 // with its remap (copied dimensions stay on the copied geometry), a
 // rotation, scaling or mirror in place or as copies, a stretch. A result
-// that would leave the number range is refused before anything is pushed.
+// that would leave the drawing's range (MAX_DRAWING_MM, what the readers take
+// back) is refused before anything is pushed.
 #include <memory>
 
 #include "core/geom/num.h"
@@ -31,7 +32,7 @@ tool::Answer XfTool::move_or_copy(const tool::Context& cx, Pt d) {
         if (!e) continue;
         EntityPtr k = e->clone();
         k->translate(d.x, d.y);
-        if (!finite_entity(*k)) return say(std::string(OUT_OF_RANGE));
+        if (!within_drawing(*k)) return say(std::string(OUT_OF_RANGE));
         if (kind_ == XfKind::Copy) {
             remap[id] = k;
             clones.push_back(std::move(k));
@@ -62,7 +63,7 @@ tool::Answer XfTool::stretch_commit(const tool::Context& cx, Pt d) {
         return say(e.what());  // the command waits for another second point
     }
     for (const auto& [id, st] : edit.changes)
-        if (!finite_entity(*st)) return say(std::string(OUT_OF_RANGE));
+        if (!within_drawing(*st)) return say(std::string(OUT_OF_RANGE));
     tool::Answer a;
     a.prompt = edit.msg;
     a.edit = [edit = std::move(edit)](Document& doc) { return std::make_unique<EditCmd>(doc, edit, "Rozciągnij"); };
@@ -82,7 +83,7 @@ tool::Answer XfTool::commit(const tool::Context& cx, const transform::Xf& xf, st
             if (!e) continue;
             EntityPtr k = e->clone();
             transform::apply(*k, xf);
-            if (!finite_entity(*k)) return say(std::string(OUT_OF_RANGE));
+            if (!within_drawing(*k)) return say(std::string(OUT_OF_RANGE));
             if (keep) {
                 remap[id] = k;
                 clones->push_back(std::move(k));

@@ -18,10 +18,6 @@ std::optional<double> parse_factor(std::string_view text) {
     return k;
 }
 
-std::string two(double v) {
-    std::string s = num::fixed(v, 2);
-    if (s == "-0.00") s = "0.00";
-    return s;
-}
+std::string two(double v) { return num::shown(v, 2, false); }
 
 }  // namespace vm::xform

@@ -7,7 +7,7 @@
 // Contract:
 //   from_key<XfKind>("mirror") == XfKind::Mirror     label_of(XfKind::Stretch) == "ROZCIĄGNIJ"
 //   parse_factor("200/170") == 20/17   parse_factor("2/0") -> none   parse_factor("0,5") == 0.5
-//   two(-5.5) == "-5.50"   two(-0.001) == "0.00"   (a decimal point: the text of a vector)
+//   two(-5.5) == "-5,50"   two(-0.001) == "0,00"   (the program's number format for messages)
 #pragma once
 
 #include <array>
@@ -40,7 +40,7 @@ constexpr bool is_vector(XfKind k) { return k == XfKind::Move || k == XfKind::Co
 // below 1e-12 in size.
 std::optional<double> parse_factor(std::string_view text);
 
-// Two decimals and a decimal point, never "-0.00".
+// Two decimals and a decimal comma, never "-0,00" (num::shown).
 std::string two(double v);
 
 inline constexpr std::string_view ESC_TAIL = "  [Esc — anuluj]";
@@ -58,8 +58,8 @@ inline constexpr std::string_view AXIS_HELP = "Wskaż drugi punkt osi albo wpisz
 inline constexpr std::string_view ZERO_WINDOW = "Okno ma zerowy wymiar — wskaż drugi narożnik.";
 inline constexpr std::string_view EMPTY_WINDOW =
     "W oknie nic nie ma. ROZCIĄGNIJ: wskaż pierwszy narożnik okna  [Esc — anuluj]";
-// A result that would leave the number range is refused whole: nothing is
-// pushed, the command waits as before.
+// A result that would leave the drawing's range is refused whole: nothing
+// is pushed, the command waits as before.
 inline constexpr std::string_view OUT_OF_RANGE = "Obiekty wyszłyby poza zakres współrzędnych — nic nie zmieniono.";
 
 }  // namespace vm::xform

@@ -271,6 +271,7 @@ tool::Answer XfTool::vector_input(const tool::Context& cx, std::string_view t) {
     }
     const Pt b = *base_;
     if (p) return point(cx, b + *p);
+    if (value_text::number_beyond_range(rest)) return say(std::string(BEYOND_RANGE));
     const auto d = value_text::parse_num(rest);
     if (!d) return say(std::string(VECTOR_HELP));
     const Pt dir{cx.cursor.x - b.x, cx.cursor.y - b.y};
@@ -281,6 +282,7 @@ tool::Answer XfTool::vector_input(const tool::Context& cx, std::string_view t) {
 
 tool::Answer XfTool::apply_vector(const tool::Context& cx, double dx, double dy) {
     if (!is_vector(kind_) || cx.selection.empty() || stage_ < 0) return tool::Answer::ignored();
+    if (!value_text::in_range(Pt{dx, dy})) return say(std::string(BEYOND_RANGE));
     base_ = Pt{0.0, 0.0};
     stage_ = 1;
     return point(cx, {dx, dy});

@@ -16,7 +16,7 @@
 //   for the second; 0 the base point (rotate: the centre; mirror: the first
 //   axis point); 1 the second input. Every refusal keeps the stage.
 // - A commit is one undo step (`Answer::edit`) and ends the tool. A result
-//   that would leave the number range is refused whole (OUT_OF_RANGE).
+//   that would leave the drawing's range is refused whole (OUT_OF_RANGE).
 // - Every point handed in (`point`) resets the fields and counts in
 //   `points_in()`, so the host can empty the tracking points.
 // - `opts` (the keep flags) and `xd` (the fields) belong to the host and
@@ -24,7 +24,7 @@
 //
 // Example: move with (1) selected, click (0,0), text "10,5"
 //   -> edit MoveEntitiesCmd "Przesuń (1)", prompt "Przesunięto 1 obj. o
-//      (10.00; 5.00)", done.
+//      (10,00; 5,00)", done.
 #pragma once
 
 #include <optional>

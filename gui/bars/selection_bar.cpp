@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPropertyAnimation>
 #include <QSettings>
 #include <QToolButton>
@@ -93,6 +94,22 @@ void SelectionBar::Val::keyPressEvent(QKeyEvent* e) {
 void SelectionBar::Val::focusInEvent(QFocusEvent* e) {
     QLineEdit::focusInEvent(e);
     selectAll();
+    // A click gives the focus before its press reaches the field, and the
+    // press puts the cursor where it landed, dropping the selection: its
+    // release selects everything again, so typing replaces the value.
+    select_on_release_ = e->reason() == Qt::MouseFocusReason;
+}
+
+void SelectionBar::Val::focusOutEvent(QFocusEvent* e) {
+    select_on_release_ = false;
+    QLineEdit::focusOutEvent(e);
+}
+
+void SelectionBar::Val::mouseReleaseEvent(QMouseEvent* e) {
+    QLineEdit::mouseReleaseEvent(e);
+    // A drag that chose part of the text keeps its choice.
+    if (select_on_release_ && e->button() == Qt::LeftButton && !hasSelectedText()) selectAll();
+    select_on_release_ = false;
 }
 
 // ---- building --------------------------------------------------------------
@@ -328,6 +345,12 @@ void SelectionBar::apply(std::string_view key) {
         return;
     }
     const double v = *read;
+    // Positions and sizes stay within the drawing's range, as in a file.
+    if ((key == "x" || key == "y" || key == "w" || key == "h") && !(std::fabs(v) <= MAX_DRAWING_MM)) {
+        say(qstr(BEYOND_RANGE));
+        field(key).selectAll();
+        return;
+    }
     const Pt center{info->x, info->y};
     std::optional<Edit> edit;
     std::string_view text;
@@ -377,10 +400,11 @@ void SelectionBar::apply(std::string_view key) {
         refresh();
         return;
     }
-    // A value placing the selection past the largest number is refused like
-    // a bad number: nothing pushed, the typed text kept for correction.
-    if (!finite_edit(*edit)) {
-        say("Nieprawidłowa wartość: " + field(key).text() + " (Wynik nie jest liczbą skończoną.)");
+    // A value placing the selection beyond the drawing's range (a scale of
+    // 1e12 %, a turn about a far point) is refused like a value beyond it:
+    // nothing pushed, the typed text kept for correction.
+    if (!within_drawing(*edit)) {
+        say(qstr(BEYOND_RANGE));
         field(key).selectAll();
         return;
     }

@@ -54,7 +54,8 @@ class Canvas;
 class SelectionBar : public QWidget {
 public:
     // A value field: Enter applies its key, Esc puts every value back and
-    // gives the drawing the focus, getting the focus selects all.
+    // gives the drawing the focus, getting the focus selects all (by Tab and
+    // by a click alike, so that a typed number replaces the value).
     class Val : public QLineEdit {
     public:
         Val(std::string_view key, SelectionBar* bar);
@@ -63,10 +64,13 @@ public:
     protected:
         void keyPressEvent(QKeyEvent* e) override;
         void focusInEvent(QFocusEvent* e) override;
+        void focusOutEvent(QFocusEvent* e) override;
+        void mouseReleaseEvent(QMouseEvent* e) override;
 
     private:
         std::string_view key_;
         SelectionBar* bar_;
+        bool select_on_release_ = false;  // focused by a click still held
     };
 
     struct FieldSpec {

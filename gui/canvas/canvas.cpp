@@ -40,6 +40,7 @@ Canvas::~Canvas() {
 
 void Canvas::say(const std::string& text) {
     last_prompt_ = text;
+    ++prompts_said_;
     emit prompt(QString::fromStdString(text));
 }
 

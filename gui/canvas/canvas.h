@@ -233,6 +233,7 @@ private:
     std::shared_ptr<Clock> clock_;
     std::unordered_map<std::type_index, std::any> parts_;
     std::string last_prompt_;
+    std::uint64_t prompts_said_ = 0;  // grows with every prompt line
     Subscription sub_;  // last: unsubscribed first
 };
 

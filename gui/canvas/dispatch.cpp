@@ -54,8 +54,14 @@ void Canvas::command(const std::string& text) {
         }
         t = ex.text;
     }
-    // 2. Input for the running command.
+    // 2. Input for the running command; a point, vector or set of sizes
+    // beyond the drawing's range is refused here, whichever command asked
+    // for it (a single number is the command's to judge).
     if (cmd.tool && cmd.tool != "grip") {
+        if (value_text::point_beyond_range(t)) {
+            say(std::string(BEYOND_RANGE));
+            return;
+        }
         for (const auto& [rank, receive] : registry().inputs())
             if (receive(*this, t)) return;
         return;
@@ -94,14 +100,19 @@ void Canvas::command(const std::string& text) {
 }
 
 void Canvas::run(std::string_view id) {
+    // A command ended by another one that starts no command of its own
+    // (select all, a view or window command) takes its prompt with it:
+    // unless the new one said something, the idle help line stands in.
+    const bool ended = cmd.tool.has_value();
+    if (ended) cancel(true);
+    const std::uint64_t said = prompts_said_;
     if (id.starts_with("app:")) {
-        if (cmd.tool) cancel(true);
         emit app_command(QString::fromUtf8(id.substr(4).data(), static_cast<qsizetype>(id.size() - 4)));
-        return;
+    } else if (const auto* start = registry().starter(id)) {
+        // A command whose family is not in the program yet only ends the running one.
+        (*start)(*this, id);
     }
-    if (cmd.tool) cancel(true);
-    // A command whose family is not in the program yet only ends the running one.
-    if (const auto* start = registry().starter(id)) (*start)(*this, id);
+    if (ended && idle() && prompts_said_ == said) say(std::string(HELP));
     update();
 }
 

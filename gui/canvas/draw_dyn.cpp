@@ -9,6 +9,7 @@
 #include "engine/calculator.h"
 #include "engine/draw/draw_text.h"
 #include "engine/draw/draw_view.h"
+#include "engine/value_text.h"
 #include "gui/canvas/canvas.h"
 #include "gui/canvas/draw_run.h"
 #include "gui/canvas/registry.h"
@@ -126,6 +127,7 @@ bool dyn_store(Canvas& c) {
     if (static_cast<std::size_t>(d.idx) >= keys.size()) return true;
     const std::string text = draw::strip(d.text);
     if (d.fresh || draw::field_blank(text)) return true;
+    const std::string& key = keys[static_cast<std::size_t>(d.idx)];
     std::optional<double> v;
     if (calc::is_expr(text)) {
         v = c.calc_value(text);  // the calculator's message on an error
@@ -133,11 +135,12 @@ bool dyn_store(Canvas& c) {
     } else {
         v = draw::_num(text);
         if (!v) {
-            c.say("„" + text + "” to nie liczba.");
+            // Past the largest double a length is still beyond the range.
+            c.say(!draw::angle_field(key) && value_text::number_beyond_range(text) ? std::string(BEYOND_RANGE)
+                                                                                   : "„" + text + "” to nie liczba.");
             return false;
         }
     }
-    const std::string& key = keys[static_cast<std::size_t>(d.idx)];
     if (const auto refusal = draw::field_refusal(key, *v)) {
         c.say(*refusal);
         return false;

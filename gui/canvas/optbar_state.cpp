@@ -5,6 +5,7 @@
 #include "gui/canvas/canvas.h"
 #include "gui/canvas/dim.h"
 #include "gui/canvas/draw.h"
+#include "gui/canvas/insert_run.h"
 #include "gui/canvas/modify.h"
 #include "gui/canvas/transform.h"
 
@@ -37,6 +38,8 @@ OptbarState optbar_state(const Canvas& c) {
         s.key = "dim:" + QString::fromUtf8(dim_kind(c).data(), static_cast<qsizetype>(dim_kind(c).size()));
     else if (d && d->kind == draw::DrawKind::Rect && d->opts.rect_square)
         s.key = "draw:square";
+    else if (c.cmd.tool == "insert" && insert_state(const_cast<Canvas&>(c)).once)
+        s.key = "paste";  // the insert command placing a paste once
     else if (c.cmd.tool)
         s.key = QString::fromStdString(*c.cmd.tool);
     s.dir = dim_force_angle(c);

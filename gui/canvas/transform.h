@@ -10,7 +10,7 @@
 //
 // Example: select 1 2 3, run("move"), click (0,0), move to (30,40), key "5",
 //   key "0", Enter -> the three objects move by (30, 40), one undo step
-//   "Przesuń (3)", "Przesunięto 3 obj. o (30.00; 40.00)".
+//   "Przesuń (3)", "Przesunięto 3 obj. o (30,00; 40,00)".
 #pragma once
 
 #include <string>

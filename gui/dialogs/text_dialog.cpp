@@ -69,6 +69,8 @@ constexpr std::string_view BRIDGE_TIP = "Szerokość mostka [mm]. Puste = auto (
 constexpr std::string_view BAR_TIP = "Listwa pod literami łącząca je w jeden detal [mm pod linią bazową]. Puste = brak";
 constexpr std::string_view SPACING_TIP =
     "Dodatkowy odstęp między literami [% szerokości], np. 10 — litery się nie stykają";
+// Characters the font has no shape for are left out of the contours.
+constexpr std::string_view MISSING_GLYPHS = "Znaki bez kształtu w czcionce: ";
 constexpr std::string_view INVALID_INFO =
     "<span style='color:#C0392B'><b>Popraw wartości</b> (liczby dodatnie, przecinek lub kropka).</span>";
 
@@ -585,6 +587,11 @@ QString TextDialog::info_text(const Text* e) const {
             if (w < 1.0) warnings << "mostek poniżej 1 mm może się przepalić";
         }
         if (!lasertext::available()) warnings << "brak dostępu do czcionek — kontury niedostępne";
+        if (const std::vector<std::string> missing = l.missing_glyphs(); !missing.empty()) {
+            QStringList chars;
+            for (const std::string& c : missing) chars << QString::fromStdString(c).toHtmlEscaped();
+            warnings << qs(MISSING_GLYPHS) + chars.join(", ");
+        }
     }
     QString out = parts.join(" · ");
     if (!warnings.isEmpty()) out += "<br><span style='color:#C0392B'><b>Uwaga:</b> " + warnings.join("; ") + "</span>";

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/model/document.h"
+#include "core/model/finite_entity.h"
 #include "core/model/underlay.h"
 #include "engine/inquiry/meas_tool.h"
 #include "engine/ultools/ul_tool.h"
@@ -174,16 +175,16 @@ TEST(UnderlayTools, CalibrationScalesAboutTheFirstPoint) {
     t.click({10, 10});
     EXPECT_EQ(t.last(), "To ten sam punkt — wskaż koniec wymiaru gdzie indziej.");
     t.move({60, 10});
-    EXPECT_EQ(t.preview().rubbers.at(0).label, "L=50.00");
+    EXPECT_EQ(t.preview().rubbers.at(0).label, "L=50,00");
     t.click({110, 10});
     EXPECT_EQ(t.last(),
-              "KALIBRUJ PODKŁAD: zmierzono 100.000 mm — wpisz prawdziwą długość w mm i Enter  ·  Esc — anuluj");
+              "KALIBRUJ PODKŁAD: zmierzono 100,000 mm — wpisz prawdziwą długość w mm i Enter  ·  Esc — anuluj");
     const std::size_t shown = t.shown.size();
     t.click({300, 300});  // after two points further clicks do nothing
     EXPECT_EQ(t.shown.size(), shown);
     t.move({500, 500});  // with both points the rubber line keeps their distance
     EXPECT_EQ(t.preview().rubbers.at(0).b, Pt(110, 10));
-    EXPECT_EQ(t.preview().rubbers.at(0).label, "L=100.00");
+    EXPECT_EQ(t.preview().rubbers.at(0).label, "L=100,00");
     for (const char* bad : {"", "abc", "0", "-5"}) {
         if (!*bad) continue;
         t.text(bad);
@@ -242,11 +243,11 @@ TEST(UnderlayTools, MoveByTwoPoints) {
     t.click({210, 10});
     EXPECT_EQ(t.last(), "PRZESUŃ PODKŁAD: wskaż nowe położenie (albo wpisz x,y)" + END);
     t.move({215.5, 7});
-    EXPECT_EQ(t.preview().rubbers.at(0).label, "Δ 5.50; -3.00");
+    EXPECT_EQ(t.preview().rubbers.at(0).label, "Δ 5,50; -3,00");
     t.text("220,25;10");
     EXPECT_TRUE(t.done);
     EXPECT_FALSE(static_cast<const UnderlayTool&>(*t.tool).fit_view());
-    EXPECT_EQ(t.last(), "Przesunięto podkład o (10.25; 0.00).");
+    EXPECT_EQ(t.last(), "Przesunięto podkład o (10,25; 0,00).");
     EXPECT_DOUBLE_EQ(t.doc.underlays[0].x, 0);
     EXPECT_DOUBLE_EQ(t.doc.underlays[1].x, 210.25);
     EXPECT_EQ(t.stack.undo_text(), "Przesuń podkład");
@@ -261,8 +262,9 @@ TEST(UnderlayTools, MoveByTwoPoints) {
     EXPECT_EQ(e.stack.count(), 0u);
 }
 
-// A length or a move that would put the image beyond the finite range is
-// refused with the stage's message; nothing is pushed and the tool waits.
+// A length beyond the drawing's range is refused with the range's message,
+// a move that would put the image beyond the finite range with the stage's
+// message; nothing is pushed and the tool waits.
 TEST(UnderlayTools, ResultsBeyondTheFiniteRangeAreRefused) {
     test::ToolRun c;
     c.doc.underlays = {image(0, 0, 200)};
@@ -271,7 +273,7 @@ TEST(UnderlayTools, ResultsBeyondTheFiniteRangeAreRefused) {
     c.click({10.001, 10});
     for (const char* huge : {"1e300", "1e308"}) {
         c.text(huge);
-        EXPECT_EQ(c.last(), "Podaj prawdziwą długość w mm, np. 250 albo 12,5.") << huge;
+        EXPECT_EQ(c.last(), std::string(BEYOND_RANGE)) << huge;
         EXPECT_FALSE(c.done);
     }
     EXPECT_EQ(c.stack.count(), 0u);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/model/dimension.h"
+#include "core/model/finite_entity.h"
 #include "engine/insert.h"
 
 using namespace vm;
@@ -92,10 +93,11 @@ TEST(InsertPlace, TurnsAboutTheOriginMovesAndTakesTheTargetAttributes) {
     EXPECT_EQ(kept->ents[0]->color, colors::Color(1));
 }
 
-TEST(InsertPlace, APointBeyondTheNumberRangePlacesNothing) {
-    const auto line = make<Line>(Pt{0, 0}, Pt{1e308, 0});
+TEST(InsertPlace, APlacementBeyondTheDrawingsRangePlacesNothing) {
+    const auto line = make<Line>(Pt{0, 0}, Pt{10, 0});
     EXPECT_FALSE(insert::place({line}, {}, 0, {1e308, 0}, {}));
-    EXPECT_TRUE(insert::place({line}, {}, 0, {-1e307, 0}, {}));
+    EXPECT_FALSE(insert::place({line}, {}, 0, {MAX_DRAWING_MM - 5, 0}, {})) << "its end beyond";
+    EXPECT_TRUE(insert::place({line}, {}, 0, {MAX_DRAWING_MM - 10, 0}, {}));
 }
 
 TEST(InsertPrompt, PasteAndRepeatedWithTheRotation) {

@@ -3,6 +3,10 @@
 // sheets of the assembly and its details.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
+#include "core/model/dimension.h"
 #include "engine/layout/layout.h"
 
 namespace vm::test {
@@ -203,6 +207,44 @@ TEST(Layout, ADetailWhoseDimensionsNeedALargerSheetIsDimensionedAgainSmaller) {
         EXPECT_NEAR(c.label->pos.y, F.ymax + 4 * c.k, 1e-9) << w;
     }
     EXPECT_GE(rescaled, 1);
+}
+
+TEST(Layout, ALoneCirclesLabelKeepsTheLabelRuleOfEveryPosition) {
+    // A plate laid out at 1:2 and a lone circle of 60 at 2:1: each label
+    // stands 4 × k above its detail and is 5 × k high, with k the scale its
+    // detail is dimensioned at, so on its own sheet every label is 5 mm.
+    Document doc;
+    rect(doc, 0, 0, 400, 250);
+    doc.add(make<Circle>(Pt{100, 100}, 10.0));
+    doc.add(make<Circle>(Pt{600, 100}, 30.0));
+    lay_out(doc);
+    const auto layers = layout::detail_layers(doc);
+    ASSERT_EQ(layers.size(), 2u);
+    int labels = 0;
+    for (const layout::DetailLayer& l : layers) {
+        std::optional<double> k;
+        std::optional<Box> F;
+        for (const auto& e : doc.entities) {
+            if (e->layer != l.layer) continue;
+            if (e->kind() == Kind::Dimension) k = static_cast<const Dimension&>(*e).kfix;
+            const Box b = e->bbox();
+            F = F ? Box{std::min(F->xmin, b.xmin), std::min(F->ymin, b.ymin), std::max(F->xmax, b.xmax),
+                        std::max(F->ymax, b.ymax)}
+                  : b;
+        }
+        ASSERT_TRUE(k && F) << l.layer;
+        for (const auto& e : doc.entities) {
+            if (e->layer != layout::LABEL_LAYER) continue;
+            const auto& t = static_cast<const Text&>(*e);
+            if (t.text.rfind("POZ. " + std::to_string(l.number) + " ", 0) != 0) continue;
+            ++labels;
+            EXPECT_DOUBLE_EQ(t.height, 5.0 * *k) << t.text;
+            EXPECT_NEAR(t.pos.y, F->ymax + 4.0 * *k, 1e-9) << t.text;
+            EXPECT_NEAR(t.pos.x, F->xmin, 1e-9) << t.text;
+        }
+    }
+    EXPECT_EQ(labels, 2);
+    EXPECT_EQ(layers[1].name, "Blacha 60x60") << "the circle is a position of its own";
 }
 
 TEST(Layout, PartWithoutBodyGetsNoDimensionsInPlace) {

@@ -130,6 +130,28 @@ TEST_F(Fonts, LetterOutlinesByNesting) {
     EXPECT_GT(fonts::glyph_outline(" ", "", false, false, 0).advance, 0.1);
 }
 
+TEST_F(Fonts, CharactersNoFontCanDrawHaveNoShapeAndAreNamed) {
+    // The fonts of the machine (Liberation, DejaVu) hold no CJK letters and
+    // no musical symbols; their glyph 0 is an empty box.
+    const auto layout = fonts::glyph_layout("A中文𝄞中B", "Arial", true, false, 0);
+    ASSERT_TRUE(layout);
+    EXPECT_EQ(layout->glyphs.size(), 2u) << "A and B only";
+    EXPECT_EQ(layout->missing, (std::vector<std::string>{"中", "文", "𝄞"}));
+    const auto ab = fonts::glyph_layout("AB", "Arial", true, false, 0);
+    ASSERT_TRUE(ab);
+    EXPECT_TRUE(ab->missing.empty());
+    EXPECT_GT(layout->advance, ab->advance) << "their room in the line stays";
+
+    // The whole-line outline (a line with a tab) leaves them out too.
+    const Shape tab = shape_of(fonts::glyph_outline("O\t中", "Arial", false, false, 0));
+    const Shape o = shape_of(fonts::glyph_outline("O\t", "Arial", false, false, 0));
+    EXPECT_EQ(tab.holes, o.holes) << "no box beside the O";
+    EXPECT_NEAR(tab.box.xmax, o.box.xmax, 1e-9);
+    EXPECT_EQ(fonts::glyph_outline("O\t中", "Arial", false, false, 0).missing, std::vector<std::string>{"中"});
+    // Blanks and letters the fonts have are never named.
+    EXPECT_TRUE(fonts::glyph_outline("Zażółć\tgęślą", "Arial", false, false, 0).missing.empty());
+}
+
 TEST_F(Fonts, WidthsCapHeightsAndSpacing) {
     const double one = *fonts::text_width("H", "Arial", false, false);
     const double two = *fonts::text_width("HH", "Arial", false, false);

@@ -69,12 +69,14 @@ TEST(CanvasClip, APlacementBeyondTheDrawingsRangeIsRefusedAndPushesNothing) {
     // further it would leave it, as it would at 1e308.
     const std::string longline = R"({"format":"Vellomar-clip","version":1,"base":[0,0],"ents":[)"
                                  R"({"cls":"Line","id":1,"st":{"p1":{"__t":[0.0,0.0]},"p2":{"__t":[1e9,0.0]}}}]})";
-    const auto r = drive(longline, "select 1\nclip copy\nclip paste\ncmd 1e308;0\ncmd 1;0\ncmd -1e9;0\n");
-    for (int i : {4, 5}) {
-        EXPECT_EQ(r[i]["prompt"], "Tu obiekty wyszłyby poza zakres rysunku — wskaż inny punkt.") << i;
-        EXPECT_FALSE(r[i].contains("undo")) << i;
-        EXPECT_EQ(r[i]["tool"], "insert") << i;  // still placing
-    }
+    const auto r = drive(longline, "select 1\nclip copy\nclip paste\ncmd 1;0\ncmd 1e308;0\ncmd -1e9;0\n");
+    EXPECT_EQ(r[4]["prompt"], "Tu obiekty wyszłyby poza zakres rysunku — wskaż inny punkt.");
+    EXPECT_FALSE(r[4].contains("undo"));
+    EXPECT_EQ(r[4]["tool"], "insert");  // still placing
+    // A point beyond the drawing's range is refused before the paste sees it.
+    EXPECT_EQ(r[5]["prompt"], "Wartość poza zakresem rysunku (dalej niż 1000 km od początku układu).");
+    EXPECT_FALSE(r[5].contains("undo"));
+    EXPECT_EQ(r[5]["tool"], "insert");
     EXPECT_EQ(r[6]["undo"]["text"], "Wklej (1)");
 }
 

@@ -247,7 +247,7 @@ TEST(CanvasUnderlayTools, CalibrateAndMove) {
     EXPECT_EQ(r[3]["prompt"], "KALIBRUJ PODKŁAD: wskaż koniec tego wymiaru  ·  Esc — koniec");
     EXPECT_EQ(r[4]["prompt"], "To ten sam punkt — wskaż koniec wymiaru gdzie indziej.");
     const std::string measured =
-        "KALIBRUJ PODKŁAD: zmierzono 100.000 mm — wpisz prawdziwą długość w mm i Enter  ·  Esc — anuluj";
+        "KALIBRUJ PODKŁAD: zmierzono 100,000 mm — wpisz prawdziwą długość w mm i Enter  ·  Esc — anuluj";
     EXPECT_EQ(r[5]["prompt"], measured);
     EXPECT_EQ(r[6]["prompt"], measured);  // clicks after two points do nothing
     EXPECT_EQ(r[7]["prompt"], "Podaj prawdziwą długość w mm, np. 250 albo 12,5.");
@@ -263,7 +263,7 @@ TEST(CanvasUnderlayTools, CalibrateAndMove) {
     EXPECT_DOUBLE_EQ(r[11]["doc"]["underlays"][0]["x"].get<double>(), 0.0);
 
     EXPECT_EQ(r[13]["prompt"], "PRZESUŃ PODKŁAD: wskaż nowe położenie (albo wpisz x,y)  ·  Esc — koniec");
-    EXPECT_EQ(r[14]["prompt"], "Przesunięto podkład o (10.00; 20.00).");
+    EXPECT_EQ(r[14]["prompt"], "Przesunięto podkład o (10,00; 20,00).");
     EXPECT_EQ(r[14]["view"], r[13]["view"]);  // a move does not fit
     EXPECT_EQ(r[14]["undo"], undo(1, 1, "Przesuń podkład"));
     EXPECT_DOUBLE_EQ(r[15]["doc"]["underlays"][0]["x"].get<double>(), 10.0);

@@ -92,15 +92,15 @@ TEST(CanvasTransform, MoveTypedSecondPointsAndTheirUndoSteps) {
     EXPECT_EQ(r[start]["prompt"], MOVE_0);
     EXPECT_EQ(r[start]["tool"], "move");
     EXPECT_EQ(r[base]["prompt"], MOVE_1);
-    EXPECT_EQ(r[xy]["prompt"], "Przesunięto 3 obj. o (10.00; 5.00)");
+    EXPECT_EQ(r[xy]["prompt"], "Przesunięto 3 obj. o (10,00; 5,00)");
     EXPECT_EQ(r[xy]["undo"], undo(1, "Przesuń (3)"));
     EXPECT_EQ(r[xy]["tool"], nullptr);
     EXPECT_EQ(r[xy]["selection"], json::array({1, 2, 3}));
     EXPECT_EQ(r[again]["prompt"], MOVE_0);
-    EXPECT_EQ(r[dist]["prompt"], "Przesunięto 3 obj. o (6.30; 8.40)");
-    EXPECT_EQ(r[semi]["prompt"], "Przesunięto 3 obj. o (10.50; 2.00)");
+    EXPECT_EQ(r[dist]["prompt"], "Przesunięto 3 obj. o (6,30; 8,40)");
+    EXPECT_EQ(r[semi]["prompt"], "Przesunięto 3 obj. o (10,50; 2,00)");
     // The second point on the base still makes a step.
-    EXPECT_EQ(r[zero]["prompt"], "Przesunięto 3 obj. o (0.00; 0.00)");
+    EXPECT_EQ(r[zero]["prompt"], "Przesunięto 3 obj. o (0,00; 0,00)");
     EXPECT_EQ(r[zero]["undo"], undo(4, "Przesuń (3)"));
     const auto p1 = pt(entity(r[doc], 1), "p1");
     EXPECT_NEAR(p1[0], 10 + 6.3 + 10.5, 1e-9);
@@ -203,7 +203,7 @@ TEST(CanvasTransform, FiftyTypedOnTheDrawingMovesExactlyFiftyTowardsTheCursor) {
     EXPECT_EQ(r[five]["prompt"], DIST_PROMPT);
     EXPECT_EQ(r[five]["xd"], (json{{"key", "dist"}, {"text", "5"}, {"fresh", false}, {"locks", json::object()}}));
     EXPECT_EQ(r[five]["signals"], json::array());
-    EXPECT_EQ(r[enter]["prompt"], "Przesunięto 1 obj. o (30.00; 40.00)");
+    EXPECT_EQ(r[enter]["prompt"], "Przesunięto 1 obj. o (30,00; 40,00)");
     EXPECT_EQ(r[enter]["undo"], undo(1, "Przesuń (1)"));
     EXPECT_FALSE(r[enter].contains("xd"));
     const auto p2 = pt(entity(r[doc], 1), "p2");
@@ -225,7 +225,7 @@ TEST(CanvasTransform, KeysAndTabOfTheFields) {
     const json no_locks = json::object();
     const std::vector<Case> cases = {
         {"a vector in the distance field", "key 5\nkey 0\nkey ;\nkey -\nkey 2\nkey 0\nkey Enter\n",
-         "Przesunięto 1 obj. o (50.00; -20.00)", nullptr, json::array(), 1},
+         "Przesunięto 1 obj. o (50,00; -20,00)", nullptr, json::array(), 1},
         {"zero is refused and nothing moves",
          "key 0\nkey Enter\n",
          "Odległość nie może być zerowa.",
@@ -243,7 +243,7 @@ TEST(CanvasTransform, KeysAndTabOfTheFields) {
          ANG_PROMPT,
          {{"key", "ang"}, {"text", "53,13"}, {"fresh", true}, {"locks", {{"dist", 7.0}}}}},
         {"an angle locked at 90 and a click go straight up", "key Backtab\nkey 9\nkey 0\nkey Tab\nclick 60,80\n",
-         "Przesunięto 1 obj. o (0.00; 100.00)", nullptr, json::array(), 1},
+         "Przesunięto 1 obj. o (0,00; 100,00)", nullptr, json::array(), 1},
         {"Esc in a field goes back to the mouse",
          "key 7\nkey Tab\nkey Esc\n",
          MOVE_1,
@@ -254,9 +254,9 @@ TEST(CanvasTransform, KeysAndTabOfTheFields) {
          {{"key", nullptr}, {"text", ""}, {"fresh", false}, {"locks", {{"dist", 7.0}}}},
          json::array({json::array({"forward_text", "x"})})},
         {"Enter with a lock and no field commits", "key 7\nkey Tab\nkey x\nkey Enter\n",
-         "Przesunięto 1 obj. o (4.20; 5.60)", nullptr, json::array(), 1},
+         "Przesunięto 1 obj. o (4,20; 5,60)", nullptr, json::array(), 1},
         {"an expression in the field", "key =\nkey 2\nkey *\nkey 2\nkey 5\nkey Enter\n",
-         "Przesunięto 1 obj. o (30.00; 40.00)", nullptr, json::array({json::array({"calc_done", "=2*25", 50.0})}), 1},
+         "Przesunięto 1 obj. o (30,00; 40,00)", nullptr, json::array({json::array({"calc_done", "=2*25", 50.0})}), 1},
         {"an empty Enter does nothing",
          "key Enter\ncmd\n",
          MOVE_1,
@@ -323,9 +323,9 @@ TEST(CanvasTransform, TheOptionBarsVectorAndTheEmptyEnter) {
     const auto doc = s.add("doc");
     const auto r = drive(THREE, s);
     EXPECT_FALSE(r[idle].contains("undo"));
-    EXPECT_EQ(r[vec]["prompt"], "Przesunięto 1 obj. o (10.00; 0.00)");
+    EXPECT_EQ(r[vec]["prompt"], "Przesunięto 1 obj. o (10,00; 0,00)");
     EXPECT_EQ(r[vec]["undo"], undo(1, "Przesuń (1)"));
-    EXPECT_EQ(r[copy]["prompt"], "Skopiowano 1 obj. o (0.00; 5.00)");
+    EXPECT_EQ(r[copy]["prompt"], "Skopiowano 1 obj. o (0,00; 5,00)");
     EXPECT_EQ(r[copy]["undo"], undo(2, "Kopiuj (1)"));
     EXPECT_EQ(r[window]["tool"], "stretch");
     EXPECT_EQ(r[window]["undo"], undo(2, "Kopiuj (1)"));
@@ -397,7 +397,8 @@ TEST(CanvasTransform, AResultBeyondTheNumberRangeIsRefusedAndPushesNothing) {
     EXPECT_EQ(r[big]["prompt"], refused);
     EXPECT_EQ(r[big]["tool"], "scale");
     EXPECT_FALSE(r[big].contains("undo"));
-    EXPECT_EQ(r[huge]["prompt"], refused);
+    // A vector beyond the drawing's range is refused before the command.
+    EXPECT_EQ(r[huge]["prompt"], "Wartość poza zakresem rysunku (dalej niż 1000 km od początku układu).");
     EXPECT_EQ(r[huge]["tool"], "move");
     EXPECT_FALSE(r[huge].contains("undo"));
 }

@@ -24,11 +24,12 @@ namespace {
 constexpr std::string_view DIM_HINT =
     "2 punkty lub klik w krawędź, potem położenie  ·  po wstawieniu: klik = akceptuj, liczba = zmień";
 
-const std::array<OptionSet, 20> SETS{{
+const std::array<OptionSet, 21> SETS{{
     {"move", false, build_vector, nullptr, {}},
     {"copy", false, build_vector, nullptr, {}},
     {"stretch", false, build_vector, nullptr, {}},
     {"insert", false, build_insert, nullptr, {}},
+    {"paste", false, build_paste, nullptr, {}},
     {"rotate", false, build_turn, nullptr, {}},
     {"scale", false, build_turn, nullptr, {}},
     {"mirror", false, build_mirror, nullptr, {}},

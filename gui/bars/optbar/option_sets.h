@@ -155,6 +155,7 @@ private:
 // Builders and synchronisers (sets_edit.cpp, sets_draw.cpp, sets_array.cpp).
 void build_vector(SetContext& c);
 void build_insert(SetContext& c);
+void build_paste(SetContext& c);
 void build_turn(SetContext& c);
 void build_mirror(SetContext& c);
 void build_value(SetContext& c);

@@ -102,6 +102,11 @@ void build_vector(SetContext& c) {
 
 void build_insert(SetContext& c) {
     c.attributes(false);
+    build_paste(c);
+}
+
+// A paste keeps what was copied: no attributes of new objects, only the turn.
+void build_paste(SetContext& c) {
     QPushButton* turn = c.push_button("Obróć 90°  [R]");
     QObject::connect(turn, &QPushButton::clicked, &c.bar(), [&c] { c.send("R"); });
     c.spacing(12);

@@ -6,11 +6,16 @@
 
 namespace vm::optbar {
 
-const std::array<ToolInfo, 49> TOOL_INFO{{
+const std::array<ToolInfo, 50> TOOL_INFO{{
     {"", "select", "Wskaż",
      "Klik — zaznacz · Shift+klik — dodaj · Ctrl+klik — odznacz · okno w prawo — całe, w lewo — przecinane · PPM — "
      "menu"},
     {"insert", "library", "Wstaw z biblioteki", "Klik — wstaw (można wiele razy) · R — obróć o 90° · Esc — koniec"},
+    // A paste waits for its point: it keeps the layers, colours and linetypes
+    // of what was copied, so it offers only the turn.
+    {"paste", "insert", "Wklej",
+     "Klik — wstaw w tym miejscu (raz) · obiekty zachowują warstwę, kolor i typ linii · R — obróć o 90° · Esc — "
+     "anuluj"},
     {"move", "move", "Przesuń", "Wskaż punkt bazowy i drugi punkt — albo wpisz wektor i Enter"},
     {"copy", "copy", "Kopiuj", "Wskaż punkt bazowy i drugi punkt — albo wpisz wektor i Enter"},
     {"stretch", "stretch", "Rozciągnij",

@@ -63,7 +63,7 @@ inline constexpr std::string_view LIB_EMPTY_ROW = "(pusto — wrzuć pliki DXF d
 inline constexpr std::string_view LIB_PICK = "Wybierz część z listy";
 inline constexpr std::string_view LIB_NOTHING = "Nie wybrano części.";
 inline constexpr std::string_view LIB_READ_FAILED = "Nie udało się wczytać pliku: ";
-inline constexpr std::string_view LIB_EMPTY_FILE = "Plik jest pusty albo nie zawiera obsługiwanej geometrii.";
+inline constexpr std::string_view LIB_EMPTY_FILE = library::EMPTY_PART_MESSAGE;
 inline constexpr std::string_view LIB_FILE_BASE = "lewy dolny róg";
 // A DXF part is read on a thread of its own (gui/reading/file_read.h); the
 // preview says so, with a button that stops the read (Esc does too).

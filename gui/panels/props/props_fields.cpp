@@ -295,12 +295,14 @@ Commit commit(const FieldRow& row, const Entity& e, std::string_view typed) {
         value = std::move(t);
     } else {
         const std::optional<double> v = parse_number(typed);
-        if (!v || std::fabs(*v - std::get<double>(row.get(e))) <= 1e-9) return {Commit::What::Restore, nullptr};
+        // Beyond the drawing's range a number is refused as a file's is.
+        if (!v || !(std::fabs(*v) <= MAX_DRAWING_MM) || std::fabs(*v - std::get<double>(row.get(e))) <= 1e-9)
+            return {Commit::What::Restore, nullptr};
         value = *v;
     }
     if (!row.set) return {Commit::What::Dim, nullptr};
     EntityPtr after = e.state();
-    if (!row.set(*after, value) || !finite_entity(*after)) return {Commit::What::Restore, nullptr};
+    if (!row.set(*after, value) || !within_drawing(*after)) return {Commit::What::Restore, nullptr};
     return {Commit::What::Push, std::move(after)};
 }
 

@@ -15,8 +15,9 @@
 //   typed text: nothing, show the current value again, push the new state
 //   (`after`, with the caption as the undo text), or hand the text to the
 //   dimension input ("Wartość", the one row without a setter).
-// - A state whose numbers are not all finite (a huge length placed past the
-//   largest number) is refused like any bad value.
+// - A number beyond the drawing's range (MAX_DRAWING_MM), and a state that
+//   reaches beyond it (a huge length placed past it), are refused like any
+//   bad value: the page has no message line, the field shows the value back.
 //
 // Example:
 //   Line (0,0)-(10,0), row "Długość": commit(row, line, "12,5") -> Push with

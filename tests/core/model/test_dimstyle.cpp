@@ -81,7 +81,7 @@ TEST(DimStyleFormat, FmtValueCases) {
         {9.99999, 4, true, true, "10,0000"},
         {-0.0, 2, true, true, "0,00"},
         {2.5, -3, true, false, "3"},
-        {1e20, 2, true, false, "100000000000000000000"},
+        {1e20, 2, true, false, "1e+20"},  // from 10^15 on: 15 significant digits at most
         {1234567.891, 1, true, false, "1234567,9"},
         {1e-7, 4, false, true, "0.0000"},
     };

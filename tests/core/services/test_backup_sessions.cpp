@@ -258,6 +258,29 @@ TEST(Backup, Describe) {
     EXPECT_EQ(gone.rfind("źródło.dxf — autozapis ", 0), 0u);
     EXPECT_TRUE(gone.ends_with(" · 12 obiektów  (pliku źródłowego już nie ma)")) << gone;
 
+    // The copy's own file decides against the saved file's time, compared
+    // as the file system keeps both: exactly one second newer is no note
+    // (every time, whatever the clocks read meanwhile), more than one is.
+    const fs::path copy = tmp.path() / "kopia.dxf";
+    write_file(copy, "x");
+    backup::Entry pair = titled;
+    pair["save_path"] = saved.string();
+    pair["_dxf"] = copy.string();
+    pair["time"] = 0.0;  // a description's time far off: the files decide
+    const auto base = fs::last_write_time(copy);
+    struct Case {
+        std::chrono::milliseconds after;
+        bool note;
+    };
+    for (const Case c : {Case{std::chrono::milliseconds(1000), false}, Case{std::chrono::milliseconds(0), false},
+                         Case{std::chrono::milliseconds(-3000), false}, Case{std::chrono::milliseconds(1001), true},
+                         Case{std::chrono::milliseconds(5000), true}})
+        for (int run = 0; run < 12; ++run) {
+            fs::last_write_time(saved, base + c.after);
+            EXPECT_EQ(backup::describe(pair).find("(uwaga: plik na dysku jest nowszy)") != std::string::npos, c.note)
+                << c.after.count() << " ms, run " << run;
+        }
+
     // An edited description with absurd numbers still gives a line, and
     // never a count no drawing has.
     backup::Entry odd = backup::Entry::object();

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/model/document.h"
+#include "core/model/finite_entity.h"
 #include "engine/commands/entity_cmds.h"
 #include "engine/dim/dim_tool.h"
 #include "engine/undo_stack.h"
@@ -184,8 +185,8 @@ TEST(DimTool, TypedValuesPastTheLargestNumberAreRefused) {
     b.type("0,1e308");
     b.type("100,1e308");
     b.move({50, 1.5e308});  // above the points
-    b.type("1e308");        // the line would lie past the largest number
-    EXPECT_EQ(b.prompt(), "Podaj odsunięcie linii wymiarowej w mm (np. 15).");
+    b.type("1e308");        // an offset beyond the drawing's range
+    EXPECT_EQ(b.prompt(), std::string(BEYOND_RANGE));
     EXPECT_EQ(b.dims(), 0u);
     b.type("5");
     ASSERT_EQ(b.dims(), 1u);

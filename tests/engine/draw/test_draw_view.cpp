@@ -2,6 +2,7 @@
 // window: its cursor rule, its preview as data and the value fields' rules.
 #include <gtest/gtest.h>
 
+#include "core/model/finite_entity.h"
 #include "engine/draw/draw_view.h"
 
 using namespace vm;
@@ -103,4 +104,9 @@ TEST(DrawDynRules, PromptBlankTextsAndRefusals) {
     EXPECT_EQ(field_refusal("sweep", 0), "Kąt łuku: od -360 do 360°, różny od 0.");
     EXPECT_EQ(field_refusal("sweep", -360), "Kąt łuku: od -360 do 360°, różny od 0.");
     EXPECT_EQ(field_refusal("sweep", -359.5), std::nullopt);
+    // Lengths keep the drawing's range; angles have none.
+    EXPECT_EQ(field_refusal("len", -2e9), std::string(BEYOND_RANGE));
+    EXPECT_EQ(field_refusal("dia", 1e300), std::string(BEYOND_RANGE));
+    EXPECT_EQ(field_refusal("w", 1e9), std::nullopt);
+    EXPECT_EQ(field_refusal("ang", 2e9), std::nullopt);
 }

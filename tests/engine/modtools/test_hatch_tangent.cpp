@@ -87,6 +87,38 @@ TEST(HatchTool, TypedText) {
     EXPECT_EQ(r.ran->typed, "L");
 }
 
+TEST(HatchTool, ANumberOutOfRangeIsRefusedAsANumberWithTheRange) {
+    // Past the largest double a number is still a number: never taken for
+    // an unknown pattern's name, and refused with the range it must keep.
+    struct Case {
+        const char* typed;
+        std::optional<double> scale;
+        double angle;
+        std::string shown;  // "" = the prompt again
+    };
+    const std::vector<Case> cases = {
+        {"S1e999", std::nullopt, 0, std::string(SCALE_RANGE_MSG)},
+        {"s 1E20", std::nullopt, 0, std::string(SCALE_RANGE_MSG)},
+        {"S1000000001", std::nullopt, 0, std::string(SCALE_RANGE_MSG)},
+        {"S1000000000", 1e9, 0, ""},
+        {"S-1e999", std::nullopt, 0, std::string(SCALE_MSG)},
+        {"K1e999", std::nullopt, 0, std::string(ANGLE_RANGE_MSG)},
+        {"K-2e9", std::nullopt, 0, std::string(ANGLE_RANGE_MSG)},
+        {"K1e9", std::nullopt, 280, ""},
+    };
+    for (const Case& k : cases) {
+        ToolRun r;
+        ModOpts o;
+        r.start(std::make_unique<HatchTool>(o));
+        r.text(k.typed);
+        EXPECT_EQ(o.hatch_pat, "ANSI31") << k.typed;
+        EXPECT_EQ(o.hatch_scale, k.scale) << k.typed;
+        EXPECT_NEAR(o.hatch_angle, k.angle, 1e-6) << k.typed;
+        EXPECT_EQ(r.last(), k.shown.empty() ? mod(r).prompt_line() : k.shown) << k.typed;
+    }
+    EXPECT_NE(std::string(SCALE_RANGE_MSG).find("1\u00A0000\u00A0000\u00A0000"), std::string::npos);
+}
+
 TEST(HatchTool, PromptByPattern) {
     ModOpts o;
     o.hatch_scale = 0.12345;

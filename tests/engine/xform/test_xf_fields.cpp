@@ -8,6 +8,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/model/finite_entity.h"
 #include "support/move_prompts.h"
 #include "xf_fixture.h"
 
@@ -103,7 +104,11 @@ TEST(XdFields, StoringTypedTexts) {
          {{"dist", std::hypot(50, 20.5)}, {"ang", std::atan2(-20.5, 50.0) * 180 / std::numbers::pi + 360}}},
         {0, "0;0", {}, "Wektor jako dx;dy, np. 50;-20.", {}},
         {0, "1;x", {}, "Wektor jako dx;dy, np. 50;-20.", {}},
-        {0, "1.5e308;1.5e308", {}, "Wektor jako dx;dy, np. 50;-20.", {}},
+        {0, "1.5e308;1.5e308", {}, std::string(BEYOND_RANGE), {}},
+        {0, "5;-2e9", {}, std::string(BEYOND_RANGE), {}},
+        {0, "1e10", {}, std::string(BEYOND_RANGE), {}},
+        {0, "1e999", {}, std::string(BEYOND_RANGE), {}},
+        {1, "1e10", {}, std::nullopt, {{"ang", 1e10}}},  // an angle has no range
         {0, "t", {}, "„t” to nie liczba.", {}},
         {0, "0", {}, "Odległość nie może być zerowa.", {}},
         {0, "-50", {}, std::nullopt, {{"dist", 50}, {"ang", behind}}},
@@ -230,7 +235,7 @@ TEST(XfFields, FiftyTypedOnTheDrawingMovesFiftyTowardsTheCursor) {
               "[Esc — anuluj]");
     m.type("0");
     EXPECT_EQ(m.xd.text, "50");
-    EXPECT_EQ(m.key(XdKey::Enter), "Przesunięto 1 obj. o (30.00; 40.00)");
+    EXPECT_EQ(m.key(XdKey::Enter), "Przesunięto 1 obj. o (30,00; 40,00)");
     EXPECT_NEAR(m.moved().x, 30, 1e-9);
     EXPECT_NEAR(m.moved().y, 40, 1e-9);
     EXPECT_EQ(m.xd.idx, -1);
@@ -293,7 +298,7 @@ TEST(XfFields, ZeroIsRefusedAndNothingMoves) {
     m.key(XdKey::Backspace);
     m.type("2");
     m.cursor = {60, 80};
-    EXPECT_EQ(m.click({60, 80}), "Przesunięto 1 obj. o (1.20; 1.60)");
+    EXPECT_EQ(m.click({60, 80}), "Przesunięto 1 obj. o (1,20; 1,60)");
 }
 
 TEST(XfFields, TabLocksTheAngleAndAClickTakesTheCursorsDistance) {
@@ -368,7 +373,7 @@ TEST(XfPreview, MoveShowsTheSelectionAtTheFieldsPointWithItsLabelAndBoxes) {
     EXPECT_NEAR(pv.ghosts[0].offset.x, 30, 1e-9);
     EXPECT_NEAR(pv.ghosts[0].offset.y, 40, 1e-9);
     ASSERT_EQ(pv.rubbers.size(), 1u);
-    EXPECT_EQ(pv.rubbers[0].label, "Δ 30.00; 40.00");
+    EXPECT_EQ(pv.rubbers[0].label, "Δ 30,00; 40,00");
     ASSERT_EQ(pv.boxes.size(), 2u);
     EXPECT_EQ(pv.boxes[0].label, "Odległość");
     EXPECT_TRUE(pv.boxes[0].active);
@@ -383,7 +388,7 @@ TEST(XfPreview, MoveShowsTheSelectionAtTheFieldsPointWithItsLabelAndBoxes) {
     m.dyn = false;
     const tool::Preview off = m.tool->preview(m.cx());
     EXPECT_TRUE(off.boxes.empty());
-    EXPECT_EQ(off.rubbers[0].label, "Δ 60.00; 80.00   L=100.00");
+    EXPECT_EQ(off.rubbers[0].label, "Δ 60,00; 80,00   L=100,00");
 }
 
 TEST(XfPreview, RotateMirrorAndScale) {
@@ -447,7 +452,7 @@ TEST(XfPreview, StretchShowsItsWindowMovingPointsAndStretchedCopies) {
     EXPECT_EQ(ghost.id, 1);  // a copy keeps its source's id
     EXPECT_EQ(ghost.p2, (Pt{120, 0}));
     EXPECT_EQ(b.line(1).p2, (Pt{100, 0}));  // the drawing is untouched
-    EXPECT_EQ(pv.rubbers[0].label, "Δ 20.00; 0.00");
+    EXPECT_EQ(pv.rubbers[0].label, "Δ 20,00; 0,00");
     b.cursor = {0, 0};
     EXPECT_TRUE(b.tool->preview(b.cx()).ghosts.empty());
 }

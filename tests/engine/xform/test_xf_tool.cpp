@@ -42,13 +42,13 @@ TEST(XfTool, TypedSecondPointsOfMove) {
         const char* said;
     };
     const std::vector<Case> cases = {
-        {"10,5", 10, 5, "Przesunięto 3 obj. o (10.00; 5.00)"},
-        {"10 5", 10, 5, "Przesunięto 3 obj. o (10.00; 5.00)"},
-        {"10.5", 6.3, 8.4, "Przesunięto 3 obj. o (6.30; 8.40)"},  // a distance along the cursor
-        {"10,5;2", 10.5, 2, "Przesunięto 3 obj. o (10.50; 2.00)"},
-        {"@3,4", 3, 4, "Przesunięto 3 obj. o (3.00; 4.00)"},
-        {"-5", -3, -4, "Przesunięto 3 obj. o (-3.00; -4.00)"},
-        {"=2*5", 6, 8, "Przesunięto 3 obj. o (6.00; 8.00)"},  // the calculator's number text
+        {"10,5", 10, 5, "Przesunięto 3 obj. o (10,00; 5,00)"},
+        {"10 5", 10, 5, "Przesunięto 3 obj. o (10,00; 5,00)"},
+        {"10.5", 6.3, 8.4, "Przesunięto 3 obj. o (6,30; 8,40)"},  // a distance along the cursor
+        {"10,5;2", 10.5, 2, "Przesunięto 3 obj. o (10,50; 2,00)"},
+        {"@3,4", 3, 4, "Przesunięto 3 obj. o (3,00; 4,00)"},
+        {"-5", -3, -4, "Przesunięto 3 obj. o (-3,00; -4,00)"},
+        {"=2*5", 6, 8, "Przesunięto 3 obj. o (6,00; 8,00)"},  // the calculator's number text
         {"abc", 0, 0, "Podaj dx,dy albo samą odległość (kierunek = kursor)."},
         {"1;2;3", 0, 0, "Podaj dx,dy albo samą odległość (kierunek = kursor)."},
         {"inf", 0, 0, "Podaj dx,dy albo samą odległość (kierunek = kursor)."},
@@ -78,14 +78,14 @@ TEST(XfTool, ADistanceNeedsTheCursorAwayFromTheBase) {
 
 TEST(XfTool, TheSecondPointOnTheBaseStillMovesAndSays) {
     Staged b(XfKind::Move);
-    EXPECT_EQ(b.click({0, 0}), "Przesunięto 3 obj. o (0.00; 0.00)");
+    EXPECT_EQ(b.click({0, 0}), "Przesunięto 3 obj. o (0,00; 0,00)");
     EXPECT_EQ(b.undo.count(), 1u);
     EXPECT_EQ(b.undo.undo_text(), "Przesuń (3)");
 }
 
-TEST(XfTool, MovingThreeObjectsSaysTwoDecimalsWithAPoint) {
+TEST(XfTool, MovingThreeObjectsSaysTwoDecimalsWithADecimalComma) {
     Staged b(XfKind::Move);
-    EXPECT_EQ(b.text("10;-5,5"), "Przesunięto 3 obj. o (10.00; -5.50)");
+    EXPECT_EQ(b.text("10;-5,5"), "Przesunięto 3 obj. o (10,00; -5,50)");
 }
 
 TEST(XfTool, CopyAddsClonesAndCopiedDimensionsFollowTheirCopiedGeometry) {
@@ -101,7 +101,7 @@ TEST(XfTool, CopyAddsClonesAndCopiedDimensionsFollowTheirCopiedGeometry) {
     b.sel = {lid, did};
     b.start(XfKind::Copy);
     b.click({0, 0});
-    EXPECT_EQ(b.text("0,20"), "Skopiowano 2 obj. o (0.00; 20.00)");
+    EXPECT_EQ(b.text("0,20"), "Skopiowano 2 obj. o (0,00; 20,00)");
     EXPECT_EQ(b.undo.undo_text(), "Kopiuj (2)");
     EXPECT_EQ(b.doc.entities.size(), 4u);
     EXPECT_EQ(b.sel, (std::set<int>{lid, did}));  // the selection stays on the sources
@@ -329,12 +329,12 @@ TEST(XfTool, TheOptionBarsVectorCommitsAtOnce) {
     b.add(make<Line>(Pt{0, 0}, Pt{1, 0}));
     b.sel = {1};
     b.start(XfKind::Move);
-    EXPECT_EQ(b.apply(b.tool->apply_vector(b.cx(), 10, 0)), "Przesunięto 1 obj. o (10.00; 0.00)");
+    EXPECT_EQ(b.apply(b.tool->apply_vector(b.cx(), 10, 0)), "Przesunięto 1 obj. o (10,00; 0,00)");
     EXPECT_EQ(b.line(1).p1, (Pt{10, 0}));
     // Whatever base point was picked.
     b.start(XfKind::Copy);
     b.text("50,50");
-    EXPECT_EQ(b.apply(b.tool->apply_vector(b.cx(), 0, 5)), "Skopiowano 1 obj. o (0.00; 5.00)");
+    EXPECT_EQ(b.apply(b.tool->apply_vector(b.cx(), 0, 5)), "Skopiowano 1 obj. o (0,00; 5,00)");
     // Ignored by rotate, without a selection, and while stretch picks its window.
     b.start(XfKind::Rotate);
     EXPECT_FALSE(b.tool->apply_vector(b.cx(), 1, 1).taken);
@@ -421,9 +421,9 @@ TEST(XfText, FactorsAndTwoDecimals) {
     EXPECT_FALSE(parse_factor("a/2"));
     EXPECT_FALSE(parse_factor("1e300/1e-11"));  // beyond the number range
     EXPECT_EQ(parse_factor("-2"), -2.0);        // the tool refuses it, not the reader
-    EXPECT_EQ(two(-5.5), "-5.50");
-    EXPECT_EQ(two(-0.001), "0.00");
-    EXPECT_EQ(two(10), "10.00");
+    EXPECT_EQ(two(-5.5), "-5,50");
+    EXPECT_EQ(two(-0.001), "0,00");
+    EXPECT_EQ(two(10), "10,00");
     EXPECT_EQ(from_key<XfKind>("stretch"), XfKind::Stretch);
     EXPECT_EQ(label_of(XfKind::Rotate), "OBRÓĆ");
 }

@@ -13,6 +13,8 @@
 #include <QToolButton>
 
 #include <cmath>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "core/model/dimension.h"
@@ -203,18 +205,24 @@ TEST_F(SelBar, RefusalsAndUnchangedValuesPushNothing) {
     EXPECT_EQ(prompt(), "Zaznaczenie ma zerową szerokość — użyj Rozmiar Y albo Skala.");
 }
 
-TEST_F(SelBar, ASizeAndPositionPastTheLargestNumberAreRefused) {
+TEST_F(SelBar, ValuesBeyondTheDrawingsRangeAreRefused) {
+    // Positions and sizes beyond the range, and values whose result would
+    // reach beyond it, are refused alike: the typed text stays selected.
     open();
     click(&bar().ref_button("LD"));
     const auto ids = add({rect(0, 0, 100, 50)});
     select(ids);
-    enter(&val("w"), "1e308");
-    ASSERT_EQ(undo().count(), 1);
-    enter(&val("x"), "1,7e308");
-    EXPECT_EQ(prompt(), "Nieprawidłowa wartość: 1,7e308 (Wynik nie jest liczbą skończoną.)");
-    EXPECT_EQ(undo().count(), 1);
-    EXPECT_EQ(val("x").selectedText(), "1,7e308");
+    for (const auto& [key, typed] : std::vector<std::pair<std::string, QString>>{
+             {"w", "1e308"}, {"x", "1,7e308"}, {"y", "-2e9"}, {"h", "1e9*2"}, {"x", "1e9"}, {"sx", "1e12"}}) {
+        enter(&val(key), typed);
+        EXPECT_EQ(prompt(), "Wartość poza zakresem rysunku (dalej niż 1000 km od początku układu).") << key;
+        EXPECT_EQ(undo().count(), 0) << key;
+        EXPECT_EQ(val(key).selectedText(), typed) << key;
+    }
     EXPECT_DOUBLE_EQ(box_of(ids[0]).xmin, 0);
+    enter(&val("x"), "-1e9");
+    EXPECT_EQ(undo().count(), 1) << "the range's own edge is taken";
+    EXPECT_DOUBLE_EQ(box_of(ids[0]).xmin, -1e9);
 }
 
 TEST_F(SelBar, ScalingACircleInXOnlySelectsTheEllipseMadeOfIt) {

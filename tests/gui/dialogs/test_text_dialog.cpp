@@ -362,6 +362,36 @@ TEST_F(TextDialogTest, WarningsWithoutFontsAndForIslandsLeft) {
         << o.info().toStdString();
 }
 
+TEST_F(TextDialogTest, CharactersTheFontCannotDrawAreLeftOutAndNamed) {
+    // The installed fonts (Liberation, DejaVu) have no CJK letters and no
+    // musical symbols: their empty boxes would be cut as rectangles.
+    Opened alone(true);
+    content(alone.d)->setPlainText("A");
+    alone.settle();
+    const auto a = std::static_pointer_cast<LaserText>(alone.d.entity());
+    ASSERT_GT(a->contours().size(), 0u);
+    EXPECT_TRUE(a->missing_glyphs().empty());
+    EXPECT_FALSE(alone.info().contains("Znaki bez kształtu")) << alone.info().toStdString();
+
+    Opened o(true);
+    content(o.d)->setPlainText("A中文𝄞\n文");
+    o.settle();
+    const auto e = std::static_pointer_cast<LaserText>(o.d.entity());
+    EXPECT_EQ(e->contours().size(), a->contours().size()) << "only the A is cut";
+    EXPECT_EQ(e->missing_glyphs(), (std::vector<std::string>{"中", "文", "𝄞"})) << "each once, in text order";
+    EXPECT_TRUE(o.info().contains("konturów: <b>" + QString::number(a->contours().size()) + "</b>"))
+        << o.info().toStdString();
+    EXPECT_TRUE(o.info().endsWith("Znaki bez kształtu w czcionce: 中, 文, 𝄞</span>")) << o.info().toStdString();
+    o.choose("mode", "Litery jako detale (bez mostków)");
+    EXPECT_TRUE(o.info().contains("<b>Uwaga:</b> Znaki bez kształtu w czcionce: 中, 文, 𝄞")) << "in any mode";
+
+    // A text of such characters only: no contours, and still named.
+    content(o.d)->setPlainText("中文");
+    o.settle();
+    EXPECT_TRUE(o.info().contains("konturów: <b>0</b>")) << o.info().toStdString();
+    EXPECT_TRUE(o.info().contains("Znaki bez kształtu w czcionce: 中, 文")) << o.info().toStdString();
+}
+
 TEST_F(TextDialogTest, PreviewWaitsForQuietBeforeBuilding) {
     Opened o(true, nullptr, 5.0, /*quick=*/false);
     EXPECT_EQ(o.d.preview_timer().interval(), 120);

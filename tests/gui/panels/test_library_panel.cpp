@@ -410,6 +410,31 @@ TEST(LibraryPanel, TheInsertionPointMovesTheCrossNotThePart) {
     EXPECT_LT(differ, moved.width() * moved.height() / 500) << "the same picture, up to rounding";
 }
 
+TEST(LibraryPanel, AFileWithNoBytesIsEmptyNotDamaged) {
+    // A file of no bytes (or of blanks only) says what a drawing without
+    // entities says; a file with other text is still a failed reading.
+    Page pg(false);
+    test::write_file(pg.lib() / "zero.dxf", "");
+    test::write_file(pg.lib() / "puste_linie.dxf", "\n  \r\n\t\n");
+    test::write_file(pg.lib() / "tekst.dxf", "nie DXF");
+    pg.open();
+    struct Case {
+        const char* file;
+        bool empty;
+    };
+    for (const Case c : {Case{"zero.dxf", true}, Case{"puste_linie.dxf", true}, Case{"tekst.dxf", false}}) {
+        ASSERT_TRUE(pg.p->select_data({"f", QString::fromStdString((pg.lib() / c.file).string())})) << c.file;
+        pg.p->finish_read();
+        const QString shown = pg.p->error_line()->text();
+        if (c.empty)
+            EXPECT_EQ(shown, "Plik jest pusty albo nie zawiera obsługiwanej geometrii.") << c.file;
+        else
+            EXPECT_TRUE(shown.startsWith("Nie udało się wczytać pliku: ")) << c.file << " " << shown.toStdString();
+        EXPECT_TRUE(pg.p->error_line()->isVisibleTo(pg.p.get())) << c.file;
+        EXPECT_FALSE(pg.p->insert_button()->isEnabled()) << c.file;
+    }
+}
+
 TEST(LibraryPanel, InsertionNamesAndInsertionPointWords) {
     EXPECT_EQ(short_number(48.3), "48,3");
     EXPECT_EQ(short_number(200.0), "200");

@@ -221,6 +221,10 @@ Json describe(QWidget* w, QWidget* place) {
 Json dump(QWidget* place) {
     Json out = Json::object();
     out["size"] = Json::array({place->width(), place->height()});
+    // Where the place stands on the screen: a test on a real display points
+    // a real pointer at a control (its `geom` is relative to the place).
+    const QPoint screen = place->mapToGlobal(QPoint(0, 0));
+    out["screen"] = Json::array({screen.x(), screen.y()});
     Json list = Json::array();
     // A place that is one control (the command line) lists itself.
     if (!kind_of(place).empty()) list.push_back(describe(place, place));

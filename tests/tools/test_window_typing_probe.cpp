@@ -1,0 +1,299 @@
+// What a user types and reads in the real window, through `vmprobe window`:
+// a selection-bar field clicked with a real pointer on a real display takes
+// the typed number whole; Ctrl+A in the empty command line ends a waiting
+// paste and its prompt; a paste waiting for its point shows what applies to
+// a paste; values beyond the drawing's range are refused at every door with
+// one message; the confirmation of a move writes the program's numbers.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/geom/num.h"
+#include "core/model/finite_entity.h"
+#include "gui/canvas/help_line.h"
+#include "support/data_folder.h"
+#include "support/paths.h"
+#include "support/process.h"
+#include "support/two_drawing.h"
+#include "support/ui_probe.h"
+#include "support/xvfb.h"
+
+using nlohmann::json;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string plate() { return (fs::path(vm::test::source_dir()) / "examples" / "plate.dxf").string(); }
+
+// A control of a `dump` record by one of its keys.
+json control(const json& dump, const std::string& key, const std::string& value) {
+    for (const json& c : dump["controls"])
+        if (c.value(key, "") == value) return c;
+    return nullptr;
+}
+
+std::vector<std::string> texts(const json& dump) {
+    std::vector<std::string> out;
+    for (const json& c : dump["controls"])
+        if (c.contains("text")) out.push_back(c["text"]);
+    return out;
+}
+
+bool has(const std::vector<std::string>& list, const std::string& s) {
+    return std::find(list.begin(), list.end(), s) != list.end();
+}
+
+// A driver (`vmprobe window` or `vmprobe dialog`) on a virtual display of
+// its own, playing its script while the test acts as a user with xdotool;
+// its settings and data in the test's temporary folder.
+class Driven {
+public:
+    // False, with Xvfb's reason, when no display came.
+    bool start(std::vector<std::string> args, const std::string& script, std::string* error) {
+        if (!screen_.start(tmp_.path(), error)) return false;
+        const fs::path sc = tmp_.path() / "script.txt";
+        std::ofstream(sc) << script;
+        args.insert(args.begin(), vm::test::probe());
+        args.insert(args.begin() + 3 + (args[1] == "dialog" ? 1 : 0), sc.string());
+        std::vector<std::string> env = vm::test::display_env(screen_, tmp_.path());
+        env.push_back("XDG_CONFIG_HOME=" + (tmp_.path() / "config").string());
+        env.push_back("OSTRV_DATA=" + (tmp_.path() / "data").string());
+        probe_ = std::make_unique<vm::test::Process>(args, env, out(), tmp_.path() / "err.txt");
+        return true;
+    }
+    // The record of step `n` once the driver has printed it.
+    std::optional<json> record(int n) {
+        const auto end = std::chrono::steady_clock::now() + 40s;
+        const std::string want = "{\"step\":" + std::to_string(n) + ",";
+        while (std::chrono::steady_clock::now() < end) {
+            std::ifstream in(out());
+            std::string line;
+            while (std::getline(in, line))
+                if (line.rfind(want, 0) == 0) return json::parse(line, nullptr, false);
+            if (!probe_->running()) break;
+            std::this_thread::sleep_for(100ms);
+        }
+        return std::nullopt;
+    }
+    std::string xdotool(const std::string& args) const {
+        return vm::test::run("DISPLAY=" + screen_.display() + " " + vm::test::on_path("xdotool")->string() + " " +
+                             args + " 2>&1")
+            .out;
+    }
+    // The driver's window on the screen, given the keyboard (without a
+    // window manager nothing has it until then); empty when none is shown.
+    std::string focus_window() const {
+        const std::string found = xdotool("search --onlyvisible --pid " + std::to_string(probe_->pid()));
+        if (found.empty() || found.find("rror") != std::string::npos) return {};
+        const std::string w = found.substr(0, found.find('\n'));
+        xdotool("windowfocus --sync " + w);
+        return w;
+    }
+    std::string err() const { return vm::test::read_text(tmp_.path() / "err.txt"); }
+    vm::test::Process& process() { return *probe_; }
+
+private:
+    fs::path out() const { return tmp_.path() / "out.txt"; }
+
+    vm::test::TempFolder tmp_;
+    vm::test::VirtualDisplay screen_;
+    std::unique_ptr<vm::test::Process> probe_;
+};
+
+// The text of the named control in a `state` record.
+std::string field_text(const json& rec, const std::string& name) {
+    for (const json& f : rec["fields"])
+        if (f.value("name", "") == name) return f.value("text", "");
+    return "(brak)";
+}
+
+}  // namespace
+
+// The selection bar on a real display: a real click into "Rozmiar X" (not
+// the driver's synthetic one, whose press comes with no change of focus)
+// selects the whole value, so 150 typed replaces it, "Rozmiar Y" previews
+// 90 and Enter sizes the plate 200 × 120 to 150 × 90 in one step.
+TEST(TypingOnADisplay, AClickedSelectionBarFieldTakesTheTypedNumberWhole) {
+    VM_REQUIRE_XVFB();
+    Driven d;
+    std::string error;
+    // The test acts while the driver waits (steps 4 and 6).
+    ASSERT_TRUE(d.start({"window", plate(), "--size", "1366x768"},
+                        "action a_all\nwait 800\ndump selbar\nwait 12000\ndump selbar\nwait 8000\ndump selbar\n",
+                        &error))
+        << error;
+    const auto before = d.record(3);
+    ASSERT_TRUE(before) << d.err();
+    const json field = control((*before)["dump"], "key", "w");
+    ASSERT_FALSE(field.is_null()) << before->dump();
+    EXPECT_EQ(field["text"], "200");
+    EXPECT_EQ(control((*before)["dump"], "key", "h")["text"], "120");
+    const json& at = (*before)["dump"]["screen"];
+    const int x = at[0].get<int>() + field["geom"][0].get<int>() + field["geom"][2].get<int>() / 2;
+    const int y = at[1].get<int>() + field["geom"][1].get<int>() + field["geom"][3].get<int>() / 2;
+
+    // The drawing holds the keyboard, as after Ctrl+A; one click into the field.
+    ASSERT_FALSE(d.focus_window().empty()) << "the window on the screen";
+    d.xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+    d.xdotool("type --delay 50 150");
+    const auto typed = d.record(5);
+    ASSERT_TRUE(typed) << d.err();
+    EXPECT_EQ(control((*typed)["dump"], "key", "w")["text"], "150") << "the value replaced, not 150200";
+    EXPECT_EQ(control((*typed)["dump"], "key", "h")["text"], "90") << "the linked preview";
+    EXPECT_EQ((*typed)["focus"].value("name", ""), "w") << (*typed)["focus"].dump();
+
+    d.xdotool("key Return");
+    const auto applied = d.record(7);
+    ASSERT_TRUE(applied) << d.err();
+    EXPECT_EQ(control((*applied)["dump"], "key", "w")["text"], "150");
+    EXPECT_EQ(control((*applied)["dump"], "key", "h")["text"], "90");
+    EXPECT_EQ((*applied)["undo"]["count"], 1);
+    EXPECT_EQ((*applied)["undo"]["text"], "Rozmiar");
+    EXPECT_EQ(d.process().wait_for(30s), std::optional<int>(0)) << d.err();
+}
+
+// The dialogs that open with their field's text selected (the text
+// dialog's content, the selection export's file name) keep it so on a
+// real display: what is typed first replaces it. No other field of the
+// properties page, the options bar or the dialogs selects on its focus.
+TEST(TypingOnADisplay, DialogsOpeningWithTheirTextSelectedTakeTheTypedTextWhole) {
+    VM_REQUIRE_XVFB();
+    struct Case {
+        std::vector<std::string> args;
+        std::string field;
+    };
+    const Case cases[] = {
+        {{"dialog", "text", "none", "--laser"}, "content"},
+        {{"dialog", "export", vm::test::two_drawing("typing_export.json"), "--ids", "1"}, "name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        Driven d;
+        std::string error;
+        ASSERT_TRUE(d.start(c.args, "idle\nstate\nwait 8000\nstate\n", &error)) << error;
+        const auto opened = d.record(2);
+        ASSERT_TRUE(opened) << d.err();
+        const std::string before = field_text(*opened, c.field);
+        EXPECT_NE(before, "(brak)");
+        ASSERT_FALSE(d.focus_window().empty()) << "the dialog on the screen";
+        d.xdotool("type --delay 50 nowa");
+        const auto typed = d.record(4);
+        ASSERT_TRUE(typed) << d.err();
+        EXPECT_EQ(field_text(*typed, c.field), "nowa") << "was " << before;
+    }
+}
+
+// Ctrl+A in the empty command line is the window's select-all: it ends a
+// paste waiting for its point, and the paste's prompt goes with it.
+TEST(TypingWindowProbe, CtrlAEndsAWaitingPasteAndItsPrompt) {
+    const auto r = vm::test::ui_records("window", vm::test::two_drawing("typing_ctrl_a.json"),
+                                        "select 1\n"
+                                        "clip copy\n"
+                                        "clip paste\n"
+                                        "ui focus cmd\n"
+                                        "key a +ctrl\n");
+    ASSERT_EQ(r.size(), 6u);
+    EXPECT_EQ(r[3]["tool"], "insert");
+    EXPECT_EQ(r[3]["prompt"].get<std::string>().rfind("WKLEJ (1 obj.)", 0), 0u) << r[3]["prompt"];
+    EXPECT_EQ(r[4]["focus"].value("place", ""), "cmd");
+    EXPECT_TRUE(r[5]["tool"].is_null());
+    EXPECT_EQ(r[5]["selection"], json::array({1, 2}));
+    EXPECT_EQ(r[5]["prompt"], std::string(vm::canvas::HELP));
+    EXPECT_EQ(r[5]["undo"]["count"], 0) << "nothing pasted";
+}
+
+// A paste keeps the layers, colours and linetypes of what was copied: the
+// options bar names the paste and offers only the turn.
+TEST(TypingWindowProbe, APasteWaitingForItsPointShowsWhatAppliesToAPaste) {
+    const auto r = vm::test::ui_records("window", vm::test::two_drawing("typing_paste.json"),
+                                        "select 1\n"
+                                        "clip copy\n"
+                                        "clip paste\n"
+                                        "dump optbar\n"
+                                        "ui click \"optbar/Obróć 90°  [R]\"\n"
+                                        "key Esc\n"
+                                        "dump optbar\n");
+    ASSERT_EQ(r.size(), 8u);
+    const std::vector<std::string> paste = texts(r[4]["dump"]);
+    EXPECT_TRUE(has(paste, "Wklej")) << r[4]["dump"].dump();
+    EXPECT_TRUE(has(paste, "Obróć 90°  [R]"));
+    for (const char* gone : {"Wstaw z biblioteki", "Kolor:", "Linia:", "Warstwa:"})
+        EXPECT_FALSE(has(paste, gone)) << gone;
+    EXPECT_NE(r[5]["prompt"].get<std::string>().find("(obrót 90°)"), std::string::npos) << r[5]["prompt"];
+    EXPECT_TRUE(r[6]["tool"].is_null());
+    EXPECT_TRUE(has(texts(r[7]["dump"]), "Wskaż"));
+}
+
+// One refusal for every door a value comes through: typed in the command
+// line for any command (also through the calculator), in the options bar's
+// vector, in the selection bar; nothing changes, the command waits.
+TEST(TypingWindowProbe, ValuesBeyondTheDrawingsRangeAreRefusedWithOneMessage) {
+    struct Case {
+        const char* what;
+        const char* script;
+        const char* tool;  // still running afterwards, "" for none
+    };
+    const Case cases[] = {
+        {"a move's vector", "select 1 2\ncmd M\ncmd 0,0\ncmd 1e308,0\n", "move"},
+        {"a move's relative vector", "select 1 2\ncmd M\ncmd 0,0\ncmd @0;-2000000000\n", "move"},
+        {"a move's distance", "select 1 2\ncmd M\ncmd 0,0\ncmd 1e10\n", "move"},
+        {"a number past the largest double", "select 1 2\ncmd M\ncmd 0,0\ncmd 1e999\n", "move"},
+        {"a calculator result", "select 1 2\ncmd M\ncmd 0,0\ncmd =1e200*1e100\n", "move"},
+        {"a line's point", "cmd L\ncmd 0,0\ncmd 2e9;5\n", "draw:line"},
+        {"a circle's radius", "cmd O\ncmd 0,0\ncmd 1e12\n", "draw:circle"},
+        {"an offset distance", "cmd OD\ncmd 5e9\n", "offset"},
+        {"the options bar's vector",
+         "select 1 2\nrun move\nui set optbar/dX 1e308\nui set optbar/dY 0\nui click \"optbar/Przesuń o wektor\"\n",
+         "move"},
+        {"a position in the selection bar", "select 1 2\nwait 300\nui set selbar/@x 1e308\nui key selbar/@x Enter\n",
+         ""},
+        {"a size in the selection bar", "select 1 2\nwait 300\nui set selbar/@w 3e9\nui key selbar/@w Enter\n", ""},
+        {"a scale of the selection bar taking it beyond",
+         "select 1 2\nwait 300\nui set selbar/@sx 1e12\nui key selbar/@sx Enter\n", ""},
+    };
+    const std::regex long_number("[0-9]{16,}");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto r = vm::test::ui_records("window", vm::test::two_drawing("typing_range.json"), c.script);
+        ASSERT_FALSE(r.empty());
+        const json& last = r.back();
+        EXPECT_EQ(last["prompt"], std::string(vm::BEYOND_RANGE)) << last["prompt"];
+        EXPECT_EQ(last["undo"]["count"], 0);
+        if (*c.tool)
+            EXPECT_EQ(last["tool"], c.tool);
+        else
+            EXPECT_TRUE(last["tool"].is_null());
+        for (const json& rec : r)
+            EXPECT_FALSE(std::regex_search(rec["prompt"].get<std::string>(), long_number)) << rec["prompt"];
+    }
+    // Up to the range itself a value is taken.
+    const auto ok = vm::test::ui_records("window", vm::test::two_drawing("typing_range_ok.json"),
+                                         "select 1 2\ncmd M\ncmd 0,0\ncmd 0;-999999000\n");
+    EXPECT_EQ(ok.back()["undo"]["count"], 1) << ok.back()["prompt"];
+}
+
+// The confirmation of a move by the options bar's vector writes its numbers
+// as every other message of the program: a decimal comma.
+TEST(TypingWindowProbe, AMoveByTheVectorIsConfirmedWithDecimalCommas) {
+    const auto r = vm::test::ui_records("window", vm::test::two_drawing("typing_vector.json"),
+                                        "select 1 2\n"
+                                        "run move\n"
+                                        "ui set optbar/dX 10\n"
+                                        "ui set optbar/dY -5,5\n"
+                                        "ui click \"optbar/Przesuń o wektor\"\n");
+    ASSERT_EQ(r.size(), 6u);
+    EXPECT_EQ(r[5]["prompt"], "Przesunięto 2 obj. o (10,00; -5,50)");
+    EXPECT_EQ(r[5]["undo"]["count"], 1);
+}
