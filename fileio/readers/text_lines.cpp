@@ -1,6 +1,7 @@
 #include "fileio/readers/text_lines.h"
 
 #include <charconv>
+#include <cstdint>
 #include <limits>
 
 namespace vm::readers {
@@ -44,6 +45,18 @@ std::optional<double> decimal_value(std::string_view s) {
         else return std::nullopt;
     }
     if (points > 1 || (int_digits + frac_digits) == 0) return std::nullopt;
+    // Up to 15 digits: the digits as a whole number divided by a power of
+    // ten, both exact in a double, which the division rounds correctly, as
+    // from_chars does (and much faster).
+    if (int_digits + frac_digits <= 15) {
+        static constexpr double kTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                          1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        std::uint64_t whole = 0;
+        for (char c : s)
+            if (c != '.') whole = whole * 10 + static_cast<std::uint64_t>(c - '0');
+        const double v = static_cast<double>(whole) / kTen[frac_digits];
+        return neg ? -v : v;
+    }
     double v = 0.0;
     const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
     if (r.ec == std::errc::result_out_of_range) {
