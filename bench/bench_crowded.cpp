@@ -9,9 +9,10 @@
 //   apart), 20 000 and 80 000 lines;
 // - join of a bad import: copies of one line, lines of zero length and of
 //   1 µm at one point, 20 000 and 80 000 lines;
-// - contours and the check of one closed polyline, a fine zigzag of long
-//   slanted edges stacked up the sheet (every edge spans the same 200 mm
-//   in x, 0.05 mm apart in y), 100 000 and 400 000 vertices.
+// - contours and the check of one closed polyline of long edges, 100 000
+//   and 400 000 vertices: a fine zigzag stacked up the sheet (every edge
+//   spans the same 200 mm in x, 0.05 mm apart in y), the same turned by
+//   45°, teeth all round a circle (radial), and a star of random radii.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -22,6 +23,7 @@
 #include "core/analysis/check.h"
 #include "core/analysis/contours.h"
 #include "core/analysis/overkill.h"
+#include "core/analysis/ring_clearance.h"
 #include "core/edit/join.h"
 #include "core/model/document.h"
 
@@ -72,21 +74,44 @@ std::unique_ptr<Document> bad_import(int n) {
     return doc;
 }
 
-// Up the sheet: (0, k h) to (200, k h + h/2) to (0, (k+1) h), closed down
-// the left side by one edge at x = -5.
-std::unique_ptr<Document> zigzag(int vertices) {
+// One closed polyline of long edges, `vertices` in all:
+// - stacked: up the sheet, (0, k h) to (200, k h + h/2) to (0, (k+1) h),
+//   closed down the left side by one edge at x = -5; also turned by 45°,
+//   where no axis parts the edges;
+// - radial: teeth all round a circle, from radius 100 to 300 and back;
+// - random: a star of random radii (1 to 300 mm) at even angle steps, each
+//   moved by up to a quarter step.
+enum class Ring { Stacked, Stacked45, Radial, Random };
+
+std::unique_ptr<Document> ring(Ring kind, int vertices) {
     auto doc = std::make_unique<Document>();
-    const double h = 0.05;
     std::vector<Vertex> v;
     v.reserve(static_cast<std::size_t>(vertices));
-    const int teeth = (vertices - 2) / 2;
-    for (int k = 0; k < teeth; ++k) {
-        v.push_back({0.0, k * h, 0.0});
-        v.push_back({200.0, k * h + h / 2, 0.0});
+    const double pi = std::numbers::pi;
+    if (kind == Ring::Stacked || kind == Ring::Stacked45) {
+        const double h = 0.05;
+        const int teeth = (vertices - 2) / 2;
+        for (int k = 0; k < teeth; ++k) {
+            v.push_back({0.0, k * h, 0.0});
+            v.push_back({200.0, k * h + h / 2, 0.0});
+        }
+        v.push_back({0.0, teeth * h, 0.0});
+        v.push_back({-5.0, teeth * h, 0.0});
+        v.push_back({-5.0, 0.0, 0.0});
+        if (kind == Ring::Stacked45)
+            for (Vertex& p : v) p = {(p.x - p.y) * std::sqrt(0.5), (p.x + p.y) * std::sqrt(0.5), 0.0};
+    } else if (kind == Ring::Radial) {
+        for (int k = 0; k < vertices; ++k) {
+            const double a = 2 * pi * k / vertices, r = k % 2 ? 300.0 : 100.0;
+            v.push_back({r * std::cos(a), r * std::sin(a), 0.0});
+        }
+    } else {
+        bench::Lcg g;
+        for (int k = 0; k < vertices; ++k) {
+            const double a = 2 * pi * (k + g.in(-0.25, 0.25)) / vertices, r = g.in(1.0, 300.0);
+            v.push_back({r * std::cos(a), r * std::sin(a), 0.0});
+        }
     }
-    v.push_back({0.0, teeth * h, 0.0});
-    v.push_back({-5.0, teeth * h, 0.0});
-    v.push_back({-5.0, 0.0, 0.0});
     doc->add(make<Polyline>(std::move(v), true));
     for (const auto& e : doc->entities) e->paths();
     return doc;
@@ -119,15 +144,15 @@ void BM_join(benchmark::State& state, std::unique_ptr<Document> (*make_doc)(int)
     state.counters["polylines"] = static_cast<double>(adds);
 }
 
-void BM_zigzag_contours(benchmark::State& state) {
-    const auto doc = zigzag(static_cast<int>(state.range(0)));
+void BM_ring_contours(benchmark::State& state, Ring kind) {
+    const auto doc = ring(kind, static_cast<int>(state.range(0)));
     std::size_t found = 0;
     for (auto _ : state) found = analysis::build_contours(*doc).contours.size();
     state.counters["contours"] = static_cast<double>(found);
 }
 
-void BM_zigzag_check(benchmark::State& state) {
-    const auto doc = zigzag(static_cast<int>(state.range(0)));
+void BM_ring_check(benchmark::State& state, Ring kind) {
+    const auto doc = ring(kind, static_cast<int>(state.range(0)));
     analysis::CheckOptions opt;
     opt.rings = true;
     std::size_t rings = 0;
@@ -135,12 +160,30 @@ void BM_zigzag_check(benchmark::State& state) {
     state.counters["rings"] = static_cast<double>(rings);
 }
 
+// The pair test alone (whether the ring keeps clear of itself), on the
+// polyline's path.
+void BM_ring_clearance(benchmark::State& state, Ring kind) {
+    const auto doc = ring(kind, static_cast<int>(state.range(0)));
+    Path r;
+    for (const auto& e : doc->entities) r = e->paths()->front();
+    if (!(r.front() == r.back())) r.push_back(r.front());
+    bool meet = true;
+    for (auto _ : state) meet = analysis::clearance::any_pair_may_meet(r, false, 1e-7 + 1e-12 * 300);
+    state.counters["clear"] = meet ? 0 : 1;
+}
+
 #define CROWDED(b) b->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)
 CROWDED(BENCHMARK_CAPTURE(BM_overkill, dashed_line, dashed)->Arg(20000)->Arg(80000));
 CROWDED(BENCHMARK_CAPTURE(BM_overkill, overlapping_lines, overlapping)->Arg(20000)->Arg(80000));
 CROWDED(BENCHMARK_CAPTURE(BM_join, star, star)->Arg(20000)->Arg(80000));
 CROWDED(BENCHMARK_CAPTURE(BM_join, bad_import, bad_import)->Arg(20000)->Arg(80000));
-CROWDED(BENCHMARK(BM_zigzag_contours)->Arg(100000)->Arg(400000));
-CROWDED(BENCHMARK(BM_zigzag_check)->Arg(100000)->Arg(400000));
+#define RING(kind)                                                                            \
+    CROWDED(BENCHMARK_CAPTURE(BM_ring_contours, kind, Ring::kind)->Arg(100000)->Arg(400000)); \
+    CROWDED(BENCHMARK_CAPTURE(BM_ring_check, kind, Ring::kind)->Arg(100000)->Arg(400000));    \
+    CROWDED(BENCHMARK_CAPTURE(BM_ring_clearance, kind, Ring::kind)->Arg(100000)->Arg(400000))
+RING(Stacked);
+RING(Stacked45);
+RING(Radial);
+RING(Random);
 
 }  // namespace

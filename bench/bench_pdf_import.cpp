@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <numbers>
 #include <string>
 
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr int kStrokes = 200'000;
 constexpr double kPi = std::numbers::pi;
 constexpr double kPtPerMm = 72.0 / 25.4;
 constexpr double kGrid = 0.04;
@@ -38,10 +38,10 @@ struct Writer {
     }
 };
 
-std::string make_pdf() {
+std::string make_pdf(int strokes) {
     Writer w;
     w.s = "0.1 w\n";
-    for (int part = 0; w.strokes < kStrokes; ++part) {
+    for (int part = 0; w.strokes < strokes; ++part) {
         const double x = 20 + (part % 60) * 30.0, y = 20 + (part / 60) * 30.0;
         if (part % 2 == 0) {
             w.arc(x, y, 5 + (part % 7) * 0.5, 0.1, 2 * kPi, 60);
@@ -75,17 +75,23 @@ std::string make_pdf() {
     return pdf;
 }
 
-const std::string& bench_pdf() {
-    static const std::string path = [] {
-        const auto p = std::filesystem::temp_directory_path() / "vm_bench_printer_200k.pdf";
-        std::ofstream(p, std::ios::binary) << make_pdf();
-        return p.string();
-    }();
+// The file of `strokes` strokes, vm_bench_printer_<k>k.pdf, written once a
+// run.
+const std::string& bench_pdf(int strokes) {
+    static std::map<int, std::string> written;
+    std::string& path = written[strokes];
+    if (path.empty()) {
+        const auto p = std::filesystem::temp_directory_path() /
+                       ("vm_bench_printer_" + vm::num::int_text(strokes / 1000) + "k.pdf");
+        std::ofstream(p, std::ios::binary) << make_pdf(strokes);
+        path = p.string();
+    }
     return path;
 }
 
-void BM_pdf_import_printer_200k(benchmark::State& state) {
-    const std::string& path = bench_pdf();
+void BM_pdf_import_printer(benchmark::State& state) {
+    const int strokes = static_cast<int>(state.range(0));
+    const std::string& path = bench_pdf(strokes);
     std::size_t entities = 0;
     for (auto _ : state) {
         const auto r = vm::pdf::import_pdf(path);
@@ -93,8 +99,8 @@ void BM_pdf_import_printer_200k(benchmark::State& state) {
         benchmark::DoNotOptimize(entities);
     }
     state.counters["entities"] = static_cast<double>(entities);
-    state.counters["strokes"] = kStrokes;
+    state.counters["strokes"] = strokes;
 }
-BENCHMARK(BM_pdf_import_printer_200k)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_pdf_import_printer)->Arg(200'000)->Arg(400'000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/analysis/contours.h"
+#include "core/analysis/ring_clearance.h"
 #include "core/geom/geom.h"
 
 namespace vm::analysis::chains {
@@ -97,47 +98,6 @@ std::vector<std::size_t> stitch(FlatPaths& paths, Stitcher& st) {
 
 namespace {
 
-double cross(Pt o, Pt a, Pt b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
-
-// Whether two segments may meet: a proper crossing, or any end within eps
-// of the other segment. Near-degenerate cases answer yes.
-bool may_meet(Pt a, Pt b, Pt c, Pt d, double eps) {
-    const double d1 = cross(c, d, a), d2 = cross(c, d, b);
-    const double d3 = cross(a, b, c), d4 = cross(a, b, d);
-    if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) return true;
-    return geom::point_seg_dist(a, c, d) <= eps || geom::point_seg_dist(b, c, d) <= eps ||
-           geom::point_seg_dist(c, a, b) <= eps || geom::point_seg_dist(d, a, b) <= eps;
-}
-
-// Whether two segments of r that do not follow each other may meet within
-// eps, sweeping along x (or y with `by_y`): 1 when they may, 0 when none
-// can, -1 when more than `budget` pairs of overlapping extent were passed.
-int sweep_pairs(std::span<const Pt> r, bool open, double eps, bool by_y, std::size_t budget) {
-    const std::size_t m = r.size() - 1;
-    auto u = [&](std::size_t i) { return by_y ? r[i].y : r[i].x; };  // along the sweep
-    auto v = [&](std::size_t i) { return by_y ? r[i].x : r[i].y; };  // across it
-    thread_local std::vector<std::size_t> order;
-    order.resize(m);
-    for (std::size_t i = 0; i < m; ++i) order[i] = i;
-    auto umin = [&](std::size_t i) { return std::min(u(i), u(i + 1)); };
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return umin(a) < umin(b); });
-    std::size_t passed = 0;
-    for (std::size_t k = 0; k < m; ++k) {
-        const std::size_t i = order[k];
-        const double umax = std::max(u(i), u(i + 1)) + eps;
-        const double vlo = std::min(v(i), v(i + 1)) - eps, vhi = std::max(v(i), v(i + 1)) + eps;
-        for (std::size_t l = k + 1; l < m && umin(order[l]) <= umax; ++l) {
-            if (++passed > budget) return -1;
-            const std::size_t j = order[l];
-            const std::size_t lo = std::min(i, j), hi = std::max(i, j);
-            if (hi == lo + 1 || (!open && lo == 0 && hi == m - 1)) continue;  // neighbours share their vertex
-            if (std::max(v(j), v(j + 1)) < vlo || std::min(v(j), v(j + 1)) > vhi) continue;
-            if (may_meet(r[i], r[i + 1], r[j], r[j + 1], eps)) return 1;
-        }
-    }
-    return 0;
-}
-
 // A closed ring (last point = first), or with `open` a chain, that keeps
 // clear of itself: no two segments that do not follow each other come
 // within eps, no segment is shorter than eps and no two that follow each
@@ -162,15 +122,8 @@ bool clearly_simple(std::span<const Pt> r, bool open = false) {
         if (lu <= eps) return false;
         if (dot > 0 && std::fabs(cr) <= 1e-9 * lu * lw) return false;
     }
-    // Pairs whose boxes come within eps, by a sweep along one axis testing
-    // the other. A sweep along x alone meets every pair of a stack of long
-    // edges that share their x range (a fine zigzag up the sheet): when one
-    // axis passes too many pairs, the other is tried before going through.
-    const std::size_t budget = 16 * m + 1024;
-    int found = sweep_pairs(r, open, eps, false, budget);
-    if (found < 0) found = sweep_pairs(r, open, eps, true, budget);
-    if (found < 0) found = sweep_pairs(r, open, eps, false, static_cast<std::size_t>(-1));
-    return found == 0;
+    // Pairs of segments that do not follow each other and come within eps.
+    return !clearance::any_pair_may_meet(r, open, eps);
 }
 
 bool less_pt(Pt a, Pt b) { return a.x < b.x || (a.x == b.x && a.y < b.y); }

@@ -1,6 +1,7 @@
 #include "fileio/readers/text_lines.h"
 
 #include <charconv>
+#include <cstdint>
 #include <limits>
 
 namespace vm::readers {
@@ -56,6 +57,7 @@ std::optional<double> decimal_value(std::string_view s) {
         else return std::nullopt;
     }
     if (points > 1 || (int_digits + frac_digits) == 0) return std::nullopt;
+    if (const auto v = short_decimal(s)) return neg ? -*v : *v;
     double v = 0.0;
     const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
     if (r.ec == std::errc::result_out_of_range) {
@@ -66,6 +68,28 @@ std::optional<double> decimal_value(std::string_view s) {
         return std::nullopt;
     }
     return neg ? -v : v;
+}
+
+std::optional<double> short_decimal(std::string_view s) {
+    static constexpr double kTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (s.size() > 16) return std::nullopt;
+    std::uint64_t whole = 0;
+    int digits = 0, decimals = 0;
+    bool point = false;
+    for (const char c : s) {
+        if (c == '.' && !point) {
+            point = true;
+        } else if (c >= '0' && c <= '9') {
+            whole = whole * 10 + static_cast<std::uint64_t>(c - '0');
+            ++digits;
+            decimals += point ? 1 : 0;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (digits == 0 || digits > 15) return std::nullopt;
+    return static_cast<double>(whole) / kTen[decimals];
 }
 
 }  // namespace vm::readers

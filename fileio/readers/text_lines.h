@@ -1,5 +1,6 @@
 // Line-oriented plumbing shared by the machine-program readers (G-code,
-// LCC): the file's bytes as lines, and the decimal numbers of their words.
+// LCC): the file's bytes as lines, and the decimal numbers of their words
+// (short ones also read by the PDF content lexer).
 #pragma once
 
 #include <optional>
@@ -55,5 +56,12 @@ std::string_view trimmed(std::string_view s);
 // infinity when it is beyond a double (0 when too small for one). No value
 // for anything else, including a text that is not a whole number.
 std::optional<double> decimal_value(std::string_view s);
+
+// Unsigned digits with at most one decimal point ("12", "3.", ".5"), at
+// most 15 digits in all: their value, to the last bit what from_chars gives
+// (the digits as a whole number divided by a power of ten, both exact in a
+// double, the division correctly rounded), and much faster. No value for
+// anything longer or other, which a general parser then reads.
+std::optional<double> short_decimal(std::string_view s);
 
 }  // namespace vm::readers

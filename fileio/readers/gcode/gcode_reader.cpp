@@ -1,6 +1,7 @@
 #include "fileio/readers/gcode/gcode_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -28,10 +29,15 @@ bool in(const int (&codes)[N], long long m) {
 }
 
 // The line upper-cased, its comments blanked: "(...)" up to the first ")"
-// (an unclosed "(" is no comment), then everything from ";".
-std::string clean_line(std::string_view raw) {
-    std::string s;
-    s.reserve(raw.size());
+// (an unclosed "(" is no comment), then everything from ";". Written into
+// `s` (whose memory serves the next line again) when it differs from the
+// line.
+std::string_view clean_line(std::string_view raw, std::string& s) {
+    // Most lines hold no comment and no lower-case letter: they are their
+    // own cleaned form.
+    if (std::none_of(raw.begin(), raw.end(), [](char c) { return c == '(' || c == ';' || (c >= 'a' && c <= 'z'); }))
+        return raw;
+    s.clear();
     for (std::size_t i = 0; i < raw.size(); ++i) {
         if (raw[i] == '(') {
             if (const std::size_t close = raw.find(')', i); close != std::string_view::npos) {
@@ -46,7 +52,7 @@ std::string clean_line(std::string_view raw) {
         s += upper(raw[i]);
     }
     if (const std::size_t semi = s.find(';'); semi != std::string::npos) s.resize(semi);
-    return std::string(readers::trimmed(s));
+    return s;
 }
 
 struct Word {
@@ -55,9 +61,10 @@ struct Word {
     int decimals = 0;  // digits after the point
 };
 
-// Words: a letter, optional blanks, an optional sign and a decimal number.
-std::vector<Word> words_of(std::string_view s) {
-    std::vector<Word> out;
+// Words: a letter, optional blanks, an optional sign and a decimal number,
+// into `out` (cleared first).
+void words_of(std::string_view s, std::vector<Word>& out) {
+    out.clear();
     for (std::size_t i = 0; i < s.size(); ++i) {
         const char l = s[i];
         if (l < 'A' || l > 'Z') continue;
@@ -78,7 +85,16 @@ std::vector<Word> words_of(std::string_view s) {
             out.push_back({l, *v, static_cast<int>(std::min<std::size_t>(decimals, 15))});
         i = j - 1;
     }
-    return out;
+}
+
+// 10^-k for the digits a word may have after its point.
+const std::array<double, 16>& tenths() {
+    static const std::array<double, 16> t = [] {
+        std::array<double, 16> a{};
+        for (int k = 0; k < 16; ++k) a[static_cast<std::size_t>(k)] = std::pow(10.0, -k);
+        return a;
+    }();
+    return t;
 }
 
 // Halves to even, clamped before the conversion.
@@ -119,18 +135,24 @@ Parsed parse_gcode_text(std::string_view text) {
     int mode = 0;
     bool xy_plane = true;
     bool beam = false;
+    // Working memory of one line, kept from line to line: a program has
+    // millions of them.
+    std::string cleaned;
+    std::vector<Word> words;
+    std::vector<long long> ms;
+    const std::array<double, 16>& tenth = tenths();
     readers::for_each_line(text, [&](std::string_view raw) {
-        std::string line = clean_line(raw);
-        if (!line.empty() && line.front() == '/') line.erase(0, 1);
+        std::string_view line = readers::trimmed(clean_line(raw, cleaned));
+        if (!line.empty() && line.front() == '/') line.remove_prefix(1);
         if (line.empty() || line.front() == '%') return true;
-        const std::vector<Word> words = words_of(line);
+        words_of(line, words);
         if (words.empty()) return true;
         std::optional<int> motion;
-        std::vector<long long> ms;
+        ms.clear();
         std::optional<double> wx, wy, wi, wj, wr;
         for (const Word& w : words) {
             if (w.letter == 'X' || w.letter == 'Y' || w.letter == 'I' || w.letter == 'J' || w.letter == 'R') {
-                const double step = std::min(std::pow(10.0, -w.decimals) * unit, 0.01);
+                const double step = std::min(tenth[static_cast<std::size_t>(w.decimals)] * unit, 0.01);
                 if (out.step == 0.0 || step < out.step) out.step = step;
             }
             switch (w.letter) {

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/geom/num.h"
+#include "fileio/readers/text_lines.h"
 
 namespace vm::pdf {
 
@@ -189,6 +190,10 @@ private:
         if (const std::size_t dot = text.find('.'); dot != std::string_view::npos)
             o.decimals = static_cast<int>(text.size() - dot - 1);
         if (text == ".") text = "0";
+        if (const auto v = readers::short_decimal(text)) {
+            o.num = negative ? -*v : *v;
+            return o;
+        }
         const std::optional<double> v = num::parse_double(text);
         o.kind = Operand::Kind::Number;
         o.num = v && std::isfinite(*v) ? (negative ? -*v : *v) : 0.0;

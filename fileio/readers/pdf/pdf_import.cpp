@@ -176,6 +176,7 @@ public:
         std::vector<PoolEntry> pool = std::move(pool_);
         pool_.clear();
         pool_index_.clear();
+        last_pool_ = static_cast<std::size_t>(-1);
         for (PoolEntry& entry : pool) {
             PathBuilder b(doc_, rep_, entry.layer);
             for (const rebuild::Chain& ch : rebuild::join_chains(entry.paths)) {
@@ -215,6 +216,7 @@ private:
     std::optional<Pt> current_;
     std::vector<PoolEntry> pool_;
     std::map<std::pair<std::string, double>, std::size_t> pool_index_;
+    std::size_t last_pool_ = static_cast<std::size_t>(-1);
     // Forms read once per file, and the forms being drawn now.
     std::unordered_map<std::uint64_t, Content> forms_;
     std::vector<std::uint64_t> drawing_;
@@ -313,13 +315,22 @@ private:
             if (g.segs.empty()) continue;
             const bool straight = std::none_of(g.segs.begin(), g.segs.end(), [](const Segment& s) { return s.curve; });
             if (stroke && straight) {
-                rebuild::Chain ch{{g.start}, g.closed};
+                rebuild::Chain ch;
+                ch.closed = g.closed;
+                ch.pts.reserve(g.segs.size() + 1);
+                ch.pts.push_back(g.start);
                 for (const Segment& s : g.segs) ch.pts.push_back(s.end);
                 if (!std::all_of(ch.pts.begin(), ch.pts.end(), finite)) continue;
-                const auto k = std::pair{layer, st.lw_mm()};
-                auto [it, fresh] = pool_index_.try_emplace(k, pool_.size());
-                if (fresh) pool_.push_back(PoolEntry{layer, k.second, {}});
-                pool_[it->second].paths.push_back(std::move(ch));
+                // Strokes come in runs of one pen: the pool of the last one
+                // is looked at first.
+                const double lw = st.lw_mm();
+                if (!(last_pool_ < pool_.size() && pool_[last_pool_].layer == layer && pool_[last_pool_].lw == lw)) {
+                    const auto k = std::pair{layer, lw};
+                    auto [it, fresh] = pool_index_.try_emplace(k, pool_.size());
+                    if (fresh) pool_.push_back(PoolEntry{layer, k.second, {}});
+                    last_pool_ = it->second;
+                }
+                pool_[last_pool_].paths.push_back(std::move(ch));
                 continue;
             }
             if (const auto c = full_circle(g.start, g.segs)) {

@@ -1,10 +1,12 @@
 #include "fileio/readers/pdf/pdf_rebuild.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <numbers>
-#include <unordered_map>
-#include <unordered_set>
+#include <utility>
 
 namespace vm::pdf::rebuild {
 
@@ -21,19 +23,68 @@ constexpr double kKeyLimit = 1e15;
 
 using Key = std::pair<std::int64_t, std::int64_t>;
 
-struct KeyHash {
-    std::size_t operator()(const Key& k) const {
-        const auto a = static_cast<std::uint64_t>(k.first), b = static_cast<std::uint64_t>(k.second);
-        return static_cast<std::size_t>(a * 0x9E3779B97F4A7C15ull ^ (b + 0x7F4A7C159E3779B9ull + (a << 6) + (a >> 2)));
-    }
+// A 64-bit key and where it came from.
+struct KeyAt {
+    std::uint64_t key;
+    std::uint32_t at;
 };
 
-struct PairHash {
-    std::size_t operator()(const std::pair<Key, Key>& k) const {
-        const KeyHash h;
-        return h(k.first) * 31 + h(k.second);
+// Sorted by key, stably: least significant digits first, 16 bits a pass,
+// as many passes as the largest key needs.
+void sort_by_key(std::vector<KeyAt>& v) {
+    std::uint64_t all = 0;
+    for (const KeyAt& e : v) all |= e.key;
+    std::vector<KeyAt> tmp(v.size());
+    std::vector<std::uint32_t> count(1u << 16);
+    for (int shift = 0; shift < 64 && (all >> shift) != 0; shift += 16) {
+        std::fill(count.begin(), count.end(), 0u);
+        for (const KeyAt& e : v) ++count[(e.key >> shift) & 0xFFFF];
+        std::uint32_t sum = 0;
+        for (std::uint32_t& c : count) sum += std::exchange(c, sum);
+        for (const KeyAt& e : v) tmp[count[(e.key >> shift) & 0xFFFF]++] = e;
+        v.swap(tmp);
     }
-};
+}
+
+// Numbers for the keys, equal exactly for equal keys: the keys' offsets
+// from their least x and y packed into one integer when the box of the
+// keys allows (any real page does), sorted flat; else a plain sort.
+std::vector<std::uint32_t> node_numbers(const std::vector<Key>& keys) {
+    std::vector<std::uint32_t> node(keys.size());
+    if (keys.empty()) return node;
+    std::int64_t x0 = keys[0].first, x1 = x0, y0 = keys[0].second, y1 = y0;
+    for (const Key& k : keys) {
+        x0 = std::min(x0, k.first);
+        x1 = std::max(x1, k.first);
+        y0 = std::min(y0, k.second);
+        y1 = std::max(y1, k.second);
+    }
+    // Keys lie within ±kKeyLimit, so the spans fit.
+    const auto w = static_cast<std::uint64_t>(x1 - x0) + 1, h = static_cast<std::uint64_t>(y1 - y0) + 1;
+    std::vector<KeyAt> sorted(keys.size());
+    if (w <= std::numeric_limits<std::uint64_t>::max() / h) {
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            sorted[i] = {
+                static_cast<std::uint64_t>(keys[i].first - x0) * h + static_cast<std::uint64_t>(keys[i].second - y0),
+                static_cast<std::uint32_t>(i)};
+        sort_by_key(sorted);
+        std::uint32_t n = 0;
+        for (std::size_t k = 0; k < sorted.size(); ++k) {
+            if (k > 0 && sorted[k].key != sorted[k - 1].key) ++n;
+            node[sorted[k].at] = n;
+        }
+        return node;
+    }
+    std::vector<std::uint32_t> order(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
+    std::uint32_t n = 0;
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        if (k > 0 && keys[order[k]] != keys[order[k - 1]]) ++n;
+        node[order[k]] = n;
+    }
+    return node;
+}
 
 double dist(Pt a, Pt b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
@@ -106,69 +157,83 @@ std::vector<Chain> join_chains(const std::vector<Chain>& paths) {
         if (p.closed && p.pts.size() >= 3)
             if (auto c = normalised(p)) out.push_back(std::move(*c));
 
-    struct Edge {
-        Pt a, b;
-        Key ka, kb;
-    };
-    std::vector<Edge> edges;
-    std::unordered_set<std::pair<Key, Key>, PairHash> taken;
+    // Every segment whose ends have different keys, in order; its ends are
+    // 2 i (start) and 2 i + 1 (end).
+    std::vector<std::pair<Pt, Pt>> segs;
+    std::vector<Key> keys;
     for (const Chain& p : paths) {
         if (p.closed && p.pts.size() >= 3) continue;
         for (std::size_t i = 0; i + 1 < p.pts.size(); ++i) {
             const Key ka = key(p.pts[i]), kb = key(p.pts[i + 1]);
             if (ka == kb) continue;
-            if (!taken.insert(ka < kb ? std::pair{ka, kb} : std::pair{kb, ka}).second) continue;
-            edges.push_back(Edge{p.pts[i], p.pts[i + 1], ka, kb});
+            segs.emplace_back(p.pts[i], p.pts[i + 1]);
+            keys.push_back(ka);
+            keys.push_back(kb);
         }
     }
-    // Node key → its degree and its first two edge ends (edge index, 0 for
-    // its start, 1 for its end): a walk only passes nodes of degree 2.
-    struct Node {
-        std::size_t degree = 0;
-        std::pair<std::size_t, int> ends[2];
+    const std::vector<std::uint32_t> node = node_numbers(keys);
+    // The same segment drawn again (either way round) is dropped: sorted by
+    // its pair of nodes, stably, the first of each run stays.
+    std::vector<KeyAt> pairs(segs.size());
+    for (std::size_t i = 0; i < segs.size(); ++i) {
+        const std::uint64_t a = node[2 * i], b = node[2 * i + 1];
+        pairs[i] = {std::min(a, b) << 32 | std::max(a, b), static_cast<std::uint32_t>(i)};
+    }
+    sort_by_key(pairs);
+    std::vector<char> repeated(segs.size(), 0);
+    for (std::size_t k = 1; k < pairs.size(); ++k)
+        if (pairs[k].key == pairs[k - 1].key) repeated[pairs[k].at] = 1;
+    struct Edge {
+        Pt a, b;
+        std::uint32_t na, nb;  // nodes of the ends
     };
-    std::unordered_map<Key, Node, KeyHash> nodes;
-    nodes.reserve(edges.size() * 2);
-    auto attach = [&](const Key& k, std::size_t e, int end) {
-        Node& n = nodes[k];
-        if (n.degree < 2) n.ends[n.degree] = {e, end};
-        ++n.degree;
+    std::vector<Edge> edges;
+    edges.reserve(segs.size());
+    for (std::size_t i = 0; i < segs.size(); ++i)
+        if (!repeated[i]) edges.push_back({segs[i].first, segs[i].second, node[2 * i], node[2 * i + 1]});
+    // Per node its degree and its first two edge ends (2 e + 0 for edge e's
+    // start, 2 e + 1 for its end): a walk only passes nodes of degree 2.
+    const std::size_t nodes = node.empty() ? 0 : *std::max_element(node.begin(), node.end()) + 1;
+    std::vector<std::uint32_t> degree(nodes, 0);
+    std::vector<std::array<std::uint32_t, 2>> first(nodes);
+    auto attach = [&](std::uint32_t n, std::uint32_t end) {
+        if (degree[n] < 2) first[n][degree[n]] = end;
+        ++degree[n];
     };
     for (std::size_t e = 0; e < edges.size(); ++e) {
-        attach(edges[e].ka, e, 0);
-        attach(edges[e].kb, e, 1);
+        attach(edges[e].na, static_cast<std::uint32_t>(2 * e));
+        attach(edges[e].nb, static_cast<std::uint32_t>(2 * e + 1));
     }
     std::vector<char> used(edges.size(), 0);
-    auto degree = [&](const Key& k) { return nodes.find(k)->second.degree; };
     auto walk = [&](std::size_t e, bool reversed) {
         Chain c;
-        const Edge& first = edges[e];
-        c.pts = reversed ? std::vector<Pt>{first.b, first.a} : std::vector<Pt>{first.a, first.b};
+        const Edge& first_edge = edges[e];
+        c.pts = reversed ? std::vector<Pt>{first_edge.b, first_edge.a} : std::vector<Pt>{first_edge.a, first_edge.b};
         used[e] = 1;
-        const Key start = reversed ? first.kb : first.ka;
+        const std::uint32_t start = reversed ? first_edge.nb : first_edge.na;
         std::size_t cur = e;
         int at = reversed ? 0 : 1;  // the end of `cur` the walk stands on
         for (;;) {
-            const Key k = at ? edges[cur].kb : edges[cur].ka;
-            const Node& node = nodes.find(k)->second;
-            if (node.degree != 2) break;
-            const auto other = node.ends[0] == std::pair{cur, at} ? node.ends[1] : node.ends[0];
-            if (used[other.first]) {
-                c.closed = start == k;
+            const std::uint32_t n = at ? edges[cur].nb : edges[cur].na;
+            if (degree[n] != 2) break;
+            const auto here = static_cast<std::uint32_t>(2 * cur + static_cast<std::size_t>(at));
+            const std::uint32_t other = first[n][0] == here ? first[n][1] : first[n][0];
+            if (used[other / 2]) {
+                c.closed = start == n;
                 break;
             }
-            used[other.first] = 1;
-            cur = other.first;
-            at = 1 - other.second;
+            cur = other / 2;
+            used[cur] = 1;
+            at = 1 - static_cast<int>(other % 2);
             c.pts.push_back(at ? edges[cur].b : edges[cur].a);
         }
         if (auto n = normalised(std::move(c))) out.push_back(std::move(*n));
     };
     for (std::size_t e = 0; e < edges.size(); ++e) {
         if (used[e]) continue;
-        if (degree(edges[e].ka) != 2)
+        if (degree[edges[e].na] != 2)
             walk(e, false);
-        else if (degree(edges[e].kb) != 2)
+        else if (degree[edges[e].nb] != 2)
             walk(e, true);
     }
     for (std::size_t e = 0; e < edges.size(); ++e)
@@ -254,12 +319,17 @@ ArcTest arc_ok(const Pt* pts, std::size_t n, const std::vector<double>* turns, d
         if (std::fabs(dist(pts[i], ctr) - c->r) > tol) return {};
     const double max_len = 2 * c->r * std::sin(MAX_SEG_SWEEP / 2);
     double sweep = 0;
+    // Each point's direction from the centre, worked out once for the two
+    // segments it ends.
+    double from = n > 0 ? std::atan2(pts[0].y - ctr.y, pts[0].x - ctr.x) : 0.0;
     for (std::size_t i = 0; i + 1 < n; ++i) {
         const Pt p = pts[i], q = pts[i + 1];
         if (dist(p, q) > max_len) return {};
         const Pt mid{(p.x + q.x) / 2, (p.y + q.y) / 2};
         if (c->r - dist(mid, ctr) > tol) return {};
-        double a = std::atan2(q.y - ctr.y, q.x - ctr.x) - std::atan2(p.y - ctr.y, p.x - ctr.x);
+        const double to = std::atan2(q.y - ctr.y, q.x - ctr.x);
+        double a = to - from;
+        from = to;
         if (a > kPi) a -= kTwoPi;
         if (a < -kPi) a += kTwoPi;
         if (!(a * sign > 0)) return {};
@@ -272,17 +342,33 @@ ArcTest arc_ok(const Pt* pts, std::size_t n, const std::vector<double>* turns, d
 
 std::pair<std::vector<Prim>, bool> split_chain(const std::vector<Pt>& input, bool closed) {
     std::vector<Pt> pts = despeckle(input, closed);
+    // The direction of each segment, worked out once: a turn is the
+    // difference of two of them (as `turn` works it out).
+    std::vector<double> dir;
+    auto direction = [&](std::size_t k) {
+        const Pt a = pts[k], b = pts[(k + 1) % pts.size()];
+        return std::atan2(b.y - a.y, b.x - a.x);
+    };
+    auto turn_between = [](double in, double out) {
+        double t = out - in;
+        if (t > kPi) t -= kTwoPi;
+        if (t < -kPi) t += kTwoPi;
+        return t;
+    };
     if (closed && pts.size() >= 3) {
         const std::size_t n = pts.size();
+        dir.resize(n);
+        for (std::size_t k = 0; k < n; ++k) dir[k] = direction(k);
         std::size_t best = 0;
         double best_turn = -1;
         std::vector<double> turns(n);
         for (std::size_t i = 0; i < n; ++i) {
-            turns[i] = turn(pts[(i + n - 1) % n], pts[i], pts[(i + 1) % n]);
+            turns[i] = turn_between(dir[(i + n - 1) % n], dir[i]);
             if (std::fabs(turns[i]) > best_turn) best_turn = std::fabs(turns[i]), best = i;
         }
         if (best_turn > MAX_TURN) {
             std::rotate(pts.begin(), pts.begin() + static_cast<std::ptrdiff_t>(best), pts.end());
+            std::rotate(dir.begin(), dir.begin() + static_cast<std::ptrdiff_t>(best), dir.end());
         } else {
             std::vector<Pt> loop = pts;
             loop.push_back(pts[0]);
@@ -294,10 +380,15 @@ std::pair<std::vector<Prim>, bool> split_chain(const std::vector<Pt>& input, boo
         pts.push_back(pts[0]);
     }
     const std::size_t n = pts.size();
+    // An open chain's segments (a closed one's, opened, are those above).
+    if (dir.empty() && n >= 2) {
+        dir.resize(n - 1);
+        for (std::size_t k = 0; k + 1 < n; ++k) dir[k] = direction(k);
+    }
     std::vector<double> turn_at(n, 0.0), sum(n + 1, 0.0);
     std::vector<int> sharp_sum(n + 1, 0);
     for (std::size_t i = 0; i < n; ++i) {
-        if (i > 0 && i + 1 < n) turn_at[i] = turn(pts[i - 1], pts[i], pts[i + 1]);
+        if (i > 0 && i + 1 < n) turn_at[i] = turn_between(dir[i - 1], dir[i]);
         sum[i + 1] = sum[i] + turn_at[i];
         sharp_sum[i + 1] = sharp_sum[i] + (std::fabs(turn_at[i]) > MAX_TURN ? 1 : 0);
     }

@@ -2,9 +2,14 @@
 // path builder's entities and the tidying of a read drawing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numbers>
+#include <string>
 
 #include "core/model/colors.h"
 #include "core/model/entities.h"
@@ -345,6 +350,31 @@ TEST(TextLines, LinesNumbersAndTrimming) {
     EXPECT_EQ(vm::readers::text_lines("a\r\nb\n\rc\x0b" "d\x85" "e\rf"), want);
     EXPECT_TRUE(vm::readers::text_lines("").empty());
     EXPECT_EQ(vm::readers::trimmed(" \t x y \r\n"), "x y");
+}
+
+// Numbers of up to 15 digits are worked out without from_chars: to the
+// last bit what from_chars gives, sign, zeros and all.
+TEST(TextLines, ShortNumbersAsFromChars) {
+    std::uint64_t s = 99;
+    auto rnd = [&](int n) {
+        s = s * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<int>((s >> 33) % static_cast<std::uint64_t>(n));
+    };
+    for (int k = 0; k < 200000; ++k) {
+        std::string t = rnd(3) == 0 ? "-" : (rnd(5) == 0 ? "+" : "");
+        const int whole = rnd(9), frac = rnd(4) == 0 ? -1 : rnd(17 - std::min(whole, 8));
+        for (int i = 0; i < whole; ++i) t += static_cast<char>('0' + rnd(10));
+        if (frac >= 0) t += '.';
+        for (int i = 0; i < frac; ++i) t += static_cast<char>('0' + (rnd(3) == 0 ? 9 : rnd(10)));
+        if (whole + std::max(frac, 0) == 0) t += '7';
+        const std::string digits = t[0] == '-' || t[0] == '+' ? t.substr(1) : t;
+        double want = 0.0;
+        std::from_chars(digits.data(), digits.data() + digits.size(), want);
+        if (t[0] == '-') want = -want;
+        const auto got = vm::readers::decimal_value(t);
+        ASSERT_TRUE(got) << t;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(*got), std::bit_cast<std::uint64_t>(want)) << t;
+    }
 }
 
 }  // namespace

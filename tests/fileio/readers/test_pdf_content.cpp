@@ -2,6 +2,15 @@
 // comments, stray brackets, and the end of a split at something left open.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/geom/num.h"
 #include "fileio/readers/pdf/pdf_content.h"
 #include "fileio/readers/pdf/pdf_import.h"
 #include "pdf_maker.h"
@@ -112,6 +121,42 @@ TEST(PdfContent, OperandsAndArrayItemsAreCapped) {
         return true;
     });
     EXPECT_EQ(items, vm::pdf::MAX_OPERANDS);
+}
+
+// Numbers of every length and form come to the last bit as the number
+// parser reads them (those of up to 15 digits are worked out without it).
+TEST(PdfContent, NumbersAsTheParserReadsThem) {
+    std::uint64_t s = 7;
+    auto rnd = [&](int n) {
+        s = s * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<int>((s >> 33) % static_cast<std::uint64_t>(n));
+    };
+    std::vector<std::string> texts;
+    for (int k = 0; k < 20000; ++k) {
+        std::string t = rnd(3) == 0 ? "-" : (rnd(6) == 0 ? "+" : "");
+        const int whole = rnd(10), frac = rnd(3) == 0 ? -1 : rnd(18 - std::min(whole, 9));
+        for (int i = 0; i < whole; ++i) t += static_cast<char>('0' + rnd(10));
+        if (frac >= 0) t += '.';
+        for (int i = 0; i < frac; ++i) t += static_cast<char>('0' + rnd(10));
+        if (whole + std::max(frac, 0) == 0) t += '3';  // a sign or a point alone is an operator
+        texts.push_back(t);
+    }
+    std::string run;
+    for (std::size_t k = 0; k < texts.size(); ++k) run += texts[k] + (k % 100 == 99 ? " m\n" : " ");
+    std::vector<double> got;
+    for_each_operation(run, [&](std::string_view, std::span<const Operand> args) {
+        for (const Operand& o : args) got.push_back(o.num);
+        return true;
+    });
+    ASSERT_EQ(got.size(), texts.size());
+    for (std::size_t k = 0; k < got.size(); ++k) {
+        std::string_view t = texts[k];
+        const bool negative = !t.empty() && t[0] == '-';
+        if (!t.empty() && (t[0] == '-' || t[0] == '+')) t.remove_prefix(1);
+        const auto v = vm::num::parse_double(t);
+        const double want = v && std::isfinite(*v) ? (negative ? -*v : *v) : 0.0;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(got[k]), std::bit_cast<std::uint64_t>(want)) << texts[k];
+    }
 }
 
 }  // namespace

@@ -2,9 +2,14 @@
 // removing grid steps, the greedy arc search, merging and whole circles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numbers>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "fileio/readers/pdf/pdf_rebuild.h"
 
@@ -111,6 +116,135 @@ TEST(PdfRebuild, KeysOfHugeOrBrokenCoordinatesStayInRange) {
     EXPECT_EQ(key({std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}).first, 0);
     const auto far = join_chains({{{{1e300, 0}, {-1e300, 0}}, false}, {{{1e300, 1e300}, {1e300, 1}}, false}});
     EXPECT_EQ(far.size(), 2u);
+}
+
+// Joining as first written, through hashed maps of the end keys: the flat
+// sorted keys must give the same chains in the same order.
+std::vector<Chain> join_by_maps(const std::vector<Chain>& paths) {
+    using Key = std::pair<std::int64_t, std::int64_t>;
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const {
+            return std::hash<std::int64_t>()(k.first) * 31 + std::hash<std::int64_t>()(k.second);
+        }
+    };
+    struct PairHash {
+        std::size_t operator()(const std::pair<Key, Key>& k) const {
+            return KeyHash()(k.first) * 17 + KeyHash()(k.second);
+        }
+    };
+    auto normal = [](Chain c) -> std::optional<Chain> {
+        if (c.closed && c.pts.size() >= 2 && key(c.pts.back()) == key(c.pts.front())) c.pts.pop_back();
+        std::vector<Pt> d;
+        for (const Pt& p : c.pts)
+            if (d.empty() || std::hypot(d.back().x - p.x, d.back().y - p.y) >= 1e-6) d.push_back(p);
+        c.pts = d;
+        if (c.pts.size() < 2) return std::nullopt;
+        return c;
+    };
+    std::vector<Chain> out;
+    for (const Chain& p : paths)
+        if (p.closed && p.pts.size() >= 3)
+            if (auto c = normal(p)) out.push_back(*c);
+    struct Edge {
+        Pt a, b;
+        Key ka, kb;
+    };
+    std::vector<Edge> edges;
+    std::unordered_set<std::pair<Key, Key>, PairHash> taken;
+    for (const Chain& p : paths) {
+        if (p.closed && p.pts.size() >= 3) continue;
+        for (std::size_t i = 0; i + 1 < p.pts.size(); ++i) {
+            const Key ka = key(p.pts[i]), kb = key(p.pts[i + 1]);
+            if (ka == kb) continue;
+            if (!taken.insert(ka < kb ? std::pair{ka, kb} : std::pair{kb, ka}).second) continue;
+            edges.push_back(Edge{p.pts[i], p.pts[i + 1], ka, kb});
+        }
+    }
+    struct Node {
+        std::size_t degree = 0;
+        std::pair<std::size_t, int> ends[2];
+    };
+    std::unordered_map<Key, Node, KeyHash> nodes;
+    for (std::size_t e = 0; e < edges.size(); ++e)
+        for (int end = 0; end < 2; ++end) {
+            Node& n = nodes[end ? edges[e].kb : edges[e].ka];
+            if (n.degree < 2) n.ends[n.degree] = {e, end};
+            ++n.degree;
+        }
+    std::vector<char> used(edges.size(), 0);
+    auto walk = [&](std::size_t e, bool reversed) {
+        Chain c;
+        c.pts = reversed ? std::vector<Pt>{edges[e].b, edges[e].a} : std::vector<Pt>{edges[e].a, edges[e].b};
+        used[e] = 1;
+        const Key start = reversed ? edges[e].kb : edges[e].ka;
+        std::size_t cur = e;
+        int at = reversed ? 0 : 1;
+        for (;;) {
+            const Key k = at ? edges[cur].kb : edges[cur].ka;
+            const Node& node = nodes.at(k);
+            if (node.degree != 2) break;
+            const auto other = node.ends[0] == std::pair{cur, at} ? node.ends[1] : node.ends[0];
+            if (used[other.first]) {
+                c.closed = start == k;
+                break;
+            }
+            used[other.first] = 1;
+            cur = other.first;
+            at = 1 - other.second;
+            c.pts.push_back(at ? edges[cur].b : edges[cur].a);
+        }
+        if (auto n = normal(c)) out.push_back(*n);
+    };
+    for (std::size_t e = 0; e < edges.size(); ++e) {
+        if (used[e]) continue;
+        if (nodes.at(edges[e].ka).degree != 2)
+            walk(e, false);
+        else if (nodes.at(edges[e].kb).degree != 2)
+            walk(e, true);
+    }
+    for (std::size_t e = 0; e < edges.size(); ++e)
+        if (!used[e]) walk(e, false);
+    return out;
+}
+
+// Random soups on a coarse grid (many shared ends, branches, repeats either
+// way round, zero-length strokes, cycles, closed paths), some spread over
+// coordinates too far apart to pack into one integer key.
+TEST(PdfRebuild, JoiningAgreesWithHashedEndKeys) {
+    std::uint64_t s = 12345;
+    auto rnd = [&](int n) {
+        s = s * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<int>((s >> 33) % static_cast<std::uint64_t>(n));
+    };
+    std::size_t chains = 0, closed = 0;
+    for (int round = 0; round < 400; ++round) {
+        const int side = 3 + rnd(12);
+        const double scale = round % 10 == 9 ? 1e14 : (round % 10 == 8 ? 0.001 : 0.5);
+        auto pt = [&] { return Pt{(rnd(side) - side / 2) * scale + rnd(2) * 0.0004, rnd(side) * scale}; };
+        std::vector<Chain> soup;
+        const int n = 1 + rnd(120);
+        for (int k = 0; k < n; ++k) {
+            Chain c;
+            const int pts = rnd(8) == 0 ? 1 + rnd(5) : 2;
+            for (int i = 0; i < pts; ++i) c.pts.push_back(i > 0 && rnd(12) == 0 ? c.pts.back() : pt());
+            c.closed = rnd(10) == 0;
+            if (rnd(6) == 0 && !soup.empty()) {  // a stroke drawn again, maybe reversed
+                c = soup[static_cast<std::size_t>(rnd(static_cast<int>(soup.size())))];
+                if (rnd(2)) std::reverse(c.pts.begin(), c.pts.end());
+            }
+            soup.push_back(c);
+        }
+        const std::vector<Chain> want = join_by_maps(soup), got = join_chains(soup);
+        ASSERT_EQ(got.size(), want.size()) << round;
+        for (std::size_t i = 0; i < want.size(); ++i) {
+            EXPECT_EQ(got[i].pts, want[i].pts) << round << " #" << i;
+            EXPECT_EQ(got[i].closed, want[i].closed) << round << " #" << i;
+            closed += want[i].closed ? 1 : 0;
+        }
+        chains += want.size();
+    }
+    EXPECT_GT(chains, 4000u);
+    EXPECT_GT(closed, 100u);
 }
 
 TEST(PdfRebuild, RectangleSplitsIntoFourLinesFromItsFirstCorner) {
