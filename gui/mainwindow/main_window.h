@@ -384,6 +384,8 @@ public:
     // Queues one refresh of both for the next turn of the event loop, unless
     // one is queued: a burst of selection and undo signals, or a change made
     // while a field of the page is being handled, leads to one refresh after.
+    // The refresh comes after the drawing's repaint that the change asks
+    // for: measuring a selection of 100 000 objects never holds up showing it.
     void update_props();
     // The refresh itself: both follow the active canvas's selection.
     void do_update_props();
@@ -745,6 +747,7 @@ private:
     SelectionBar* selbar_ = nullptr;
     panels::PropertiesPanel* props_ = nullptr;
     bool props_pending_ = false;
+    QObject* props_later_ = nullptr;  // receives the refresh, posted behind repaints
     panels::SidePanel* side_ = nullptr;
     QDockWidget* dock_ = nullptr;
     panels::PartsPanel* parts_panel_ = nullptr;

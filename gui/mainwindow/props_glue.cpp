@@ -7,10 +7,15 @@
 // changes many entities, a selection made of several clicks) and often from
 // inside a field of the page itself; one refresh on the next turn of the
 // event loop shows the state after all of them and never rebuilds the page
-// under the field that is being handled.
+// under the field that is being handled. It is posted behind the drawing's
+// repaint: after select all on 125 000 objects the page's measuring (about
+// a tenth of a second) comes once the selection is shown.
+#include <QCoreApplication>
+#include <QEvent>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QUndoStack>
+
+#include <functional>
 
 #include <vector>
 
@@ -21,6 +26,25 @@
 
 namespace vm {
 
+namespace {
+
+// Calls `f` for each event posted to it.
+class Later : public QObject {
+public:
+    Later(std::function<void()> f, QObject* parent) : QObject(parent), f_(std::move(f)) {}
+
+protected:
+    bool event(QEvent* e) override {
+        if (e->type() != QEvent::User) return QObject::event(e);
+        f_();
+        return true;
+    }
+
+private:
+    std::function<void()> f_;
+};
+
+}  // namespace
 
 void MainWindow::setup_selection_bar(QWidget* canvas_row) {
     selbar_ = new SelectionBar(canvas_row);
@@ -59,7 +83,12 @@ void MainWindow::release_panels() {
 void MainWindow::update_props() {
     if (props_pending_) return;
     props_pending_ = true;
-    QTimer::singleShot(0, this, [this] { do_update_props(); });
+    if (!props_later_) props_later_ = new Later([this] { do_update_props(); }, this);
+    // The canvas's repaint request goes first (a later update() joins it);
+    // the toolkit delivers repaints at low priority, and events of one
+    // priority in the order they were posted.
+    if (tab_ && tab_->canvas()) tab_->canvas()->update();
+    QCoreApplication::postEvent(props_later_, new QEvent(QEvent::User), Qt::LowEventPriority);
 }
 
 void MainWindow::do_update_props() {

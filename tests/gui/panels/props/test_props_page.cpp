@@ -19,11 +19,13 @@
 #include <QWheelEvent>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/model/dimension.h"
 #include "core/model/hatch.h"
+#include "gui/mainwindow/actions.h"
 #include "gui/panels/props/measure_section.h"
 #include "gui/panels/props/props_fields.h"
 #include "gui/panels/props/props_panel.h"
@@ -88,6 +90,33 @@ TEST_F(PropsPage, StandsInTheWindowAndNamesTheDrawingWithNothingSelected) {
     select({});
     EXPECT_EQ(plain(page().heading()), "Brak zaznaczenia\nObiektów w rysunku: 2");
     EXPECT_FALSE(page().hint().isVisible());
+}
+
+// Select all (Ctrl+A) shows the selection first: when the drawing is
+// repainted with it, the page has not measured it yet; the page follows in
+// the same turn of the event loop.
+TEST_F(PropsPage, SelectAllIsPaintedBeforeThePageMeasuresIt) {
+    open();
+    std::vector<EntityPtr> ents;
+    for (int i = 0; i < 3000; ++i) ents.push_back(line(i % 60, i / 60, i % 60 + 0.5, i / 60 + 0.5));
+    add(ents);
+    turn();
+    struct FirstPaint : QObject {
+        const QLabel* heading = nullptr;
+        std::optional<QString> seen;  // the heading when the canvas was first painted
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint && !seen) seen = plain(*heading);
+            return false;
+        }
+    } watch;
+    watch.heading = &page().heading();
+    w->canvas().installEventFilter(&watch);
+    w->acts().a_all->trigger();
+    turn();
+    w->canvas().removeEventFilter(&watch);
+    ASSERT_TRUE(watch.seen.has_value());
+    EXPECT_EQ(*watch.seen, "Brak zaznaczenia\nObiektów w rysunku: 3000");
+    EXPECT_EQ(plain(page().heading()), "Zaznaczono: 3000\nLinia ×3000");
 }
 
 TEST_F(PropsPage, HeadingCountsTypesMostFrequentFirstTiesInOrderOfAppearance) {
