@@ -303,3 +303,36 @@ TEST(WindowProbeOnADisplay, ShowsTheRealWindowWhileTheScriptRuns) {
     const std::string out = vm::test::read_text(tmp.path() / "out.txt");
     EXPECT_NE(out.find(R"({"title":"Nowy 2","active":true})"), std::string::npos) << out;
 }
+
+// --timing: each record's frames of the drawing and the event loop's first
+// rest after them, in ms from the step's input (the opening's from the
+// process's start); a wait keeps the clock of the step before, so the frame
+// a wheel step's view settles into shows in the wait after it.
+TEST(WindowProbe, TimingCountsTheFramesFromTheStepsInput) {
+    const auto r = vm::test::ui_records("window", drawing(), "wait 300\nwheel 1\nwait 400\nkey a\n", "--timing");
+    ASSERT_EQ(r.size(), 5u);
+    for (const json& rec : r) ASSERT_TRUE(rec.contains("timing")) << rec.dump();
+    EXPECT_EQ(r[0]["timing"]["from"], 0);
+    EXPECT_EQ(r[1]["timing"]["from"], 0);
+    std::vector<double> opening;
+    for (int i : {0, 1})
+        for (const json& f : r[i]["timing"]["frames"]) opening.push_back(f.get<double>());
+    ASSERT_FALSE(opening.empty());
+    EXPECT_GT(opening.front(), 0.0);
+    EXPECT_TRUE(std::is_sorted(opening.begin(), opening.end()));
+
+    const json& wheel = r[2]["timing"];
+    EXPECT_EQ(wheel["from"], 2);
+    ASSERT_FALSE(wheel["frames"].empty()) << wheel.dump();
+    ASSERT_TRUE(wheel["idle"].is_number()) << wheel.dump();
+    EXPECT_GE(wheel["idle"].get<double>(), wheel["frames"].back().get<double>());
+    const json& settled = r[3]["timing"];
+    EXPECT_EQ(settled["from"], 2);
+    ASSERT_FALSE(settled["frames"].empty()) << settled.dump();
+    EXPECT_GE(settled["frames"].back().get<double>(), 140.0);  // the view settles 140 ms after the wheel
+    EXPECT_EQ(r[4]["timing"]["from"], 4);
+
+    // Without --timing the records have no timing.
+    const auto plain = vm::test::ui_records("window", drawing(), "wait 0\n");
+    for (const json& rec : plain) EXPECT_FALSE(rec.contains("timing"));
+}

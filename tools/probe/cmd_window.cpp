@@ -1,4 +1,4 @@
-// vmprobe window IN|none SCRIPT|- [--size WxH] [--data DIR] [--set KEY=JSON]...:
+// vmprobe window IN|none SCRIPT|- [--size WxH] [--data DIR] [--set KEY=JSON]... [--timing]:
 // the real main window, offscreen unless QT_QPA_PLATFORM names another
 // platform, after the program's start-up services that make sense without a
 // user (identity, fonts, the SVG reader, the Polish texts), driven by a
@@ -138,13 +138,17 @@ int run(Args& a) {
     const bool json_in = in == "-" || extension_of(in) == ".json";
     if (json_in) json_doc = read_document(in);
 
+    // Made before the window, so the opening's frames count from the start.
+    std::unique_ptr<window::StepTiming> timing;
+    if (a.flag("timing")) timing = std::make_unique<window::StepTiming>();
+
     int code = 0;
     {
         MainWindow w;
         w.resize(width, height);
         w.show();
         w.activateWindow();
-        window::WindowSession session(w);
+        window::WindowSession session(w, timing.get());
         if (json_doc)
             put_into_first_tab(w, std::move(json_doc));
         else if (in != "none") {
@@ -159,8 +163,9 @@ int run(Args& a) {
 }
 
 VM_PROBE_COMMAND(Command{"window",
-                         "IN|none SCRIPT|- [--size WxH] [--data DIR] [--set KEY=JSON]...   (the main window driven "
-                         "by a script; one JSON line per step)",
+                         "IN|none SCRIPT|- [--size WxH] [--data DIR] [--set KEY=JSON]... [--timing]   (the main "
+                         "window driven by a script; one JSON line per step; --timing: each step's frames and "
+                         "idle time from its input)",
                          run,
                          {"size", "data", "set"}});
 

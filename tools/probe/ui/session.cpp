@@ -266,6 +266,7 @@ void Session::next() {
     });
     watchdog->start(0);
     try {
+        starting(pending_n_, st);
         st.def->play(*this, st);
     } catch (...) {
         failure_ = std::current_exception();

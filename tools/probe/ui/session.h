@@ -60,6 +60,8 @@ public:
     // The place a TARGET without one names (the dialog driver: "dialog");
     // empty when every TARGET must name its place.
     virtual std::string default_place() const { return {}; }
+    // Step `n` is about to play (its input begins).
+    virtual void starting(int n, const Step& st) {}
 
     // Prints the opening's record, plays the steps from the event loop and
     // prints one record per step; rethrows what ended the run.

@@ -4,7 +4,8 @@
 // `index`, `clean`, `text` of the newest done step), `tabs` (each tab's
 // `title`, the active one marked), `focus` (place, name and kind of the
 // focused control), `signals` (what the window's places sent during the
-// step, links handed to the desktop and new clipboard texts).
+// step, links handed to the desktop and new clipboard texts), `timing`
+// with --timing (timing.h).
 #include <QApplication>
 #include <QLabel>
 #include <QStatusBar>
@@ -85,6 +86,12 @@ VM_WINDOW_FIELD(Field{"focus", 80, [](WindowSession& w) -> std::optional<Json> {
                       }});
 
 VM_WINDOW_FIELD(Field{"signals", 90, [](WindowSession& w) -> std::optional<Json> { return w.take_events(); }});
+
+// With --timing (timing.h).
+VM_WINDOW_FIELD(Field{"timing", 95, [](WindowSession& w) -> std::optional<Json> {
+                          if (!w.timing()) return std::nullopt;
+                          return w.timing()->take();
+                      }});
 
 }  // namespace
 

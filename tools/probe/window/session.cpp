@@ -38,7 +38,8 @@ bool register_signals(Signals s) {
 
 MainWindow& window_of(ui::Session& s) { return static_cast<WindowSession&>(s).window(); }
 
-WindowSession::WindowSession(MainWindow& w) : ui::Session(ui::WINDOW), win_(w), context_(std::make_unique<QObject>()) {
+WindowSession::WindowSession(MainWindow& w, StepTiming* timing)
+    : ui::Session(ui::WINDOW), win_(w), context_(std::make_unique<QObject>()), timing_(timing) {
     for (const Signals& r : recorders()) {
         const std::string place = r.place;
         r.connect(win_, context_.get(), [this, place](Json e) {
@@ -58,6 +59,11 @@ WindowSession::WindowSession(MainWindow& w) : ui::Session(ui::WINDOW), win_(w), 
 }
 
 WindowSession::~WindowSession() = default;
+
+void WindowSession::starting(int n, const ui::Step& st) {
+    // A wait gives no input: its frames count from the step before.
+    if (timing_ && st.def->name != "wait") timing_->start(n);
+}
 
 CanvasDriver& WindowSession::canvas_driver() {
     canvas_->attach(win_.canvas(), win_.doc());

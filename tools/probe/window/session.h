@@ -12,16 +12,21 @@
 #include "gui/mainwindow/main_window.h"
 #include "tools/probe/canvas/driver.h"
 #include "tools/probe/ui/session.h"
+#include "tools/probe/window/timing.h"
 
 namespace vm::probe::window {
 
 class WindowSession : public ui::Session {
 public:
-    explicit WindowSession(MainWindow& w);
+    // `timing`: the step timing of --timing, made before the window (it
+    // times the opening from the process's start), or null.
+    explicit WindowSession(MainWindow& w, StepTiming* timing = nullptr);
     ~WindowSession() override;
 
     QWidget* top() override { return &win_; }
     Json record(int n, const ui::Step* st) override;
+    void starting(int n, const ui::Step& st) override;
+    StepTiming* timing() const { return timing_; }
 
     MainWindow& window() { return win_; }
     // The canvas driver acting on the active tab's canvas.
@@ -31,6 +36,7 @@ private:
     MainWindow& win_;
     std::unique_ptr<QObject> context_;  // of the recorded signals' connections
     std::unique_ptr<CanvasDriver> canvas_;
+    StepTiming* timing_;
 };
 
 // A key of the per-step record after `step` and `line`, in rank order; a
