@@ -329,7 +329,8 @@ TEST(WindowProbe, TimingCountsTheFramesFromTheStepsInput) {
     const json& settled = r[3]["timing"];
     EXPECT_EQ(settled["from"], 2);
     ASSERT_FALSE(settled["frames"].empty()) << settled.dump();
-    EXPECT_GE(settled["frames"].back().get<double>(), 140.0);  // the view settles 140 ms after the wheel
+    // The view settles 140 ms after the wheel; its coarse timer may fire 5 % early.
+    EXPECT_GE(settled["frames"].back().get<double>(), 133.0);
     EXPECT_EQ(r[4]["timing"]["from"], 4);
 
     // Without --timing the records have no timing.
