@@ -100,6 +100,7 @@ TEST_F(PropsPage, SelectAllIsPaintedBeforeThePageMeasuresIt) {
     std::vector<EntityPtr> ents;
     for (int i = 0; i < 3000; ++i) ents.push_back(line(i % 60, i / 60, i % 60 + 0.5, i / 60 + 0.5));
     add(ents);
+    select({});  // the page names the drawing's 3000 objects
     turn();
     struct FirstPaint : QObject {
         const QLabel* heading = nullptr;
