@@ -1,5 +1,5 @@
-// The canvas on the renderer benchmark's drawing of 100 000 entities
-// (bench_drawing.h) in a 1920 x 1080 widget: what one pan step, one wheel
+// The canvas on the mixed drawing of 125 000 entities
+// (bench_mixed_drawing.h) in a 1920 x 1080 widget: what one pan step, one wheel
 // step, one selection change and one idle mouse move cost, each with the
 // frame it paints, and how many times the drawing itself is rendered for
 // them (counter `renders` per step); then the drawing commands: a mouse move
@@ -109,6 +109,31 @@ void BM_canvas_selection_change(benchmark::State& state) {
     canvas_counters(state, f, r0);
 }
 BENCHMARK(BM_canvas_selection_change)->Unit(benchmark::kMillisecond);
+
+// Select all: every visible entity selected (the command of Ctrl+A) and the
+// frame that shows them highlighted; the drawing is not rendered. Between
+// rounds, untimed, another large selection is shown and then emptied, so
+// the highlight of all is drawn anew each round (a canvas keeps the image
+// of its last large selection).
+void BM_canvas_select_all(benchmark::State& state) {
+    Fixture& f = fixture();
+    f.c->fit();
+    f.frame();
+    const auto r0 = f.c->scene_renders();
+    for (auto _ : state) {
+        f.c->run("all");
+        f.frame();
+        state.PauseTiming();
+        state.counters["selected"] = static_cast<double>(f.c->selected.size());
+        bench::show_other_selection(*f.c);
+        f.frame();
+        f.c->set_selection({});
+        f.frame();
+        state.ResumeTiming();
+    }
+    canvas_counters(state, f, r0);
+}
+BENCHMARK(BM_canvas_select_all)->Unit(benchmark::kMillisecond);
 
 // An idle mouse move: world point, hover pick, the frame.
 void BM_canvas_idle_move(benchmark::State& state) {

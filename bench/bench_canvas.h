@@ -1,14 +1,16 @@
-// The canvas of the canvas benchmarks: the renderer benchmark's drawing of
-// 100 000 entities (bench_drawing.h) in a 1920 x 1080 widget with its own
-// undo stack, made once per process and shared by every benchmark file
-// that drives a canvas (each leaves the drawing as it found it). Render
-// times are real; the canvas's timers run on a manual clock.
+// The canvas of the canvas benchmarks: the mixed drawing of 125 000 entities
+// (bench_mixed_drawing.h: lines, arcs, circles, polylines, texts and
+// expanded block references) in a 1920 x 1080 widget with its own undo
+// stack, made once per process and shared by every benchmark file that
+// drives a canvas (each leaves the drawing as it found it). Render times
+// are real; the canvas's timers run on a manual clock.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -17,6 +19,7 @@
 
 #include "bench_app.h"
 #include "bench_drawing.h"
+#include "bench_mixed_drawing.h"
 #include "gui/canvas/canvas.h"
 
 namespace vm::bench {
@@ -26,7 +29,7 @@ struct CanvasFixture {
     QUndoStack undo;
     std::shared_ptr<RealClock> clock = std::make_shared<RealClock>();
     std::unique_ptr<canvas::Canvas> c;
-    explicit CanvasFixture(std::unique_ptr<Document> d = grid_drawing(false)) : doc(std::move(d)) {
+    explicit CanvasFixture(std::unique_ptr<Document> d = mixed_drawing()) : doc(std::move(d)) {
         ensure_app();
         c = std::make_unique<canvas::Canvas>(*doc, undo, nullptr, clock);
         c->resize(1920, 1080);
@@ -72,6 +75,14 @@ inline void canvas_counters(benchmark::State& state, CanvasFixture& f, std::uint
     state.counters["renders"] =
         benchmark::Counter(static_cast<double>(f.c->scene_renders() - renders0), benchmark::Counter::kAvgIterations);
     state.counters["last_render_ms"] = f.c->scene.scene ? f.c->scene.scene->ms : 0.0;
+}
+
+// A large selection other than all: the first thousand entities, so the
+// canvas's image of its last large selection is not the one of all.
+inline void show_other_selection(canvas::Canvas& c) {
+    std::vector<int> ids;
+    for (int id = 1; id <= 1000; ++id) ids.push_back(id);
+    c.set_selection(ids);
 }
 
 // The pixel of the middle of a cell of the drawing's grid.

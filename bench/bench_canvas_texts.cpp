@@ -1,11 +1,11 @@
-// The canvas on a mixed drawing with texts: the renderer benchmark's grid of
-// 100 000 entities (bench_drawing.h) in which every eighth cell holds a text
-// (12 500 texts), in a 1920 x 1080 widget. A settled view change (wheel
-// notch, then the view settles: one render at the new level), the opening of
-// the drawing in a shown canvas (the drawing taken over, the view fitted,
-// the events processed as the program does: counter `renders`), and the
-// first view of a tenth of the drawing's area of a drawing just opened (the
-// index made, nothing drawn yet).
+// The canvas on the mixed drawing (bench_mixed_drawing.h: 125 000 entities,
+// 15 000 of them texts, 30 000 from expanded block references) in a
+// 1920 x 1080 widget. A settled view change (wheel notch, then the view
+// settles: one render at the new level), the opening of the drawing in a
+// shown canvas (the drawing taken over, the view fitted, the events
+// processed as the program does: counter `renders`), and the first view of
+// a tenth of the drawing's area of a drawing just opened (the index made,
+// nothing drawn yet).
 //
 //     build/bench/vmbench --benchmark_filter=BM_canvas_texts
 #include <benchmark/benchmark.h>
@@ -21,6 +21,7 @@
 #include "bench_app.h"
 #include "bench_canvas.h"
 #include "bench_drawing.h"
+#include "bench_mixed_drawing.h"
 #include "core/model/spatial_index.h"
 #include "gui/canvas/canvas.h"
 #include "render/renderer.h"
@@ -29,13 +30,7 @@ namespace {
 
 using namespace vm;
 
-constexpr int TEXT_EVERY = 8;
-
-bench::CanvasFixture& fixture() {
-    bench::ensure_app();
-    static auto* f = new bench::CanvasFixture(bench::grid_drawing(false, TEXT_EVERY));
-    return *f;
-}
+bench::CanvasFixture& fixture() { return bench::canvas_fixture(); }
 
 // A wheel notch in or out, then the view settles: one render per change.
 void BM_canvas_texts_view_change_settled(benchmark::State& state) {
@@ -59,7 +54,7 @@ void BM_canvas_texts_open(benchmark::State& state) {
     std::uint64_t renders = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        std::unique_ptr<Document> nd = bench::grid_drawing(false, TEXT_EVERY);
+        std::unique_ptr<Document> nd = bench::mixed_drawing();
         f.c->renderer.clear_cache();
         const auto r0 = f.c->scene_renders();
         state.ResumeTiming();
@@ -95,7 +90,7 @@ void BM_canvas_texts_first_tenth(benchmark::State& state) {
     double index_ms = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
-        std::unique_ptr<Document> doc = bench::grid_drawing(false, TEXT_EVERY);
+        std::unique_ptr<Document> doc = bench::mixed_drawing();
         img.fill(style.bg);
         state.ResumeTiming();
         {
@@ -119,7 +114,7 @@ void BM_canvas_texts_first_tenth(benchmark::State& state) {
 BENCHMARK(BM_canvas_texts_first_tenth)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The boxes of a drawing just read, worked out on every processor before
-// its first view: 87 500 curves and lines by arithmetic, 12 500 texts by
+// its first view: 110 000 curves and lines by arithmetic, 15 000 texts by
 // measuring their lines. `split` 0 makes them on the calling thread
 // alone, one entity after another, for the split's gain.
 void BM_canvas_texts_boxes(benchmark::State& state) {
@@ -127,7 +122,7 @@ void BM_canvas_texts_boxes(benchmark::State& state) {
     const bool split = state.range(0) != 0;
     for (auto _ : state) {
         state.PauseTiming();
-        std::unique_ptr<Document> doc = bench::grid_drawing(false, TEXT_EVERY);
+        std::unique_ptr<Document> doc = bench::mixed_drawing();
         state.ResumeTiming();
         if (split) {
             doc->prime_boxes(Entity::Prime::WithTexts);
