@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollBar>
 #include <QTableWidget>
 
@@ -19,6 +18,7 @@
 #include "gui/cmdline/command_line.h"
 #include "gui/mainwindow/help_dialog.h"
 #include "gui/mainwindow/main_window.h"
+#include "gui/widgets/screen_area.h"
 #include "support/window_fixture.h"
 
 namespace vm::test {
@@ -104,7 +104,7 @@ TEST_F(HelpWindow, F1ShowsEveryRowUnderSeventeenHeadersInOneWindowThatNeverBlock
     EXPECT_EQ(h.search().placeholderText(), qs(HelpDialog::PLACEHOLDER));
 
     // Fitted to the window's screen.
-    const QRect a = w->screen()->availableGeometry();
+    const QRect a = *screen_area::available(w.get());
     const help::Fit fit = help::fit_to_area(help::Rect{a.x(), a.y(), a.width(), a.height()});
     EXPECT_EQ(h.size(), QSize(fit.rect.w, fit.rect.h));
 
