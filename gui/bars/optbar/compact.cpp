@@ -1,10 +1,9 @@
 // Compact mode of the tool options bar: when the bar is narrower than its
 // options in one row (the full width, measured in the full look), labels and
 // buttons take their short forms from SHORT_TEXT or hide, lists narrow to
-// COMPACT_COMBO (naming their choice whole in the tooltip; the colour and
-// linetype lists show only their pictures), and the controls marked "wide"
-// give way to those marked "narrow". The height always follows the rows the
-// flow layout needs.
+// COMPACT_COMBO (naming their choice whole in the tooltip), and the controls
+// marked "wide" give way to those marked "narrow". The height always follows
+// the rows the flow layout needs.
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -13,7 +12,6 @@
 
 #include "gui/bars/optbar/tool_options_bar.h"
 #include "gui/widgets/flow_layout.h"
-#include "gui/widgets/picture_combo.h"
 #include "gui/widgets/toolbox_tables.h"
 
 namespace vm::optbar {
@@ -48,12 +46,6 @@ void show_choice_in_tip(QComboBox* c, bool compact) {
 }
 
 void narrow_list(QComboBox* c, bool compact) {
-    // A list of pictures (colours, linetypes) gives up its text, not its
-    // picture: it is narrower still and nothing is cut.
-    if (auto* p = dynamic_cast<widgets::PictureCombo*>(c)) {
-        p->set_picture_only(compact);
-        return;
-    }
     show_choice_in_tip(c, compact);
     if (!c->property("minw").isValid()) c->setProperty("minw", c->minimumWidth());
     const int own = c->property("minw").toInt();

@@ -163,6 +163,11 @@ TEST_F(HelpWindow, SearchesAndSectionsFillTheTable) {
 }
 
 TEST_F(HelpWindow, RowHeightsFitTheWrappedText) {
+    // A small screen, so the longest description wraps onto several lines.
+    struct SmallScreen {
+        SmallScreen() { screen_area::testing::set_area(QRect(0, 0, 800, 800)); }
+        ~SmallScreen() { screen_area::testing::set_area(QRect(0, 0, 1920, 1080)); }
+    } small;
     open();
     w->acts().a_help->trigger();
     ASSERT_NE(w->help_window(), nullptr);

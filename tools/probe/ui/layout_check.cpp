@@ -53,7 +53,9 @@ Json brief(QWidget* w, QWidget* place) {
     else if (auto* g = qobject_cast<QGroupBox*>(w))
         text = plain_text(g->title(), false);
     if (!text.isEmpty()) j["text"] = text.toStdString();
-    const QPoint p = w == place ? QPoint(0, 0) : w->mapTo(place, QPoint(0, 0));
+    // Through the screen: `w` may stand above the place (the window that
+    // clips it), where mapping down to the place is not defined.
+    const QPoint p = w->mapToGlobal(QPoint(0, 0)) - place->mapToGlobal(QPoint(0, 0));
     j["geom"] = Json::array({p.x(), p.y(), w->width(), w->height()});
     return j;
 }
