@@ -99,7 +99,7 @@ ErrorDialog::ErrorDialog(std::exception_ptr e, const throw_trace::Trace& trace, 
     log_btn_->setToolTip(qs("Otwiera folder z plikiem vellomar_log.txt"));
     log_btn_->setAutoDefault(false);
     primary_btn_ = new QPushButton(qs("Pracuj dalej"), this);
-    primary_btn_->setObjectName(qs(theme::PRIMARY_BUTTON));
+    theme::make_primary(primary_btn_);
     primary_btn_->setDefault(true);
     row->addWidget(details_btn_);
     row->addWidget(copy_btn_);

@@ -205,10 +205,14 @@ SelectionBar::SelectionBar(QWidget* parent) : QWidget(parent) {
     mode_->setCurrentIndex(std::max(0, mode_->findData(s->value(MODE_KEY).toString())));
     connect(mode_, &QComboBox::currentIndexChanged, this,
             [this] { widgets::open_settings()->setValue(MODE_KEY, mode_->currentData().toString()); });
+    // Its choice is read whole, however narrow the drawing.
+    mode_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    mode_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     mode_cell_ = make_cell("Rozmiar / skala", mode_);
     row->addWidget(mode_cell_);
 
-    info_ = new QLabel(this);
+    // The information gives up its room first: cut with "…", whole in its tooltip.
+    info_ = new widgets::ElideLabel(this);
     info_->setObjectName("info");
     row->addWidget(info_, 1);
 
@@ -306,8 +310,8 @@ void SelectionBar::refresh() {
     field("sy").setText("100");
     field("rot").setText("0");
     for (QWidget* w : {&cell("h"), &cell("sy"), lock_cell_, mode_cell_}) w->setVisible(!holes);
-    info_->setText(holes ? "Otwory: " + qstr(num::int_text(i.n_holes)) + " × Ø" + fmt(i.diam.value_or(0.0))
-                         : "Zaznaczono: " + qstr(num::int_text(static_cast<long long>(ents.size()))));
+    info_->set_text(holes ? "Otwory: " + qstr(num::int_text(i.n_holes)) + " × Ø" + fmt(i.diam.value_or(0.0))
+                          : "Zaznaczono: " + qstr(num::int_text(static_cast<long long>(ents.size()))));
     slide_in();
 }
 

@@ -35,6 +35,7 @@
 #include <string_view>
 
 #include "core/edit/resize.h"
+#include "gui/widgets/elide_label.h"
 
 class QButtonGroup;
 class QComboBox;
@@ -158,7 +159,7 @@ private:
     QWidget* lock_cell_ = nullptr;
     QComboBox* mode_ = nullptr;
     QWidget* mode_cell_ = nullptr;
-    QLabel* info_ = nullptr;
+    widgets::ElideLabel* info_ = nullptr;
 
     QPointer<QWidget> host_;
     QPointer<QWidget> ref_widget_;

@@ -116,6 +116,14 @@ public:
     double ox = 0.0;
     double oy = 0.0;
     bool pending_fit = false;
+    // The view a fit made while the canvas had no size yet (a drawing opened
+    // before the window showed): a resize refits it, as the window takes its
+    // final size, until the view is moved or zoomed.
+    struct View {
+        double scale, ox, oy;
+        bool operator==(const View&) const = default;
+    };
+    std::optional<View> first_fit;
     // 3.-4.
     Look look;
     Aids aids;
@@ -226,6 +234,9 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    // A fit that the first size of the canvas asked for; later resizes keep
+    // it fitted while the view stays as the fit left it.
+    void fit_first();
     void on_doc_changed(const ChangeSet& cs);
     void reset_command_state();
     friend void paint_scene(Canvas& c, QPainter& p);

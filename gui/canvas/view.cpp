@@ -73,7 +73,19 @@ void Canvas::fit() {
 
 void Canvas::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
-    if (pending_fit && isVisible()) fit();
+    if (!isVisible()) return;
+    if (pending_fit) {
+        fit_first();
+    } else if (first_fit && *first_fit == View{scale, ox, oy}) {
+        // The window is still taking its size (a window manager maximising
+        // it): the drawing stays fitted to the canvas it ends with.
+        fit_first();
+    }
+}
+
+void Canvas::fit_first() {
+    fit();
+    first_fit = View{scale, ox, oy};
 }
 
 void Canvas::showEvent(QShowEvent* e) {
@@ -82,7 +94,7 @@ void Canvas::showEvent(QShowEvent* e) {
         // After the first layout, so the fit sees the widget's real size.
         QPointer<Canvas> self(this);
         clock().defer([self] {
-            if (self && self->pending_fit) self->fit();
+            if (self && self->pending_fit) self->fit_first();
         });
     }
 }

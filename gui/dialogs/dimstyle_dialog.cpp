@@ -10,6 +10,8 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -25,6 +27,7 @@
 #include "engine/cadtools/centermark.h"
 #include "gui/widgets/color_picker.h"
 #include "gui/widgets/dialog_buttons.h"
+#include "gui/widgets/screen_area.h"
 
 namespace vm::dialogs {
 
@@ -118,6 +121,37 @@ std::optional<DimStyle> saved_default(const QSettings& settings) {
 }
 
 double auto_scale_for(const Document& doc) { return doc.planned_dimscale().value_or(doc.dimscale); }
+
+// ---- the settings' column ---------------------------------------------------
+
+namespace {
+
+// A column that scrolls down only, asking for the whole width and height of
+// its page (a scroll area's own hint stops at a few hundred pixels).
+class SettingsScroll : public QScrollArea {
+public:
+    explicit SettingsScroll(QWidget* parent) : QScrollArea(parent) {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Expanding);
+        setFocusPolicy(Qt::NoFocus);  // Tab goes from field to field, not to the frame
+    }
+    QSize sizeHint() const override {
+        const QSize page = widget() ? widget()->sizeHint() : QSize();
+        return {page.width() + bar(), page.height()};
+    }
+    QSize minimumSizeHint() const override {
+        const QSize page = widget() ? widget()->minimumSizeHint() : QSize();
+        return {page.width() + bar(), MIN_H};
+    }
+
+private:
+    static constexpr int MIN_H = 160;
+    int bar() const { return verticalScrollBar()->sizeHint().width(); }
+};
+
+}  // namespace
 
 // ---- the sample -------------------------------------------------------------
 
@@ -300,8 +334,16 @@ void DimStyleDialog::build(bool dark_bg) {
     preview_ = new StylePreview(dark_bg, this);
     right->addWidget(preview_, 1);
 
+    // The settings scroll on a low screen; the dialog asks for their whole
+    // height and takes it where the screen has it.
+    auto* page = new QWidget(this);
+    page->setLayout(groups);
+    groups->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new SettingsScroll(this);
+    scroll->setWidget(page);
+
     auto* top = new QHBoxLayout;
-    top->addLayout(groups);
+    top->addWidget(scroll);
     top->addLayout(right, 1);
 
     auto* bottom = new QHBoxLayout;
@@ -323,6 +365,8 @@ void DimStyleDialog::build(bool dark_bg) {
     auto* v = new QVBoxLayout(this);
     v->addLayout(top, 1);
     v->addLayout(bottom);
+    resize(sizeHint());
+    screen_area::keep_on_screen(this);
 }
 
 void DimStyleDialog::connect_changes() {

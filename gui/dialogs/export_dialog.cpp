@@ -21,7 +21,6 @@
 #include "fileio/selection_export.h"
 #include "gui/dialogs/file_browser_paths.h"
 #include "gui/dialogs/file_dialogs.h"
-#include "gui/theme.h"
 #include "gui/widgets/app_settings.h"
 #include "gui/widgets/boxes.h"
 #include "gui/widgets/dialog_buttons.h"
@@ -129,8 +128,7 @@ void ExportSelectionDialog::build() {
     v->addWidget(info_);
 
     // 5. The buttons.
-    const widgets::OkCancel buttons = widgets::ok_cancel(this, "Zapisz DXF");
-    buttons.ok->setObjectName(qs(theme::PRIMARY_BUTTON));
+    const widgets::OkCancel buttons = widgets::ok_cancel(this, "Zapisz DXF", widgets::OkLook::Primary);
     v->addWidget(buttons.box);
 
     connect(name_, &QLineEdit::textEdited, this, [this] { name_edited_ = true; });

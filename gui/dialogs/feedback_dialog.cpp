@@ -8,6 +8,7 @@
 
 #include "core/services/app_config.h"
 #include "core/services/errlog.h"
+#include "gui/theme.h"
 #include "gui/widgets/boxes.h"
 
 namespace vm::dialogs {
@@ -72,11 +73,7 @@ VellomarFeedbackDialog::VellomarFeedbackDialog(QWidget* parent, const QString& t
         log_box_->setEnabled(false);
     }
     auto* show = new QPushButton("Pokaż, co zostanie wysłane");
-    show->setFlat(true);
-    show->setCursor(Qt::PointingHandCursor);
-    show->setStyleSheet(
-        "QPushButton { color: #C8410A; text-decoration: underline; text-align: left; border: none; }"
-        "QPushButton:hover { color: #8B2A06; }");
+    theme::make_link(show);
     show->setAutoDefault(false);
     connect(show, &QPushButton::clicked, this, &VellomarFeedbackDialog::preview);
     extras()->addWidget(show, 0, Qt::AlignLeft);

@@ -25,7 +25,9 @@
 #include "gui/qtdiag.h"
 #include "gui/theme.h"
 #include "gui/thumbs/thumb_loader.h"
+#include "gui/widgets/elide_label.h"
 #include "gui/widgets/icons.h"
+#include "gui/widgets/screen_area.h"
 #include "gui/widgets/wheel_filter.h"
 
 namespace vm::dialogs {
@@ -314,16 +316,21 @@ void FileBrowserDialog::build_name_row(QVBoxLayout* outer) {
     name_edit_ = new QLineEdit;
     name_edit_->setObjectName("name_field");
     name_edit_->setReadOnly(mode_ == BrowserMode::Folder);
+    // The field takes the spare width and never less than a typed path needs.
+    name_edit_->setMinimumWidth(NAME_MIN_W);
     name_edit_->installEventFilter(this);
     name_label_->setBuddy(name_edit_);
     ext_label_ = new QLabel(mode_ == BrowserMode::Save ? save_ext() : QString());
     ext_label_->setObjectName("ext_label");
     ext_label_->setMinimumWidth(36);
-    filter_label_ = new QLabel;
+    // A long list of patterns is cut in the middle, the counts kept; the
+    // tooltip holds it all.
+    filter_label_ = new widgets::ElideLabel(nullptr, Qt::ElideMiddle);
+    filter_label_->set_hint_limit(FILTER_HINT_W);
     filter_label_->setObjectName("filter_label");
     filter_label_->setStyleSheet(qs(FILTER_STYLE));
     ok_ = new QPushButton;
-    ok_->setObjectName(qs(theme::PRIMARY_BUTTON));
+    theme::make_primary(ok_);
     ok_->setDefault(true);
     cancel_ = new QPushButton("Anuluj");
     cancel_->setAutoDefault(false);
@@ -390,6 +397,9 @@ QString FileBrowserDialog::key(const char* name) const { return traits_.settings
 void FileBrowserDialog::restore_settings() {
     const QByteArray geom = settings_->value(key("geom")).toByteArray();
     if (geom.isEmpty() || !restoreGeometry(geom)) resize(WINDOW_W, WINDOW_H);
+    // Never larger than the screen it opens on (a laptop's, or a smaller one
+    // than the size was stored on).
+    screen_area::keep_on_screen(this);
     const QByteArray split = settings_->value(key("split")).toByteArray();
     if (split.isEmpty() || !splitter_->restoreState(split))
         splitter_->setSizes({PANE_WIDTHS[0], PANE_WIDTHS[1], PANE_WIDTHS[2]});

@@ -65,6 +65,10 @@ namespace vm::recent {
 class RecentFiles;
 }
 
+namespace vm::widgets {
+class ElideLabel;
+}
+
 namespace vm::thumbs {
 class ThumbLoader;
 struct Info;
@@ -117,6 +121,8 @@ inline constexpr std::string_view SETTINGS_PREFIX = "fb_";
 inline constexpr int WINDOW_W = 1180;
 inline constexpr int WINDOW_H = 700;
 inline constexpr std::array<int, 3> PANE_WIDTHS{180, 620, 300};
+inline constexpr int NAME_MIN_W = 240;     // the name field, however long the filter text
+inline constexpr int FILTER_HINT_W = 360;  // the filter text's wish; the name field takes the rest
 inline constexpr std::string_view EMPTY_PREVIEW = "Wskaż plik,\nżeby zobaczyć podgląd";
 
 // One listed item.
@@ -367,7 +373,7 @@ private:
     QLabel* name_label_ = nullptr;
     QLineEdit* name_edit_ = nullptr;
     QLabel* ext_label_ = nullptr;
-    QLabel* filter_label_ = nullptr;
+    widgets::ElideLabel* filter_label_ = nullptr;
     QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;
 };

@@ -25,6 +25,7 @@
 #include "core/services/recent.h"
 #include "gui/dialogs/file_browser.h"
 #include "gui/thumbs/thumb_loader.h"
+#include "gui/widgets/elide_label.h"
 
 namespace vm::dialogs {
 
@@ -228,7 +229,7 @@ void FileBrowserDialog::populate() {
     for (qsizetype i = 0; i < std::min<qsizetype>(thumbs.size(), MAX_THUMBS); ++i) loader_->request(thumbs[i]);
     QString filter = filter_text() + "   ·   plików: " + qs(num::int_text(files));
     if (folders > 0) filter += ", folderów: " + qs(num::int_text(folders));
-    filter_label_->setText(filter);
+    filter_label_->set_text(filter);
     if (keep && items_.contains(*keep))
         select_path(*keep);
     else

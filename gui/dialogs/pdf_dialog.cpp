@@ -28,7 +28,9 @@
 #include "core/geom/num.h"
 #include "core/model/document.h"
 #include "engine/layout/layout.h"
+#include "gui/theme.h"
 #include "gui/widgets/app_settings.h"
+#include "gui/widgets/screen_area.h"
 #include "gui/widgets/wheel_filter.h"
 
 namespace vm::dialogs {
@@ -143,6 +145,8 @@ PdfDialog::PdfDialog(Document& doc, QWidget* parent, PdfMode mode)
     connect_refresh();
     resize(1280, 800);
     if (const QVariant g = settings_->value("pdf/geom"); g.isValid()) restoreGeometry(g.toByteArray());
+    // 1280 × 800 is taller than a laptop's screen: never larger than the screen.
+    screen_area::keep_on_screen(this);
     if (const QVariant s = settings_->value("pdf/split"); s.isValid()) splitter_->restoreState(s.toByteArray());
     rebuild();
 }
@@ -255,6 +259,9 @@ void PdfDialog::build() {
     info_->setObjectName("info");
     info_->setTextFormat(Qt::RichText);
     info_->setStyleSheet(QString("font-weight:bold; font-size:12px; color:%1;").arg(qs(C_ACC)));
+    // A long sheet title wraps onto a second line instead of widening the
+    // dialog.
+    info_->setWordWrap(true);
     head->addWidget(info_, 1);
     auto* fit = new QPushButton("Dopasuj", right);
     fit->setObjectName("fit");
@@ -309,7 +316,7 @@ void PdfDialog::build() {
     connect(save_, &QPushButton::clicked, this, &QDialog::accept);
     QPushButton* primary = mode_ == PdfMode::Print ? print_ : save_;
     QPushButton* other = mode_ == PdfMode::Print ? save_ : print_;
-    primary->setObjectName("btn_primary");
+    theme::make_primary(primary);
     primary->setDefault(true);
     other->setObjectName(mode_ == PdfMode::Print ? "save" : "print");
     other->setAutoDefault(false);

@@ -42,8 +42,9 @@ QString title_prefix(const QString& title) {
 }
 
 QString html(const std::string& s) { return QString::fromStdString(s).toHtmlEscaped(); }
-// Rich text that keeps its runs of blanks, as the separators want them.
-QString keep_blanks(const QString& rich) { return "<span style='white-space:pre'>" + rich + "</span>"; }
+// Rich text that keeps its runs of blanks, as the separators want them, and
+// still wraps in a label that wraps.
+QString keep_blanks(const QString& rich) { return "<span style='white-space:pre-wrap'>" + rich + "</span>"; }
 
 QComboBox* row_box(QWidget* parent, const std::vector<QString>& items, int current) {
     auto* c = new QComboBox(parent);

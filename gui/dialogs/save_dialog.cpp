@@ -28,6 +28,7 @@
 #include "gui/widgets/boxes.h"
 #include "gui/widgets/dxf_versions.h"
 #include "gui/widgets/wheel_filter.h"
+#include "gui/widgets/wrap_radio.h"
 
 namespace vm::dialogs {
 
@@ -103,7 +104,8 @@ void SaveAsDialog::build_options() {
     format_group_ = new QButtonGroup(this);
     for (std::size_t i = 0; i < FORMATS.size(); ++i) {
         const FormatRow& r = FORMATS[i];
-        auto* b = new QRadioButton(qs(label_of(r.format)) + " — " + qs(r.description));
+        // The description wraps in a narrow pane instead of being cut.
+        auto* b = new widgets::WrapRadio(qs(label_of(r.format)) + " — " + qs(r.description));
         b->setObjectName("fmt_" + qs(to_key(r.format)));
         format_buttons_[i] = b;
         format_group_->addButton(b, static_cast<int>(i));

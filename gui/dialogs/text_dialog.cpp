@@ -24,8 +24,8 @@
 #include "core/model/lasertext.h"
 #include "core/services/app_config.h"
 #include "gui/dialogs/symbol_picker.h"
-#include "gui/theme.h"
 #include "gui/widgets/dialog_buttons.h"
+#include "gui/widgets/screen_area.h"
 #include "gui/widgets/toolbox_tables.h"
 #include "gui/widgets/wheel_filter.h"
 #include "render/fonts.h"
@@ -275,6 +275,7 @@ TextDialog::TextDialog(QWidget* parent, bool laser, const Text* ent, double defa
     connect_changes();
 
     resize(900, 440);
+    screen_area::keep_on_screen(this);
     update_preview();
     content_->setFocus();
     content_->selectAll();
@@ -430,9 +431,8 @@ void TextDialog::build(const QStringList& families) {
     info_->setTextFormat(Qt::RichText);
     info_->setWordWrap(true);
     right->addWidget(info_);
-    const widgets::OkCancel buttons = widgets::ok_cancel(this, edited_ ? "Zapisz" : "Wstaw");
+    const widgets::OkCancel buttons = widgets::ok_cancel(this, edited_ ? "Zapisz" : "Wstaw", widgets::OkLook::Primary);
     ok_ = buttons.ok;
-    ok_->setObjectName(qs(theme::PRIMARY_BUTTON));
     ok_->setDefault(true);
     right->addWidget(buttons.box);
 

@@ -185,7 +185,7 @@ FeedbackDialog::FeedbackDialog(QWidget* parent, const QString& app_code, const Q
 
     auto* buttons = new QDialogButtonBox;
     send_ = buttons->addButton("Wyślij", QDialogButtonBox::AcceptRole);
-    send_->setObjectName(QString::fromUtf8(theme::PRIMARY_BUTTON.data()));
+    theme::make_primary(send_);
     send_->setDefault(true);
     auto* cancel = buttons->addButton("Anuluj", QDialogButtonBox::RejectRole);
     connect(send_, &QPushButton::clicked, this, &FeedbackDialog::send);

@@ -1,14 +1,12 @@
 #include "gui/mainwindow/help_dialog.h"
 
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScreen>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -16,6 +14,7 @@
 #include <algorithm>
 
 #include "gui/theme.h"
+#include "gui/widgets/screen_area.h"
 
 namespace vm {
 
@@ -112,7 +111,7 @@ HelpDialog::HelpDialog(QWidget* parent) : QDialog(parent) {
     count_->setStyleSheet("color: #8A8680;");
     bottom->addWidget(count_, 1);
     close_ = new QPushButton("Zamknij", this);
-    close_->setObjectName(qstr(theme::PRIMARY_BUTTON));
+    theme::make_primary(close_);
     close_->setAutoDefault(false);  // Enter in the search field is no press
     bottom->addWidget(close_);
     v->addLayout(bottom);
@@ -212,13 +211,9 @@ void HelpDialog::queue_relayout() {
 }
 
 void HelpDialog::fit_to_screen() {
-    const QWidget* main = parentWidget() ? parentWidget()->window() : nullptr;
-    QScreen* screen = main && main->screen() ? main->screen() : QGuiApplication::primaryScreen();
     std::optional<help::Rect> area;
-    if (screen) {
-        const QRect a = screen->availableGeometry();
-        area = help::Rect{a.x(), a.y(), a.width(), a.height()};
-    }
+    if (const auto a = screen_area::available(parentWidget()))
+        area = help::Rect{a->x(), a->y(), a->width(), a->height()};
     const help::Fit fit = help::fit_to_area(area);
     resize(fit.rect.w, fit.rect.h);
     if (fit.moved) move(fit.rect.x, fit.rect.y);

@@ -38,7 +38,7 @@
 #include "gui/panels/props/props_panel.h"
 #include "gui/theme.h"
 #include "gui/thumbs/thumb_loader.h"
-#include "gui/widgets/tool_group_button.h"
+#include "gui/widgets/elide_label.h"
 
 namespace vm {
 
@@ -152,12 +152,12 @@ MainWindow::MainWindow(std::optional<std::filesystem::path> path, QWidget* paren
     props_->dim_drive = acts_->a_drive->isChecked();
     // 12. The first tab.
     new_file();
-    // 13. The theme.
-    setStyleSheet(theme::style_sheet() + qstr(widgets::GROUP_QSS));
+    // 13. The theme; the dialogs the window owns inherit it.
+    setStyleSheet(theme::window_style_sheet());
     // 14. Dropped files are opened (window_services.cpp).
     setAcceptDrops(true);
-    // 15. Size; the saved layout (toolbars.cpp).
-    resize(WINDOW_W, WINDOW_H);
+    // 15. Size, shrunk to the screen; the saved layout (toolbars.cpp).
+    first_size();
     restore_layout();
     // 16. Title; the drafting-aid buttons and the options bar follow with the
     //     drafting controls.
@@ -244,12 +244,16 @@ void MainWindow::setup_ui() {
     bar->setAttribute(Qt::WA_StyledBackground, true);
     auto* b = new QHBoxLayout(bar);
     b->setContentsMargins(8, 4, 8, 4);
-    lbl_prompt_ = new QLabel(qstr(canvas::HELP), bar);
+    lbl_prompt_ = new widgets::ElideLabel(bar);
+    lbl_prompt_->set_text(qstr(canvas::HELP));
     lbl_prompt_->setObjectName("lbl_prompt");
     lbl_prompt_->setStyleSheet("color: #5A5650; font-weight: bold;");
     // A long prompt never widens the window.
     lbl_prompt_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     b->addWidget(lbl_prompt_, 1);
+    // The status bar's short notices, in a place of their own (status_bar.cpp).
+    lbl_notice_ = make_notice_label(bar);
+    b->addWidget(lbl_notice_);
     cmd_ = new CommandLine(bar);
     cmd_->setFixedWidth(CMD_WIDTH);
     b->addWidget(cmd_);
@@ -472,9 +476,11 @@ void MainWindow::recover_after_error() {
 
 // ---- prompt line -----------------------------------------------------------
 
+QLabel& MainWindow::prompt_line() const { return *lbl_prompt_; }
+
 void MainWindow::show_prompt(const QString& text) {
-    lbl_prompt_->setText(text);
-    lbl_prompt_->setToolTip(text.size() > PROMPT_TIP_LEN ? text : QString());
+    // Cut with "…" where the line is narrower; the tooltip then holds it all.
+    lbl_prompt_->set_text(text, text.size() > PROMPT_TIP_LEN ? text : QString());
 }
 
 // ---- manual ----------------------------------------------------------------

@@ -105,6 +105,7 @@ struct PaperSize;
 
 namespace widgets {
 class ColorCombo;
+class ElideLabel;
 class LinetypeCombo;
 class ToolGroupButton;
 class WheelFilter;
@@ -150,7 +151,7 @@ inline constexpr int LOG_LIMIT = 1000;
 inline constexpr std::string_view HISTORY_KEY = "cmd_history";
 // The search for crashed windows' copies, this long after the window is built.
 inline constexpr int RECOVERY_DELAY_MS = 400;
-// Window size before a saved layout is restored.
+// Window size before a saved layout is restored (shrunk to a smaller screen).
 inline constexpr int WINDOW_W = 1400;
 inline constexpr int WINDOW_H = 860;
 
@@ -184,7 +185,8 @@ public:
     const std::vector<DocTab*>& doc_tabs() const { return doc_tabs_; }
     QUndoGroup& undo_group() const { return *undo_group_; }
     DocTabBar& doc_bar() const { return *doc_bar_; }
-    QLabel& prompt_line() const { return *lbl_prompt_; }
+    // The prompt line; `text()` is the whole text, however it is cut on screen.
+    QLabel& prompt_line() const;
     CommandLine& command_line() const { return *cmd_; }
     // Null until first opened.
     HistoryWindow* history_window() const { return history_win_; }
@@ -347,7 +349,8 @@ public:
     void show_backup_folder();
 
     // The prompt line's text: the active canvas's prompts and the results of
-    // window actions; a text longer than PROMPT_TIP_LEN is also its tool tip.
+    // window actions; a text longer than PROMPT_TIP_LEN is also its tool tip,
+    // and so is a text cut with "…" where the line is too narrow for it.
     void show_prompt(const QString& text);
     static constexpr int PROMPT_TIP_LEN = 90;
     // The command line's fixed width.
@@ -547,9 +550,14 @@ public:
     // The position entry of the area where "Rysuj" stands checked.
     void sync_pos_menu();
     // The window's layout from the settings (construction step 15), and
-    // into them (the close).
+    // into them (the close). A stored window larger than its screen is
+    // shrunk into the screen's available area.
     void restore_layout();
     void save_layout();
+    // The first size, 1400 × 860; on a screen whose available area cannot
+    // hold it, that area, maximised, so nothing starts below the screen's
+    // edge (construction step 15, before the saved layout).
+    void first_size();
 
     // ---- The status bar's right part (status_bar_right.cpp): the DXF
     // version label, the update checker with its button, the feedback
@@ -714,6 +722,11 @@ private:
     // Drafting controls (drafting.cpp, status_bar.cpp).
     void read_drafting_settings();
     void setup_status_bar();
+    // The notices of the status bar (`statusBar()->showMessage`, its timer
+    // and `currentMessage`) show in a label of their own beside the prompt
+    // line, so a notice never hides a control (status_bar.cpp).
+    widgets::ElideLabel* make_notice_label(QWidget* parent);
+    void show_notice(const QString& text);
     void connect_drafting();
     void wire_tab_drafting(DocTab* t);
     // One synchronisation queued for the next turn (after a prompt).
@@ -738,7 +751,8 @@ private:
     QToolButton* btn_new_tab_ = nullptr;
     optbar::ToolOptionsBar* optbar_ = nullptr;
     QStackedWidget* canvas_stack_ = nullptr;
-    QLabel* lbl_prompt_ = nullptr;
+    widgets::ElideLabel* lbl_prompt_ = nullptr;
+    widgets::ElideLabel* lbl_notice_ = nullptr;
     CommandLine* cmd_ = nullptr;
     HistoryWindow* history_win_ = nullptr;
     std::optional<std::pair<QString, std::set<int>>> sel_note_;

@@ -196,14 +196,13 @@ void MainWindow::set_sel_note(const QString& text) {
 
 void MainWindow::clear_sel_note() {
     if (!sel_note_) return;
-    if (lbl_prompt_->text() != sel_note_->first) {
+    if (prompt_line().text() != sel_note_->first) {
         sel_note_.reset();  // a newer message stands in the line
         return;
     }
     if (tab_ && canvas().selected == sel_note_->second) return;
     sel_note_.reset();
-    lbl_prompt_->setText(qstr(canvas::HELP));
-    lbl_prompt_->setToolTip(QString());
+    show_prompt(qstr(canvas::HELP));
 }
 
 }  // namespace vm

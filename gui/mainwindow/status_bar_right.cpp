@@ -1,7 +1,8 @@
 // The status bar's right part, its permanent items from left to right: the
 // DXF-version label of the active drawing (the title update writes it), the
 // update checker's button (hidden until a newer version is found), the
-// feedback button and the maker's name as a link to the maker's page.
+// feedback button (the icon set's speech bubble) and the maker's name as a
+// link to the maker's page.
 //
 // The update checker is made right after the version label, with the
 // window, the program's code, name and version, its own settings store
@@ -23,6 +24,7 @@
 #include "gui/halvern/update.h"
 #include "gui/mainwindow/main_window.h"
 #include "gui/widgets/desktop.h"
+#include "gui/widgets/icons.h"
 
 namespace vm {
 
@@ -33,7 +35,10 @@ QString qstr(std::string_view s) { return QString::fromUtf8(s.data(), static_cas
 constexpr std::string_view VER_QSS = "color: #C8410A; font-weight: bold; padding: 0 8px;";
 constexpr std::string_view VER_TIP =
     "Wersja DXF bieżącego pliku — Ctrl+S zapisuje w tej wersji, inną wybierzesz w „Zapisz jako…”";
-constexpr std::string_view FEEDBACK_TEXT = "💬";
+// A speech bubble from the icon set: the emoji "💬" is an empty box on a
+// machine without an emoji font (a fresh desktop has none).
+constexpr const char* FEEDBACK_ICON = "feedback";
+constexpr int FEEDBACK_ICON_PX = 16;
 constexpr std::string_view FEEDBACK_TIP = "Zgłoś błąd / zaproponuj zmianę";
 constexpr std::string_view FEEDBACK_QSS =
     "QPushButton { background: transparent; border: none; padding: 0 6px; font-size: 13px; }\n"
@@ -61,7 +66,8 @@ void MainWindow::setup_status_bar_right() {
     join_update_option();
 
     // 3. The feedback button.
-    btn_feedback = new QPushButton(qstr(FEEDBACK_TEXT), sb);
+    btn_feedback = new QPushButton(icons::icon(FEEDBACK_ICON), QString(), sb);
+    btn_feedback->setIconSize(QSize(FEEDBACK_ICON_PX, FEEDBACK_ICON_PX));
     btn_feedback->setObjectName("btn_feedback");
     btn_feedback->setToolTip(qstr(FEEDBACK_TIP));
     btn_feedback->setCursor(Qt::PointingHandCursor);

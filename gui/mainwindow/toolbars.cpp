@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QDockWidget>
 #include <QSettings>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "gui/panels/auto_hide.h"
 #include "gui/panels/side_panel.h"
 #include "gui/widgets/app_settings.h"
+#include "gui/widgets/screen_area.h"
 #include "gui/widgets/tool_group_button.h"
 
 namespace vm {
@@ -240,9 +242,29 @@ void MainWindow::sync_pos_menu() {
 
 // ---- the saved layout --------------------------------------------------------
 
+void MainWindow::first_size() {
+    const QSize want(WINDOW_W, WINDOW_H);
+    const auto area = screen_area::available(this);
+    if (!area || screen_area::fitted(want, *area) == want) {
+        resize(want);
+        return;
+    }
+    resize(screen_area::room(*area));
+    move(area->topLeft());
+    setWindowState(windowState() | Qt::WindowMaximized);
+}
+
 void MainWindow::restore_layout() {
     QSettings& s = *settings_;
-    if (const QVariant g = s.value(qstr(KEY_GEOMETRY)); g.isValid()) restoreGeometry(g.toByteArray());
+    // The docked panel starts as wide as the panel slides out unpinned, not
+    // as wide as its widest page would ask: the drawing keeps its room on a
+    // laptop's screen. A stored arrangement brings its own width.
+    if (dock_ && autohide_) resizeDocks({dock_}, {autohide_->width}, Qt::Horizontal);
+    if (const QVariant g = s.value(qstr(KEY_GEOMETRY)); g.isValid()) {
+        restoreGeometry(g.toByteArray());
+        // Saved on a larger screen (or by hand): never larger than this one.
+        if (!isMaximized() && !isFullScreen()) screen_area::keep_on_screen(this);
+    }
     // A state saved under another version is not applied: the bars stay.
     if (const QVariant st = s.value(qstr(KEY_STATE)); st.isValid()) restoreState(st.toByteArray(), LAYOUT_VERSION);
     acts().a_lock->setChecked(widgets::setting_on(s, qstr(KEY_LOCKED), false));

@@ -268,7 +268,7 @@ void MainWindow::about() {
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto* ok = new QPushButton("OK", box);
-    ok->setObjectName("btn_primary");
+    theme::make_primary(ok);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, box, &QDialog::accept);
     buttons->addWidget(ok);

@@ -80,7 +80,7 @@ PartsPanel::PartsPanel(QWidget* parent) : QWidget(parent) {
     for (std::size_t i = 0; i < BUTTONS.size(); ++i) {
         const ButtonRow& row = BUTTONS[i];
         auto* b = new QPushButton(icons::icon(row.icon), qstr(row.text), this);
-        if (i == 0) b->setObjectName(qstr(theme::PRIMARY_BUTTON));
+        if (i == 0) theme::make_primary(b);
         b->setToolTip(qstr(row.tip));
         b->setIconSize(QSize(18, 18));
         b->setStyleSheet("QPushButton { text-align: left; padding-left: 8px; }");

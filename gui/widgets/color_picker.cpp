@@ -104,7 +104,7 @@ void set_dialogs(std::function<std::optional<std::int64_t>(colors::Rgb)> rgb,
 }  // namespace testing
 
 ColorCombo::ColorCombo(QWidget* parent, bool allow_mixed, bool allow_bylayer, const QString& bylayer_text)
-    : QComboBox(parent), allow_mixed_(allow_mixed), allow_bylayer_(allow_bylayer), bylayer_text_(bylayer_text) {
+    : PictureCombo(parent), allow_mixed_(allow_mixed), allow_bylayer_(allow_bylayer), bylayer_text_(bylayer_text) {
     setToolTip(
         "Kolor linii: DuWarstwy, kolor podstawowy, „Inny…” — numer ACI 1–255, „Więcej kolorów…” — dowolny kolor "
         "z palety (RGB).");

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "core/model/colors.h"
+#include "gui/widgets/picture_combo.h"
 
 namespace vm::widgets {
 
@@ -43,7 +44,7 @@ std::optional<std::int64_t> pick_rgb(QWidget* parent, const colors::Color& curre
 // The ACI number dialog (1–255); nothing when cancelled.
 std::optional<int> pick_aci(QWidget* parent, const colors::Color& current, const QString& title = "Kolor ACI");
 
-class ColorCombo : public QComboBox {
+class ColorCombo : public PictureCombo {
     Q_OBJECT
 public:
     static constexpr int BYLAYER = -1;

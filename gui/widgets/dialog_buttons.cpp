@@ -4,12 +4,15 @@
 #include <QDialogButtonBox>
 #include <QPushButton>
 
+#include "gui/theme.h"
+
 namespace vm::widgets {
 
-OkCancel ok_cancel(QDialog* dialog, const QString& ok_text) {
+OkCancel ok_cancel(QDialog* dialog, const QString& ok_text, OkLook look) {
     auto* box = new QDialogButtonBox(dialog);
-    QPushButton* ok = box->addButton(ok_text, QDialogButtonBox::AcceptRole);
-    ok->setObjectName("ok");
+    auto* ok = new QPushButton(ok_text);
+    ok->setObjectName(look == OkLook::Primary ? QString::fromUtf8(theme::PRIMARY_BUTTON.data()) : QString("ok"));
+    box->addButton(ok, QDialogButtonBox::AcceptRole);
     QPushButton* cancel = box->addButton("Anuluj", QDialogButtonBox::RejectRole);
     cancel->setObjectName("cancel");
     QObject::connect(box, &QDialogButtonBox::accepted, dialog, &QDialog::accept);

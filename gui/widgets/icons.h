@@ -47,7 +47,7 @@ using Table = std::vector<std::pair<std::string, std::string>>;
 const Table& BASE();
 // The CAD drawings (icons_cad.cpp).
 const Table& NEW();
-// The final table: BASE updated with NEW (98 names).
+// The final table: BASE updated with NEW (99 names).
 const Table& SVG();
 // The body of a name, or of "select" for a name missing from the table.
 const std::string& body(std::string_view name);

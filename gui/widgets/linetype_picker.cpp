@@ -31,7 +31,7 @@ QIcon lt_icon(const std::optional<std::string>& name, int w, int h) {
     return QIcon(pm);
 }
 
-LinetypeCombo::LinetypeCombo(QWidget* parent, bool allow_mixed, bool allow_bylayer) : QComboBox(parent) {
+LinetypeCombo::LinetypeCombo(QWidget* parent, bool allow_mixed, bool allow_bylayer) : PictureCombo(parent) {
     setToolTip("Typ linii: ciągła, ukryta (przerywana), osiowa. DuWarstwy = typ linii warstwy.");
     setMinimumWidth(150);
     const QSignalBlocker block(this);

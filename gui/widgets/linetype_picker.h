@@ -10,13 +10,15 @@
 #include <string>
 #include <string_view>
 
+#include "gui/widgets/picture_combo.h"
+
 namespace vm::widgets {
 
 // A w × h picture of a linetype (unset: by layer, drawn continuous in the
 // hint colour).
 QIcon lt_icon(const std::optional<std::string>& name, int w = 44, int h = 14);
 
-class LinetypeCombo : public QComboBox {
+class LinetypeCombo : public PictureCombo {
     Q_OBJECT
 public:
     static constexpr std::string_view MIXED = "*mixed*";

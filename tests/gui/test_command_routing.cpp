@@ -330,7 +330,8 @@ TEST_F(RoutingTest, TheSelectionNoteStaysWhileTheSelectionIsTheSame) {
     EXPECT_EQ(w->prompt_line().text(), "Zaznaczono identycznych: 2");
     c.set_selection({a});
     EXPECT_EQ(w->prompt_line().text(), qstr(canvas::HELP));
-    EXPECT_EQ(w->prompt_line().toolTip(), "");
+    // The idle hint's tooltip is the hint itself where the line cuts it.
+    EXPECT_TRUE(w->prompt_line().toolTip().isEmpty() || w->prompt_line().toolTip() == qstr(canvas::HELP));
     // A message after the note is left in place.
     w->set_sel_note("Zaznaczono identycznych: 1");
     w->show_prompt("Coś innego.");

@@ -779,6 +779,99 @@ TEST_F(ProgramStart, TheUnpinnedPanelSlidesOutFromTheStripAndHidesAgain) {
     EXPECT_EQ(p->wait_for(20s), std::optional<int>(0)) << read_text(dir() / "program.err");
 }
 
+// An ordinary laptop's screen.
+class ProgramStartLaptop : public ProgramStart {
+protected:
+    std::string screen_size() const override { return "1366x768x24"; }
+    // The window's place and size on the screen, as xdotool reads them.
+    QRect geometry(const std::string& w) const {
+        const std::string g = xdotool("getwindowgeometry --shell " + w);
+        const auto value = [&](const std::string& key) {
+            const auto at = g.find(key + "=");
+            return at == std::string::npos ? -1 : std::stoi(g.substr(at + key.size() + 1));
+        };
+        return QRect(value("X"), value("Y"), value("WIDTH"), value("HEIGHT"));
+    }
+};
+
+// The first window fits the screen, its status bar with it; a real click on
+// "ORTO [F8]" (found by its light face among the lit buttons) switches it on.
+TEST_F(ProgramStartLaptop, TheFirstWindowFitsTheScreenAndItsStatusBarTakesARealClick) {
+    auto p = start_program({});
+    const std::string w = wait_window(*p, " — Vellomar 0\\.53 — Halvern$");
+    ASSERT_FALSE(w.empty()) << read_text(dir() / "program.err");
+    QImage shot;
+    wait_screen(0, &shot);
+    const fs::path out = fs::path(test::binary_dir()) / "test_output";
+    fs::create_directories(out);
+    shot.save(QString::fromStdString((out / "laptop_first_start.png").string()));
+    const QRect g = geometry(w);
+    ASSERT_GE(g.x(), 0) << g.x();
+    EXPECT_GE(g.y(), 0);
+    EXPECT_LE(g.right(), 1365) << out / "laptop_first_start.png";
+    EXPECT_LE(g.bottom(), 767) << out / "laptop_first_start.png";
+
+    // The status bar's row: ORTO is the one light button among orange ones.
+    const QColor light("#FDEAE0"), lit("#C8410A");
+    const int row = g.bottom() - 11;
+    int x0 = -1, x1 = -1;
+    for (int x = g.left(); x < std::min(g.right(), g.left() + 700); ++x)
+        if (test::rgb_near(shot.pixel(x, row), light.rgb())) {
+            if (x0 < 0) x0 = x;
+            x1 = x;
+        }
+    ASSERT_GT(x1 - x0, 30) << "no light button in the status bar: " << out / "laptop_first_start.png";
+    const int cx = (x0 + x1) / 2;
+    xdotool("mousemove " + num::int_text(cx) + " " + num::int_text(row) + " click 1");
+    xdotool("mousemove 1365 0");
+    long long orange = 0;
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    QImage after;
+    do {
+        std::this_thread::sleep_for(200ms);
+        if (const auto img = read_xwd(dir() / "fb" / "Xvfb_screen0")) {
+            after = *img;
+            orange = test::count_near(after, QRect(x0 + 4, row - 2, x1 - x0 - 8, 5), lit);
+        }
+    } while (orange < 20 && std::chrono::steady_clock::now() < end);
+    after.save(QString::fromStdString((out / "laptop_orto_clicked.png").string()));
+    EXPECT_GE(orange, 20) << out / "laptop_orto_clicked.png";
+
+    keys(w, "ctrl+q");
+    EXPECT_EQ(p->wait_for(20s), std::optional<int>(0)) << read_text(dir() / "program.err");
+}
+
+class ProgramStartFullHd : public ProgramStart {
+protected:
+    std::string screen_size() const override { return "1920x1080x24"; }
+};
+
+// A window manager that maximises the window sizes it after the first
+// layout (here the toolkit's own -qwindowgeometry): the drawing opened at
+// the start fills the canvas it ends with, centred, not the corner of the
+// canvas the first size had.
+TEST_F(ProgramStartFullHd, TheFirstDrawingIsFittedToTheCanvasTheWindowEndsWith) {
+    auto p = start_program(
+        {(fs::path(test::source_dir()) / "examples" / "plate.dxf").string(), "-qwindowgeometry", "1920x1080+0+0"});
+    const std::string w = wait_window(*p, " — Vellomar 0\\.53 — Halvern$");
+    ASSERT_FALSE(w.empty()) << read_text(dir() / "program.err");
+    QImage shot;
+    const CanvasView v = wait_screen(3000, &shot);
+    const fs::path png = fs::path(test::binary_dir()) / "test_output" / "program_start_1920.png";
+    fs::create_directories(png.parent_path());
+    shot.save(QString::fromStdString(png.string()));
+    ASSERT_GT(v.canvas.width(), 1200) << png;
+    // Centred both ways within a tenth of the canvas, and filling most of it
+    // one way.
+    EXPECT_LT(std::abs(v.bright_box.center().x() - v.canvas.center().x()), v.canvas.width() / 10) << png;
+    EXPECT_LT(std::abs(v.bright_box.center().y() - v.canvas.center().y()), v.canvas.height() / 10) << png;
+    EXPECT_TRUE(v.bright_box.width() > v.canvas.width() * 3 / 4 || v.bright_box.height() > v.canvas.height() * 3 / 4)
+        << png;
+
+    keys(w, "ctrl+q");
+    EXPECT_EQ(p->wait_for(20s), std::optional<int>(0)) << read_text(dir() / "program.err");
+}
+
 TEST(ProgramStartNoDisplay, SaysSoInOneLine) {
     // No DISPLAY and no platform chosen: one line instead of the toolkit's
     // platform error, and nothing written.

@@ -133,7 +133,7 @@ TEST(PartsFlowProbeOnADisplay, ARightClickShowsTheContextMenu) {
     // Light pixels (the menu's face) over the drawing, which is dark but for
     // its thin lines, once the menu is dumped. The window stands at the
     // screen's corner; the drawing fills its left part below the bars.
-    const QRect drawing(0, 80, 480, 500);
+    const QRect drawing(0, 80, 640, 500);
     auto light = [&drawing](const vm::test::Xwd& img, QImage* shot) {
         int n = 0;
         if (shot) *shot = QImage(img.width, img.height, QImage::Format_RGB32);

@@ -1,9 +1,11 @@
-// vmprobe dialog NAME IN|none SCRIPT|- [options]: one of the program's
-// dialogs (tools/probe/dialog/, each registered in a file of its own) opened
-// non-modally, offscreen unless QT_QPA_PLATFORM names another platform, on
-// the drawing IN and driven by a script; one JSON line per step
-// (docs/ARCHITECTURE.md, "The dialog driver"). The settings store and the
-// data folder are the environment's (XDG_CONFIG_HOME, OSTRV_DATA).
+// vmprobe dialog NAME IN|none SCRIPT|- [--screen WxH] [options]: one of the
+// program's dialogs (tools/probe/dialog/, each registered in a file of its
+// own) opened non-modally, offscreen unless QT_QPA_PLATFORM names another
+// platform, on the drawing IN and driven by a script; one JSON line per step
+// (docs/ARCHITECTURE.md, "The dialog driver"). The dialog is themed as the
+// main window's dialogs are, and stands on a screen of --screen (offscreen:
+// 1920 × 1080 unless given). The settings store and the data folder are the
+// environment's (XDG_CONFIG_HOME, OSTRV_DATA).
 #include <QApplication>
 
 #include "core/model/document.h"
@@ -31,6 +33,7 @@ int run(Args& a) {
     program_start::set_identity();
     fonts::install();
     ensure_widgets_app();
+    apply_screen_option(a);
     QCoreApplication::setApplicationName(QString::fromUtf8(program_start::APP_NAME.data()));
     QCoreApplication::setOrganizationName("Halvern");
     QApplication::setQuitOnLastWindowClosed(false);
@@ -60,10 +63,10 @@ std::vector<std::string> dialog_options(const std::vector<std::string>& items) {
 }
 
 VM_PROBE_COMMAND(Command{"dialog",
-                         "NAME IN|none SCRIPT|- [options]   (a dialog driven by a script; one JSON line per step); "
-                         "NAME and its options:",
+                         "NAME IN|none SCRIPT|- [--screen WxH] [options]   (a dialog driven by a script; one JSON "
+                         "line per step); NAME and its options:",
                          run,
-                         {},
+                         {"screen"},
                          dialog_options,
                          dialog_list});
 

@@ -1,8 +1,11 @@
-// vmprobe window IN|none SCRIPT|- [--size WxH] [--data DIR] [--set KEY=JSON]... [--timing]:
-// the real main window, offscreen unless QT_QPA_PLATFORM names another
-// platform, after the program's start-up services that make sense without a
-// user (identity, fonts, the SVG reader, the Polish texts), driven by a
-// script; one JSON line per step (docs/ARCHITECTURE.md, "The window driver").
+// vmprobe window IN|none SCRIPT|- [--size WxH] [--screen WxH] [--data DIR]
+// [--set KEY=JSON]... [--timing]: the real main window, offscreen unless
+// QT_QPA_PLATFORM names another platform, after the program's start-up
+// services that make sense without a user (identity, fonts, the SVG reader,
+// the Polish texts), driven by a script; one JSON line per step
+// (docs/ARCHITECTURE.md, "The window driver"). The window stands on a screen
+// of --screen (offscreen: 1920 × 1080 unless given); without --size it takes
+// its own first size. --timing: each step's frames and idle time from its input.
 // The step `crash` ends the process as a crash does, so it needs --data.
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +23,7 @@
 #include "gui/i18n.h"
 #include "gui/mainwindow/main_window.h"
 #include "gui/mainwindow/program_start.h"
+#include "gui/widgets/screen_area.h"
 #include "render/fonts.h"
 #include "tools/probe/convert.h"
 #include "tools/probe/gui_app.h"
@@ -113,6 +117,7 @@ int run(Args& a) {
     program_start::set_identity();
     fonts::install();
     ensure_widgets_app();
+    apply_screen_option(a);
     QCoreApplication::setApplicationName(QString::fromUtf8(program_start::APP_NAME.data()));
     QCoreApplication::setApplicationVersion(QString::fromUtf8(program_start::APP_VERSION.data()));
     QCoreApplication::setOrganizationName("Halvern");
@@ -145,7 +150,18 @@ int run(Args& a) {
     int code = 0;
     {
         MainWindow w;
-        w.resize(width, height);
+        // As a window manager shows it: the size asked for; without one, the
+        // window's own first size, a maximised window taking the whole
+        // available area of its screen.
+        const auto area = screen_area::available(&w);
+        const bool whole_screen = !a.option("size") && w.isMaximized() && area;
+        w.setWindowState(Qt::WindowNoState);
+        if (whole_screen) {
+            w.move(area->topLeft());
+            w.resize(area->size());
+        } else {
+            w.resize(width, height);
+        }
         w.show();
         w.activateWindow();
         window::WindowSession session(w, timing.get());
@@ -163,11 +179,11 @@ int run(Args& a) {
 }
 
 VM_PROBE_COMMAND(Command{"window",
-                         "IN|none SCRIPT|- [--size WxH] [--data DIR] [--set KEY=JSON]... [--timing]   (the main "
-                         "window driven by a script; one JSON line per step; --timing: each step's frames and "
-                         "idle time from its input)",
+                         "IN|none SCRIPT|- [--size WxH] [--screen WxH] [--data DIR] [--set KEY=JSON]... [--timing]   "
+                         "(the main window driven by a script; one JSON line per step; --timing: each step's "
+                         "frames and idle time from its input)",
                          run,
-                         {"size", "data", "set"}});
+                         {"size", "screen", "data", "set"}});
 
 }  // namespace
 }  // namespace vm::probe

@@ -9,9 +9,11 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QRect>
 #include <QtGlobal>
 
 #include "core/geom/num.h"
+#include "gui/widgets/screen_area.h"
 
 namespace vm::probe {
 
@@ -85,14 +87,32 @@ void end_app() {
     the_app = nullptr;
 }
 
-std::pair<int, int> size_option(const Args& a, std::pair<int, int> fallback) {
-    const auto s = a.option("size");
-    if (!s) return fallback;
+namespace {
+std::pair<int, int> parse_size(const std::optional<std::string>& s, std::string_view name) {
     const auto x = s->find('x');
     const auto w = x == std::string::npos ? std::nullopt : num::parse_int(s->substr(0, x));
     const auto h = x == std::string::npos ? std::nullopt : num::parse_int(s->substr(x + 1));
-    if (!w || !h || *w < 1 || *h < 1 || *w > 20000 || *h > 20000) throw UsageError("bad --size: " + *s);
+    if (!w || !h || *w < 1 || *h < 1 || *w > 20000 || *h > 20000)
+        throw UsageError("bad --" + std::string(name) + ": " + *s);
     return {static_cast<int>(*w), static_cast<int>(*h)};
+}
+}  // namespace
+
+bool apply_screen_option(const Args& a) {
+    const auto s = a.option("screen");
+    std::pair<int, int> size = DEFAULT_SCREEN;
+    if (s)
+        size = parse_size(s, "screen");
+    else if (QGuiApplication::platformName() != "offscreen")
+        return false;
+    screen_area::testing::set_area(QRect(0, 0, size.first, size.second));
+    return true;
+}
+
+std::pair<int, int> size_option(const Args& a, std::pair<int, int> fallback) {
+    const auto s = a.option("size");
+    if (!s) return fallback;
+    return parse_size(s, "size");
 }
 
 }  // namespace vm::probe

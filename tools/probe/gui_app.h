@@ -18,5 +18,11 @@ void end_app();
 void prepare_environment();
 // The drivers' --size WxH (`fallback` when not given); a bad size is a usage error.
 std::pair<int, int> size_option(const Args& a, std::pair<int, int> fallback);
+// The drivers' --screen WxH: the screen the program's windows stand on
+// (`screen_area`), its whole size available. Without it, offscreen, a
+// 1920 × 1080 screen (the platform's own is a stand-in of 800 × 800); on
+// another platform the real one. Whether a screen was set.
+bool apply_screen_option(const Args& a);
+inline constexpr std::pair<int, int> DEFAULT_SCREEN{1920, 1080};
 
 }  // namespace vm::probe

@@ -1,8 +1,9 @@
 // Compact mode of the tool options bar: when the bar is narrower than its
 // options in one row (the full width, measured in the full look), labels and
 // buttons take their short forms from SHORT_TEXT or hide, lists narrow to
-// COMPACT_COMBO, and the controls marked "wide" give way to those marked
-// "narrow". The height always follows the rows the flow layout needs.
+// COMPACT_COMBO (naming their choice whole in the tooltip), and the controls
+// marked "wide" give way to those marked "narrow". The height always follows
+// the rows the flow layout needs.
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -29,7 +30,23 @@ void set_text(QWidget* w, const QString& t) {
         static_cast<QPushButton*>(w)->setText(t);
 }
 
+// A narrowed list may cut its choice: its tooltip then names the choice
+// whole, under the list's own tip.
+void show_choice_in_tip(QComboBox* c, bool compact) {
+    if (!c->property("owntip").isValid()) {
+        c->setProperty("owntip", c->toolTip());
+        QObject::connect(c, &QComboBox::currentTextChanged, c, [c] {
+            if (c->property("choicetip").toBool()) show_choice_in_tip(c, true);
+        });
+    }
+    const QString own = c->property("owntip").toString();
+    c->setProperty("choicetip", compact);
+    const QString choice = c->currentText();
+    c->setToolTip(compact && !choice.isEmpty() ? (own.isEmpty() ? choice : own + "\n" + choice) : own);
+}
+
 void narrow_list(QComboBox* c, bool compact) {
+    show_choice_in_tip(c, compact);
     if (!c->property("minw").isValid()) c->setProperty("minw", c->minimumWidth());
     const int own = c->property("minw").toInt();
     if (compact) {

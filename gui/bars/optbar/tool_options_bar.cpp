@@ -14,6 +14,7 @@
 #include "core/geom/num.h"
 #include "gui/bars/optbar/option_sets.h"
 #include "gui/widgets/color_picker.h"
+#include "gui/widgets/elide_label.h"
 #include "gui/widgets/flow_layout.h"
 #include "gui/widgets/icons.h"
 #include "gui/widgets/linetype_picker.h"
@@ -127,9 +128,10 @@ void ToolOptionsBar::set_tool(const QString& key, std::optional<double> dim_dir,
         if (!set_->set->hint.empty()) hint = qs(set_->set->hint);
     }
 
-    auto* h = new QLabel(hint, this);
+    // Cut with "…" where the row leaves it too little room; whole in its tooltip.
+    auto* h = new widgets::ElideLabel(this);
+    h->set_text(hint, hint);
     h->setObjectName("hint");
-    h->setToolTip(hint);
     h->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     ctx_->add(h, 1);
     show_controls();

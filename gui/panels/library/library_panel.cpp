@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolButton>
@@ -66,12 +67,21 @@ LibraryPanel::LibraryPanel(const std::filesystem::path& folder, QWidget* parent)
     tree_->setToolTip("Klik — podgląd i parametry · Dwuklik — wstaw");
     tree_->installEventFilter(this);
 
-    auto* bottom = new QWidget(split);
+    // The part's side scrolls on a low screen, so the tree keeps its rows; its
+    // width is always the page's.
+    auto* scroll = new QScrollArea(split);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFocusPolicy(Qt::NoFocus);  // a frame, not a control: typing stays where it was
+    auto* bottom = new QWidget;
     auto* bl = new QVBoxLayout(bottom);
     bl->setContentsMargins(0, 0, 0, 0);
     bl->setSpacing(4);
     preview_ = new QLabel(bottom);
     preview_->setFixedHeight(170);
+    // The picture follows the page's width and never asks for more.
+    preview_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     preview_->setAlignment(Qt::AlignCenter);
     preview_->setStyleSheet("QLabel { border: 1px solid #D4CFC8; background: #FFFFFF; }");
     bl->addWidget(preview_);
@@ -105,12 +115,13 @@ LibraryPanel::LibraryPanel(const std::filesystem::path& folder, QWidget* parent)
     error_->hide();
     bl->addWidget(error_);
     insert_btn_ = new QPushButton("Wstaw na rysunek", bottom);
-    insert_btn_->setObjectName(qstr(theme::PRIMARY_BUTTON));
+    theme::make_primary(insert_btn_);
     insert_btn_->setToolTip("Część pojawi się przy kursorze — klik wstawia (można wiele razy), R obraca, Esc kończy");
     bl->addWidget(insert_btn_);
     bl->addStretch(1);
+    scroll->setWidget(bottom);
     split->addWidget(tree_);
-    split->addWidget(bottom);
+    split->addWidget(scroll);
     split->setSizes({260, 420});
     lay->addWidget(split, 1);
 

@@ -85,6 +85,43 @@ TEST(CanvasView, FitWaitsUntilTheWidgetIsShownAndLaidOut) {
     EXPECT_NEAR(t.c->to_screen({0, 50}).y(), 300, 1e-9);
 }
 
+TEST(CanvasView, TheFirstFitFollowsTheWindowUntilTheUserMovesTheView) {
+    // A window manager that maximises the window resizes it after the first
+    // layout: the drawing stays fitted to the canvas it ends with.
+    Tab t(false);
+    t.add(line(0, 0, 100, 50));
+    t.c->fit();
+    t.c->show();
+    t.clock->advance(0);
+    EXPECT_DOUBLE_EQ(t.c->scale, 0.92 * std::min(800.0 / 100, 600.0 / 50));
+    t.c->resize(1400, 890);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(t.c->size(), QSize(1400, 890));
+    EXPECT_DOUBLE_EQ(t.c->scale, 0.92 * std::min(1400.0 / 100, 890.0 / 50));
+    EXPECT_NEAR(t.c->to_screen({50, 25}).x(), 700, 1e-9);
+    EXPECT_NEAR(t.c->to_screen({50, 25}).y(), 445, 1e-9);
+    // Once the user zooms, a resize keeps the user's view.
+    t.c->zoom_at(QPointF(100, 100), 1.2);
+    const double zoomed = t.c->scale;
+    const Pt corner = t.c->to_world(QPointF(0, 890));
+    t.c->resize(1000, 700);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(t.c->scale, zoomed);
+    EXPECT_NEAR(t.c->to_world(QPointF(0, 700)).x, corner.x, 1e-9);
+    EXPECT_NEAR(t.c->to_world(QPointF(0, 700)).y, corner.y, 1e-9);
+}
+
+TEST(CanvasView, AFitOnAShownCanvasIsNotRedoneOnResize) {
+    Tab t;
+    t.add(line(0, 0, 100, 50));
+    t.c->fit();
+    const double fitted = t.c->scale;
+    t.c->resize(1400, 890);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(t.c->size(), QSize(1400, 890));
+    EXPECT_EQ(t.c->scale, fitted);
+}
+
 TEST(CanvasView, ADrawingOpenedBeforeTheFirstLayoutIsRenderedOnce) {
     // As a drawing opened into a new tab: the fit waits for the layout, and
     // the paints before it do not render the drawing at the old view.

@@ -79,6 +79,11 @@ TEST_F(Drafting, TheStatusBarsLeftPartStartsAsTheWindowsState) {
     for (int i = 0; i < w->cb_dec->count(); ++i) decs << w->cb_dec->itemText(i);
     EXPECT_EQ(decs, QStringList({"1", "0,1", "0,01", "0,001", "0,0001"}));
     EXPECT_EQ(w->cb_dec->currentIndex(), 2);
+    // In its full look: a window too narrow for the whole row shows the
+    // pickers' pictures only.
+    w->resize(1920, 900);
+    turn();
+    ASSERT_FALSE(w->cb_lt->picture_only());
     EXPECT_EQ(w->cb_lt->minimumWidth(), 125);
     EXPECT_EQ(w->cb_scale->toolTip(), "Skala rysunku — od niej zależy wielkość tekstu i strzałek wymiarów");
     // The cursor's place; the wheel over a combo changes nothing.

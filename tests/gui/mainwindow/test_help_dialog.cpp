@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollBar>
 #include <QTableWidget>
 
@@ -19,6 +18,7 @@
 #include "gui/cmdline/command_line.h"
 #include "gui/mainwindow/help_dialog.h"
 #include "gui/mainwindow/main_window.h"
+#include "gui/widgets/screen_area.h"
 #include "support/window_fixture.h"
 
 namespace vm::test {
@@ -104,7 +104,7 @@ TEST_F(HelpWindow, F1ShowsEveryRowUnderSeventeenHeadersInOneWindowThatNeverBlock
     EXPECT_EQ(h.search().placeholderText(), qs(HelpDialog::PLACEHOLDER));
 
     // Fitted to the window's screen.
-    const QRect a = w->screen()->availableGeometry();
+    const QRect a = *screen_area::available(w.get());
     const help::Fit fit = help::fit_to_area(help::Rect{a.x(), a.y(), a.width(), a.height()});
     EXPECT_EQ(h.size(), QSize(fit.rect.w, fit.rect.h));
 
@@ -163,6 +163,11 @@ TEST_F(HelpWindow, SearchesAndSectionsFillTheTable) {
 }
 
 TEST_F(HelpWindow, RowHeightsFitTheWrappedText) {
+    // A small screen, so the longest description wraps onto several lines.
+    struct SmallScreen {
+        SmallScreen() { screen_area::testing::set_area(QRect(0, 0, 800, 800)); }
+        ~SmallScreen() { screen_area::testing::set_area(QRect(0, 0, 1920, 1080)); }
+    } small;
     open();
     w->acts().a_help->trigger();
     ASSERT_NE(w->help_window(), nullptr);

@@ -11,10 +11,11 @@
 #include <QToolButton>
 
 #include "gui/halvern/update.h"
-#include "gui/panels/side_panel.h"
 #include "gui/mainwindow/toolbars.h"
 #include "gui/mainwindow/window_fixture.h"
+#include "gui/panels/side_panel.h"
 #include "gui/widgets/desktop.h"
+#include "gui/widgets/icons.h"
 #include "gui/widgets/tool_group_button.h"
 
 namespace vm::test {
@@ -115,7 +116,9 @@ TEST_F(Furniture, StatusBarRightPartAndTheTabRow) {
     turn();
     EXPECT_EQ(w->lbl_ver->text(), "");
 
-    EXPECT_EQ(w->btn_feedback->text(), qs("💬"));
+    // The speech bubble comes from the icon set, not from an emoji font.
+    EXPECT_EQ(w->btn_feedback->text(), "");
+    EXPECT_EQ(icons::name_of(w->btn_feedback->icon()).value_or(""), "feedback");
     EXPECT_EQ(w->btn_feedback->toolTip(), qs("Zgłoś błąd / zaproponuj zmianę"));
     EXPECT_EQ(w->btn_feedback->cursor().shape(), Qt::PointingHandCursor);
     EXPECT_TRUE(w->btn_feedback->styleSheet().contains("#FDEAE0"));

@@ -41,7 +41,8 @@ const std::vector<std::string> NAMES{
     "print",        "export_dxf",  "undo",       "redo",         "fit",          "library",    "insert",
     "folder",       "lock",        "unlock",     "folder_new",   "refresh",      "add_lib",    "layers",
     "props",        "parts",       "nav_back",   "nav_up",       "recent",       "drive",      "desktop",
-    "documents",    "download",    "view_tiles", "view_list",    "search",       "file",       "circle2pd"};
+    "documents",    "download",    "view_tiles", "view_list",    "search",       "file",       "feedback",
+    "circle2pd"};
 
 const std::vector<std::string> CAD{
     "point",      "line",        "tangent",    "polyline",     "polygon",     "star",       "rect",       "square",
@@ -73,7 +74,7 @@ TEST(Icons, TableHoldsTheNamesInOrderWithTheCadDrawingsMerged) {
         EXPECT_EQ(drawing, cad ? nw->second : bs->second) << name;
     }
     EXPECT_EQ(std::count(NAMES.begin(), NAMES.end(), "pin"), 1);
-    EXPECT_EQ(std::set<std::string>(NAMES.begin(), NAMES.end()).size(), 98u);
+    EXPECT_EQ(std::set<std::string>(NAMES.begin(), NAMES.end()).size(), 99u);
 }
 
 // Reads an SVG document as XML strictly; the first error, or "".

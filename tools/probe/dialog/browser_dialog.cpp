@@ -28,8 +28,8 @@ using dialogs::FileBrowserDialog;
 // The browser as the program makes it, with the save hook told to the calls.
 class ProbeBrowser : public FileBrowserDialog {
 public:
-    ProbeBrowser(BrowserArgs args, std::function<void(Json)> call)
-        : FileBrowserDialog(nullptr, std::move(args)), call_(std::move(call)) {}
+    ProbeBrowser(QWidget* parent, BrowserArgs args, std::function<void(Json)> call)
+        : FileBrowserDialog(parent, std::move(args)), call_(std::move(call)) {}
     bool write(const QString& path) override {
         call_(Json::array({"write", path.toStdString()}));
         return FileBrowserDialog::write(path);
@@ -55,7 +55,7 @@ std::unique_ptr<QDialog> make(DialogContext& c) {
     if (const auto s = c.args.option("title")) b.title = qs(*s);
     if (const auto s = c.args.option("ok-text")) b.ok_text = qs(*s);
     if (const auto s = c.args.option("library")) b.library_dir = qs(*s);
-    return std::make_unique<ProbeBrowser>(std::move(b), c.call);
+    return std::make_unique<ProbeBrowser>(c.parent, std::move(b), c.call);
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ private:
 };
 
 std::unique_ptr<QDialog> make(DialogContext& c) {
-    auto d = std::make_unique<QDialog>();
+    auto d = std::make_unique<QDialog>(c.parent);
     d->setWindowTitle("Kontrolki");
     auto call = c.call;
     auto* v = new QVBoxLayout(d.get());

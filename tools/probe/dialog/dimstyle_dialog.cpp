@@ -22,7 +22,7 @@ VM_PROBE_DIALOG(DialogDef{
     [](DialogContext& c) -> std::unique_ptr<QDialog> {
         std::unique_ptr<QSettings> store;
         if (!c.args.flag("no-settings")) store = widgets::open_settings();
-        auto d = std::make_unique<dialogs::DimStyleDialog>(c.doc, store.get(), !c.args.flag("light"));
+        auto d = std::make_unique<dialogs::DimStyleDialog>(c.doc, store.get(), !c.args.flag("light"), c.parent);
         if (store) store.release()->setParent(d.get());
         return d;
     },

@@ -21,7 +21,7 @@ VM_PROBE_DIALOG(DialogDef{"error",
                               const double more = c.args.number_option("more", 0);
                               if (more < 0 || more > 1000000) throw UsageError("--more needs a count");
                               auto d = std::make_unique<ErrorDialog>(
-                                  std::make_exception_ptr(std::runtime_error(message)), throw_trace::Trace{});
+                                  std::make_exception_ptr(std::runtime_error(message)), throw_trace::Trace{}, c.parent);
                               if (more > 0) d->add_more(static_cast<int>(more));
                               return d;
                           },

@@ -31,7 +31,7 @@ std::vector<int> ids_of(const std::string& text) {
 std::unique_ptr<QDialog> make(DialogContext& c) {
     const auto ids = c.args.option("ids");
     if (!ids) throw UsageError("export needs --ids ID,...");
-    return std::make_unique<ExportSelectionDialog>(c.doc, ids_of(*ids), c.args.option("part"));
+    return std::make_unique<ExportSelectionDialog>(c.doc, ids_of(*ids), c.args.option("part"), c.parent);
 }
 
 Json results(QDialog& dialog, const DialogContext&) {

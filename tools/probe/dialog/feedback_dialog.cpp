@@ -25,7 +25,7 @@ VM_PROBE_DIALOG(DialogDef{"feedback",
                               halvern::set_site(s);
                               if (auto v = c.args.option("context")) errlog::set_context([text = *v] { return text; });
                               const QString type = QString::fromStdString(c.args.option("type").value_or("bug"));
-                              return std::make_unique<dialogs::VellomarFeedbackDialog>(nullptr, type);
+                              return std::make_unique<dialogs::VellomarFeedbackDialog>(c.parent, type);
                           },
                           [](QDialog& d, const DialogContext&) -> Json {
                               const auto& f = static_cast<dialogs::VellomarFeedbackDialog&>(d);

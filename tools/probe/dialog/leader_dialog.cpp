@@ -19,7 +19,7 @@ VM_PROBE_DIALOG(DialogDef{"leader",
                               QString text = QString::fromStdString(c.args.option("text").value_or(""));
                               text.replace("\\n", "\n");
                               const std::string mark = c.args.option("mark").value_or("arrow");
-                              return std::make_unique<dialogs::LeaderDialog>(nullptr, text, mark, c.args.flag("edit"));
+                              return std::make_unique<dialogs::LeaderDialog>(c.parent, text, mark, c.args.flag("edit"));
                           },
                           [](QDialog& d, const DialogContext&) -> Json {
                               const auto& l = static_cast<dialogs::LeaderDialog&>(d);

@@ -54,7 +54,7 @@ VM_PROBE_DIALOG(DialogDef{"pdf",
                               const std::string m = c.args.option("mode").value_or("pdf");
                               const auto mode = from_key<dialogs::PdfMode>(m);
                               if (!mode) throw UsageError("--mode needs pdf or print");
-                              return std::make_unique<PdfDialog>(c.doc, nullptr, *mode);
+                              return std::make_unique<PdfDialog>(c.doc, c.parent, *mode);
                           },
                           [](QDialog& d, const DialogContext& c) -> Json {
                               const auto& p = static_cast<PdfDialog&>(d);

@@ -4,7 +4,7 @@
 // the options, and its result fields.
 //
 //   VM_PROBE_DIALOG(DialogDef{"leader", "[--text T] [--mark KEY] [--edit]", {"text", "mark"},
-//       [](DialogContext& c) { return std::make_unique<LeaderDialog>(nullptr, ...); },
+//       [](DialogContext& c) { return std::make_unique<LeaderDialog>(c.parent, ...); },
 //       [](QDialog& d, const DialogContext&) -> Json { ... }});
 #pragma once
 
@@ -16,6 +16,7 @@
 #include "tools/probe/probe.h"
 
 class QDialog;
+class QWidget;
 
 namespace vm {
 class Document;
@@ -32,6 +33,10 @@ struct DialogContext {
     // Whether the dialog has been accepted, rejected or otherwise ended (its
     // result code), or is still open (none).
     std::optional<int> result;
+    // The dialog's parent: a hidden window carrying the program's style
+    // sheet, as the main window is to the dialogs it opens, so the dialog is
+    // themed from its first measurement on.
+    QWidget* parent = nullptr;
 };
 
 struct DialogDef {

@@ -22,7 +22,7 @@ using dialogs::SaveAsDialog;
 std::unique_ptr<QDialog> make(DialogContext& c) {
     std::optional<QString> start;
     if (const auto s = c.args.option("start")) start = QString::fromStdString(*s);
-    return std::make_unique<SaveAsDialog>(c.doc, start, c.args.option("version"));
+    return std::make_unique<SaveAsDialog>(c.doc, start, c.args.option("version"), c.parent);
 }
 
 Json results(QDialog& dialog, const DialogContext&) {

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 
+#include "gui/theme.h"
 #include "tools/probe/ui/steps.h"
 
 namespace vm::probe::dialog {
@@ -31,7 +32,10 @@ bool register_dialog(DialogDef d) {
 const std::vector<DialogDef>& dialogs() { return table(); }
 
 DialogSession::DialogSession(const DialogDef& def, const Args& args, Document& doc)
-    : ui::Session(ui::DIALOG), def_(def), ctx_{args, doc, {}, std::nullopt} {
+    : ui::Session(ui::DIALOG), def_(def), host_(std::make_unique<QWidget>()), ctx_{args, doc, {}, std::nullopt} {
+    host_->setObjectName("theme_host");
+    host_->setStyleSheet(theme::window_style_sheet());
+    ctx_.parent = host_.get();
     ctx_.call = [this](Json e) { event(std::move(e)); };
     open();
 }

@@ -32,6 +32,8 @@ private:
     void open();
 
     const DialogDef& def_;
+    // Made before the dialog and ended after it.
+    std::unique_ptr<QWidget> host_;
     DialogContext ctx_;
     std::unique_ptr<QDialog> dialog_;
 };

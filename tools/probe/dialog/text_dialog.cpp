@@ -29,7 +29,7 @@ VM_PROBE_DIALOG(DialogDef{"text",
                                   ent = static_cast<const Text*>(e);
                               }
                               const double height = c.args.number_option("default-height", 5.0);
-                              return std::make_unique<dialogs::TextDialog>(nullptr, c.args.flag("laser"), ent, height);
+                              return std::make_unique<dialogs::TextDialog>(c.parent, c.args.flag("laser"), ent, height);
                           },
                           [](QDialog& d, const DialogContext&) -> Json {
                               const auto& t = static_cast<dialogs::TextDialog&>(d);

@@ -37,7 +37,7 @@ VM_PROBE_DIALOG(DialogDef{
             c.args.option("title").value_or(std::string(dialogs::UnderlayDialog::DEFAULT_TITLE)));
         const double index = c.args.number_option("index", 0);
         if (index != std::floor(index) || std::abs(index) > 1e9) throw UsageError("--index needs a whole number");
-        return std::make_unique<dialogs::UnderlayDialog>(underlays_of(c), nullptr, title, int(index));
+        return std::make_unique<dialogs::UnderlayDialog>(underlays_of(c), c.parent, title, int(index));
     },
     [](QDialog& d, const DialogContext&) -> Json {
         const auto& u = static_cast<dialogs::UnderlayDialog&>(d);

@@ -34,7 +34,7 @@ QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 class UpdateHost : public QDialog {
 public:
-    explicit UpdateHost(const Args& args) : settings_("halvern", qs(app_config::app_code())) {
+    UpdateHost(const Args& args, QWidget* parent) : QDialog(parent), settings_("halvern", qs(app_config::app_code())) {
         setWindowTitle(qs(app_config::app_name()));
         auto* lay = new QVBoxLayout(this);
         lay->addStretch();
@@ -71,7 +71,7 @@ VM_PROBE_DIALOG(DialogDef{
         if (auto v = c.args.option("hosts")) s.hosts = qs(*v).split(',', Qt::SkipEmptyParts);
         if (auto v = c.args.option("site")) s.base = qs(*v);
         halvern::set_site(s);
-        return std::make_unique<UpdateHost>(c.args);
+        return std::make_unique<UpdateHost>(c.args, c.parent);
     },
     [](QDialog& d, const DialogContext&) -> Json {
         const halvern::UpdateChecker& u = static_cast<UpdateHost&>(d).checker();

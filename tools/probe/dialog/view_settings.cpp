@@ -48,7 +48,7 @@ VM_PROBE_DIALOG(DialogDef{
         const auto arg = c.args.option("current");
         const ViewConfig current = arg ? config_of(json_arg(*arg)) : dialogs::ViewSettingsDialog::defaults();
         auto call = c.call;
-        return std::make_unique<dialogs::ViewSettingsDialog>(nullptr, current, [call](const ViewConfig& v) {
+        return std::make_unique<dialogs::ViewSettingsDialog>(c.parent, current, [call](const ViewConfig& v) {
             call(Json::array({"apply", config_json(v)}));
         });
     },

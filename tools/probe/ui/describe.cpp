@@ -25,6 +25,7 @@
 #include <QTreeView>
 
 #include "gui/widgets/icons.h"
+#include "tools/probe/ui/layout_check.h"
 #include "tools/probe/ui/targets.h"
 
 namespace vm::probe::ui {
@@ -230,6 +231,7 @@ Json dump(QWidget* place) {
     if (!kind_of(place).empty()) list.push_back(describe(place, place));
     for (QWidget* w : controls(place)) list.push_back(describe(w, place));
     out["controls"] = list;
+    out["layout"] = layout_check(place);
     return out;
 }
 

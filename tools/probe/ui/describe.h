@@ -39,7 +39,8 @@ struct ViewRow {
     int depth = 0;
 };
 std::vector<ViewRow> view_rows(QAbstractItemView* v);
-// {"size": [w, h], "controls": [...]} of the visible controls.
+// {"size": [w, h], "controls": [...], "layout": {...}} of the visible
+// controls, with the layout check of the place (layout_check.h).
 Json dump(QWidget* place);
 // Every named control and form-row control of the place.
 Json state(QWidget* place);

@@ -113,6 +113,12 @@ QWidget* focused(QWidget* fallback) {
 
 void click(const Target& t, Qt::MouseButton b, Qt::KeyboardModifiers m) {
     if (t.action && !qobject_cast<QMenu*>(t.widget)) {
+        // A menu bar's entry opens its menu, as a click on it does.
+        if (QMenu* m = t.action->menu()) {
+            m->popup(QCursor::pos());
+            QCoreApplication::processEvents();
+            return;
+        }
         t.action->trigger();  // an action of the window, as its menu entry does
         return;
     }

@@ -6,6 +6,8 @@
 //   dump TARGET        adds `dump`: the target's visible controls (describe.h)
 //   state [TARGET]     adds `fields`: every named and form-row control (default: the dialog)
 //   png FILE           adds `png`: the driven window written as a PNG
+//   grab TARGET FILE   adds `png`: the target's own picture (a dialog of the
+//                      window, a bar), in the coordinates its `dump` gives
 //   window W H         resizes the driven window
 //   close              the driven dialog's close button (the window driver: step_close.cpp)
 //   clipboard          adds `clipboard`: the clipboard's text
@@ -112,6 +114,21 @@ VM_UI_STEP(StepDef{"png", BOTH, "png FILE",
                        const auto& file = std::any_cast<const std::string&>(st.data);
                        export_image::write_png(s.top()->grab().toImage(), file);  // through the safe save
                        s.extra()["png"] = file;
+                   }});
+
+struct Grab {
+    std::string target, file;
+};
+
+VM_UI_STEP(StepDef{"grab", BOTH, "grab TARGET FILE",
+                   [](Step& st) {
+                       word_count(st, 2, 2);
+                       st.data = Grab{st.words[0], st.words[1]};
+                   },
+                   [](Session& s, const Step& st) {
+                       const auto& g = std::any_cast<const Grab&>(st.data);
+                       export_image::write_png(s.target(g.target, st).widget->grab().toImage(), g.file);
+                       s.extra()["png"] = g.file;
                    }});
 
 struct Size {
