@@ -33,6 +33,7 @@ protected:
     std::optional<Box> _own_bbox() const override { return Box{0.0, 0.0, 100.0, 80.0}; }
     EntityPtr _copy() const override { return std::make_shared<Hungry>(*this); }
     void _assign(const Entity&) override {}
+    void _swap(Entity&) override {}
 };
 
 long long ink(const QImage& img) {
