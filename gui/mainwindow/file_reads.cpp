@@ -41,6 +41,7 @@ QString picture_refusal(const QString& name) {
     const QFileInfo info(name);
     if (!info.exists()) return "plik nie istnieje";
     if (!info.isFile()) return "to nie jest zwykły plik";
+    if (info.size() == 0) return "plik jest pusty";
     const std::unique_ptr<QFile> file = open_image_file(name);
     if (!file) return "nie można odczytać pliku";
     QImageReader reader(file.get());

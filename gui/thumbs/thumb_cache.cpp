@@ -165,7 +165,9 @@ void set_cap(std::uint64_t bytes) {
 
 std::uint64_t prune(const fs::path& dir, std::uint64_t limit, std::uint64_t keep) {
     struct Record {
-        fs::file_time_type time{};
+        // The clock's zero is no "long ago": libstdc++'s file clock counts
+        // from 2174, so a zero start would outlast every real time.
+        fs::file_time_type time = fs::file_time_type::min();
         std::uint64_t bytes = 0;
         std::vector<fs::path> files;
     };
@@ -190,8 +192,12 @@ std::uint64_t prune(const fs::path& dir, std::uint64_t limit, std::uint64_t keep
     std::vector<const Record*> oldest;
     for (const auto& [key, r] : records) oldest.push_back(&r);
     std::sort(oldest.begin(), oldest.end(), [](const Record* a, const Record* b) { return a->time < b->time; });
+    // A record written in the last minute stays: it is the one being
+    // written now, by this process or another.
+    const fs::file_time_type recent = fs::file_time_type::clock::now() - std::chrono::minutes(1);
     for (const Record* r : oldest) {
         if (total <= keep) break;
+        if (r->time >= recent) continue;
         bool gone = true;
         for (const fs::path& f : r->files) {
             std::error_code re;

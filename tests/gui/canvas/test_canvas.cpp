@@ -16,6 +16,7 @@
 #include "core/model/hatch.h"
 #include "engine/commands/entity_cmds.h"
 #include "gui/canvas/canvas.h"
+#include "gui/canvas/help_line.h"
 #include "gui/canvas/registry.h"
 #include "support/canvas_tab.h"
 #include "support/pixels.h"
@@ -373,7 +374,8 @@ TEST(CanvasDispatch, AnotherCommandEndsTheRunningOneSilently) {
     t.c->run("no_family_yet");  // an id without a starter only ends the running command
     EXPECT_EQ(*finished, 1);
     EXPECT_TRUE(t.c->idle());
-    EXPECT_EQ(t.c->last_prompt(), "-");
+    // The ended command's prompt goes with it: the idle help line stands in.
+    EXPECT_EQ(t.c->last_prompt(), std::string(canvas::HELP));
     EXPECT_EQ(t.c->cmd.last_cmd, "");
 }
 

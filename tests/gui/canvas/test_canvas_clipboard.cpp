@@ -139,7 +139,7 @@ TEST(CanvasClipboard, WhatIsPastedStaysWithinTheDrawingsRange) {
 
     put(QByteArray::fromStdString(head + line + "," + far_circle + "," + huge_circle + "]}"));
     ASSERT_TRUE(canvas::clip_paste(*t.c));
-    t.c->command("2e9;0");  // the line would reach 2 000 km
+    t.c->command("999999990;0");  // the line would reach past 1 000 km
     EXPECT_EQ(t.c->last_prompt(), "Tu obiekty wyszłyby poza zakres rysunku — wskaż inny punkt.");
     EXPECT_EQ(t.doc.entities.size(), 0u);
     t.c->command("50;50");
@@ -174,6 +174,6 @@ TEST(CanvasClipboard, WhatIsPastedStaysWithinTheDrawingsRange) {
     const Entity* pasted = t.doc.entities.get(t.c->selected.empty() ? -1 : *t.c->selected.begin());
     ASSERT_TRUE(pasted);
     EXPECT_EQ(static_cast<const Text*>(pasted)->text.size(), std::size_t{1} << 20);
-    t.c->repaint();
+    (void)t.c->grab();
     EXPECT_GT(t.c->scene_renders(), 0u);
 }

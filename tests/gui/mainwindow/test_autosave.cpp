@@ -599,6 +599,7 @@ TEST_F(Autosave, EveryRestoredCopyHasATabOfItsOwnAndIsCounted) {
 TEST_F(Autosave, ALatin2NamedDrawingComesBackToItsOwnFile) {
     const fs::path latin2 = plate_copy("\xB3\xF3\x64\xBC.dxf");
     w->open_file(latin2);
+    w->finish_reads();
     ASSERT_EQ(w->doc().file_path, latin2.string());
     draw_line(w->tab());
     ASSERT_EQ(w->autosave_now(), 1);

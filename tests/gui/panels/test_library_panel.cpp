@@ -414,6 +414,7 @@ TEST(LibraryPanel, AFileWithNoBytesIsEmptyNotDamaged) {
     // A file of no bytes (or of blanks only) says what a drawing without
     // entities says; a file with other text is still a failed reading.
     Page pg(false);
+    fs::create_directories(pg.lib());
     test::write_file(pg.lib() / "zero.dxf", "");
     test::write_file(pg.lib() / "puste_linie.dxf", "\n  \r\n\t\n");
     test::write_file(pg.lib() / "tekst.dxf", "nie DXF");
