@@ -147,6 +147,7 @@ TEST_F(OpenSave, TheNextSaveWritesWithoutAskingAndKeepsTheFirstBak) {
 TEST_F(OpenSave, AFileAnotherProgramSavedMeanwhileIsNotOverwrittenWithoutAWord) {
     const fs::path p = plate_copy();
     w->open_file(p);
+    w->finish_reads();
     DocTab* t = w->tab();
     // The other program: opens the plate, deletes an object, saves it.
     const auto other = [&] {
@@ -206,6 +207,7 @@ TEST_F(OpenSave, AFileAnotherProgramSavedMeanwhileIsNotOverwrittenWithoutAWord) 
 TEST_F(OpenSave, ASaveInAFolderThatRefusesNewFilesSaysItKeptNoBak) {
     const fs::path p = plate_copy();
     w->open_file(p);
+    w->finish_reads();
     draw_line(w->tab());
     w->autosave_now();
     answers.push_back("Nadpisz");
