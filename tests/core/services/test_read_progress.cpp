@@ -79,10 +79,12 @@ TEST(ReadProgress, AStopFromAnotherThreadEndsAReadingLoop) {
     std::atomic<bool> ended{false};
     std::atomic<long long> seams{0};
     std::thread reader([&] {
-        Scope s(c, 1'000'000);
+        // Small enough that the thousand seams waited for below already
+        // make a whole percent, however soon the stop arrives.
+        Scope s(c, 10'000);
         try {
             for (std::uint64_t i = 0;; ++i) {
-                read_progress::at(i % 1'000'000);
+                read_progress::at(i % 10'000);
                 ++seams;
             }
         } catch (const Stopped&) {
