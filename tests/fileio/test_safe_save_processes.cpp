@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -103,16 +104,28 @@ using test::as_user;
 // content made first, the warning naming the missing .bak); PDF and images
 // do not write in place; a read-only target is refused with its message;
 // a target nobody may write fails whole.
-TEST(SafeSaveProcesses, PermissionCasesAsAnUnprivilegedUser) {
-    const auto user = as_user();
-    if (!user) GTEST_SKIP() << "neither setpriv nor runuser to run as an unprivileged user";
-    // Where the direct save keeps the old content while it writes.
+// The stage of the tests run as an unprivileged user: a data folder it may
+// write (where the direct save keeps the old content while it writes), a
+// temporary folder it may enter, and in it the folder "zamknięty", which
+// each test closes to new files when it needs to.
+class AsUnprivilegedUser : public ::testing::Test {
+protected:
+    void SetUp() override {
+        user = as_user();
+        if (!user) GTEST_SKIP() << "neither setpriv nor runuser to run as an unprivileged user";
+        ::chmod(data.path().c_str(), 0777);
+        ::chmod(tmp.path().c_str(), 0755);
+        dir = tmp.path() / "zamknięty";
+        fs::create_directories(dir);
+    }
+
+    std::optional<std::string> user;  // the command prefix that runs as that user
     const test::ScopedDataFolder data;
-    ::chmod(data.path().c_str(), 0777);
     const test::TempFolder tmp;
-    ::chmod(tmp.path().c_str(), 0755);
-    const fs::path dir = tmp.path() / "zamknięty";
-    fs::create_directories(dir);
+    fs::path dir;
+};
+
+TEST_F(AsUnprivilegedUser, PermissionCasesOfEveryWriter) {
     const fs::path open_dxf = dir / "otwarty.dxf";
     const fs::path open_pdf = dir / "otwarty.pdf";
     const fs::path locked = dir / "cudzy.dxf";
@@ -161,15 +174,7 @@ TEST(SafeSaveProcesses, PermissionCasesAsAnUnprivilegedUser) {
 // nobody holds any more, which the recovery claims, describes and reads
 // back as the old drawing. A later save completes and leaves no copy of its
 // own.
-TEST(SafeSaveProcesses, KilledDirectSaveLeavesTheOldContentForTheRecovery) {
-    const auto user = as_user();
-    if (!user) GTEST_SKIP() << "neither setpriv nor runuser to run as an unprivileged user";
-    const test::ScopedDataFolder data;
-    ::chmod(data.path().c_str(), 0777);
-    const test::TempFolder tmp;
-    ::chmod(tmp.path().c_str(), 0755);
-    const fs::path dir = tmp.path() / "zamknięty";
-    fs::create_directories(dir);
+TEST_F(AsUnprivilegedUser, KilledDirectSaveLeavesTheOldContentForTheRecovery) {
     const fs::path target = dir / "plan.dxf";
     std::vector<std::string> argv;
     for (std::size_t at = 0; at < user->size();) {
