@@ -41,12 +41,7 @@ def frame(dims, rnd):
         x, y = rnd.uniform(-5000, 5000), rnd.uniform(-5000, 5000)
         w = rnd.uniform(20, 400)
         msp.add_linear_dim(base=(x, y + 30), p1=(x, y), p2=(x + w, y), dimstyle="EZDXF").render()
-    msp.add_line((0, 0), (1, 1))  # marks where the generated entities go
-    path = os.path.join(os.environ.get("TMPDIR", "/tmp"), "vm_bench_blocks_%d.dxf" % os.getpid())
-    doc.saveas(path)
-    text = open(path, "rb").read().decode("ascii")
-    os.remove(path)
-    return text, msp.block_record_handle, int(doc.header["$HANDSEED"], 16)
+    return plain.saved_frame(doc)
 
 
 def inserts(n, owner, first_handle, rnd):
@@ -77,8 +72,7 @@ def main():
     n_ins = a.entities // 20
     n_dim = a.entities // 200
     text, owner, seed = frame(n_dim, rnd)
-    start = text.index("  0\nLINE\n", text.index("ENTITIES"))
-    end = text.index("  0\nENDSEC\n", start)
+    start, end = plain.marker(text)
     ents = text.index("\n  2\nENTITIES\n") + len("\n  2\nENTITIES\n")
     dims = records(text[ents:start])
     body, h = plain.entities(a.entities - n_ins - n_dim, owner, seed + 16)

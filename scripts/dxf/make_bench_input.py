@@ -24,13 +24,27 @@ def frame():
     doc = ezdxf.new("R2000")
     for i, name in enumerate(LAYERS):
         doc.layers.add(name, color=i + 1)
+    return saved_frame(doc)
+
+
+def saved_frame(doc):
+    """The text of an ezdxf drawing whose model space ends with one marker
+    LINE where the generated entities go, its model space's handle (the
+    entities' owner) and its next free handle."""
     msp = doc.modelspace()
-    msp.add_line((0, 0), (1, 1))  # marks where the entities go
+    msp.add_line((0, 0), (1, 1))  # marks where the generated entities go
     path = os.path.join(os.environ.get("TMPDIR", "/tmp"), "vm_bench_frame_%d.dxf" % os.getpid())
     doc.saveas(path)
     text = open(path, "rb").read().decode("ascii")
     os.remove(path)
     return text, msp.block_record_handle, int(doc.header["$HANDSEED"], 16)
+
+
+def marker(text):
+    """Where the marker LINE of saved_frame() starts and where the entities
+    section ends after it."""
+    start = text.index("  0\nLINE\n", text.index("ENTITIES"))
+    return start, text.index("  0\nENDSEC\n", start)
 
 
 def num(v):
@@ -74,8 +88,7 @@ def main():
     os.makedirs(a.outdir, exist_ok=True)
     text, owner, seed = frame()
     # The frame's single marker LINE is replaced by the generated entities.
-    start = text.index("  0\nLINE\n")
-    end = text.index("  0\nENDSEC\n", start)
+    start, end = marker(text)
     body, next_handle = entities(a.entities, owner, seed + 16)
     text = text[:start] + body + text[end:]
     write_pair(text, next_handle, a.outdir, "bench_r2000")

@@ -65,13 +65,7 @@ def frame():
                            dxfattribs={"layer": "0"})
         blk.add_arc((0, 0), r + 0.8, 20, 160, dxfattribs={"layer": "0"})
         blk.add_circle((2.8, 2.0), 0.5, dxfattribs={"layer": "0"})
-    msp = doc.modelspace()
-    msp.add_line((0, 0), (1, 1))  # marks where the generated entities go
-    path = os.path.join(os.environ.get("TMPDIR", "/tmp"), "vm_bench_mixed_%d.dxf" % os.getpid())
-    doc.saveas(path)
-    text = open(path, "rb").read().decode("ascii")
-    os.remove(path)
-    return text, msp.block_record_handle, int(doc.header["$HANDSEED"], 16)
+    return plain.saved_frame(doc)
 
 
 def num(v):
@@ -166,8 +160,7 @@ def main():
     a = ap.parse_args()
     os.makedirs(a.outdir, exist_ok=True)
     text, owner, seed = frame()
-    start = text.index("  0\nLINE\n", text.index("ENTITIES"))
-    end = text.index("  0\nENDSEC\n", start)
+    start, end = plain.marker(text)
     body, next_handle = entities(owner, seed + 16)
     text = text[:start] + body + text[end:]
     plain.write_pair(text, next_handle, a.outdir, "bench_mixed")
