@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/model/colors.h"
+#include "fileio/dxf/bigmem.h"
 #include "fileio/open_refusal.h"
 #include "fileio/readers/budget.h"
 
@@ -54,7 +55,12 @@ std::string read_file_bytes(const std::string& path, std::uint64_t per_byte) {
     in.seekg(0, std::ios::beg);
     const auto size = static_cast<std::uint64_t>(end);
     check_memory(per_byte && size > UINT64_MAX / per_byte ? UINT64_MAX : size * per_byte);
-    std::string bytes(static_cast<std::size_t>(end), '\0');
+    // A large file's memory in huge pages: a fault for every 4 KiB of it
+    // would cost a good part of the reading.
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(end));
+    dxf::advise_huge(bytes.data(), bytes.capacity());
+    bytes.resize(static_cast<std::size_t>(end));
     if (!bytes.empty() && !in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())))
         throw ReaderError("Nie można odczytać pliku " + shown + ".");
     return bytes;

@@ -1,6 +1,7 @@
 #include "fileio/readers/text_lines.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -70,9 +71,22 @@ std::optional<double> decimal_value(std::string_view s) {
     return neg ? -v : v;
 }
 
-std::optional<double> short_decimal(std::string_view s) {
+double short_decimal_value(std::uint64_t whole, int decimals) {
     static constexpr double kTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    return static_cast<double>(whole) / kTen[decimals];
+}
+
+const std::array<double, 16>& tenths() {
+    static const std::array<double, 16> t = [] {
+        std::array<double, 16> a{};
+        for (int k = 0; k < 16; ++k) a[static_cast<std::size_t>(k)] = std::pow(10.0, -k);
+        return a;
+    }();
+    return t;
+}
+
+std::optional<double> short_decimal(std::string_view s) {
     if (s.size() > 16) return std::nullopt;
     std::uint64_t whole = 0;
     int digits = 0, decimals = 0;
@@ -89,7 +103,7 @@ std::optional<double> short_decimal(std::string_view s) {
         }
     }
     if (digits == 0 || digits > 15) return std::nullopt;
-    return static_cast<double>(whole) / kTen[decimals];
+    return short_decimal_value(whole, decimals);
 }
 
 }  // namespace vm::readers

@@ -3,6 +3,8 @@
 // (short ones also read by the PDF content lexer).
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,5 +65,12 @@ std::optional<double> decimal_value(std::string_view s);
 // double, the division correctly rounded), and much faster. No value for
 // anything longer or other, which a general parser then reads.
 std::optional<double> short_decimal(std::string_view s);
+// The value short_decimal gives for `whole`, the digits read as an integer
+// (at most 15 of them), with `decimals` of them after the point.
+double short_decimal_value(std::uint64_t whole, int decimals);
+
+// 10^-k for k = 0 … 15 (as std::pow gives them): the step of a number
+// written with k decimals.
+const std::array<double, 16>& tenths();
 
 }  // namespace vm::readers

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numbers>
 
@@ -71,30 +72,30 @@ void words_of(std::string_view s, std::vector<Word>& out) {
         std::size_t j = i + 1;
         while (j < s.size() && (s[j] == ' ' || s[j] == '\t')) ++j;
         const std::size_t start = j;
-        if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+        bool negative = false;
+        if (j < s.size() && (s[j] == '+' || s[j] == '-')) negative = s[j++] == '-';
+        // The digits added up on the way: up to 15 of them give the value
+        // exactly as decimal_value does, without reading them again.
+        std::uint64_t whole = 0, frac_whole = 0;
         std::size_t digits = 0, decimals = 0;
-        while (j < s.size() && is_digit(s[j])) ++j, ++digits;
+        for (; j < s.size() && is_digit(s[j]); ++j, ++digits) whole = whole * 10 + static_cast<std::uint64_t>(s[j] - '0');
         if (j < s.size() && s[j] == '.') {
             std::size_t k = j + 1;
             std::size_t frac = 0;
-            while (k < s.size() && is_digit(s[k])) ++k, ++frac;
-            if (digits || frac) j = k, digits += frac, decimals = frac;
+            frac_whole = whole;
+            for (; k < s.size() && is_digit(s[k]); ++k, ++frac)
+                frac_whole = frac_whole * 10 + static_cast<std::uint64_t>(s[k] - '0');
+            if (digits || frac) j = k, digits += frac, decimals = frac, whole = frac_whole;
         }
         if (!digits) continue;
-        if (const auto v = readers::decimal_value(s.substr(start, j - start)))
+        if (digits <= 15) {
+            const double v = readers::short_decimal_value(whole, static_cast<int>(decimals));
+            out.push_back({l, negative ? -v : v, static_cast<int>(decimals)});
+        } else if (const auto v = readers::decimal_value(s.substr(start, j - start))) {
             out.push_back({l, *v, static_cast<int>(std::min<std::size_t>(decimals, 15))});
+        }
         i = j - 1;
     }
-}
-
-// 10^-k for the digits a word may have after its point.
-const std::array<double, 16>& tenths() {
-    static const std::array<double, 16> t = [] {
-        std::array<double, 16> a{};
-        for (int k = 0; k < 16; ++k) a[static_cast<std::size_t>(k)] = std::pow(10.0, -k);
-        return a;
-    }();
-    return t;
 }
 
 // Halves to even, clamped before the conversion.
@@ -140,7 +141,7 @@ Parsed parse_gcode_text(std::string_view text) {
     std::string cleaned;
     std::vector<Word> words;
     std::vector<long long> ms;
-    const std::array<double, 16>& tenth = tenths();
+    const std::array<double, 16>& tenth = readers::tenths();
     readers::for_each_line(text, [&](std::string_view raw) {
         std::string_view line = readers::trimmed(clean_line(raw, cleaned));
         if (!line.empty() && line.front() == '/') line.remove_prefix(1);

@@ -24,6 +24,7 @@
 
 #include "core/geom/types.h"
 #include "core/model/document.h"
+#include "fileio/dxf/bigmem.h"
 #include "fileio/readers/import_common.h"
 #include "fileio/readers/simple_report.h"
 
@@ -59,7 +60,9 @@ struct Move {
 };
 
 struct Parsed {
-    std::vector<Move> moves;
+    // In huge pages: a program of millions of moves would otherwise spend
+    // much of its reading in page faults.
+    std::vector<Move, dxf::BigAllocator<Move>> moves;
     bool inches = false;      // G20 was met
     bool beam_codes = false;  // any beam code, on or off
     int off_plane_arcs = 0;   // arcs met outside the XY plane

@@ -1,6 +1,7 @@
 #include "fileio/readers/pdf/pdf_content.h"
 
 #include <cmath>
+#include <cstdint>
 #include <optional>
 
 #include "core/geom/num.h"
@@ -65,6 +66,12 @@ public:
                 // longer run (a stream of numbers and no operator) go.
                 if (operands.size() >= MAX_OPERANDS)
                     operands.erase(operands.begin(), operands.begin() + MAX_OPERANDS / 2);
+                // Numbers, nearly all of a drawing's operands, are read in
+                // place.
+                if (starts_number()) {
+                    number(operands.emplace_back());
+                    continue;
+                }
                 operands.push_back(operand(0));
             }
         } catch (const Syntax&) {
@@ -155,49 +162,53 @@ private:
             ++i_;
             return o;
         }
-        // A number: sign, digits, point, digits; what follows it in the same
-        // run of regular characters is passed over.
+        number(o);
+        return o;
+    }
+
+    // A number: sign, digits, point, digits; what follows it in the same
+    // run of regular characters is passed over. "1.2.3" reads as far as it
+    // makes a number (1.2).
+    void number(Operand& o) {
         const std::size_t b = i_;
         std::size_t j = i_;
-        if (s_[j] == '+' || s_[j] == '-') ++j;
-        bool point = false;
+        bool negative = false;
+        if (s_[j] == '+' || s_[j] == '-') negative = s_[j++] == '-';
+        // The digits before a second point added up on the way: up to 15 of
+        // them give the value exactly as short_decimal does.
+        std::uint64_t whole = 0;
+        int digits = 0, decimals = 0, points = 0;
         for (; j < s_.size(); ++j) {
             const char c = s_[j];
-            if (c == '.') point = true;
-            else if (c < '0' || c > '9') break;
+            if (c == '.') {
+                ++points;
+            } else if (c >= '0' && c <= '9') {
+                if (points < 2 && ++digits <= 15) {
+                    whole = whole * 10 + static_cast<std::uint64_t>(c - '0');
+                    decimals += points;
+                }
+            } else {
+                break;
+            }
         }
         std::string_view text = s_.substr(b, j - b);
         while (j < s_.size() && is_regular(s_[j])) ++j;
         i_ = j;
-        if (!text.empty() && text[0] == '+') text.remove_prefix(1);
-        bool negative = false;
-        if (!text.empty() && text[0] == '-') {
-            negative = true;
-            text.remove_prefix(1);
-        }
         o.kind = Operand::Kind::Number;
-        // Whole numbers of a few digits (a stream of nothing but numbers)
-        // are added up here; the rest goes to the parser.
-        if (!point && !text.empty() && text.size() <= 15) {
-            long long whole = 0;
-            for (const char c : text) whole = whole * 10 + (c - '0');
-            o.num = negative ? -static_cast<double>(whole) : static_cast<double>(whole);
-            return o;
+        if (digits <= 15) {
+            o.decimals = decimals;
+            const double v = readers::short_decimal_value(whole, decimals);
+            o.num = negative ? -v : v;
+            return;
         }
-        // "1.2.3" reads as far as it makes a number.
+        // More digits: the general parser.
+        if (!text.empty() && (text[0] == '+' || text[0] == '-')) text.remove_prefix(1);
         if (const std::size_t second = text.find('.', text.find('.') + 1); second != std::string_view::npos)
             text = text.substr(0, second);
         if (const std::size_t dot = text.find('.'); dot != std::string_view::npos)
             o.decimals = static_cast<int>(text.size() - dot - 1);
-        if (text == ".") text = "0";
-        if (const auto v = readers::short_decimal(text)) {
-            o.num = negative ? -*v : *v;
-            return o;
-        }
         const std::optional<double> v = num::parse_double(text);
-        o.kind = Operand::Kind::Number;
         o.num = v && std::isfinite(*v) ? (negative ? -*v : *v) : 0.0;
-        return o;
     }
 
     Operand literal() {

@@ -10,6 +10,8 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
+#include "fileio/dxf/bigmem.h"
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -21,6 +23,7 @@ namespace vm::pdf {
 struct FileData {
     QPDF q;
     std::string bytes;  // the memory a file opened from bytes reads
+    std::uint64_t size = 0;  // of a file opened from bytes; 0 when not known
     bool encrypted = false;
 };
 
@@ -69,10 +72,23 @@ private:
 // Decodes the streams one after the other (a line break between) into a
 // Content of at most `cap` bytes; a stream that fails to decode ends it with
 // the library's kind of error.
-Content decoded(const std::vector<QPDFObjectHandle>& streams, qpdf_stream_decode_level_e level, std::uint64_t cap) {
+// `stored_cap`: the most the streams' stored bytes can be (the file's size),
+// 0 when not known.
+Content decoded(const std::vector<QPDFObjectHandle>& streams, qpdf_stream_decode_level_e level, std::uint64_t cap,
+                std::uint64_t stored_cap) {
     Content c;
     Capped sink(c.bytes, cap);
     try {
+        // At least the streams' stored lengths (all of an unfiltered one):
+        // a page of many megabytes is not copied again at every doubling.
+        std::uint64_t stored = streams.size();
+        for (QPDFObjectHandle h : streams) {
+            QPDFObjectHandle length = h.getDict().getKey("/Length");
+            if (length.isInteger() && length.getIntValue() > 0)
+                stored += static_cast<std::uint64_t>(length.getIntValue());
+        }
+        c.bytes.reserve(static_cast<std::size_t>(std::min({stored, cap, stored_cap})));
+        dxf::advise_huge(c.bytes.data(), c.bytes.capacity());
         for (std::size_t i = 0; i < streams.size(); ++i) {
             if (i > 0) {
                 const unsigned char nl = '\n';
@@ -202,7 +218,7 @@ std::uint64_t Object::id() const {
 
 Content Object::content(std::uint64_t max_bytes) const {
     if (!is_stream()) return {};
-    return decoded({p_->h}, qpdf_dl_generalized, max_bytes);
+    return decoded({p_->h}, qpdf_dl_generalized, max_bytes, p_->file->size);
 }
 
 Content Page::content(std::uint64_t max_bytes) const {
@@ -222,7 +238,7 @@ Content Page::content(std::uint64_t max_bytes) const {
         failed.error_kind = kind_of(e);
         return failed;
     }
-    return decoded(streams, qpdf_dl_specialized, max_bytes);
+    return decoded(streams, qpdf_dl_specialized, max_bytes, p_->file->size);
 }
 
 File File::open(const std::string& path) {
@@ -234,7 +250,17 @@ File File::open(const std::string& path) {
 File File::open_bytes(std::string_view bytes, const std::string& name) {
     File f;
     f.d_ = opened(std::string(bytes), [&](FileData& d) {
+        d.size = d.bytes.size();
         d.q.processMemoryFile(name.c_str(), d.bytes.data(), d.bytes.size(), "");
+    });
+    return f;
+}
+
+File File::open_borrowed(std::string_view bytes, const std::string& name) {
+    File f;
+    f.d_ = opened({}, [&](FileData& d) {
+        d.size = bytes.size();
+        d.q.processMemoryFile(name.c_str(), bytes.data(), bytes.size(), "");
     });
     return f;
 }

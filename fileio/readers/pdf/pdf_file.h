@@ -107,6 +107,9 @@ public:
     static File open(const std::string& path);
     // The bytes of a file read already; `name` appears in the library's texts.
     static File open_bytes(std::string_view bytes, const std::string& name);
+    // The same without a copy: the bytes must outlive the File and every
+    // Page and Object taken from it.
+    static File open_borrowed(std::string_view bytes, const std::string& name);
 
     bool encrypted() const;
     // Throws OpenError when the page tree cannot be read.

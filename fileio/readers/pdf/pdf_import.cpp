@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "fileio/readers/pdf/pdf_curves.h"
 #include "fileio/readers/pdf/pdf_file.h"
 #include "fileio/readers/pdf/pdf_rebuild.h"
+#include "fileio/readers/text_lines.h"
 
 namespace vm::pdf {
 
@@ -206,12 +208,16 @@ private:
     struct PoolEntry {
         std::string layer;
         double lw = 0;
-        std::vector<rebuild::Chain> paths;
+        rebuild::Paths paths;
     };
 
     Document& doc_;
     PdfReport& rep_;
+    // The paths of the current group are the first group_size_ of group_;
+    // the rest keep their memory for the next ones (a printer writes every
+    // stroke as a group of its own).
     std::vector<GPath> group_;
+    std::size_t group_size_ = 0;
     std::optional<std::size_t> open_;
     std::optional<Pt> current_;
     std::vector<PoolEntry> pool_;
@@ -231,17 +237,24 @@ private:
         stopped_ = true;
     }
 
+    std::span<GPath> group() { return {group_.data(), group_size_}; }
+
     void discard() {
-        group_.clear();
+        group_size_ = 0;
         open_.reset();
         current_.reset();
     }
 
     GPath& open_at(Pt p) {
-        group_.push_back(GPath{p, {}, false});
-        open_ = group_.size() - 1;
+        if (group_size_ == group_.size()) group_.emplace_back();
+        GPath& g = group_[group_size_];
+        g.start = p;
+        g.segs.clear();
+        g.closed = false;
+        g.step = 0.0;
+        open_ = group_size_++;
         current_ = p;
-        return group_.back();
+        return g;
     }
 
     void line(Pt p) {
@@ -259,12 +272,12 @@ private:
     // Takes the rounding step of an operator's last k operands (the
     // coordinates it drew with) into the path it drew.
     void note_step(Operands args, std::size_t k, const State& st) {
-        if (group_.empty()) return;
+        if (group_size_ == 0) return;
         int decimals = 0;
         for (std::size_t i = args.size() - k; i < args.size(); ++i) decimals = std::max(decimals, args[i].decimals);
         const double scale = std::sqrt(std::fabs(st.ctm[0] * st.ctm[3] - st.ctm[1] * st.ctm[2]));
-        const double step = std::pow(10.0, -std::min(decimals, 15)) * scale;
-        GPath& g = group_.back();
+        const double step = readers::tenths()[static_cast<std::size_t>(std::clamp(decimals, 0, 15))] * scale;
+        GPath& g = group_[group_size_ - 1];
         if (std::isfinite(step) && step > 0 && (g.step == 0 || step < g.step)) g.step = step;
     }
 
@@ -305,22 +318,20 @@ private:
     void paint(const State& st, bool stroke, bool close) {
         if (close && open_) group_[*open_].closed = true;
         if (!stroke && st.fill[0] > 0.995 && st.fill[1] > 0.995 && st.fill[2] > 0.995) {
-            if (std::any_of(group_.begin(), group_.end(), [](const GPath& g) { return !g.segs.empty(); }))
+            const std::span<GPath> paths = group();
+            if (std::any_of(paths.begin(), paths.end(), [](const GPath& g) { return !g.segs.empty(); }))
                 rep_.skipped.add("białe tło");
             return discard();
         }
         const std::string layer = layer_for(stroke ? st.stroke : st.fill);
         PathBuilder b(doc_, rep_, layer);
-        for (const GPath& g : group_) {
+        for (const GPath& g : group()) {
             if (g.segs.empty()) continue;
             const bool straight = std::none_of(g.segs.begin(), g.segs.end(), [](const Segment& s) { return s.curve; });
             if (stroke && straight) {
-                rebuild::Chain ch;
-                ch.closed = g.closed;
-                ch.pts.reserve(g.segs.size() + 1);
-                ch.pts.push_back(g.start);
-                for (const Segment& s : g.segs) ch.pts.push_back(s.end);
-                if (!std::all_of(ch.pts.begin(), ch.pts.end(), finite)) continue;
+                if (!finite(g.start) ||
+                    !std::all_of(g.segs.begin(), g.segs.end(), [](const Segment& s) { return finite(s.end); }))
+                    continue;
                 // Strokes come in runs of one pen: the pool of the last one
                 // is looked at first.
                 const double lw = st.lw_mm();
@@ -330,7 +341,10 @@ private:
                     if (fresh) pool_.push_back(PoolEntry{layer, k.second, {}});
                     last_pool_ = it->second;
                 }
-                pool_[last_pool_].paths.push_back(std::move(ch));
+                rebuild::Paths& paths = pool_[last_pool_].paths;
+                paths.begin(g.closed);
+                paths.add(g.start);
+                for (const Segment& s : g.segs) paths.add(s.end);
                 continue;
             }
             if (const auto c = full_circle(g.start, g.segs)) {
@@ -639,7 +653,8 @@ Imported import_pdf_bytes(std::string_view bytes, const std::string& path) {
     bool rebuilt = false;
     try {
         try {
-            file = File::open_bytes(bytes, path);
+            // The bytes outlive the file and its pages: all of them end here.
+            file = File::open_borrowed(bytes, path);
             pages = file.pages();
         } catch (const OpenError&) {
             // A file cut off after its objects (a partial download) has no

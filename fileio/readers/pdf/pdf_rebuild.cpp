@@ -29,12 +29,16 @@ struct KeyAt {
     std::uint32_t at;
 };
 
+// The joining's lists, as long as the strokes are many, take huge pages.
+template <class T>
+using BigVector = std::vector<T, dxf::BigAllocator<T>>;
+
 // Sorted by key, stably: least significant digits first, 16 bits a pass,
 // as many passes as the largest key needs.
-void sort_by_key(std::vector<KeyAt>& v) {
+void sort_by_key(BigVector<KeyAt>& v) {
     std::uint64_t all = 0;
     for (const KeyAt& e : v) all |= e.key;
-    std::vector<KeyAt> tmp(v.size());
+    BigVector<KeyAt> tmp(v.size());
     std::vector<std::uint32_t> count(1u << 16);
     for (int shift = 0; shift < 64 && (all >> shift) != 0; shift += 16) {
         std::fill(count.begin(), count.end(), 0u);
@@ -46,14 +50,18 @@ void sort_by_key(std::vector<KeyAt>& v) {
     }
 }
 
-// Numbers for the keys, equal exactly for equal keys: the keys' offsets
+// Numbers for the keys of n ends (`key_of(i)`, computed again where
+// needed rather than held), equal exactly for equal keys: the keys' offsets
 // from their least x and y packed into one integer when the box of the
 // keys allows (any real page does), sorted flat; else a plain sort.
-std::vector<std::uint32_t> node_numbers(const std::vector<Key>& keys) {
-    std::vector<std::uint32_t> node(keys.size());
-    if (keys.empty()) return node;
-    std::int64_t x0 = keys[0].first, x1 = x0, y0 = keys[0].second, y1 = y0;
-    for (const Key& k : keys) {
+template <class KeyOf>
+BigVector<std::uint32_t> node_numbers(std::size_t n, const KeyOf& key_of) {
+    BigVector<std::uint32_t> node(n);
+    if (n == 0) return node;
+    const Key k0 = key_of(0);
+    std::int64_t x0 = k0.first, x1 = x0, y0 = k0.second, y1 = y0;
+    for (std::size_t i = 1; i < n; ++i) {
+        const Key k = key_of(i);
         x0 = std::min(x0, k.first);
         x1 = std::max(x1, k.first);
         y0 = std::min(y0, k.second);
@@ -61,27 +69,30 @@ std::vector<std::uint32_t> node_numbers(const std::vector<Key>& keys) {
     }
     // Keys lie within ±kKeyLimit, so the spans fit.
     const auto w = static_cast<std::uint64_t>(x1 - x0) + 1, h = static_cast<std::uint64_t>(y1 - y0) + 1;
-    std::vector<KeyAt> sorted(keys.size());
     if (w <= std::numeric_limits<std::uint64_t>::max() / h) {
-        for (std::size_t i = 0; i < keys.size(); ++i)
-            sorted[i] = {
-                static_cast<std::uint64_t>(keys[i].first - x0) * h + static_cast<std::uint64_t>(keys[i].second - y0),
-                static_cast<std::uint32_t>(i)};
+        BigVector<KeyAt> sorted(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const Key k = key_of(i);
+            sorted[i] = {static_cast<std::uint64_t>(k.first - x0) * h + static_cast<std::uint64_t>(k.second - y0),
+                         static_cast<std::uint32_t>(i)};
+        }
         sort_by_key(sorted);
-        std::uint32_t n = 0;
-        for (std::size_t k = 0; k < sorted.size(); ++k) {
-            if (k > 0 && sorted[k].key != sorted[k - 1].key) ++n;
-            node[sorted[k].at] = n;
+        std::uint32_t m = 0;
+        for (std::size_t k = 0; k < n; ++k) {
+            if (k > 0 && sorted[k].key != sorted[k - 1].key) ++m;
+            node[sorted[k].at] = m;
         }
         return node;
     }
-    std::vector<std::uint32_t> order(keys.size());
-    for (std::size_t i = 0; i < keys.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
+    std::vector<Key> keys(n);
+    for (std::size_t i = 0; i < n; ++i) keys[i] = key_of(i);
+    std::vector<std::uint32_t> order(n);
+    for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<std::uint32_t>(i);
     std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
-    std::uint32_t n = 0;
-    for (std::size_t k = 0; k < order.size(); ++k) {
-        if (k > 0 && keys[order[k]] != keys[order[k - 1]]) ++n;
-        node[order[k]] = n;
+    std::uint32_t m = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (k > 0 && keys[order[k]] != keys[order[k - 1]]) ++m;
+        node[order[k]] = m;
     }
     return node;
 }
@@ -152,50 +163,63 @@ double turn(Pt a, Pt b, Pt c) {
 }
 
 std::vector<Chain> join_chains(const std::vector<Chain>& paths) {
-    std::vector<Chain> out;
-    for (const Chain& p : paths)
-        if (p.closed && p.pts.size() >= 3)
-            if (auto c = normalised(p)) out.push_back(std::move(*c));
-
-    // Every segment whose ends have different keys, in order; its ends are
-    // 2 i (start) and 2 i + 1 (end).
-    std::vector<std::pair<Pt, Pt>> segs;
-    std::vector<Key> keys;
-    for (const Chain& p : paths) {
-        if (p.closed && p.pts.size() >= 3) continue;
-        for (std::size_t i = 0; i + 1 < p.pts.size(); ++i) {
-            const Key ka = key(p.pts[i]), kb = key(p.pts[i + 1]);
-            if (ka == kb) continue;
-            segs.emplace_back(p.pts[i], p.pts[i + 1]);
-            keys.push_back(ka);
-            keys.push_back(kb);
-        }
+    Paths flat;
+    for (const Chain& c : paths) {
+        flat.begin(c.closed);
+        flat.pts.insert(flat.pts.end(), c.pts.begin(), c.pts.end());
     }
-    const std::vector<std::uint32_t> node = node_numbers(keys);
+    return join_chains(flat);
+}
+
+std::vector<Chain> join_chains(const Paths& paths) {
+    const auto& pts = paths.pts;
+    auto whole = [&](std::size_t i) { return paths.closed[i] && paths.end(i) - paths.first(i) >= 3; };
+    std::vector<Chain> out;
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        if (whole(i)) {
+            const auto from = pts.begin() + static_cast<std::ptrdiff_t>(paths.first(i));
+            const auto to = pts.begin() + static_cast<std::ptrdiff_t>(paths.end(i));
+            if (auto c = normalised(Chain{std::vector<Pt>(from, to), true})) out.push_back(std::move(*c));
+        }
+
+    // Every segment whose ends have different keys, in order, by the index
+    // of its start point (its end is the next point); its ends are 2 i
+    // (start) and 2 i + 1 (end).
+    BigVector<std::uint32_t> segs;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (whole(i)) continue;
+        const std::size_t last = paths.end(i);
+        for (std::size_t k = paths.first(i); k + 1 < last; ++k)
+            if (key(pts[k]) != key(pts[k + 1])) segs.push_back(static_cast<std::uint32_t>(k));
+    }
+    const BigVector<std::uint32_t> node =
+        node_numbers(2 * segs.size(), [&](std::size_t e) { return key(pts[segs[e / 2] + (e & 1)]); });
     // The same segment drawn again (either way round) is dropped: sorted by
     // its pair of nodes, stably, the first of each run stays.
-    std::vector<KeyAt> pairs(segs.size());
-    for (std::size_t i = 0; i < segs.size(); ++i) {
-        const std::uint64_t a = node[2 * i], b = node[2 * i + 1];
-        pairs[i] = {std::min(a, b) << 32 | std::max(a, b), static_cast<std::uint32_t>(i)};
+    BigVector<char> repeated(segs.size(), 0);
+    {
+        BigVector<KeyAt> pairs(segs.size());
+        for (std::size_t i = 0; i < segs.size(); ++i) {
+            const std::uint64_t a = node[2 * i], b = node[2 * i + 1];
+            pairs[i] = {std::min(a, b) << 32 | std::max(a, b), static_cast<std::uint32_t>(i)};
+        }
+        sort_by_key(pairs);
+        for (std::size_t k = 1; k < pairs.size(); ++k)
+            if (pairs[k].key == pairs[k - 1].key) repeated[pairs[k].at] = 1;
     }
-    sort_by_key(pairs);
-    std::vector<char> repeated(segs.size(), 0);
-    for (std::size_t k = 1; k < pairs.size(); ++k)
-        if (pairs[k].key == pairs[k - 1].key) repeated[pairs[k].at] = 1;
     struct Edge {
-        Pt a, b;
+        std::uint32_t a;       // index of the start point; the end is the next one
         std::uint32_t na, nb;  // nodes of the ends
     };
-    std::vector<Edge> edges;
+    BigVector<Edge> edges;
     edges.reserve(segs.size());
     for (std::size_t i = 0; i < segs.size(); ++i)
-        if (!repeated[i]) edges.push_back({segs[i].first, segs[i].second, node[2 * i], node[2 * i + 1]});
+        if (!repeated[i]) edges.push_back({segs[i], node[2 * i], node[2 * i + 1]});
     // Per node its degree and its first two edge ends (2 e + 0 for edge e's
     // start, 2 e + 1 for its end): a walk only passes nodes of degree 2.
     const std::size_t nodes = node.empty() ? 0 : *std::max_element(node.begin(), node.end()) + 1;
-    std::vector<std::uint32_t> degree(nodes, 0);
-    std::vector<std::array<std::uint32_t, 2>> first(nodes);
+    BigVector<std::uint32_t> degree(nodes, 0);
+    BigVector<std::array<std::uint32_t, 2>> first(nodes);
     auto attach = [&](std::uint32_t n, std::uint32_t end) {
         if (degree[n] < 2) first[n][degree[n]] = end;
         ++degree[n];
@@ -204,11 +228,12 @@ std::vector<Chain> join_chains(const std::vector<Chain>& paths) {
         attach(edges[e].na, static_cast<std::uint32_t>(2 * e));
         attach(edges[e].nb, static_cast<std::uint32_t>(2 * e + 1));
     }
-    std::vector<char> used(edges.size(), 0);
+    BigVector<char> used(edges.size(), 0);
     auto walk = [&](std::size_t e, bool reversed) {
         Chain c;
         const Edge& first_edge = edges[e];
-        c.pts = reversed ? std::vector<Pt>{first_edge.b, first_edge.a} : std::vector<Pt>{first_edge.a, first_edge.b};
+        const Pt a = pts[first_edge.a], b = pts[first_edge.a + 1];
+        c.pts = reversed ? std::vector<Pt>{b, a} : std::vector<Pt>{a, b};
         used[e] = 1;
         const std::uint32_t start = reversed ? first_edge.nb : first_edge.na;
         std::size_t cur = e;
@@ -225,7 +250,7 @@ std::vector<Chain> join_chains(const std::vector<Chain>& paths) {
             cur = other / 2;
             used[cur] = 1;
             at = 1 - static_cast<int>(other % 2);
-            c.pts.push_back(at ? edges[cur].b : edges[cur].a);
+            c.pts.push_back(pts[edges[cur].a + static_cast<std::uint32_t>(at)]);
         }
         if (auto n = normalised(std::move(c))) out.push_back(std::move(*n));
     };

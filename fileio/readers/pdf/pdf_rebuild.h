@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "core/geom/types.h"
+#include "fileio/dxf/bigmem.h"
 
 namespace vm::pdf::rebuild {
 
@@ -40,6 +41,26 @@ struct Chain {
     bool closed = false;
 };
 
+// Many paths in one list of points (a printer's hundreds of thousands of
+// two-point strokes cost no allocation each, and the lists take huge
+// pages): path i is pts[starts[i], starts[i + 1]), the last one up to the
+// end.
+struct Paths {
+    std::vector<Pt, dxf::BigAllocator<Pt>> pts;
+    std::vector<std::uint32_t, dxf::BigAllocator<std::uint32_t>> starts;
+    std::vector<char, dxf::BigAllocator<char>> closed;
+
+    std::size_t size() const { return starts.size(); }
+    // Starts a path; its points follow with add().
+    void begin(bool is_closed) {
+        starts.push_back(static_cast<std::uint32_t>(pts.size()));
+        closed.push_back(is_closed ? 1 : 0);
+    }
+    void add(Pt p) { pts.push_back(p); }
+    std::size_t first(std::size_t i) const { return starts[i]; }
+    std::size_t end(std::size_t i) const { return i + 1 < starts.size() ? starts[i + 1] : pts.size(); }
+};
+
 // A line (start, end) or an arc (start, end, centre, radius, signed sweep in
 // radians, positive counter-clockwise).
 struct Prim {
@@ -57,6 +78,7 @@ struct Circle {
 // overflow the conversion); not a number keys as 0.
 std::pair<std::int64_t, std::int64_t> key(Pt p);
 
+std::vector<Chain> join_chains(const Paths& paths);
 std::vector<Chain> join_chains(const std::vector<Chain>& paths);
 std::vector<Pt> despeckle(std::vector<Pt> pts, bool closed);
 std::optional<Circle> fit_circle(const std::vector<Pt>& pts);
