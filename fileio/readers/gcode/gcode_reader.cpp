@@ -78,7 +78,8 @@ void words_of(std::string_view s, std::vector<Word>& out) {
         // exactly as decimal_value does, without reading them again.
         std::uint64_t whole = 0, frac_whole = 0;
         std::size_t digits = 0, decimals = 0;
-        for (; j < s.size() && is_digit(s[j]); ++j, ++digits) whole = whole * 10 + static_cast<std::uint64_t>(s[j] - '0');
+        for (; j < s.size() && is_digit(s[j]); ++j, ++digits)
+            whole = whole * 10 + static_cast<std::uint64_t>(s[j] - '0');
         if (j < s.size() && s[j] == '.') {
             std::size_t k = j + 1;
             std::size_t frac = 0;
