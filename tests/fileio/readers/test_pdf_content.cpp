@@ -144,13 +144,16 @@ TEST(PdfContent, NumbersAsTheParserReadsThem) {
     std::string run;
     for (std::size_t k = 0; k < texts.size(); ++k) run += texts[k] + (k % 100 == 99 ? " m\n" : " ");
     std::vector<double> got;
+    std::vector<int> decimals;
     for_each_operation(run, [&](std::string_view, std::span<const Operand> args) {
-        for (const Operand& o : args) got.push_back(o.num);
+        for (const Operand& o : args) got.push_back(o.num), decimals.push_back(o.decimals);
         return true;
     });
     ASSERT_EQ(got.size(), texts.size());
     for (std::size_t k = 0; k < got.size(); ++k) {
         std::string_view t = texts[k];
+        const std::size_t point = t.find('.');
+        EXPECT_EQ(decimals[k], point == std::string_view::npos ? 0 : static_cast<int>(t.size() - point - 1)) << t;
         const bool negative = !t.empty() && t[0] == '-';
         if (!t.empty() && (t[0] == '-' || t[0] == '+')) t.remove_prefix(1);
         const auto v = vm::num::parse_double(t);
