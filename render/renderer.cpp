@@ -135,10 +135,6 @@ struct PenKey {
 
 bool is_hatch(const Entity* e) { return e->kind() == Kind::Hatch; }
 
-// Texts and dimensions may ink outside their boxes (glyph overhangs, mitred
-// corners); everything else stays within its box plus the pen.
-bool stays_in_box(Kind k) { return k != Kind::Text && k != Kind::Dimension; }
-
 // The world box that can still reach the pixels of a raster device (its
 // whole surface, widened by `margin` device units), or none when the device
 // is not a raster image. Entities outside it would draw nothing at all, so
@@ -353,15 +349,11 @@ struct Renderer::Impl {
                    const DrawOverrides& ov, bool filtered);
 };
 
-namespace {
+bool render_detail::stays_in_box(Kind k) { return k != Kind::Text && k != Kind::Dimension; }
 
-// Widest reach of a drawn mark beyond an entity's box, in device units: half
-// a pen (round caps), a point's marker, and antialiasing.
-double ink_margin(const RenderStyle& style, double w) {
+double render_detail::ink_margin(const RenderStyle& style, double w) {
     return std::max(3.0, 3.5 * style.pen_px) + std::max(2.2 * w, 2.0) + w + 2.0;
 }
-
-}  // namespace
 
 Renderer::Renderer() : d_(std::make_unique<Impl>()) {}
 Renderer::~Renderer() = default;

@@ -193,6 +193,14 @@ struct Pass {
     TextPainterFont* text_font = nullptr;
 };
 
+// Texts and dimensions may ink outside their boxes (glyph overhangs, mitred
+// corners); everything else stays within its box plus the pen.
+bool stays_in_box(Kind k);
+
+// Widest reach of a drawn mark beyond an entity's box, in device units: half
+// a pen (round caps), a point's marker, and antialiasing; `w` the pen width.
+double ink_margin(const RenderStyle& style, double w);
+
 void draw_text(const Pass& p, const Text& t, const QColor& color);
 void draw_dimension(const Pass& p, const Dimension& d, const QColor& color);
 void draw_point(const Pass& p, const PointEnt& e, const QColor& color);

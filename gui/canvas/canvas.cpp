@@ -64,8 +64,10 @@ void Canvas::on_doc_changed(const ChangeSet& cs) {
 
 void Canvas::set_selection(const std::vector<int>& ids) {
     selected.clear();
+    // Ids mostly come in ascending order (select all walks the drawing):
+    // each then goes in at the end without a search down the tree.
     for (int id : ids)
-        if (doc.entities.get(id)) selected.insert(id);
+        if (doc.entities.get(id)) selected.insert(selected.end(), id);
     emit selection_changed();
     update();
 }

@@ -13,6 +13,7 @@
 #include "core/services/app_config.h"
 #include "gui/canvas/canvas.h"
 #include "gui/canvas/registry.h"
+#include "render/band_draw.h"
 
 namespace vm::canvas {
 
@@ -63,9 +64,10 @@ void paint_origin(Canvas& c, QPainter& p) {
 }
 
 // A selection of at least this many objects is drawn once into an image of
-// the widget, reused while the selection, the drawing and the view stay: a
-// command that moves thousands of selected objects then paints its frames
-// without drawing them all again.
+// the widget, in bands on several processors (render/band_draw.h), and
+// reused while the selection, the drawing and the view stay: a command that
+// moves thousands of selected objects then paints its frames without
+// drawing them all again.
 constexpr std::size_t SELECTION_IMAGE_MIN = 500;
 
 struct SelectionImage {
@@ -74,15 +76,16 @@ struct SelectionImage {
     SceneView view;
     bool antialias = true;
     QImage image;
+    BandDraw bands;  // keeps the chords of the selected entities between images
 };
 
-void draw_selected(Canvas& c, QPainter& p, const std::vector<const Entity*>& ents) {
+DrawOverrides selection_look(const Canvas& c) {
     DrawOverrides o;
     o.color = qc(app_config::SELECT_COLOR);
     o.width_px = 2.0;
     o.pen_style = Qt::DashLine;
     o.viewport = c.viewport_world();
-    c.renderer.draw(p, &c.doc, std::span<const Entity* const>(ents), c.xf(), c.render_style(), o);
+    return o;
 }
 
 void paint_selection(Canvas& c, QPainter& p) {
@@ -93,7 +96,7 @@ void paint_selection(Canvas& c, QPainter& p) {
         if (const Entity* e = c.doc.entities.get(id)) ents.push_back(e);
     if (ents.empty()) return;
     if (ents.size() < SELECTION_IMAGE_MIN) {
-        draw_selected(c, p, ents);
+        c.renderer.draw(p, &c.doc, std::span<const Entity* const>(ents), c.xf(), c.render_style(), selection_look(c));
     } else {
         SelectionImage& si = c.part<SelectionImage>();
         const double dpr = c.devicePixelRatioF();
@@ -105,12 +108,14 @@ void paint_selection(Canvas& c, QPainter& p) {
                        QImage::Format_ARGB32_Premultiplied);
             img.setDevicePixelRatio(dpr);
             img.fill(Qt::transparent);
-            {
-                QPainter ip(&img);
-                ip.setRenderHint(QPainter::Antialiasing, c.look.antialias);
-                draw_selected(c, ip, ents);
-            }
-            si = SelectionImage{c.selected, c.scene.gen, view, c.look.antialias, std::move(img)};
+            si.bands.draw(img, c.look.antialias, &c.doc, std::span<const Entity* const>(ents), c.xf(), c.render_style(),
+                          selection_look(c));
+            si.bands.prune(c.doc.entities.size());
+            si.ids = c.selected;
+            si.gen = c.scene.gen;
+            si.view = view;
+            si.antialias = c.look.antialias;
+            si.image = std::move(img);
         }
         p.drawImage(QPointF(0, 0), si.image);
     }

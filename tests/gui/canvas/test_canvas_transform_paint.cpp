@@ -84,6 +84,38 @@ TEST(CanvasTransformPaint, ALargeSelectionIsPaintedFromAnImageThatFollowsItsChan
     img.save(QString::fromStdString(test::binary_dir() + "/test_output/transform_selection_image.png"));
 }
 
+// The image of a large selection is drawn in bands of rows on several
+// processors: lines that run through every band are highlighted on every row,
+// seams included, before and after the view moves.
+TEST(CanvasTransformPaint, ALargeSelectionIsHighlightedWholeAcrossItsBands) {
+    test::CanvasTab t;
+    t.c->look.antialias = false;
+    std::vector<int> ids;
+    const double xs[] = {100.5, 300.5, 500.5};
+    for (double x : xs) ids.push_back(t.add(make<Line>(Pt{x, -50}, Pt{x, 700})));
+    for (int i = 0; i < 600; ++i) ids.push_back(t.add(make<Circle>(Pt{600.0 + (i % 20) * 8, 20.0 + (i / 20) * 18}, 3)));
+    t.c->scale = 1;
+    t.c->ox = 0;
+    t.c->oy = 0;
+    t.c->set_selection(ids);
+    const QColor sel = color(app_config::SELECT_COLOR);
+    for (const double ox : {0.0, -7.0}) {
+        t.c->ox = ox;
+        const QImage img = frame(*t.c);
+        for (double x : xs) {
+            // The dashes leave gaps shorter than 8 pixels: every run of 8
+            // rows holds some of the highlight.
+            for (int y = 0; y + 8 <= img.height(); y += 4) {
+                bool hit = false;
+                for (int dy = 0; dy < 8 && !hit; ++dy)
+                    hit = seen(*t.c, img, {x, img.height() - 1.0 - (y + dy)}, sel, 1);
+                ASSERT_TRUE(hit) << "x " << x << " rows from " << y << " view " << ox;
+            }
+        }
+        EXPECT_TRUE(seen(*t.c, img, {603, 20}, sel, 1));
+    }
+}
+
 TEST(CanvasTransformPaint, GhostsOfAThousandObjectsTurnWithTheCursor) {
     test::CanvasTab t;
     t.c->look.antialias = false;
