@@ -484,9 +484,8 @@ TEST(RendererLod, ArcChordsAreTheChordsOfTheArcsPoints) {
 // dashed layer too, and again after the curves moved (their chords made
 // anew at their new place).
 TEST(RendererLod, CirclesAndArcsDrawnFromTheirGeometryAsFromTheirPoints) {
-    Document curves, points;
+    Document curves;
     curves.ensure_layer("UKRYTE", 3).linetype = "HIDDEN";
-    points.ensure_layer("UKRYTE", 3).linetype = "HIDDEN";
     Lcg g;
     for (int n = 0; n < 600; ++n) {
         const Pt c{(n % 30) * 10.0 + 5.0, (n / 30) * 10.0 + 5.0};
@@ -494,14 +493,30 @@ TEST(RendererLod, CirclesAndArcsDrawnFromTheirGeometryAsFromTheirPoints) {
         const double a0 = g.in(-400, 400);
         const double a1 = n % 3 == 0 ? a0 : a0 + g.in(10, 350);
         EntityPtr e = n % 2 ? EntityPtr(make<Circle>(c, r)) : EntityPtr(make<Arc>(c, r, a0, a1));
-        const Path path = n % 2 ? geom::arc_points(c.x, c.y, r, 0.0, 360.0) : geom::arc_points(c.x, c.y, r, a0, a1);
-        std::vector<Vertex> v;
-        for (const Pt& q : path) v.push_back({q.x, q.y, 0.0});
-        EntityPtr p = make<Polyline>(std::move(v), false);
-        if (n % 5 == 0) e->layer = p->layer = "UKRYTE";
+        if (n % 5 == 0) e->layer = "UKRYTE";
         curves.add(e);
-        points.add(p);
     }
+    // The same curves as polylines through their points, where they are now.
+    auto as_points = [&](Document& points) {
+        points.ensure_layer("UKRYTE", 3).linetype = "HIDDEN";
+        for (const EntityPtr& e : curves.entities) {
+            Path path;
+            if (e->kind() == Kind::Circle) {
+                const auto& k = static_cast<const Circle&>(*e);
+                path = geom::arc_points(k.center.x, k.center.y, k.radius, 0.0, 360.0);
+            } else {
+                const auto& k = static_cast<const Arc&>(*e);
+                path = geom::arc_points(k.center.x, k.center.y, k.radius, k.start, k.end);
+            }
+            std::vector<Vertex> v;
+            for (const Pt& q : path) v.push_back({q.x, q.y, 0.0});
+            EntityPtr p = make<Polyline>(std::move(v), false);
+            p->layer = e->layer;
+            points.add(p);
+        }
+    };
+    Document points;
+    as_points(points);
     Renderer kept;  // one renderer over every view, its chords kept between them
     auto compare = [&](const std::string& when) {
         for (bool fast : {true, false})
@@ -539,6 +554,8 @@ TEST(RendererLod, CirclesAndArcsDrawnFromTheirGeometryAsFromTheirPoints) {
     };
     compare("first");
     for (const EntityPtr& e : curves.entities) e->translate(3.25, -1.5);
-    for (const EntityPtr& e : points.entities) e->translate(3.25, -1.5);
+    Document moved;
+    as_points(moved);
+    points.replace_contents(moved);
     compare("moved");
 }
