@@ -118,20 +118,25 @@ struct Shot {
     QImage fast;
 };
 
+// The document drawn by `r` into an image of w x h, antialiased.
+QImage picture(Renderer& r, const Document& doc, const QTransform& xf, bool fast, double pen_px, int w, int h) {
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    img.fill(BG);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    RenderStyle st;
+    st.fast = fast;
+    st.pen_px = pen_px;
+    r.render_document(p, doc, xf, st);
+    p.end();
+    return img;
+}
+
 Shot shots(const Document& doc, const QTransform& xf, double pen_px) {
     Shot s;
     for (bool fast : {false, true}) {
-        QImage img(400, 300, QImage::Format_ARGB32_Premultiplied);
-        img.fill(BG);
-        QPainter p(&img);
-        p.setRenderHint(QPainter::Antialiasing);
-        RenderStyle st;
-        st.fast = fast;
-        st.pen_px = pen_px;
         Renderer r;
-        r.render_document(p, doc, xf, st);
-        p.end();
-        (fast ? s.fast : s.full) = img;
+        (fast ? s.fast : s.full) = picture(r, doc, xf, fast, pen_px, 400, 300);
     }
     return s;
 }
@@ -523,20 +528,9 @@ TEST(RendererLod, CirclesAndArcsDrawnFromTheirGeometryAsFromTheirPoints) {
             for (double scale : {0.4, 1.3, 4.0, 25.0})
                 for (double pen : {1.0, 2.5}) {
                     const QTransform xf(scale, 0, 0, -scale, 10.0, 410.0);
-                    auto picture = [&](const Document& doc, Renderer& r) {
-                        QImage img(600, 420, QImage::Format_ARGB32_Premultiplied);
-                        img.fill(BG);
-                        QPainter p(&img);
-                        p.setRenderHint(QPainter::Antialiasing);
-                        RenderStyle st;
-                        st.fast = fast;
-                        st.pen_px = pen;
-                        r.render_document(p, doc, xf, st);
-                        p.end();
-                        return img;
-                    };
                     Renderer fresh;
-                    const QImage a = picture(curves, kept), b = picture(points, fresh);
+                    const QImage a = picture(kept, curves, xf, fast, pen, 600, 420);
+                    const QImage b = picture(fresh, points, xf, fast, pen, 600, 420);
                     const std::string what =
                         when + (fast ? " fast " : " full ") + std::to_string(scale) + " pen " + std::to_string(pen);
                     // A curve's box is its own, not its points' (wider by at
