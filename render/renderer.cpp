@@ -15,6 +15,7 @@
 #include <QPainterPath>
 
 #include "core/geom/geom.h"
+#include "core/geom/num.h"
 #include "core/geom/path_boxes.h"
 #include "core/model/dimension.h"
 #include "core/model/document.h"
@@ -22,6 +23,7 @@
 #include "core/model/linetypes.h"
 #include "core/model/spatial_index.h"
 #include "core/services/parallel.h"
+#include "render/arc_chords.h"
 #include "render/renderer_impl.h"
 #include "render/renderer_paper.h"
 
@@ -168,6 +170,42 @@ bool has_points(const Entity& e) {
     return std::any_of(src->begin(), src->end(), [](const Path& p) { return !p.empty(); });
 }
 
+// The arc of a circle or an arc: centre, radius, start and end angle.
+struct ArcGeom {
+    double cx, cy, r, a0, a1;
+};
+
+// The arc of a circle or an arc of finite numbers, whose paths are
+// geom::arc_points of it: chorded and drawn from its geometry, without
+// making a path of 121 points for each one. None for other entities.
+std::optional<ArcGeom> arc_geom(const Entity& e) {
+    ArcGeom g;
+    if (e.kind() == Kind::Circle) {
+        const auto& c = static_cast<const Circle&>(e);
+        g = {c.center.x, c.center.y, c.radius, 0.0, 360.0};
+    } else if (e.kind() == Kind::Arc) {
+        const auto& a = static_cast<const Arc&>(e);
+        g = {a.center.x, a.center.y, a.radius, a.start, a.end};
+    } else {
+        return std::nullopt;
+    }
+    if (!(std::isfinite(g.cx) && std::isfinite(g.cy) && std::isfinite(g.r) && std::isfinite(g.a0) &&
+          std::isfinite(g.a1)))
+        return std::nullopt;
+    return g;
+}
+
+// The points of geom::arc_points of the arc, mapped, into `out` (replacing
+// its contents).
+void map_arc(const Mapper& map, const ArcGeom& g, std::vector<QPointF>& out) {
+    double sweep = num::fmod_floor(g.a1 - g.a0, 360.0);
+    if (!(sweep > geom::EPS)) sweep = 360.0;
+    const int n = geom::arc_steps(sweep);
+    out.resize(static_cast<std::size_t>(n) + 1);
+    for (int i = 0; i <= n; ++i)
+        out[static_cast<std::size_t>(i)] = map(path_boxes::arc_point(g.cx, g.cy, g.r, g.a0, sweep, n, i));
+}
+
 }  // namespace
 
 struct Renderer::Impl {
@@ -216,7 +254,8 @@ struct Renderer::Impl {
     // The entry's chords at this level, built in `pts` (scratch), then
     // copied. Reads the entity's box, which must be worked out, and its
     // paths, which must be made unless they are arithmetic on the entity
-    // alone (those are made for the moment: Entity::with_paths).
+    // alone (those are made for the moment: Entity::with_paths; arcs,
+    // circles and lines are chorded from their geometry, no path made).
     static void build_lod(LodEntry& entry, const Entity& e, int level, double tol, std::vector<QPointF>& pts) {
         pts.clear();
         entry.ends.clear();
@@ -229,6 +268,13 @@ struct Renderer::Impl {
         const Box b = e.bbox();
         if (b.xmax - b.xmin <= dot && b.ymax - b.ymin <= dot) {
             if (has_points(e)) pts.emplace_back((b.xmin + b.xmax) / 2.0, (b.ymin + b.ymax) / 2.0);
+        } else if (const std::optional<ArcGeom> g = arc_geom(e)) {
+            chord_arc(g->cx, g->cy, g->r, g->a0, g->a1, tol, pts);
+        } else if (e.kind() == Kind::Line && !e.paths_made()) {
+            // A line's one path of two points is its own chord.
+            const auto& l = static_cast<const Line&>(e);
+            pts.emplace_back(l.p1.x, l.p1.y);
+            pts.emplace_back(l.p2.x, l.p2.y);
         } else {
             e.with_paths([&](const Paths& src) {
                 for (const Path& path : src) {
@@ -582,6 +628,13 @@ void Renderer::Impl::draw_list(QPainter& painter, Resolver& res, const QTransfor
             painter.setPen(pen);
             last_key = key;
             have_key = true;
+        }
+        if (!e->paths_made()) {
+            if (const std::optional<ArcGeom> g = arc_geom(*e)) {
+                map_arc(pass.map, *g, pts);
+                painter.drawPolyline(pts.data(), static_cast<int>(pts.size()));
+                continue;
+            }
         }
         e->with_paths([&](const Paths& paths) {
             for (const Path& path : paths) {

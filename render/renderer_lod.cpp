@@ -5,10 +5,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <numbers>
 #include <vector>
 
 #include <QPointF>
 
+#include "core/geom/geom.h"
+#include "core/geom/num.h"
+#include "core/geom/path_boxes.h"
+#include "render/arc_chords.h"
 #include "render/renderer.h"
 
 namespace vm {
@@ -158,6 +163,39 @@ void chord_path(const Path& path, double t, std::vector<QPointF>& out) {
         span = std::max<std::size_t>(good - a, 2);
         a = good;
     }
+}
+
+void chord_arc(double cx, double cy, double r, double a0, double a1, double t, std::vector<QPointF>& out) {
+    // The points of geom::arc_points: n equal steps over the sweep.
+    double sweep = num::fmod_floor(a1 - a0, 360.0);
+    if (!(sweep > geom::EPS)) sweep = 360.0;
+    const int n = geom::arc_steps(sweep);
+    auto point = [&](int i) {
+        const Pt p = path_boxes::arc_point(cx, cy, r, a0, sweep, n, i);
+        return QPointF(p.x, p.y);
+    };
+    // The steps of one arc lie alike, so how far the steps between the ends
+    // of a chord of m steps stray from it depends on m alone: the middle
+    // step (two middle ones for an odd m) strays the most. The greedy chords
+    // of chord_path thus all span the same number of steps, the longest
+    // that keeps within t, but the last, which takes what is left.
+    const double rr = std::abs(r);
+    const double step = sweep / n * (std::numbers::pi / 180.0);
+    const double odd_top = std::cos(step / 2.0);
+    auto strays = [&](int m) {
+        if (m < 2) return 0.0;
+        return rr * ((m % 2 == 0 ? 1.0 : odd_top) - std::cos(m * step / 2.0));
+    };
+    int m = n;
+    if (t < rr) {
+        const double guess = 2.0 * std::acos(1.0 - t / rr) / step;
+        m = guess < n ? std::max(1, static_cast<int>(guess)) : n;
+    }
+    while (m < n && strays(m + 1) <= t) ++m;
+    while (m > 1 && !(strays(m) <= t)) --m;
+    out.push_back(point(0));
+    for (int i = m; i < n; i += m) out.push_back(point(i));
+    out.push_back(point(n));
 }
 
 }  // namespace vm

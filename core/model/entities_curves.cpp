@@ -202,12 +202,31 @@ double Polyline::length() const {
 Paths Polyline::_build_paths() const {
     if (vertices.empty()) return {};
     if (vertices.size() == 1) return {{{vertices[0].x, vertices[0].y}}};
-    Path p;
+    // The points of geom::bulge_points of each segment, the first of each
+    // but the first left out (it is the end of the one before), made into
+    // one array sized once: a view's first render flattens every polyline.
     const std::size_t n = segment_count();
+    std::size_t size = 1;
     for (std::size_t i = 0; i < n; ++i) {
         const Segment g = segment(i);
-        const Path part = geom::bulge_points(g.p1, g.p2, g.bulge);
-        p.insert(p.end(), part.begin() + (i == 0 ? 0 : 1), part.end());
+        size += geom::bulge_is_straight(g.p1, g.p2, g.bulge)
+                    ? 1
+                    : static_cast<std::size_t>(geom::bulge_steps(4.0 * std::atan(g.bulge)));  // bulge_arc's sweep
+    }
+    Path p;
+    p.reserve(size);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Segment g = segment(i);
+        if (i == 0) p.push_back(g.p1);
+        if (geom::bulge_is_straight(g.p1, g.p2, g.bulge)) {
+            p.push_back(g.p2);
+            continue;
+        }
+        bool first = true;
+        geom::bulge_points_each(g.p1, g.p2, geom::bulge_arc(g.p1, g.p2, g.bulge), [&](Pt q) {
+            if (!first) p.push_back(q);
+            first = false;
+        });
     }
     return {std::move(p)};
 }

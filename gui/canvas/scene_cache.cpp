@@ -77,7 +77,14 @@ void paint_scene(Canvas& c, QPainter& p) {
     }
     const int w = std::max(1, static_cast<int>(std::lround(c.width() * dpr)));
     const int h = std::max(1, static_cast<int>(std::lround(c.height() * dpr)));
-    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    // The last scene's image is drawn over again when it has this size:
+    // a new one of full HD is 8 MB of fresh pages, whose faults cost more
+    // than clearing it.
+    QImage img;
+    if (c.scene.scene && c.scene.scene->image.width() == w && c.scene.scene->image.height() == h &&
+        c.scene.scene->image.format() == QImage::Format_ARGB32_Premultiplied)
+        img = std::move(c.scene.scene->image);
+    if (img.isNull()) img = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
     img.setDevicePixelRatio(dpr);
     img.fill(Qt::transparent);
     const double t0 = c.clock().now_ms();

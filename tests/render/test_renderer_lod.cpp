@@ -19,6 +19,7 @@
 
 #include "core/geom/geom.h"
 #include "core/model/document.h"
+#include "render/arc_chords.h"
 #include "render/renderer.h"
 
 using namespace vm;
@@ -117,20 +118,25 @@ struct Shot {
     QImage fast;
 };
 
+// The document drawn by `r` into an image of w x h, antialiased.
+QImage picture(Renderer& r, const Document& doc, const QTransform& xf, bool fast, double pen_px, int w, int h) {
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    img.fill(BG);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    RenderStyle st;
+    st.fast = fast;
+    st.pen_px = pen_px;
+    r.render_document(p, doc, xf, st);
+    p.end();
+    return img;
+}
+
 Shot shots(const Document& doc, const QTransform& xf, double pen_px) {
     Shot s;
     for (bool fast : {false, true}) {
-        QImage img(400, 300, QImage::Format_ARGB32_Premultiplied);
-        img.fill(BG);
-        QPainter p(&img);
-        p.setRenderHint(QPainter::Antialiasing);
-        RenderStyle st;
-        st.fast = fast;
-        st.pen_px = pen_px;
         Renderer r;
-        r.render_document(p, doc, xf, st);
-        p.end();
-        (fast ? s.fast : s.full) = img;
+        (fast ? s.fast : s.full) = picture(r, doc, xf, fast, pen_px, 400, 300);
     }
     return s;
 }
@@ -441,4 +447,109 @@ TEST(RendererLod, ChordsBuiltOnManyProcessorsDrawWhatOneBuilds) {
     const std::vector<QImage> single = pictures();
     ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
     for (std::size_t i = 0; i < many.size(); ++i) EXPECT_TRUE(many[i] == single[i]) << "picture " << i;
+}
+
+// Arcs and circles are chorded from their geometry without making their
+// points: the chords are chord_path's of their points (arc_points), to the
+// bit. A table of the shapes that matter (tiny and huge against the
+// tolerance, every kind of sweep, angles past a turn and below zero, a
+// negative radius, full circles by equal angles and as a circle is drawn),
+// then many drawn at random between them.
+TEST(RendererLod, ArcChordsAreTheChordsOfTheArcsPoints) {
+    struct Case {
+        double cx, cy, r, a0, a1, t;
+    };
+    std::vector<Case> cases = {
+        {0, 0, 1, 0, 360, 0.45},        {0, 0, 1, 0, 360, 0.001},         {5, -3, 100, 0, 90, 0.35},
+        {5, -3, 100, 90, 0, 0.35},      {1e4, -1e4, 2.5, -720, -30, 0.1}, {0, 0, 3, 45, 45, 0.2},
+        {0, 0, 3, 10, 10.5, 0.01},      {-7, 2, -4, 30, 200, 0.3},        {0, 0, 5000, 0, 359.9, 0.02},
+        {0.1, 0.2, 0.9, 270, 630, 0.4}, {3, 4, 50, 359, 1, 1e-4},         {3, 4, 7, 0, 180, 3.0},
+    };
+    Lcg g;
+    for (int n = 0; n < 3000; ++n) {
+        const double t = g.size(0.001, 5.0);
+        const double r = t * g.size(2.2, 20000.0) * (n % 17 == 0 ? -1.0 : 1.0);
+        double a0 = g.in(-720, 720), a1 = a0 + g.in(0.5, 360);
+        if (n % 9 == 0) a1 = a0;
+        if (n % 11 == 0) a0 = 0, a1 = 360;
+        cases.push_back({g.in(-1e4, 1e4), g.in(-1e4, 1e4), r, a0, a1, t});
+    }
+    for (const Case& k : cases) {
+        std::vector<QPointF> from_points, from_arc;
+        chord_path(geom::arc_points(k.cx, k.cy, k.r, k.a0, k.a1), k.t, from_points);
+        chord_arc(k.cx, k.cy, k.r, k.a0, k.a1, k.t, from_arc);
+        EXPECT_EQ(from_arc, from_points) << "arc (" << k.cx << ", " << k.cy << ") r " << k.r << " " << k.a0 << " -> "
+                                         << k.a1 << " t " << k.t;
+    }
+}
+
+// Circles and arcs, drawn from their geometry, give the pictures of the
+// same points drawn as polylines (the way every curve was drawn before):
+// fast and full drawings at several scales, thin and wide pens, on a
+// dashed layer too, and again after the curves moved (their chords made
+// anew at their new place).
+TEST(RendererLod, CirclesAndArcsDrawnFromTheirGeometryAsFromTheirPoints) {
+    Document curves;
+    curves.ensure_layer("UKRYTE", 3).linetype = "HIDDEN";
+    Lcg g;
+    for (int n = 0; n < 600; ++n) {
+        const Pt c{(n % 30) * 10.0 + 5.0, (n / 30) * 10.0 + 5.0};
+        const double r = g.size(0.05, 6.0);
+        const double a0 = g.in(-400, 400);
+        const double a1 = n % 3 == 0 ? a0 : a0 + g.in(10, 350);
+        EntityPtr e = n % 2 ? EntityPtr(make<Circle>(c, r)) : EntityPtr(make<Arc>(c, r, a0, a1));
+        if (n % 5 == 0) e->layer = "UKRYTE";
+        curves.add(e);
+    }
+    // The same curves as polylines through their points, where they are now.
+    auto as_points = [&](Document& points) {
+        points.ensure_layer("UKRYTE", 3).linetype = "HIDDEN";
+        for (const EntityPtr& e : curves.entities) {
+            Path path;
+            if (e->kind() == Kind::Circle) {
+                const auto& k = static_cast<const Circle&>(*e);
+                path = geom::arc_points(k.center.x, k.center.y, k.radius, 0.0, 360.0);
+            } else {
+                const auto& k = static_cast<const Arc&>(*e);
+                path = geom::arc_points(k.center.x, k.center.y, k.radius, k.start, k.end);
+            }
+            std::vector<Vertex> v;
+            for (const Pt& q : path) v.push_back({q.x, q.y, 0.0});
+            EntityPtr p = make<Polyline>(std::move(v), false);
+            p->layer = e->layer;
+            points.add(p);
+        }
+    };
+    Document points;
+    as_points(points);
+    Renderer kept;  // one renderer over every view, its chords kept between them
+    auto compare = [&](const std::string& when) {
+        for (bool fast : {true, false})
+            for (double scale : {0.4, 1.3, 4.0, 25.0})
+                for (double pen : {1.0, 2.5}) {
+                    const QTransform xf(scale, 0, 0, -scale, 10.0, 410.0);
+                    Renderer fresh;
+                    const QImage a = picture(kept, curves, xf, fast, pen, 600, 420);
+                    const QImage b = picture(fresh, points, xf, fast, pen, 600, 420);
+                    const std::string what =
+                        when + (fast ? " fast " : " full ") + std::to_string(scale) + " pen " + std::to_string(pen);
+                    // A curve's box is its own, not its points' (wider by at
+                    // most a chord's sagitta), so where it is just a dot wide
+                    // the dot may sit a fraction of a pixel aside: ink within
+                    // a pixel.
+                    EXPECT_EQ(strays(a, b, 1), 0) << what;
+                    EXPECT_EQ(strays(b, a, 1), 0) << what;
+                    int differ = 0;
+                    for (int y = 0; y < a.height(); ++y)
+                        for (int x = 0; x < a.width(); ++x)
+                            if (std::abs(strength(a, x, y) - strength(b, x, y)) > 24) ++differ;
+                    EXPECT_LE(differ, fast ? 60 : 0) << what;
+                }
+    };
+    compare("first");
+    for (const EntityPtr& e : curves.entities) e->translate(3.25, -1.5);
+    Document moved;
+    as_points(moved);
+    points.replace_contents(moved);
+    compare("moved");
 }
