@@ -20,14 +20,14 @@ void print_line(const std::string& s) {
 }
 
 // A JSON text given inline, "-" for stdin or "@FILE".
-std::string json_arg(const std::string& s) {
+std::string json_text_arg(const std::string& s) {
     if (s == "-") return read_input("-");
     if (!s.empty() && s.front() == '@') return read_input(s.substr(1));
     return s;
 }
 
 DimStyle style_arg(const std::string& s) {
-    auto st = DimStyle::from_json_text(json_arg(s));
+    auto st = DimStyle::from_json_text(json_text_arg(s));
     if (!st) throw UserError("Styl wymiarowania musi być obiektem JSON.");
     return *st;
 }
