@@ -2,8 +2,10 @@
 # "Build and tests"): the program's own code is optimised as it ships, code
 # that never ships (tests, their helper programs, the probe in sanitizer
 # builds) is compiled for a quick build, the sanitizer build keeps line
-# tables only, and the test targets and the probe parse the system headers
-# once through a precompiled header. None of it changes what the suites test.
+# tables only, the test targets and the probe parse the system headers
+# once through a precompiled header, and the probe and the core tests are
+# compiled a dozen sources at a time (unity builds). None of it changes what
+# the suites test.
 
 # ---------------------------------------------------------------- sanitizers
 # Address + undefined: UBSan stops at its first report (as ASan does), so a
@@ -97,4 +99,36 @@ function(vm_precompile target)
     list(APPEND headers ${VM_PCH_TESTS})
   endif()
   target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
+
+# ---------------------------------------------------------------- unity builds
+# For code that does not ship (the probe, and the test executables that ask
+# for it with UNITY in tests/CMakeLists.txt): its sources are compiled a batch
+# at a time, each batch one translation unit
+# that includes its sources in turn. Most of such a source's cost is what it
+# shares with its neighbours (the headers past the precompiled ones, the
+# templates both instantiate, the inline code both emit), so a batch pays it
+# once. The program's libraries do without, for the reason the precompiled
+# header gives: a batch lets one source see another's names, which can change
+# which overload a call picks. In a batch a source must not rely on a name of
+# its own that a neighbour also declares at file scope (file-local helpers
+# carry names of their own; a `using namespace` stays inside a function or a
+# named namespace). Worse than a clash that fails the compile is a call that
+# quietly picks a neighbour's file-local function of the same name, so a
+# target joins only with its whole suite passing. -DVM_UNITY=OFF compiles each source alone:
+# quicker while editing a few tests (a batch is rebuilt for an edit of any of
+# its sources, and adding a source shifts the batches after it), and the
+# check that every source still compiles on its own.
+option(VM_UNITY "Compile the tests and the probe in batches of sources" ON)
+set(VM_UNITY_BATCH 12 CACHE STRING "Sources per batch of a unity build")
+
+# vm_unity(<target>): the target's sources in batches when VM_UNITY is on.
+function(vm_unity target)
+  if(NOT VM_UNITY OR NOT TARGET ${target})
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES
+    UNITY_BUILD ON
+    UNITY_BUILD_MODE BATCH
+    UNITY_BUILD_BATCH_SIZE ${VM_UNITY_BATCH})
 endfunction()

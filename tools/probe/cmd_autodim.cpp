@@ -16,7 +16,7 @@
 namespace vm::probe {
 namespace {
 
-int run(Args& a) {
+int run_autodim(Args& a) {
     if (!a.flag("no-fonts")) {
         fonts::install();
         ensure_gui_app();
@@ -69,8 +69,8 @@ int run(Args& a) {
     return 0;
 }
 
-VM_PROBE_COMMAND(Command{"autodim", "FILE [--part N] [--k K] [--no-fonts]   (FILE: DXF or clipboard JSON)", run,
-                         {"part", "k"}});
+VM_PROBE_COMMAND(Command{
+    "autodim", "FILE [--part N] [--k K] [--no-fonts]   (FILE: DXF or clipboard JSON)", run_autodim, {"part", "k"}});
 
 }  // namespace
 }  // namespace vm::probe

@@ -72,7 +72,7 @@ Json scan() {
     return Json{{"sessions", std::move(sessions)}, {"stray_locks", backup::stray_locks()}, {"files", files}};
 }
 
-int run(Args& a) {
+int run_autosave(Args& a) {
     use_data_folder(a.at(0));
     std::vector<backup::SessionLock> held;
     Json steps = Json::array();
@@ -127,7 +127,7 @@ int run(Args& a) {
 VM_PROBE_COMMAND(Command{"autosave",
                          "DATA STEP...   (autosave copies in data folder DATA; steps: write SESSION|new KEY DRAWING "
                          "META | lock SESSION | scan | describe FILE.json | export DRAWING OUT VERSION)",
-                         run});
+                         run_autosave});
 
 }  // namespace
 }  // namespace vm::probe

@@ -27,7 +27,7 @@ int places(Args& a, std::size_t& i) {
     return static_cast<int>(*d);
 }
 
-int run(Args& a) {
+int run_calc(Args& a) {
     std::optional<double> ans;
     Json steps = Json::array();
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -72,7 +72,7 @@ int run(Args& a) {
 VM_PROBE_COMMAND(Command{"calc",
                          "STEP...   (the calculator with one previous result; steps: eval TEXT | expand TEXT | "
                          "fmt VALUE [DEC] | fmt-input VALUE [DEC] | mass AREA_MM2 THICK_MM DENSITY)",
-                         run});
+                         run_calc});
 
 }  // namespace
 }  // namespace vm::probe

@@ -14,7 +14,7 @@ namespace vm::probe {
 
 namespace {
 
-int run(Args& a) {
+int run_canvas(Args& a) {
     if (a.size() != 2) throw UsageError("needs IN and SCRIPT");
     const auto [w, h] = size_option(a, {800, 600});
     const auto steps = canvas_script::parse(read_input(a.at(1)));
@@ -33,7 +33,7 @@ int run(Args& a) {
 VM_PROBE_COMMAND(Command{"canvas",
                          "IN|none SCRIPT|- [--size WxH] [--no-fit] [--render-ms MS]   (a canvas driven by a script; "
                          "one JSON line per step)",
-                         run,
+                         run_canvas,
                          {"size", "render-ms"}});
 
 }  // namespace

@@ -20,7 +20,7 @@ namespace {
 double r6(double v) { return num::round_binary(v, 6); }
 Json pt6(Pt p) { return Json::array({r6(p.x), r6(p.y)}); }
 
-int run(Args& a) {
+int run_check(Args& a) {
     if (!a.flag("no-fonts")) {
         fonts::install();
         ensure_gui_app();
@@ -69,7 +69,7 @@ int run(Args& a) {
 VM_PROBE_COMMAND(Command{"check",
                          "FILE [--near MM] [--rings] [--no-fonts] [--time]   "
                          "(FILE: DXF or clipboard JSON)",
-                         run,
+                         run_check,
                          {"near"}});
 
 }  // namespace

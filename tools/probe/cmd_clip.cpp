@@ -11,7 +11,7 @@ namespace vm::probe {
 
 namespace {
 
-int run(Args& a) {
+int run_clip(Args& a) {
     const std::unique_ptr<Document> doc = document_from_clip(clip_text_of(read_input(a.at(0))), a.flag("at-source"));
     print_json(document_json(*doc, "Wklejono " + num::int_text(static_cast<long long>(doc->entities.size())) +
                                        " obiektów"));
@@ -21,7 +21,7 @@ int run(Args& a) {
 VM_PROBE_COMMAND(Command{"clip",
                          "FILE|- [--at-source]   (clipboard JSON, or a drawing as import --json prints it, pasted "
                          "into an empty drawing)",
-                         run});
+                         run_clip});
 
 }  // namespace
 }  // namespace vm::probe

@@ -52,7 +52,7 @@ Json table_json() {
     return Json{{"commands", std::move(cmds)}, {"planned", std::move(planned)}};
 }
 
-int run(Args& a) {
+int run_commands(Args& a) {
     ct::History history;
     Json steps = Json::array();
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -117,7 +117,7 @@ int run(Args& a) {
 VM_PROBE_COMMAND(Command{"commands",
                          "STEP...   (the command table; steps: scheme pl|cad | lookup TEXT | aliases ID | key ID | "
                          "suggest TEXT [LIMIT] | table | history JSON [LIMIT] | add TEXT | prev CURRENT | next)",
-                         run});
+                         run_commands});
 
 }  // namespace
 }  // namespace vm::probe

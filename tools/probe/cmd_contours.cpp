@@ -42,7 +42,7 @@ Json contour_json(const analysis::Contour& c, const std::unordered_map<const ana
     return j;
 }
 
-int run(Args& a) {
+int run_contours(Args& a) {
     if (!a.flag("no-fonts")) {
         fonts::install();
         ensure_gui_app();
@@ -77,7 +77,7 @@ VM_PROBE_COMMAND(Command{"contours",
                          "FILE [--ids ID,ID,...] [--no-classify] "
                          "[--polygonize-all] [--no-fonts] [--time]   "
                          "(FILE: DXF or clipboard JSON)",
-                         run,
+                         run_contours,
                          {"ids"}});
 
 }  // namespace

@@ -23,7 +23,7 @@ namespace vm::probe {
 
 namespace {
 
-int run(Args& a) {
+int run_dialog(Args& a) {
     if (a.size() != 3) throw UsageError("needs NAME, IN and SCRIPT");
     const dialog::DialogDef* def = nullptr;
     for (const dialog::DialogDef& d : dialog::dialogs())
@@ -65,7 +65,7 @@ std::vector<std::string> dialog_options(const std::vector<std::string>& items) {
 VM_PROBE_COMMAND(Command{"dialog",
                          "NAME IN|none SCRIPT|- [--screen WxH] [options]   (a dialog driven by a script; one JSON "
                          "line per step); NAME and its options:",
-                         run,
+                         run_dialog,
                          {"screen"},
                          dialog_options,
                          dialog_list});

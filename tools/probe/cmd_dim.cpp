@@ -37,7 +37,7 @@ Json primitives_json(const DimPrimitives& pr) {
                 {"frames", paths_json(pr.frames)}};
 }
 
-int run(Args& a) {
+int run_dim(Args& a) {
     const EntityPtr e = entity_from_row(json_arg(a.at(0)));
     auto d = std::dynamic_pointer_cast<Dimension>(e);
     if (!d) throw UserError("Wiersz nie opisuje wymiaru.");
@@ -92,10 +92,12 @@ int run(Args& a) {
     return 0;
 }
 
-VM_PROBE_COMMAND(Command{"dim",
-                         "ROW [--style JSON] [--k K [--force]] [--ents ROWS]   (ROW: {\"cls\":\"Dimension\",\"st\":{..}}; "
-                         "ROWS: [{\"cls\":..,\"id\":N,\"st\":{..}}, ..] for the bindings; inline, file or -)",
-                         run, {"style", "k", "ents"}});
+VM_PROBE_COMMAND(Command{
+    "dim",
+    "ROW [--style JSON] [--k K [--force]] [--ents ROWS]   (ROW: {\"cls\":\"Dimension\",\"st\":{..}}; "
+    "ROWS: [{\"cls\":..,\"id\":N,\"st\":{..}}, ..] for the bindings; inline, file or -)",
+    run_dim,
+    {"style", "k", "ents"}});
 
 }  // namespace
 }  // namespace vm::probe

@@ -33,7 +33,7 @@ Json rows(const std::vector<EntityPtr>& ents) {
     return a;
 }
 
-int run(Args& a) {
+int run_drawtool(Args& a) {
     auto start_of = [](const std::string& key) {
         const auto s = draw::draw_start(key);
         if (!s) throw UsageError("unknown drawing kind: " + key);
@@ -119,7 +119,7 @@ VM_PROBE_COMMAND(Command{"drawtool",
                          "KIND SCRIPT|- [--layer NAME]\n"
                          "      steps: click X,Y | cursor X,Y | cmd [TEXT] | key Esc|Enter | lock KEY VALUE |\n"
                          "             show | start KIND | other | undo | redo",
-                         run,
+                         run_drawtool,
                          {"layer"}});
 
 }  // namespace

@@ -49,7 +49,7 @@ Json write(Document& doc, const std::string& path, Args& a) {
     return (*w)(doc, path, a);
 }
 
-int run(Args& a) {
+int run_edit(Args& a) {
     if (a.size() == 1 && a.at(0) == "list") {
         for (const EditOp& op : registry()) {
             const std::string line = op.name + " FILE OUT " + op.usage + "\n";
@@ -185,7 +185,7 @@ VM_PROBE_COMMAND(Command{"edit",
                          "OP FILE OUT [args] [--undo UNDO_OUT] [--version V] [--contours-only]   (an editing "
                          "operation through the undo stack; FILE: .json, .dxf; OUT, UNDO_OUT: .json, .dxf; "
                          "`vmprobe edit list` lists the operations and their args)",
-                         run,
+                         run_edit,
                          {"undo", "version"}});
 
 }  // namespace

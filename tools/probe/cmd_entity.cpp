@@ -65,7 +65,7 @@ Json describe_entity(const Entity& e) {
     return j;
 }
 
-int run(Args& a) {
+int run_entity(Args& a) {
     EntityPtr e = entity_from_row(json_arg(a.at(0)));
     Json j = describe_entity(*e);
     if (auto at = a.option("at")) {
@@ -86,8 +86,10 @@ int run(Args& a) {
     return 0;
 }
 
-VM_PROBE_COMMAND(Command{"entity", "ROW [--at X,Y] [--ref NAME]   (ROW: {\"cls\":..,\"st\":{..}} inline, file or -)",
-                         run, {"at", "ref"}});
+VM_PROBE_COMMAND(Command{"entity",
+                         "ROW [--at X,Y] [--ref NAME]   (ROW: {\"cls\":..,\"st\":{..}} inline, file or -)",
+                         run_entity,
+                         {"at", "ref"}});
 
 }  // namespace
 }  // namespace vm::probe

@@ -11,7 +11,7 @@
 namespace vm::probe {
 namespace {
 
-int run(Args& a) {
+int run_fonts(Args& a) {
     fonts::install();
     if (!a.flag("no-gui")) ensure_gui_app();
     const std::string line = a.at(0);
@@ -43,8 +43,8 @@ int run(Args& a) {
     return 0;
 }
 
-VM_PROBE_COMMAND(Command{"fonts", "LINE [--font F] [--bold] [--italic] [--spacing P] [--no-gui]", run,
-                         {"font", "spacing"}});
+VM_PROBE_COMMAND(Command{
+    "fonts", "LINE [--font F] [--bold] [--italic] [--spacing P] [--no-gui]", run_fonts, {"font", "spacing"}});
 
 }  // namespace
 }  // namespace vm::probe

@@ -69,83 +69,96 @@ const char* outcome_name(hatch::LinesOutcome o) {
     return "?";
 }
 
-using Fn = std::function<Json(Args&)>;
+using HatchFn = std::function<Json(Args&)>;
 
-const std::map<std::string, std::pair<std::string, Fn>>& functions() {
-    static const std::map<std::string, std::pair<std::string, Fn>> fns = {
-        {"list", {"", [](Args&) {
-             Json names = Json::array();
-             for (const auto& [name, p] : hatch::library()) names.push_back(name);
-             Json offered = Json::array();
-             for (const auto& c : hatch::PATTERNS) offered.push_back({{"name", c.name}, {"label", c.label}});
-             return Json{{"count", names.size()}, {"offered", offered}, {"names", names}};
-         }}},
-        {"pattern", {"NAME [--scale S] [--angle A] [--base PATTERN]", [](Args& a) {
-             const std::string& name = a.at(1);
-             auto base = base_option(a);
-             auto p = hatch::scaled_pattern(name, a.number_option("scale", 1.0), a.number_option("angle", 0.0), base);
-             return Json{{"name", hatch::upper_name(name)},
-                         {"label", hatch::pattern_label(name)},
-                         {"solid", !p.has_value()},
-                         {"spacing", hatch::pattern_spacing(name, base)},
-                         {"families", p ? pattern_json(*p) : Json::array()}};
-         }}},
-        {"auto_scale", {"NAME BOX|null [--base PATTERN]", [](Args& a) {
-             std::optional<Box> box;
-             if (a.at(2) != "null") {
-                 Json b = json_arg(a.at(2));
-                 if (!b.is_array() || b.size() != 4) throw UsageError("a box must be [xmin, ymin, xmax, ymax]");
-                 box = Box{b[0].get<double>(), b[1].get<double>(), b[2].get<double>(), b[3].get<double>()};
-             }
-             return Json{{"scale", hatch::auto_scale(a.at(1), box, base_option(a))}};
-         }}},
-        {"inside", {"LOOPS x y", [](Args& a) {
-             return Json{{"inside", hatch::point_in_loops(loops_from(json_arg(a.at(1))), a.number(2), a.number(3))}};
-         }}},
-        {"area", {"LOOPS", [](Args& a) {
-             return Json{{"area", hatch::region_area(hatch::rings_of(loops_from(json_arg(a.at(1)))))}};
-         }}},
-        {"lines", {"LOOPS [--pattern P] [--scale S] [--angle A] [--base PATTERN] [--first N]", [](Args& a) {
-             const Paths loops = loops_from(json_arg(a.at(1)));
-             const std::string pattern = a.option("pattern").value_or("ANSI31");
-             long long first = 5;
-             if (auto f = a.option("first")) {
-                 auto v = num::parse_int(*f);
-                 if (!v || *v < 0) throw UsageError("--first needs a count");
-                 first = *v;
-             }
-             hatch::HatchLines r = hatch::hatch_lines(loops, pattern, a.number_option("scale", 1.0),
-                                                      a.number_option("angle", 0.0), base_option(a));
-             Json segs = Json::array();
-             for (std::size_t i = 0; i < r.segments.size() && static_cast<long long>(i) < first; ++i)
-                 segs.push_back(Json::array({pt_json(r.segments[i].a), pt_json(r.segments[i].b)}));
-             std::size_t dots = 0;
-             double length = 0.0;
-             for (const hatch::Segment& s : r.segments) {
-                 if (s.a == s.b) ++dots;
-                 length += geom::dist(s.a, s.b);
-             }
-             return Json{{"outcome", outcome_name(r.outcome)},
-                         {"count", r.segments.size()},
-                         {"dots", dots},
-                         {"length", length},
-                         {"segments", segs}};
-         }}},
+const std::map<std::string, std::pair<std::string, HatchFn>>& hatch_functions() {
+    static const std::map<std::string, std::pair<std::string, HatchFn>> fns = {
+        {"list",
+         {"",
+          [](Args&) {
+              Json names = Json::array();
+              for (const auto& [name, p] : hatch::library()) names.push_back(name);
+              Json offered = Json::array();
+              for (const auto& c : hatch::PATTERNS) offered.push_back({{"name", c.name}, {"label", c.label}});
+              return Json{{"count", names.size()}, {"offered", offered}, {"names", names}};
+          }}},
+        {"pattern",
+         {"NAME [--scale S] [--angle A] [--base PATTERN]",
+          [](Args& a) {
+              const std::string& name = a.at(1);
+              auto base = base_option(a);
+              auto p = hatch::scaled_pattern(name, a.number_option("scale", 1.0), a.number_option("angle", 0.0), base);
+              return Json{{"name", hatch::upper_name(name)},
+                          {"label", hatch::pattern_label(name)},
+                          {"solid", !p.has_value()},
+                          {"spacing", hatch::pattern_spacing(name, base)},
+                          {"families", p ? pattern_json(*p) : Json::array()}};
+          }}},
+        {"auto_scale",
+         {"NAME BOX|null [--base PATTERN]",
+          [](Args& a) {
+              std::optional<Box> box;
+              if (a.at(2) != "null") {
+                  Json b = json_arg(a.at(2));
+                  if (!b.is_array() || b.size() != 4) throw UsageError("a box must be [xmin, ymin, xmax, ymax]");
+                  box = Box{b[0].get<double>(), b[1].get<double>(), b[2].get<double>(), b[3].get<double>()};
+              }
+              return Json{{"scale", hatch::auto_scale(a.at(1), box, base_option(a))}};
+          }}},
+        {"inside",
+         {"LOOPS x y",
+          [](Args& a) {
+              return Json{{"inside", hatch::point_in_loops(loops_from(json_arg(a.at(1))), a.number(2), a.number(3))}};
+          }}},
+        {"area",
+         {"LOOPS",
+          [](Args& a) {
+              return Json{{"area", hatch::region_area(hatch::rings_of(loops_from(json_arg(a.at(1)))))}};
+          }}},
+        {"lines",
+         {"LOOPS [--pattern P] [--scale S] [--angle A] [--base PATTERN] [--first N]",
+          [](Args& a) {
+              const Paths loops = loops_from(json_arg(a.at(1)));
+              const std::string pattern = a.option("pattern").value_or("ANSI31");
+              long long first = 5;
+              if (auto f = a.option("first")) {
+                  auto v = num::parse_int(*f);
+                  if (!v || *v < 0) throw UsageError("--first needs a count");
+                  first = *v;
+              }
+              hatch::HatchLines r = hatch::hatch_lines(loops, pattern, a.number_option("scale", 1.0),
+                                                       a.number_option("angle", 0.0), base_option(a));
+              Json segs = Json::array();
+              for (std::size_t i = 0; i < r.segments.size() && static_cast<long long>(i) < first; ++i)
+                  segs.push_back(Json::array({pt_json(r.segments[i].a), pt_json(r.segments[i].b)}));
+              std::size_t dots = 0;
+              double length = 0.0;
+              for (const hatch::Segment& s : r.segments) {
+                  if (s.a == s.b) ++dots;
+                  length += geom::dist(s.a, s.b);
+              }
+              return Json{{"outcome", outcome_name(r.outcome)},
+                          {"count", r.segments.size()},
+                          {"dots", dots},
+                          {"length", length},
+                          {"segments", segs}};
+          }}},
     };
     return fns;
 }
 
-std::string usage_text() {
+std::string hatch_usage() {
     std::string u = "<function> ...\n";
-    for (const auto& [name, f] : functions()) u += "      " + name + " " + f.first + "\n";
+    for (const auto& [name, f] : hatch_functions()) u += "      " + name + " " + f.first + "\n";
     u += "      (LOOPS [[[x, y], ...], ...], PATTERN [[angle, [bx, by], [ox, oy], [dashes]], ...],\n"
          "       BOX [xmin, ymin, xmax, ymax]: inline JSON, a file, or - for stdin)";
     return u;
 }
 
-VM_PROBE_COMMAND(Command{"hatch", usage_text(),
+VM_PROBE_COMMAND(Command{"hatch",
+                         hatch_usage(),
                          [](Args& a) {
-                             const auto& fns = functions();
+                             const auto& fns = hatch_functions();
                              auto it = fns.find(a.at(0));
                              if (it == fns.end()) throw UsageError("unknown hatch function: " + a.at(0));
                              print_json(it->second.second(a));

@@ -54,7 +54,7 @@ E kind_option(const Args& a, std::string_view name, E fallback) {
     return *v;
 }
 
-int run(Args& a) {
+int run_lasertext(Args& a) {
     fonts::install();
     if (!a.flag("no-gui")) ensure_gui_app();
 
@@ -118,7 +118,7 @@ VM_PROBE_COMMAND(Command{
     "TEXT [--height H] [--font F] [--bold 0|1] [--italic] [--mode stencil|outline] [--bridge W] [--bridges K] "
     "[--dir auto|v|h] [--spacing P] [--bar B] [--halign N] [--valign N] [--rings] [--no-gui]   "
     "(\\n in TEXT: line feed; ring areas are signed: outer rings > 0, holes < 0)",
-    run,
+    run_lasertext,
     {"height", "font", "bold", "mode", "bridge", "bridges", "dir", "spacing", "bar", "halign", "valign"}});
 
 }  // namespace

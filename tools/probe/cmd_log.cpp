@@ -40,7 +40,7 @@ Json file_json(const fs::path& p) {
     return Json{{"path", p.string()}, {"size", fs::file_size(p, ec)}};
 }
 
-int run(Args& a) {
+int run_log(Args& a) {
     use_data_folder(a.at(0));
     // As the crash handling does at the program's start: stacks are taken
     // at the throw.
@@ -93,7 +93,7 @@ int run(Args& a) {
 VM_PROBE_COMMAND(Command{"log",
                          "DATA STEP...   (the log in data folder DATA; steps: info TEXT | warn TEXT | error TEXT | "
                          "context TEXT | qt TEXT | qt-warning TEXT | pad BYTES)",
-                         run});
+                         run_log});
 
 }  // namespace
 }  // namespace vm::probe

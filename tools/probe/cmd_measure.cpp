@@ -40,7 +40,7 @@ Json analysis_json(const analysis::Analysis& r) {
     return j;
 }
 
-int run(Args& a) {
+int run_measure(Args& a) {
     if (!a.flag("no-fonts")) {
         fonts::install();
         ensure_gui_app();
@@ -70,7 +70,7 @@ int run(Args& a) {
 VM_PROBE_COMMAND(Command{"measure",
                          "FILE [--ids ID,ID,...] [--warnings] [--rows ID] [--no-fonts]   "
                          "(FILE: DXF or clipboard JSON; default every entity)",
-                         run,
+                         run_measure,
                          {"ids", "rows"}});
 
 }  // namespace

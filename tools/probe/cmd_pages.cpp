@@ -15,7 +15,7 @@
 namespace vm::probe {
 namespace {
 
-int run(Args& a) {
+int run_pages(Args& a) {
     if (!a.flag("no-fonts")) {
         fonts::install();
         ensure_gui_app();
@@ -37,7 +37,7 @@ int run(Args& a) {
     return 0;
 }
 
-VM_PROBE_COMMAND(Command{"pages", "FILE [--nr NR] [--no-fonts]   (FILE: DXF or clipboard JSON)", run, {"nr"}});
+VM_PROBE_COMMAND(Command{"pages", "FILE [--nr NR] [--no-fonts]   (FILE: DXF or clipboard JSON)", run_pages, {"nr"}});
 
 }  // namespace
 }  // namespace vm::probe

@@ -14,7 +14,7 @@
 namespace vm::probe {
 namespace {
 
-int run(Args& a) {
+int run_parts(Args& a) {
     if (!a.flag("no-fonts")) {
         fonts::install();
         ensure_gui_app();
@@ -54,7 +54,8 @@ int run(Args& a) {
     return 0;
 }
 
-VM_PROBE_COMMAND(Command{"parts", "FILE [--ids ID,ID,...] [--no-fonts]   (FILE: DXF or clipboard JSON)", run, {"ids"}});
+VM_PROBE_COMMAND(Command{
+    "parts", "FILE [--ids ID,ID,...] [--no-fonts]   (FILE: DXF or clipboard JSON)", run_parts, {"ids"}});
 
 }  // namespace
 }  // namespace vm::probe

@@ -14,7 +14,7 @@
 namespace vm::probe {
 namespace {
 
-int run(Args& a) {
+int run_recent(Args& a) {
     use_data_folder(a.at(0));
     recent::RecentFiles list;
     Json steps = Json::array();
@@ -58,7 +58,7 @@ int run(Args& a) {
 VM_PROBE_COMMAND(Command{"recent",
                          "DATA STEP...   (the recent-files list in data folder DATA; steps: add PATH | pin PATH | "
                          "unpin PATH | remove PATH | clear-missing | load)",
-                         run});
+                         run_recent});
 
 }  // namespace
 }  // namespace vm::probe

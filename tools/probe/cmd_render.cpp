@@ -153,7 +153,7 @@ Json render_png(const Document& doc, const std::string& out, Args& a) {
 
 namespace {
 
-int run(Args& a) {
+int run_render(Args& a) {
     fonts::install();
     ensure_gui_app();
     const std::unique_ptr<Document> doc = read_document(a.at(0));
@@ -168,7 +168,7 @@ VM_PROBE_COMMAND(Command{"render",
                          "[--dim-pen PX] [--dash-px PX] [--min-text PX] [--font F] [--mono] [--fast] [--no-aa]   "
                          "(IN: a drawing: .json as import --json or the clipboard writes it, .dxf, or - for JSON "
                          "on stdin)",
-                         run,
+                         run_render,
                          {"size", "bg", "pen", "dim-pen", "dash-px", "min-text", "font", "view"}});
 
 }  // namespace

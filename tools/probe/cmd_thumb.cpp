@@ -45,7 +45,7 @@ Json key_json(const QString& path) {
     return key ? Json(*key) : Json(nullptr);
 }
 
-int run(Args& a) {
+int run_thumb(Args& a) {
     if (a.size() == 0) throw UsageError("needs at least one FILE");
     const std::set<long long> front = front_numbers(a);
     const double threads = a.number_option("threads", thumbs::DEFAULT_THREADS);
@@ -86,7 +86,7 @@ int run(Args& a) {
 VM_PROBE_COMMAND(Command{"thumb",
                          "FILE... [--front N[,N...]] [--threads N]   (thumbnails of the files through the loader "
                          "and its cache: one JSON line per answer as it arrives, then jobs and ms)",
-                         run,
+                         run_thumb,
                          {"front", "threads"}});
 
 }  // namespace

@@ -13,7 +13,7 @@ Json xf_json(const transform::Xf& x) {
                 {"ty", x.ty},   {"s", x.s},   {"rot", x.rot}, {"mirror", x.mirror}, {"phi", x.phi}};
 }
 
-int run(Args& a) {
+int run_transform(Args& a) {
     EntityPtr e = entity_from_row(json_arg(a.at(0)));
     const std::string& op = a.at(1);
     auto need = [&](std::size_t n) {
@@ -52,7 +52,7 @@ int run(Args& a) {
 VM_PROBE_COMMAND(Command{"transform",
                          "ROW move DX DY | rotate CX CY ANGLE | scale CX CY K | mirror X1 Y1 X2 Y2\n"
                          "      (ROW: {\"cls\":..,\"st\":{..}} inline, file or -)",
-                         run});
+                         run_transform});
 
 }  // namespace
 }  // namespace vm::probe

@@ -101,7 +101,7 @@ void put_into_first_tab(MainWindow& w, std::unique_ptr<Document> doc) {
     w.update_tab_label(w.tab());
 }
 
-int run(Args& a) {
+int run_window(Args& a) {
     if (a.size() != 2) throw UsageError("needs IN and SCRIPT");
     const auto [width, height] = size_option(a, {WINDOW_W, WINDOW_H});
     const auto settings = set_options(a);
@@ -182,7 +182,7 @@ VM_PROBE_COMMAND(Command{"window",
                          "IN|none SCRIPT|- [--size WxH] [--screen WxH] [--data DIR] [--set KEY=JSON]... [--timing]   "
                          "(the main window driven by a script; one JSON line per step; --timing: each step's "
                          "frames and idle time from its input)",
-                         run,
+                         run_window,
                          {"size", "screen", "data", "set"}});
 
 }  // namespace

@@ -68,6 +68,6 @@ Json render_png(const Document& doc, const std::string& out, Args& a);
 }  // namespace vm::probe
 
 #define VM_PROBE_READER(ext, fn) \
-    static const bool VM_PROBE_CONCAT(vm_probe_reader_, __LINE__) = ::vm::probe::register_reader(ext, fn)
+    static const bool VM_PROBE_CONCAT(vm_probe_reader_, __COUNTER__) = ::vm::probe::register_reader(ext, fn)
 #define VM_PROBE_WRITER(ext, fn) \
-    static const bool VM_PROBE_CONCAT(vm_probe_writer_, __LINE__) = ::vm::probe::register_writer(ext, fn)
+    static const bool VM_PROBE_CONCAT(vm_probe_writer_, __COUNTER__) = ::vm::probe::register_writer(ext, fn)

@@ -68,4 +68,4 @@ void report_field(std::string key, Json value);
 }  // namespace vm::probe
 
 #define VM_PROBE_EDIT_OP(...) \
-    static const bool VM_PROBE_CONCAT(vm_probe_edit_op_, __LINE__) = ::vm::probe::register_edit_op(__VA_ARGS__)
+    static const bool VM_PROBE_CONCAT(vm_probe_edit_op_, __COUNTER__) = ::vm::probe::register_edit_op(__VA_ARGS__)

@@ -110,7 +110,9 @@ Json document_json(const Document& doc, const std::string& summary);
 
 }  // namespace vm::probe
 
+// The registration macros name their flag by __COUNTER__, unique within a
+// translation unit that holds several sources (a unity build's batch).
 #define VM_PROBE_CONCAT2(a, b) a##b
 #define VM_PROBE_CONCAT(a, b) VM_PROBE_CONCAT2(a, b)
 #define VM_PROBE_COMMAND(...) \
-    static const bool VM_PROBE_CONCAT(vm_probe_registered_, __LINE__) = ::vm::probe::register_command(__VA_ARGS__)
+    static const bool VM_PROBE_CONCAT(vm_probe_registered_, __COUNTER__) = ::vm::probe::register_command(__VA_ARGS__)

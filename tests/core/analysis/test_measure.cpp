@@ -332,7 +332,7 @@ TEST(MeasureAnalyze, HoleGroupsSortRoundFirstByDiameterThenByName) {
     EXPECT_NEAR(a.net_area, 40000 - holes, 1e-6);
 }
 
-std::shared_ptr<test::FakeFonts> square_font() {
+std::shared_ptr<test::FakeFonts> measure_square_font() {
     auto f = std::make_shared<test::FakeFonts>();
     f->width = [](std::string_view line) { return 1.0 * static_cast<double>(line.size()); };
     f->outline = [](std::string_view line, double) {
@@ -347,7 +347,7 @@ std::shared_ptr<test::FakeFonts> square_font() {
 }
 
 TEST(MeasureAnalyze, StencilTextIsOneHoleWithAPiercePerLetterRing) {
-    const ScopedFontServices fonts(square_font());
+    const ScopedFontServices fonts(measure_square_font());
     Document doc;
     test::rect_polyline(doc, -20, -20, 80, 40);
     auto t = make<LaserText>();

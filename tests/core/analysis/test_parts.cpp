@@ -150,7 +150,7 @@ TEST(Parts, NamesFromShapeAndSize) {
     }
 }
 
-std::shared_ptr<test::FakeFonts> square_font() {
+std::shared_ptr<test::FakeFonts> parts_square_font() {
     auto f = std::make_shared<test::FakeFonts>();
     f->width = [](std::string_view line) { return 1.0 * static_cast<double>(line.size()); };
     f->outline = [](std::string_view line, double) {
@@ -165,7 +165,7 @@ std::shared_ptr<test::FakeFonts> square_font() {
 }
 
 TEST(Parts, LaserTextAloneIsNamedByItsTextWithSingleBlanks) {
-    const ScopedFontServices fonts(square_font());
+    const ScopedFontServices fonts(parts_square_font());
     for (const auto& [text, want] : std::vector<std::pair<std::string, std::string>>{
              {"AB   CD", "Napis AB CD"},
              {"  Zażółć\u00A0 gęślą  ", "Napis Zażółć gęślą"},

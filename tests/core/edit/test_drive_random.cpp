@@ -211,7 +211,7 @@ std::string states(const StateMap& m) {
 std::string dump(const Document& doc) { return test::doc_dump(doc).dump(); }
 
 // The states as the undo step applies them.
-void apply_states(Document& doc, const StateMap& states) {
+void apply_random_states(Document& doc, const StateMap& states) {
     for (const auto& [id, st] : states)
         if (Entity* e = doc.entities.get(id)) {
             e->set_state(*st);
@@ -268,7 +268,7 @@ TEST(DriveRandom, SameStatesAsTheWholeDrawingDrive) {
                 ++with_states;
                 // More moved than the two measured contours: contours inside the moving one.
                 if (got.before.size() > 6) ++moved_along;
-                if (mk.chance(0.5)) apply_states(doc, got.after);  // the drawing goes on from the result
+                if (mk.chance(0.5)) apply_random_states(doc, got.after);  // the drawing goes on from the result
             }
             if (mk.chance(0.3)) doc.remove(d->id);
         }

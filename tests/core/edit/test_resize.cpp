@@ -44,10 +44,10 @@ const T& state(const Edit& e, int id) {
     return none;
 }
 
-struct Sel {
+struct ResizeSel {
     Document doc;
     Ents ents;
-    explicit Sel(std::vector<EntityPtr> list) {
+    explicit ResizeSel(std::vector<EntityPtr> list) {
         for (EntityPtr& e : list) ents.push_back(doc.entities.get(doc.add(std::move(e))));
     }
 };
@@ -60,7 +60,7 @@ TEST(ResizeInfo, ReferencePointsAndHoleSelections) {
     auto dim = make<Dimension>();
     static_cast<Dimension&>(*dim).p1 = {-100, -100};
     static_cast<Dimension&>(*dim).p2 = {300, 300};
-    Sel holes({make<Circle>(Pt{0, 0}, 5.0), make<Circle>(Pt{40, 0}, 5.0), make<Circle>(Pt{40, 20}, 5.0), dim});
+    ResizeSel holes({make<Circle>(Pt{0, 0}, 5.0), make<Circle>(Pt{40, 0}, 5.0), make<Circle>(Pt{40, 20}, 5.0), dim});
     const auto in = info(holes.ents, "LD");
     ASSERT_TRUE(in);
     EXPECT_TRUE(in->holes);
@@ -69,7 +69,7 @@ TEST(ResizeInfo, ReferencePointsAndHoleSelections) {
     EXPECT_DOUBLE_EQ(in->x, 20);  // the centre whatever the code
     EXPECT_DOUBLE_EQ(in->y, 10);
     EXPECT_DOUBLE_EQ(in->w, 50);  // the dimension gives no box
-    Sel two({make<Circle>(Pt{0, 0}, 5.0), make<Circle>(Pt{40, 0}, 6.0)});
+    ResizeSel two({make<Circle>(Pt{0, 0}, 5.0), make<Circle>(Pt{40, 0}, 6.0)});
     const auto t = info(two.ents, "PG");
     EXPECT_FALSE(t->holes);
     EXPECT_FALSE(t->diam);
@@ -84,7 +84,7 @@ TEST(ResizeInfo, ReferencePointsAndHoleSelections) {
 }
 
 TEST(ResizeSimple, MoveRotateAndHoleDiameterMessages) {
-    Sel s({make<Line>(Pt{0, 0}, Pt{10, 0}), make<Circle>(Pt{5, 5}, 2.0)});
+    ResizeSel s({make<Line>(Pt{0, 0}, Pt{10, 0}), make<Circle>(Pt{5, 5}, 2.0)});
     const Edit m = move(s.ents, 10, 0);
     EXPECT_EQ(m.msg, "Przesunięto o (10; 0)");
     EXPECT_TRUE(m.keep_refs);
@@ -97,7 +97,7 @@ TEST(ResizeSimple, MoveRotateAndHoleDiameterMessages) {
     EXPECT_EQ(d.msg, "Średnica otworu → Ø8");
     ASSERT_EQ(d.changes.size(), 1u);  // only the circle
     EXPECT_EQ(state<Circle>(d, 2).radius, 4.0);
-    Sel three({make<Circle>(Pt{0, 0}, 1.0), make<Circle>(Pt{5, 0}, 1.0), make<Circle>(Pt{9, 0}, 1.0)});
+    ResizeSel three({make<Circle>(Pt{0, 0}, 1.0), make<Circle>(Pt{5, 0}, 1.0), make<Circle>(Pt{9, 0}, 1.0)});
     EXPECT_EQ(set_hole_diameter(three.ents, 2.5).msg, "Średnica 3 otworów → Ø2,5");
     for (double k : {0.0, -1.0})
         try {
@@ -109,7 +109,7 @@ TEST(ResizeSimple, MoveRotateAndHoleDiameterMessages) {
 }
 
 TEST(ResizeStretch, PlateWithFilletsAndAHoleKeepsRadiiAndHole) {
-    Sel s({plate(), make<Circle>(Pt{50, 25}, 5.0)});
+    ResizeSel s({plate(), make<Circle>(Pt{50, 25}, 5.0)});
     const Edit e = resize::resize(s.ents, {0, 0}, 2, 1);
     EXPECT_EQ(e.msg, "Wydłużono X ×2, Y ×1 — otwory bez zmian, przesunięte");
     EXPECT_TRUE(e.keep_refs);
@@ -131,7 +131,7 @@ TEST(ResizeStretch, PlateWithFilletsAndAHoleKeepsRadiiAndHole) {
 TEST(ResizeStretch, SlotEndsStayRoundAndALensIsRefitted) {
     // Slot: two semicircles joined by lines.
     auto slot = make<Polyline>(std::vector<Vertex>{{0, 0, 0}, {40, 0, 1}, {40, 20, 0}, {0, 20, 1}}, true);
-    Sel s({std::move(slot)});
+    ResizeSel s({std::move(slot)});
     const Edit e = resize::resize(s.ents, {-10, 0}, 2, 1);
     const auto& p = state<Polyline>(e, 1);
     EXPECT_NEAR(seg_len(p.vertices[1], p.vertices[2]), 20, 1e-9);  // radius 10 kept
@@ -139,8 +139,8 @@ TEST(ResizeStretch, SlotEndsStayRoundAndALensIsRefitted) {
     EXPECT_NEAR(p.vertices[0].x, 0, 1e-9);                        // left end: its extreme point -10 is the centre
     EXPECT_EQ(e.msg, "Wydłużono X ×2, Y ×1");
     // A lens (two arcs end to end) inside a plate is no hole: re-fitted.
-    Sel l({plate(), make<Arc>(Pt{50, 15}, 14.142135623730951, 45.0, 135.0),
-           make<Arc>(Pt{50, 35}, 14.142135623730951, 225.0, 315.0)});
+    ResizeSel l({plate(), make<Arc>(Pt{50, 15}, 14.142135623730951, 45.0, 135.0),
+                 make<Arc>(Pt{50, 35}, 14.142135623730951, 225.0, 315.0)});
     const Edit le = resize::resize(l.ents, {0, 0}, 2, 1);
     const auto& a = state<Arc>(le, 2);
     EXPECT_NEAR(a.center.x + a.radius * std::cos(a.start * PI / 180), 120, 1e-6);  // start (60,25) -> (120,25)
@@ -151,7 +151,7 @@ TEST(ResizeStretch, SlotEndsStayRoundAndALensIsRefitted) {
 TEST(ResizeScale, AffineTurnsCirclesAndArcsIntoEllipses) {
     auto circ = make<Circle>(Pt{10, 0}, 5.0);
     circ->layer = "A";
-    Sel s({std::move(circ), make<Arc>(Pt{0, 0}, 10.0, 0.0, 90.0)});
+    ResizeSel s({std::move(circ), make<Arc>(Pt{0, 0}, 10.0, 0.0, 90.0)});
     const Edit e = resize::resize(s.ents, {0, 0}, 2, 1, resize::ResizeMode::Scale);
     EXPECT_EQ(e.msg, "Przeskalowano X ×2, Y ×1 — okręgi/łuki → elipsy: 2");
     EXPECT_EQ(e.removes, (std::vector<int>{1, 2}));
@@ -180,7 +180,7 @@ TEST(ResizeScale, AffineTurnsCirclesAndArcsIntoEllipses) {
 TEST(ResizeScale, UniformIsASimilarity) {
     auto txt = make<Text>();
     static_cast<Text&>(*txt).height = 2;
-    Sel s({make<Circle>(Pt{10, 0}, 4.0), std::move(txt)});
+    ResizeSel s({make<Circle>(Pt{10, 0}, 4.0), std::move(txt)});
     const Edit e = resize::resize(s.ents, {0, 0}, 1.5, 1.5, resize::ResizeMode::Scale);
     EXPECT_EQ(e.msg, "Przeskalowano ×1,5");
     EXPECT_TRUE(e.adds.empty());
@@ -190,8 +190,8 @@ TEST(ResizeScale, UniformIsASimilarity) {
 
 TEST(ResizeHatch, HatchLoopsFollowTheBoundaryAndThePatternScales) {
     auto h = make<Hatch>(Paths{{{0, 0}, {100, 0}, {100, 50}, {0, 50}}}, "ANSI31", 2.0);
-    Sel s({make<Polyline>(std::vector<Vertex>{{0, 0, 0}, {100, 0, 0}, {100, 50, 0}, {0, 50, 0}}, true),
-           std::move(h)});
+    ResizeSel s(
+        {make<Polyline>(std::vector<Vertex>{{0, 0, 0}, {100, 0, 0}, {100, 50, 0}, {0, 50, 0}}, true), std::move(h)});
     for (const auto& row : resize::RESIZE_MODES) {
         const Edit e = resize::resize(s.ents, {0, 0}, 2, 0.5, row.value);
         const auto& hh = state<Hatch>(e, 2);
@@ -206,9 +206,9 @@ TEST(ResizeHatch, HatchLoopsFollowTheBoundaryAndThePatternScales) {
 TEST(ResizeStretch, HugeAndBrokenCoordinatesNeverCrash) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     // Arc ends far beyond what a 64-bit grid key holds, and one that is NaN.
-    Sel s({make<Arc>(Pt{1e300, -1e300}, 5.0, 0.0, 90.0), make<Arc>(Pt{1e300, -1e300}, 5.0, 90.0, 180.0),
-           make<Arc>(Pt{nan, 0}, 5.0, 0.0, 90.0),
-           make<Polyline>(std::vector<Vertex>{{1e25, 0, 0.5}, {1e25 + 10, 0, 0}}, false)});
+    ResizeSel s({make<Arc>(Pt{1e300, -1e300}, 5.0, 0.0, 90.0), make<Arc>(Pt{1e300, -1e300}, 5.0, 90.0, 180.0),
+                 make<Arc>(Pt{nan, 0}, 5.0, 0.0, 90.0),
+                 make<Polyline>(std::vector<Vertex>{{1e25, 0, 0.5}, {1e25 + 10, 0, 0}}, false)});
     const Edit e = resize::resize(s.ents, {0, 0}, 2, 1);
     EXPECT_EQ(e.changes.size(), 4u);
 }
@@ -216,7 +216,7 @@ TEST(ResizeStretch, HugeAndBrokenCoordinatesNeverCrash) {
 TEST(ResizeFinite, AMovePastTheLargestNumberIsToldApart) {
     // A 100 × 50 rectangle sized to 1e308 wide, then placed at 1,7e308: its
     // far edge lies past the largest number.
-    Sel s({make<Polyline>(std::vector<Vertex>{{0, 0, 0}, {100, 0, 0}, {100, 50, 0}, {0, 50, 0}}, true)});
+    ResizeSel s({make<Polyline>(std::vector<Vertex>{{0, 0, 0}, {100, 0, 0}, {100, 50, 0}, {0, 50, 0}}, true)});
     const Edit sized = resize::resize(s.ents, {0, 0}, 1e306, 1e306, ResizeMode::Stretch);
     EXPECT_TRUE(finite_edit(sized));
     const auto& big = state<Polyline>(sized, s.ents[0]->id);

@@ -31,7 +31,7 @@ void expect_pt(std::optional<Pt> p, double x, double y, double tol = 1e-9) {
     EXPECT_NEAR(p->y, y, tol);
 }
 
-std::string row(const Entity& e, const std::string& label) {
+std::string property_row(const Entity& e, const std::string& label) {
     for (const auto& r : e.describe())
         if (r.label == label) return r.value;
     return "<missing>";
@@ -180,9 +180,9 @@ TEST(Line, GripsDistanceAndRows) {
     EXPECT_EQ(ref_names(l), (std::vector<std::string>{"p1", "p2", "mid"}));
 
     Line down(Pt{0, 0}, Pt{0, -1});
-    EXPECT_EQ(row(down, "Kąt"), "270°");
+    EXPECT_EQ(property_row(down, "Kąt"), "270°");
     Line right(Pt{0, 0}, Pt{1, 0});
-    EXPECT_EQ(row(right, "Kąt"), "0°");
+    EXPECT_EQ(property_row(right, "Kąt"), "0°");
     Line d(Pt{1, 1}, Pt{4, 5});
     EXPECT_EQ(d.describe(), (std::vector<PropRow>{{"Długość", "5"}, {"Kąt", "53.13°"}, {"ΔX", "3"}, {"ΔY", "4"}}));
 }
@@ -222,7 +222,7 @@ TEST(Arc, FullCircleWhenAnglesAreEqual) {
     Arc a(Pt{0, 0}, 2, 30, 30);
     EXPECT_EQ(a.paths()->front().size(), 121u);
     EXPECT_NEAR(a.paths()->front().front().x, 2 * std::cos(30 * std::numbers::pi / 180), 1e-12);
-    EXPECT_EQ(row(a, "Kąt łuku"), "360°");
+    EXPECT_EQ(property_row(a, "Kąt łuku"), "360°");
     auto names = ref_names(a);
     for (const char* q : {"q0", "q90", "q180", "q270"}) EXPECT_NE(std::find(names.begin(), names.end(), q), names.end());
     EXPECT_NEAR(a.distance(-3, 0), 1, 1e-12);  // never falls back to the end points
@@ -273,7 +273,7 @@ TEST(Ellipse, HalfEllipse) {
     EXPECT_EQ(e.paths()->front().size(), 65u);
     EXPECT_EQ(ref_names(e), (std::vector<std::string>{"c", "q0", "q1", "q2", "s", "e", "mid"}));
     expect_pt(e.ref_point("mid"), 0, 5);
-    EXPECT_EQ(row(e, "Łuk elipsy"), "180°");
+    EXPECT_EQ(property_row(e, "Łuk elipsy"), "180°");
     Ellipse piece;
     piece.start = 0;
     piece.end = 0.01;
@@ -355,7 +355,7 @@ TEST(Polyline, DegenerateCases) {
     dup.move_grip("v9", {7, 7});
     dup.move_grip("x1", {7, 7});
     EXPECT_EQ(dup.vertices.size(), 3u);
-    EXPECT_EQ(row(Polyline({{0, 0, 0}, {3, 4, 0}}, false), "Zamknięta"), "nie");
+    EXPECT_EQ(property_row(Polyline({{0, 0, 0}, {3, 4, 0}}, false), "Zamknięta"), "nie");
 }
 
 TEST(Text, BoxWithoutFontServices) {
@@ -419,7 +419,7 @@ TEST(Text, MeasuredByTheFontServicesAndCodePoints) {
     EXPECT_DOUBLE_EQ(t.line_width(t.text), 3 * 2 * 0.75);
     Text long_text;
     long_text.text = std::string(30, 'a') + "ąęłóżźćńśĄ" + "tail";
-    EXPECT_EQ(row(long_text, "Treść"), std::string(30, 'a') + "ąęłóżźćńśĄ");
+    EXPECT_EQ(property_row(long_text, "Treść"), std::string(30, 'a') + "ąęłóżźćńśĄ");
 }
 
 TEST(LaserText, DefaultsFallbackAndBridgeWidth) {
@@ -435,9 +435,9 @@ TEST(LaserText, DefaultsFallbackAndBridgeWidth) {
     EXPECT_EQ(t.islands_left(), 0);
     EXPECT_EQ(t.paths()->size(), 1u);  // the text box
     EXPECT_EQ(t.bbox(), (Box{0, 0, 30, 20}));
-    EXPECT_EQ(row(t, "Konturów"), "0");
-    EXPECT_EQ(row(t, "Mostek"), "1.6 (auto)");
-    EXPECT_EQ(row(t, "Rodzaj"), "Napis wycinany w blasze (mostki)");
+    EXPECT_EQ(property_row(t, "Konturów"), "0");
+    EXPECT_EQ(property_row(t, "Mostek"), "1.6 (auto)");
+    EXPECT_EQ(property_row(t, "Rodzaj"), "Napis wycinany w blasze (mostki)");
     t.height = 5;
     EXPECT_DOUBLE_EQ(t.bridge_width(), 1);
     t.height = 100;
@@ -445,10 +445,10 @@ TEST(LaserText, DefaultsFallbackAndBridgeWidth) {
     t.bridge = 2.5;
     EXPECT_DOUBLE_EQ(t.bridge_width(), 2.5);
     t.mode = LaserMode::Outline;
-    EXPECT_EQ(row(t, "Mostek"), "<missing>");
-    EXPECT_EQ(row(t, "Rodzaj"), "Litery jako detale (bez mostków)");
+    EXPECT_EQ(property_row(t, "Mostek"), "<missing>");
+    EXPECT_EQ(property_row(t, "Rodzaj"), "Litery jako detale (bez mostków)");
     t.mode = LaserMode::Stencil;
-    EXPECT_EQ(row(t, "Rodzaj"), "Napis wycinany w blasze (mostki)");
+    EXPECT_EQ(property_row(t, "Rodzaj"), "Napis wycinany w blasze (mostki)");
 }
 
 TEST(LaserText, ContoursFromTheBuildAndExplode) {
@@ -479,7 +479,7 @@ TEST(LaserText, ContoursFromTheBuildAndExplode) {
     EXPECT_NEAR(b.xmin, -15, 1e-9);
     EXPECT_NEAR(b.ymax, 15, 1e-9);
     EXPECT_EQ(t.islands_left(), 1);
-    EXPECT_EQ(row(t, "Konturów"), "2");
+    EXPECT_EQ(property_row(t, "Konturów"), "2");
     auto polys = t.explode();
     ASSERT_EQ(polys.size(), 2u);  // one closed polyline per ring
     EXPECT_TRUE(polys[0]->closed);
@@ -786,7 +786,7 @@ TEST(Polyline, ClosingArcAndIgnoredLastBulge) {
     Polyline repeated({{0, 0, 0}, {4, 0, 0}, {4, 3, 0}, {0, 0, 0}}, true);
     EXPECT_EQ(ref_names(repeated), (std::vector<std::string>{"v0", "v1", "v2", "v3", "m0", "m1", "m2"}));
     EXPECT_DOUBLE_EQ(repeated.length(), 12);
-    EXPECT_EQ(row(repeated, "Pole"), "6 mm²");
+    EXPECT_EQ(property_row(repeated, "Pole"), "6 mm²");
     // A short chord with a bulge counts as straight in the length.
     Polyline tiny({{0, 0, 1}, {1e-10, 0, 0}}, false);
     EXPECT_DOUBLE_EQ(tiny.length(), 1e-10);

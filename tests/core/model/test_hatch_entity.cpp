@@ -17,12 +17,12 @@ using nlohmann::json;
 
 namespace {
 
-Path square(double x0, double y0, double side) {
+Path square_path(double x0, double y0, double side) {
     return {{x0, y0}, {x0 + side, y0}, {x0 + side, y0 + side}, {x0, y0 + side}};
 }
 
 // A plate 0..100 with a hole 20..80 and an island 40..60 inside the hole.
-Paths plate_with_island() { return {square(0, 0, 100), square(20, 20, 60), square(40, 40, 20)}; }
+Paths plate_with_island() { return {square_path(0, 0, 100), square_path(20, 20, 60), square_path(40, 40, 20)}; }
 
 std::string row(const Entity& e, const std::string& label) {
     for (const auto& r : e.describe())
@@ -106,11 +106,11 @@ TEST(HatchEntity, LinesAreTheRegionsLinesAndLeaveTheHoleEmpty) {
     EXPECT_GE(in_island, 8u);
 
     // A 100 mm square in ANSI31 at scale 1 gives 45 lines.
-    EXPECT_EQ(Hatch({square(0, 0, 100)}).hatch_lines().size(), 45u);
+    EXPECT_EQ(Hatch({square_path(0, 0, 100)}).hatch_lines().size(), 45u);
 }
 
 TEST(HatchEntity, LinesAreCachedUntilAChange) {
-    Hatch h({square(0, 0, 100)});
+    Hatch h({square_path(0, 0, 100)});
     const auto* first = &h.hatch_lines();
     EXPECT_EQ(&h.hatch_lines(), first);
     const auto gen = Entity::GEN.load();
@@ -132,7 +132,7 @@ TEST(HatchEntity, LinesAreCachedUntilAChange) {
     EXPECT_TRUE(h.is_solid());
 
     // transform_points maps every point and invalidates.
-    Hatch t({square(0, 0, 10)});
+    Hatch t({square_path(0, 0, 10)});
     const Box b0 = t.bbox();
     EXPECT_EQ(b0, (Box{0, 0, 10, 10}));
     t.transform_points([](Pt p) { return Pt{p.x * 2, p.y + 5}; });
@@ -141,7 +141,7 @@ TEST(HatchEntity, LinesAreCachedUntilAChange) {
 }
 
 TEST(HatchEntity, TooDenseFlag) {
-    Hatch h({square(0, 0, 100)});
+    Hatch h({square_path(0, 0, 100)});
     EXPECT_FALSE(h.is_too_dense());  // generates first: ANSI31 fits
 
     // Lines 3.175e-5 apart across a 141 mm diagonal: over 20000 lines.
@@ -161,7 +161,7 @@ TEST(HatchEntity, TooDenseFlag) {
     EXPECT_TRUE(h.is_too_dense());
 
     // A pattern that fits again clears it.
-    h.loops = {square(0, 0, 100)};
+    h.loops = {square_path(0, 0, 100)};
     h.scale = 1.0;
     h.invalidate();
     EXPECT_FALSE(h.is_too_dense());
@@ -169,8 +169,7 @@ TEST(HatchEntity, TooDenseFlag) {
 
     // A foreign pattern of 1e-6 mm dashes on a 10 m region stops at the
     // segment cap with the too-dense verdict (and returns at once).
-    Hatch evil({square(0, 0, 10000)}, "EVIL", 1.0, 0.0,
-               hatch::Pattern{{0.0, {0, 0}, {0, 10}, {1e-6, -1e-6}}});
+    Hatch evil({square_path(0, 0, 10000)}, "EVIL", 1.0, 0.0, hatch::Pattern{{0.0, {0, 0}, {0, 10}, {1e-6, -1e-6}}});
     EXPECT_TRUE(evil.hatch_lines().empty());
     EXPECT_TRUE(evil.is_too_dense());
 
@@ -206,13 +205,13 @@ TEST(HatchEntity, DescribeRowsAndLabel) {
     EXPECT_EQ(h.describe(), want);
     EXPECT_EQ(h.label(), "kreskowanie ANSI31");
 
-    Hatch solid({square(0, 0, 10)}, "solid");
+    Hatch solid({square_path(0, 0, 10)}, "solid");
     const std::vector<PropRow> want_solid = {{"Wzór", "Pełne wypełnienie"}, {"Pole", "100"}, {"Pętle", "1"}};
     EXPECT_EQ(solid.describe(), want_solid);
     EXPECT_EQ(solid.label(), "wypełnienie");
 
     // A name the offered list lacks is shown as stored; numbers in the short form.
-    Hatch honey({square(0, 0, 3)}, "honey", 1.0 / 3.0, -12.345);
+    Hatch honey({square_path(0, 0, 3)}, "honey", 1.0 / 3.0, -12.345);
     EXPECT_EQ(row(honey, "Wzór"), "honey");
     EXPECT_EQ(row(honey, "Skala"), "0.33");
     EXPECT_EQ(row(honey, "Kąt"), "-12.35°");
@@ -220,7 +219,7 @@ TEST(HatchEntity, DescribeRowsAndLabel) {
 }
 
 TEST(HatchEntity, GripMovesTheRegion) {
-    Hatch h({square(10, 20, 10)});
+    Hatch h({square_path(10, 20, 10)});
     const auto g = h.grips();
     ASSERT_EQ(g.size(), 1u);
     EXPECT_EQ(g[0].key, "c");
@@ -284,7 +283,7 @@ TEST(HatchEntity, StateJsonRoundTripWithOwnPattern) {
 }
 
 TEST(HatchEntity, BadStateValuesAreRefusedAndChangeNothing) {
-    Hatch h({square(0, 0, 10)}, "ANSI32", 2.0, 10.0);
+    Hatch h({square_path(0, 0, 10)}, "ANSI32", 2.0, 10.0);
     const auto before = h.state_json();
     const char* bad[] = {
         R"({"loops":{}})",

@@ -20,7 +20,7 @@ using nlohmann::json;
 
 namespace {
 
-Path square(double x0, double y0, double side) {
+Path square_loop(double x0, double y0, double side) {
     return {{x0, y0}, {x0 + side, y0}, {x0 + side, y0 + side}, {x0, y0 + side}};
 }
 
@@ -74,7 +74,7 @@ TEST(HatchLines, SquareInAnsi31) {
     // 100 mm square, lines 3.175 mm apart at 45°: the diagonal of 141.4 mm
     // holds 44.5 line distances; the line through the corner (0, 0) lies
     // within the shift of it, so lines -22 ... 22 cross: 45 segments.
-    const Paths loops = {square(0, 0, 100)};
+    const Paths loops = {square_loop(0, 0, 100)};
     HatchLines h = hatch_lines(loops, "ANSI31", 1.0, 0.0);
     EXPECT_EQ(h.outcome, LinesOutcome::done);
     EXPECT_EQ(h.segments.size(), 45u);
@@ -91,7 +91,7 @@ TEST(HatchLines, SquareInAnsi31) {
 }
 
 TEST(HatchLines, HoleLeftEmptyIslandFilled) {
-    const Paths loops = {square(0, 0, 100), square(20, 20, 60), square(40, 40, 20)};
+    const Paths loops = {square_loop(0, 0, 100), square_loop(20, 20, 60), square_loop(40, 40, 20)};
     HatchLines h = hatch_lines(loops, "ANSI37", 1.0, 0.0);
     ASSERT_EQ(h.outcome, LinesOutcome::done);
     expect_inside(loops, h);
@@ -129,13 +129,13 @@ TEST(HatchLines, LinesThroughVerticesCountOnce) {
     EXPECT_NEAR(total_length(h), 20 + 40 + 20, 1e-9);
     // Along the square's edges: the bottom edge's line is inside by the
     // half-open rule, the top edge's is not.
-    h = generate_lines(rings_of({square(0, 0, 40)}), exact(0, {0, 10}));
+    h = generate_lines(rings_of({square_loop(0, 0, 40)}), exact(0, {0, 10}));
     ASSERT_EQ(h.segments.size(), 4u);
     EXPECT_NEAR(total_length(h), 160, 1e-9);
 }
 
 TEST(HatchLines, FirstDashStartsAtTheLineOrigin) {
-    const Paths loops = {square(-20, -20, 40)};
+    const Paths loops = {square_loop(-20, -20, 40)};
     const Pattern p = {{0.0, {0, 0}, {2.5, 10}, {5, -5}}};
     HatchLines h = hatch_lines(loops, "FOREIGN", 1.0, 0.0, p);
     ASSERT_EQ(h.outcome, LinesOutcome::done);
@@ -162,7 +162,7 @@ TEST(HatchLines, FirstDashStartsAtTheLineOrigin) {
 }
 
 TEST(HatchLines, DotsAreZeroLengthSegments) {
-    const Paths loops = {square(0, 0, 50)};
+    const Paths loops = {square_loop(0, 0, 50)};
     HatchLines h = hatch_lines(loops, "DOTS", 1.0, 0.0);
     ASSERT_EQ(h.outcome, LinesOutcome::done);
     ASSERT_GT(h.segments.size(), 900u);  // one dot per 1.5875² mm²
@@ -172,23 +172,23 @@ TEST(HatchLines, DotsAreZeroLengthSegments) {
         EXPECT_TRUE(point_in_loops(loops, s.a.x, s.a.y));
     }
     // A dot exactly on a piece's end is kept.
-    h = generate_lines(rings_of({square(0, 0, 10)}), exact(0, {0, 5}, {0, -5}));
+    h = generate_lines(rings_of({square_loop(0, 0, 10)}), exact(0, {0, 5}, {0, -5}));
     EXPECT_EQ(h.segments.size(), 2u * 3u);  // lines y = 0 and 5, dots at x = 0, 5, 10
 }
 
 TEST(HatchLines, NoRegionAndSolid) {
     EXPECT_EQ(hatch_lines({}, "ANSI31", 1, 0).outcome, LinesOutcome::no_region);
     EXPECT_EQ(hatch_lines({{{0, 0}, {1, 1}}}, "ANSI31", 1, 0).outcome, LinesOutcome::no_region);
-    HatchLines h = hatch_lines({square(0, 0, 10)}, "solid", 1, 0);
+    HatchLines h = hatch_lines({square_loop(0, 0, 10)}, "solid", 1, 0);
     EXPECT_EQ(h.outcome, LinesOutcome::no_region);
     EXPECT_TRUE(h.segments.empty());
     // A name missing from the set draws as ANSI31.
-    EXPECT_EQ(hatch_lines({square(0, 0, 10)}, "NO_SUCH", 1, 0).segments,
-              hatch_lines({square(0, 0, 10)}, "ANSI31", 1, 0).segments);
+    EXPECT_EQ(hatch_lines({square_loop(0, 0, 10)}, "NO_SUCH", 1, 0).segments,
+              hatch_lines({square_loop(0, 0, 10)}, "ANSI31", 1, 0).segments);
 }
 
 TEST(HatchLines, TooDenseByLineDistance) {
-    const Paths loops = {square(0, 0, 100)};  // diagonal 141.4 mm
+    const Paths loops = {square_loop(0, 0, 100)};  // diagonal 141.4 mm
     // ANSI31 at scale s has lines 3.175 s apart: more than 20000 across the
     // diagonal below s = 0.002227.
     HatchLines h = hatch_lines(loops, "ANSI31", 0.002, 0.0);
@@ -202,7 +202,7 @@ TEST(HatchLines, TooDenseByLineDistance) {
 }
 
 TEST(HatchLines, TooDenseStopsAtTheSegmentCap) {
-    const Paths rings = rings_of({square(0, 0, 100)});
+    const Paths rings = rings_of({square_loop(0, 0, 100)});
     const Pattern ansi31 = *scaled_pattern("ANSI31", 1, 0);
     EXPECT_EQ(generate_lines(rings, ansi31, 45).outcome, LinesOutcome::done);
     HatchLines h = generate_lines(rings, ansi31, 44);  // one past the cap
@@ -217,7 +217,7 @@ TEST(HatchLines, TooDenseStopsAtTheSegmentCap) {
 // A foreign definition with microscopic dashes over a 10 m region would be
 // billions of dashes: the generator must give up at the cap, not render them.
 TEST(HatchLines, MicroscopicDashesEndTooDense) {
-    const Paths loops = {square(0, 0, 10000)};
+    const Paths loops = {square_loop(0, 0, 10000)};
     const Pattern hostile = {{0.0, {0, 0}, {0, 10}, {1e-6, -1e-6}}};
     HatchLines h = hatch_lines(loops, "EVIL", 1.0, 0.0, hostile);
     EXPECT_EQ(h.outcome, LinesOutcome::too_dense);
@@ -293,13 +293,13 @@ TEST(HatchLines, IntricateRegionWithSparseDashesEndsTooDense) {
 
 TEST(HatchLines, LaterFamilyTooDenseDropsEverything) {
     const Pattern p = {{0.0, {0, 0}, {0, 5}, {}}, {90.0, {0, 0}, {-1e-10, 0}, {}}};
-    HatchLines h = generate_lines(rings_of({square(0, 0, 100)}), p);
+    HatchLines h = generate_lines(rings_of({square_loop(0, 0, 100)}), p);
     EXPECT_EQ(h.outcome, LinesOutcome::too_dense);
     EXPECT_TRUE(h.segments.empty());
 }
 
 TEST(HatchLines, DegenerateFamilies) {
-    const Paths rings = rings_of({square(0, 0, 100)});
+    const Paths rings = rings_of({square_loop(0, 0, 100)});
     // An offset along the line's own direction puts all lines on one: left out.
     HatchLines h = generate_lines(rings, Pattern{{0.0, {0, 0}, {5, 0}, {}}, {90.0, {0, 0}, {-10, 0}, {}}});
     EXPECT_EQ(h.outcome, LinesOutcome::done);
@@ -314,7 +314,7 @@ TEST(HatchLines, DegenerateFamilies) {
     EXPECT_EQ(generate_lines(rings, Pattern{{0, {0, 0}, {0, 5}, {1, nan}}}).outcome, LinesOutcome::failed);
     EXPECT_EQ(generate_lines(rings_of({{{0, 0}, {nan, 0}, {1, 1}}}), *scaled_pattern("ANSI31", 1, 0)).outcome,
               LinesOutcome::failed);
-    EXPECT_EQ(hatch_lines({square(0, 0, 10)}, "ANSI31", nan, 0).outcome, LinesOutcome::failed);
+    EXPECT_EQ(hatch_lines({square_loop(0, 0, 10)}, "ANSI31", nan, 0).outcome, LinesOutcome::failed);
     // A base point far away changes nothing but the phase.
     const Pattern far = {{0.0, {3e12, 5e12}, {0, 5}, {}}};
     h = generate_lines(rings, far);
@@ -353,7 +353,7 @@ for name, scale, angle in json.loads(sys.argv[2]):
     out.append([count, length])
 print(json.dumps(out))
 )";
-    const Paths loops = {square(0, 0, 100), square(30, 30, 30), square(40, 40, 10)};
+    const Paths loops = {square_loop(0, 0, 100), square_loop(30, 30, 30), square_loop(40, 40, 10)};
     const json cases = json::array({json::array({"ANSI31", 1.0, 0.0}), json::array({"DOTS", 1.0, 0.0}),
                                     json::array({"AR-CONC", 0.3, 0.0}), json::array({"ANSI33", 0.5, 30.0}),
                                     json::array({"ACAD_ISO06W100", 0.4, 10.0}), json::array({"BRICK", 1.0, 0.0})});

@@ -43,4 +43,4 @@ const FamilyStep* family_step(std::string_view name);
 }  // namespace vm::probe
 
 #define VM_CANVAS_STEP(...) \
-    static const bool VM_PROBE_CONCAT(vm_canvas_step_, __LINE__) = ::vm::probe::register_family_step(__VA_ARGS__)
+    static const bool VM_PROBE_CONCAT(vm_canvas_step_, __COUNTER__) = ::vm::probe::register_family_step(__VA_ARGS__)

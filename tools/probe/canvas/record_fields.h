@@ -35,6 +35,6 @@ Json value_fields(const std::optional<std::string>& key, const std::string& text
 
 }  // namespace vm::probe
 
-#define VM_CANVAS_RECORD_FIELD(...)                                                    \
-    static const bool VM_PROBE_CONCAT(vm_canvas_record_field_, __LINE__) = \
+#define VM_CANVAS_RECORD_FIELD(...)                                           \
+    static const bool VM_PROBE_CONCAT(vm_canvas_record_field_, __COUNTER__) = \
         ::vm::probe::register_record_field(__VA_ARGS__)

@@ -43,7 +43,7 @@ QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 Json opt_json(const std::optional<QString>& s) { return s ? Json(s->toStdString()) : Json(nullptr); }
 
-std::unique_ptr<QDialog> make(DialogContext& c) {
+std::unique_ptr<QDialog> make_browser(DialogContext& c) {
     BrowserArgs b;
     const std::string mode = c.args.option("mode").value_or("open");
     const auto m = from_key<dialogs::BrowserMode>(mode);
@@ -93,14 +93,16 @@ Json browser_results(const FileBrowserDialog& d) {
 
 namespace {
 
-Json results(QDialog& dialog, const DialogContext&) { return browser_results(static_cast<FileBrowserDialog&>(dialog)); }
+Json results_browser(QDialog& dialog, const DialogContext&) {
+    return browser_results(static_cast<FileBrowserDialog&>(dialog));
+}
 
 VM_PROBE_DIALOG(DialogDef{"browser",
                           "--mode open|save|folder [--start P] [--exts .dxf,.pdf] [--filter-name T] [--title T] "
                           "[--ok-text T] [--library DIR]",
                           {"mode", "start", "exts", "filter-name", "title", "ok-text", "library"},
-                          make,
-                          results});
+                          make_browser,
+                          results_browser});
 
 }  // namespace
 

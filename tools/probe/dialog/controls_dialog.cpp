@@ -55,7 +55,7 @@ private:
     std::function<void(Json)> call_;
 };
 
-std::unique_ptr<QDialog> make(DialogContext& c) {
+std::unique_ptr<QDialog> make_controls(DialogContext& c) {
     auto d = std::make_unique<QDialog>(c.parent);
     d->setWindowTitle("Kontrolki");
     auto call = c.call;
@@ -214,7 +214,7 @@ std::unique_ptr<QDialog> make(DialogContext& c) {
     return d;
 }
 
-Json results(QDialog& d, const DialogContext& c) {
+Json results_controls(QDialog& d, const DialogContext& c) {
     if (c.result != QDialog::Accepted) return nullptr;
     Json j = Json::object();
     j["name"] = s(d.findChild<QLineEdit*>("name")->text());
@@ -224,7 +224,7 @@ Json results(QDialog& d, const DialogContext& c) {
     return j;
 }
 
-VM_PROBE_DIALOG(DialogDef{"controls", "", {}, make, results});
+VM_PROBE_DIALOG(DialogDef{"controls", "", {}, make_controls, results_controls});
 
 }  // namespace
 

@@ -28,13 +28,13 @@ std::vector<int> ids_of(const std::string& text) {
     return out;
 }
 
-std::unique_ptr<QDialog> make(DialogContext& c) {
+std::unique_ptr<QDialog> make_export(DialogContext& c) {
     const auto ids = c.args.option("ids");
     if (!ids) throw UsageError("export needs --ids ID,...");
     return std::make_unique<ExportSelectionDialog>(c.doc, ids_of(*ids), c.args.option("part"), c.parent);
 }
 
-Json results(QDialog& dialog, const DialogContext&) {
+Json results_export(QDialog& dialog, const DialogContext&) {
     const auto& d = static_cast<ExportSelectionDialog&>(dialog);
     const bool saved = d.saved_path().has_value();
     Json j = Json::object();
@@ -44,7 +44,7 @@ Json results(QDialog& dialog, const DialogContext&) {
     return j;
 }
 
-VM_PROBE_DIALOG(DialogDef{"export", "--ids ID,... [--part NAME]", {"ids", "part"}, make, results});
+VM_PROBE_DIALOG(DialogDef{"export", "--ids ID,... [--part NAME]", {"ids", "part"}, make_export, results_export});
 
 }  // namespace
 

@@ -19,7 +19,7 @@ namespace vm::probe::dialog {
 
 namespace {
 
-std::unique_ptr<QDialog> make(DialogContext& c) {
+std::unique_ptr<QDialog> make_looks(DialogContext& c) {
     auto d = std::make_unique<QDialog>(c.parent);
     d->setWindowTitle("Wygląd kontrolek");
     auto* grid = new QGridLayout(d.get());
@@ -61,7 +61,7 @@ std::unique_ptr<QDialog> make(DialogContext& c) {
     return d;
 }
 
-VM_PROBE_DIALOG(DialogDef{"looks", "", {}, make, {}});
+VM_PROBE_DIALOG(DialogDef{"looks", "", {}, make_looks, {}});
 
 }  // namespace
 

@@ -54,4 +54,4 @@ const std::vector<DialogDef>& dialogs();
 }  // namespace vm::probe::dialog
 
 #define VM_PROBE_DIALOG(...) \
-    static const bool VM_PROBE_CONCAT(vm_probe_dialog_, __LINE__) = ::vm::probe::dialog::register_dialog(__VA_ARGS__)
+    static const bool VM_PROBE_CONCAT(vm_probe_dialog_, __COUNTER__) = ::vm::probe::dialog::register_dialog(__VA_ARGS__)

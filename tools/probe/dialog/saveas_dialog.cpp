@@ -19,13 +19,13 @@ namespace {
 
 using dialogs::SaveAsDialog;
 
-std::unique_ptr<QDialog> make(DialogContext& c) {
+std::unique_ptr<QDialog> make_saveas(DialogContext& c) {
     std::optional<QString> start;
     if (const auto s = c.args.option("start")) start = QString::fromStdString(*s);
     return std::make_unique<SaveAsDialog>(c.doc, start, c.args.option("version"), c.parent);
 }
 
-Json results(QDialog& dialog, const DialogContext&) {
+Json results_saveas(QDialog& dialog, const DialogContext&) {
     const auto& d = static_cast<SaveAsDialog&>(dialog);
     const bool saved = d.saved_format().has_value();
     Json j = Json::object();
@@ -39,7 +39,7 @@ Json results(QDialog& dialog, const DialogContext&) {
     return j;
 }
 
-VM_PROBE_DIALOG(DialogDef{"saveas", "[--start P] [--version V]", {"start", "version"}, make, results});
+VM_PROBE_DIALOG(DialogDef{"saveas", "[--start P] [--version V]", {"start", "version"}, make_saveas, results_saveas});
 
 }  // namespace
 

@@ -73,4 +73,4 @@ std::optional<int> key_code(const std::string& name);
 }  // namespace vm::probe::ui
 
 #define VM_UI_STEP(...) \
-    static const bool VM_PROBE_CONCAT(vm_ui_step_, __LINE__) = ::vm::probe::ui::register_step(__VA_ARGS__)
+    static const bool VM_PROBE_CONCAT(vm_ui_step_, __COUNTER__) = ::vm::probe::ui::register_step(__VA_ARGS__)

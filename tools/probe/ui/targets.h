@@ -89,4 +89,4 @@ QString label_text(const QWidget* w);
 }  // namespace vm::probe::ui
 
 #define VM_UI_PLACE(...) \
-    static const bool VM_PROBE_CONCAT(vm_ui_place_, __LINE__) = ::vm::probe::ui::register_place(__VA_ARGS__)
+    static const bool VM_PROBE_CONCAT(vm_ui_place_, __COUNTER__) = ::vm::probe::ui::register_place(__VA_ARGS__)

@@ -66,6 +66,7 @@ MainWindow& window_of(ui::Session& s);
 }  // namespace vm::probe::window
 
 #define VM_WINDOW_FIELD(...) \
-    static const bool VM_PROBE_CONCAT(vm_window_field_, __LINE__) = ::vm::probe::window::register_field(__VA_ARGS__)
-#define VM_WINDOW_SIGNALS(...) \
-    static const bool VM_PROBE_CONCAT(vm_window_signals_, __LINE__) = ::vm::probe::window::register_signals(__VA_ARGS__)
+    static const bool VM_PROBE_CONCAT(vm_window_field_, __COUNTER__) = ::vm::probe::window::register_field(__VA_ARGS__)
+#define VM_WINDOW_SIGNALS(...)                                           \
+    static const bool VM_PROBE_CONCAT(vm_window_signals_, __COUNTER__) = \
+        ::vm::probe::window::register_signals(__VA_ARGS__)
