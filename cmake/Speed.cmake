@@ -131,4 +131,10 @@ function(vm_unity target)
     UNITY_BUILD ON
     UNITY_BUILD_MODE BATCH
     UNITY_BUILD_BATCH_SIZE ${VM_UNITY_BATCH})
+  # A source included into a batch counts as a header to g++, which then
+  # warns of every test fixture in an anonymous namespace: true of all of
+  # them, and harmless, as each batch is one translation unit.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
 endfunction()

@@ -74,7 +74,7 @@ TEST(Utf8, ValidIsWhatJsonAndTheToolkitTake) {
         {"/rys/żółw „A”.dxf", true},
         {std::string("a\0b\n", 4), true},  // controls are text
         {"\uFFFD\U0001F600", true},
-        {"/rys/\xB3\xF3d\xBC.dxf", false},  // Latin-2 "łódź"
+        {"/rys/\xB3\xF3\x64\xBC.dxf", false},  // Latin-2 "łódź" (\x64 is the d)
         {"\xC0\xAF", false},                // overlong "/"
         {"\xED\xA0\x80", false},            // a surrogate
         {"\xF4\x90\x80\x80", false},        // beyond U+10FFFF

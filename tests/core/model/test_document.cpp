@@ -490,12 +490,16 @@ TEST(Document, ReassociateBindsAsThePlainRulesSay) {
         for (const auto& w : want)
             bound += std::any_of(w.begin(), w.end(), [](const auto& kv) { return kv.second.has_value(); }) ? 1 : 0;
         EXPECT_EQ(doc.reassociate(tol), bound) << seed;
-        if (m > 100) EXPECT_GT(bound, m / 2) << seed;  // most of them sit on references
+        if (m > 100) {
+            EXPECT_GT(bound, m / 2) << seed;  // most of them sit on references
+        }
         for (std::size_t i = 0; i < dims.size(); ++i)
             for (const auto& [key, b] : want[i]) {
                 const Binding* got = dims[i]->assoc.find(key);
                 ASSERT_EQ(got != nullptr, b.has_value()) << seed << " dim " << i << " " << key;
-                if (got) EXPECT_EQ(*got, *b) << seed << " dim " << i << " " << key;
+                if (got) {
+                    EXPECT_EQ(*got, *b) << seed << " dim " << i << " " << key;
+                }
             }
     }
 }

@@ -21,7 +21,9 @@ void expect_same(const IdIndex& ix, const std::unordered_map<int, std::size_t>& 
         EXPECT_EQ(*at, pos) << id;
     }
     for (const int id : absent)
-        if (!model.count(id)) EXPECT_FALSE(ix.contains(id)) << id;
+        if (!model.count(id)) {
+            EXPECT_FALSE(ix.contains(id)) << id;
+        }
 }
 
 // Random inserts, moves and removals against std::unordered_map, on id sets
