@@ -15,6 +15,7 @@
 
 #include "core/geom/num.h"
 #include "fileio/readers/gcode/gcode_reader.h"
+#include "support/decimal_texts.h"
 #include "shapes.h"
 
 namespace {
@@ -169,33 +170,15 @@ TEST(GcodeReader, MovesAndParseFacts) {
 // coordinates are the general parser's values to the last bit, and the
 // program's step is a unit of its finest digit.
 TEST(GcodeReader, WordsReadAsTheParserReadsThem) {
-    std::uint64_t s = 11;
-    auto rnd = [&](int n) {
-        s = s * 6364136223846793005ull + 1442695040888963407ull;
-        return static_cast<int>((s >> 33) % static_cast<std::uint64_t>(n));
-    };
-    std::vector<std::string> texts;
+    const std::vector<std::string> texts = vm::test::decimal_texts(11, 5000, '7');
     std::string program = "G90 G21\n";
-    for (int k = 0; k < 5000; ++k) {
-        std::string t = rnd(3) == 0 ? "-" : (rnd(6) == 0 ? "+" : "");
-        const int whole = rnd(10), frac = rnd(3) == 0 ? -1 : rnd(18 - std::min(whole, 9));
-        for (int i = 0; i < whole; ++i) t += static_cast<char>('0' + rnd(10));
-        if (frac >= 0) t += '.';
-        for (int i = 0; i < frac; ++i) t += static_cast<char>('0' + rnd(10));
-        if (whole + std::max(frac, 0) == 0) t += '7';
-        texts.push_back(t);
-        program += "G1 X" + t + (rnd(2) ? "\n" : " ;\n");
-    }
+    for (std::size_t k = 0; k < texts.size(); ++k) program += "G1 X" + texts[k] + (k % 3 ? "\n" : " ;\n");
     const auto p = parse_gcode_text(program);
     ASSERT_EQ(p.moves.size(), texts.size());
     for (std::size_t k = 0; k < texts.size(); ++k) {
-        std::string_view t = texts[k];
-        const bool negative = t[0] == '-';
-        if (t[0] == '-' || t[0] == '+') t.remove_prefix(1);
-        const auto v = vm::num::parse_double(t);
-        ASSERT_TRUE(v) << texts[k];
-        const double want = negative ? -*v : *v;
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(p.moves[k].x1), std::bit_cast<std::uint64_t>(want)) << texts[k];
+        const auto want = vm::test::signed_value(texts[k]);
+        ASSERT_TRUE(want) << texts[k];
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(p.moves[k].x1), std::bit_cast<std::uint64_t>(*want)) << texts[k];
     }
     // Some word has 15 or more decimals: the step is the finest there is.
     EXPECT_EQ(p.step, std::pow(10.0, -15));

@@ -14,6 +14,7 @@
 #include "fileio/readers/pdf/pdf_content.h"
 #include "fileio/readers/pdf/pdf_import.h"
 #include "pdf_maker.h"
+#include "support/decimal_texts.h"
 
 namespace {
 
@@ -126,21 +127,8 @@ TEST(PdfContent, OperandsAndArrayItemsAreCapped) {
 // Numbers of every length and form come to the last bit as the number
 // parser reads them (those of up to 15 digits are worked out without it).
 TEST(PdfContent, NumbersAsTheParserReadsThem) {
-    std::uint64_t s = 7;
-    auto rnd = [&](int n) {
-        s = s * 6364136223846793005ull + 1442695040888963407ull;
-        return static_cast<int>((s >> 33) % static_cast<std::uint64_t>(n));
-    };
-    std::vector<std::string> texts;
-    for (int k = 0; k < 20000; ++k) {
-        std::string t = rnd(3) == 0 ? "-" : (rnd(6) == 0 ? "+" : "");
-        const int whole = rnd(10), frac = rnd(3) == 0 ? -1 : rnd(18 - std::min(whole, 9));
-        for (int i = 0; i < whole; ++i) t += static_cast<char>('0' + rnd(10));
-        if (frac >= 0) t += '.';
-        for (int i = 0; i < frac; ++i) t += static_cast<char>('0' + rnd(10));
-        if (whole + std::max(frac, 0) == 0) t += '3';  // a sign or a point alone is an operator
-        texts.push_back(t);
-    }
+    // A sign or a point alone would be an operator, so a number has a digit.
+    const std::vector<std::string> texts = vm::test::decimal_texts(7, 20000, '3');
     std::string run;
     for (std::size_t k = 0; k < texts.size(); ++k) run += texts[k] + (k % 100 == 99 ? " m\n" : " ");
     std::vector<double> got;
@@ -154,10 +142,8 @@ TEST(PdfContent, NumbersAsTheParserReadsThem) {
         std::string_view t = texts[k];
         const std::size_t point = t.find('.');
         EXPECT_EQ(decimals[k], point == std::string_view::npos ? 0 : static_cast<int>(t.size() - point - 1)) << t;
-        const bool negative = !t.empty() && t[0] == '-';
-        if (!t.empty() && (t[0] == '-' || t[0] == '+')) t.remove_prefix(1);
-        const auto v = vm::num::parse_double(t);
-        const double want = v && std::isfinite(*v) ? (negative ? -*v : *v) : 0.0;
+        const auto v = vm::test::signed_value(t);
+        const double want = v && std::isfinite(*v) ? *v : 0.0;
         EXPECT_EQ(std::bit_cast<std::uint64_t>(got[k]), std::bit_cast<std::uint64_t>(want)) << texts[k];
     }
 }
