@@ -1,7 +1,6 @@
 // Two tools of the sweeps over a ring's segments (core/analysis/ring_clearance):
-// - `order_by` and `sort_values`: keys sorted by their 16-bit digits (linear
-//   in the count, with no comparisons: the sweeps sort hundreds of
-//   thousands of coordinates);
+// - `order_by` and `sort_values`: keys sorted by their 16-bit digits
+//   (`geom::sort_by_digits`);
 // - `SweepLine`: the segments crossing a sweep line in their order along
 //   it, kept as a list of short sorted blocks (a step to a neighbour reads
 //   the next slot of an array, not a tree node anywhere in memory).
@@ -14,6 +13,8 @@
 #include <memory>
 #include <utility>
 #include <vector>
+
+#include "core/geom/radix_sort.h"
 
 namespace vm::analysis::sweep {
 
@@ -31,23 +32,7 @@ void order_by(std::size_t n, Major&& major, Minor&& minor, std::vector<std::uint
     thread_local std::vector<std::uint32_t> count;
     a.resize(n);
     b.resize(n);
-    count.resize(1 << 16);
-    auto by_digits = [&] {
-        std::uint64_t any = 0, all = ~std::uint64_t{0};
-        for (const auto& e : a) {
-            any |= e.first;
-            all &= e.first;
-        }
-        for (int shift = 0; shift < 64; shift += 16) {
-            if ((((any ^ all) >> shift) & 0xFFFF) == 0) continue;
-            std::fill(count.begin(), count.end(), 0u);
-            for (const auto& e : a) ++count[(e.first >> shift) & 0xFFFF];
-            std::uint32_t sum = 0;
-            for (std::uint32_t& c : count) sum += std::exchange(c, sum);
-            for (const auto& e : a) b[count[(e.first >> shift) & 0xFFFF]++] = e;
-            a.swap(b);
-        }
-    };
+    auto by_digits = [&] { geom::sort_by_digits(a, b, count, [](const auto& e) { return e.first; }); };
     for (std::size_t i = 0; i < n; ++i) a[i] = {ordered_bits(minor(i)), static_cast<std::uint32_t>(i)};
     by_digits();
     for (auto& e : a) e.first = ordered_bits(major(e.second));
@@ -62,22 +47,8 @@ inline void sort_values(std::vector<double>& v) {
     thread_local std::vector<std::uint32_t> count;
     a.resize(v.size());
     b.resize(v.size());
-    count.resize(1 << 16);
-    std::uint64_t any = 0, all = ~std::uint64_t{0};
-    for (std::size_t k = 0; k < v.size(); ++k) {
-        a[k] = ordered_bits(v[k]);
-        any |= a[k];
-        all &= a[k];
-    }
-    for (int shift = 0; shift < 64; shift += 16) {
-        if ((((any ^ all) >> shift) & 0xFFFF) == 0) continue;
-        std::fill(count.begin(), count.end(), 0u);
-        for (const std::uint64_t e : a) ++count[(e >> shift) & 0xFFFF];
-        std::uint32_t sum = 0;
-        for (std::uint32_t& c : count) sum += std::exchange(c, sum);
-        for (const std::uint64_t e : a) b[count[(e >> shift) & 0xFFFF]++] = e;
-        a.swap(b);
-    }
+    for (std::size_t k = 0; k < v.size(); ++k) a[k] = ordered_bits(v[k]);
+    geom::sort_by_digits(a, b, count, [](std::uint64_t e) { return e; });
     for (std::size_t k = 0; k < v.size(); ++k) {
         const std::uint64_t e = a[k] >> 63 ? a[k] & ~(std::uint64_t{1} << 63) : ~a[k];
         v[k] = std::bit_cast<double>(e);

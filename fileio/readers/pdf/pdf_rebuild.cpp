@@ -7,6 +7,9 @@
 #include <limits>
 #include <numbers>
 #include <utility>
+#include <vector>
+
+#include "core/geom/radix_sort.h"
 
 namespace vm::pdf::rebuild {
 
@@ -36,18 +39,9 @@ using BigVector = std::vector<T, dxf::BigAllocator<T>>;
 // Sorted by key, stably: least significant digits first, 16 bits a pass,
 // as many passes as the largest key needs.
 void sort_by_key(BigVector<KeyAt>& v) {
-    std::uint64_t all = 0;
-    for (const KeyAt& e : v) all |= e.key;
     BigVector<KeyAt> tmp(v.size());
-    std::vector<std::uint32_t> count(1u << 16);
-    for (int shift = 0; shift < 64 && (all >> shift) != 0; shift += 16) {
-        std::fill(count.begin(), count.end(), 0u);
-        for (const KeyAt& e : v) ++count[(e.key >> shift) & 0xFFFF];
-        std::uint32_t sum = 0;
-        for (std::uint32_t& c : count) sum += std::exchange(c, sum);
-        for (const KeyAt& e : v) tmp[count[(e.key >> shift) & 0xFFFF]++] = e;
-        v.swap(tmp);
-    }
+    std::vector<std::uint32_t> count;
+    geom::sort_by_digits(v, tmp, count, [](const KeyAt& e) { return e.key; });
 }
 
 // Numbers for the keys of n ends (`key_of(i)`, computed again where
