@@ -44,6 +44,15 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using test::read_text;
 
+// A screenshot kept where a person can look at it after the run
+// (build/test_output/NAME); the path, for the assertions' messages.
+fs::path save_shot(const QImage& shot, const std::string& name) {
+    const fs::path png = fs::path(test::binary_dir()) / "test_output" / name;
+    fs::create_directories(png.parent_path());
+    shot.save(QString::fromStdString(png.string()));
+    return png;
+}
+
 // An XWD frame buffer as an image.
 std::optional<QImage> read_xwd(const fs::path& file) {
     const auto x = test::read_xwd(file);
@@ -180,9 +189,7 @@ TEST_F(ProgramStart, OpensTheExampleDrawingFittedAndClosesCleanlyOnCtrlQ) {
     ASSERT_FALSE(w.empty()) << read_text(dir() / "program.err");
     QImage shot;
     const CanvasView v = wait_screen(3000, &shot);
-    const fs::path png = fs::path(test::binary_dir()) / "test_output" / "program_start_plate.png";
-    fs::create_directories(png.parent_path());
-    shot.save(QString::fromStdString(png.string()));
+    const fs::path png = save_shot(shot, "program_start_plate.png");
     // The window's drawing area, the plate's lines and texts over most of it.
     ASSERT_GT(v.canvas.width(), 800) << png;
     ASSERT_GT(v.canvas.height(), 500) << png;
@@ -247,9 +254,7 @@ TEST_F(ProgramStart, AFileBeingReadLeavesTheWindowAnsweringAndEscStopsIt) {
         ASSERT_FALSE(w.empty()) << read_text(dir() / "program.err");
         QImage shot;
         wait_screen(0, &shot);
-        const fs::path png = fs::path(test::binary_dir()) / "test_output" / "program_reading.png";
-        fs::create_directories(png.parent_path());
-        shot.save(QString::fromStdString(png.string()));
+        const fs::path png = save_shot(shot, "program_reading.png");
         keys(w, "ctrl+n");
         EXPECT_FALSE(wait_window(*p, "^Nowy 2" + title).empty()) << "the key taken while the file is read";
         EXPECT_FALSE(wait_window(*p, "^plate\\.dxf" + title).empty()) << "the drawing came after the key";
@@ -267,8 +272,7 @@ TEST_F(ProgramStart, AFileBeingReadLeavesTheWindowAnsweringAndEscStopsIt) {
         std::this_thread::sleep_for(std::chrono::milliseconds(9000));
         QImage shot;
         wait_screen(0, &shot);
-        const fs::path png = fs::path(test::binary_dir()) / "test_output" / "program_read_stopped.png";
-        shot.save(QString::fromStdString(png.string()));
+        const fs::path png = save_shot(shot, "program_read_stopped.png");
         EXPECT_EQ(xdotool("getwindowname " + w), "Nowy 1 — Vellomar 0.53 — Halvern\n") << png;
         keys(w, "ctrl+q");
         EXPECT_EQ(p->wait_for(20s), std::optional<int>(0)) << read_text(dir() / "program.err");
@@ -297,9 +301,7 @@ TEST_F(ProgramStart, FirstStartShowsTheBarsAndCtrlQStoresTheLayout) {
     ASSERT_FALSE(w.empty()) << read_text(dir() / "program.err");
     QImage first;
     const CanvasView v = wait_screen(0, &first);
-    const fs::path out = fs::path(test::binary_dir()) / "test_output";
-    fs::create_directories(out);
-    first.save(QString::fromStdString((out / "first_start.png").string()));
+    const fs::path png = save_shot(first, "first_start.png");
     // Two bar columns stand between the window's left edge and the drawing;
     // the menu bar, a bar row, the tab row and the options bar above it.
     const std::string geometry = xdotool("getwindowgeometry --shell " + w);
@@ -309,8 +311,8 @@ TEST_F(ProgramStart, FirstStartShowsTheBarsAndCtrlQStoresTheLayout) {
     };
     const int wx = value("X"), wy = value("Y");
     ASSERT_GE(wx, 0) << geometry;
-    EXPECT_GT(v.canvas.left() - wx, 50) << out / "first_start.png";
-    EXPECT_GT(v.canvas.top() - wy, 80) << out / "first_start.png";
+    EXPECT_GT(v.canvas.left() - wx, 50) << png;
+    EXPECT_GT(v.canvas.top() - wy, 80) << png;
 
     keys(w, "ctrl+q");
     EXPECT_EQ(p->wait_for(20s), std::optional<int>(0)) << read_text(dir() / "program.err");
@@ -343,9 +345,7 @@ TEST_F(ProgramStart, AltPOpensTheFileMenu) {
         for (int y = 0; y < open.height(); ++y)
             for (int x = 0; x < open.width(); ++x) changed += open.pixel(x, y) != before.pixel(x, y);
     }
-    const fs::path png = fs::path(test::binary_dir()) / "test_output" / "program_menu_plik.png";
-    fs::create_directories(png.parent_path());
-    open.save(QString::fromStdString(png.string()));
+    const fs::path png = save_shot(open, "program_menu_plik.png");
     EXPECT_GE(changed, 20000) << png;  // a menu of 18 entries, about 300 × 400 px
     keys(w, "Escape");
     keys(w, "ctrl+q");
@@ -454,9 +454,7 @@ TEST_F(ProgramStart, ALineWithALengthTypedOnTheDrawing) {
             ghosts = test::count_near(shot, QRect(a, b).normalized(), ghost, 40);
         }
     } while ((white < 2000 || ghosts < 50) && std::chrono::steady_clock::now() < end);
-    const fs::path png = fs::path(test::binary_dir()) / "test_output" / "draw_line_length_field.png";
-    fs::create_directories(png.parent_path());
-    shot.save(QString::fromStdString(png.string()));
+    const fs::path png = save_shot(shot, "draw_line_length_field.png");
     EXPECT_GE(white, 2000) << png;  // two boxes of at least 76 × 34 px
     EXPECT_GE(ghosts, 50) << png;   // the ghost line towards the cursor
     keys(w, "Return");
@@ -504,9 +502,7 @@ TEST_F(ProgramStart, AfterAKillTheNextStartOffersTheAutosavedDrawing) {
     std::this_thread::sleep_for(1500ms);  // painted
     const auto shot = read_xwd(dir() / "fb" / "Xvfb_screen0");
     ASSERT_TRUE(shot);
-    const fs::path png = fs::path(test::binary_dir()) / "test_output" / "recovery_dialog_xvfb.png";
-    fs::create_directories(png.parent_path());
-    shot->save(QString::fromStdString(png.string()));
+    const fs::path png = save_shot(*shot, "recovery_dialog_xvfb.png");
     const std::string geometry = xdotool("getwindowgeometry " + d);
     const auto at = geometry.find("Geometry: ");
     ASSERT_NE(at, std::string::npos) << geometry;
@@ -568,9 +564,7 @@ TEST_F(ProgramStart, AMoveWithADistanceTypedOnTheDrawing) {
             rubber = test::count_near(shot, QRect(a, b).normalized(), snap, 40);
         }
     } while ((white < 2000 || ghosts < 500 || rubber < 40) && std::chrono::steady_clock::now() < end);
-    const fs::path png = fs::path(test::binary_dir()) / "test_output" / "move_distance_field.png";
-    fs::create_directories(png.parent_path());
-    shot.save(QString::fromStdString(png.string()));
+    const fs::path png = save_shot(shot, "move_distance_field.png");
     EXPECT_GE(white, 2000) << png;  // the two boxes, each at least 76 × 34 px
     EXPECT_GE(ghosts, 500) << png;  // the plate's ghost
     EXPECT_GE(rubber, 40) << png;   // the rubber line and its label
@@ -649,9 +643,7 @@ TEST_F(ProgramStart, AnUnderlayCalibratedTo250Millimetres) {
         }
     } while ((frame.isNull() || bar.isNull() || double(bar.width()) / frame.width() < 0.5) &&
              std::chrono::steady_clock::now() < end);
-    const fs::path shot = fs::path(test::binary_dir()) / "test_output" / "underlay_calibrated.png";
-    fs::create_directories(shot.parent_path());
-    after.save(QString::fromStdString(shot.string()));
+    const fs::path shot = save_shot(after, "underlay_calibrated.png");
     ASSERT_FALSE(bar.isNull()) << shot;
     ASSERT_FALSE(frame.isNull()) << shot;
     EXPECT_NEAR(double(bar.width()) / frame.width(), 0.625, 0.03) << shot;
@@ -705,9 +697,7 @@ TEST_F(ProgramStartSmallScreen, F1ShowsTheShortcutsWindowFittedAndCentred) {
         }
         std::this_thread::sleep_for(250ms);
     } while (std::chrono::steady_clock::now() < end);
-    const fs::path png = fs::path(test::binary_dir()) / "test_output" / "help_window_xvfb.png";
-    fs::create_directories(png.parent_path());
-    shot.save(QString::fromStdString(png.string()));
+    const fs::path png = save_shot(shot, "help_window_xvfb.png");
     EXPECT_GT(accent, 2000) << png;
     EXPECT_GT(header, 20000) << png;
 
@@ -735,10 +725,8 @@ TEST_F(ProgramStart, TheUnpinnedPanelSlidesOutFromTheStripAndHidesAgain) {
     const int win_w = std::stoi(geometry.substr(size + 10));
     // The strip (#EEEBE4) between the drawing and the window's right edge.
     const QRect strip(v.canvas.right() + 1, v.canvas.top(), win_x + win_w - 1 - v.canvas.right(), v.canvas.height());
-    const fs::path out = fs::path(test::binary_dir()) / "test_output";
-    fs::create_directories(out);
-    shot.save(QString::fromStdString((out / "panel_strip_xvfb.png").string()));
-    EXPECT_EQ(strip.width(), 28) << geometry << " " << (out / "panel_strip_xvfb.png");
+    const fs::path png = save_shot(shot, "panel_strip_xvfb.png");
+    EXPECT_EQ(strip.width(), 28) << geometry << " " << png;
     EXPECT_GT(test::count_near(shot, strip, qRgb(0xEE, 0xEB, 0xE4), 3), strip.width() * strip.height() / 2);
 
     // The drawing's dark pixels: the overlay covers a band of it.
@@ -760,20 +748,20 @@ TEST_F(ProgramStart, TheUnpinnedPanelSlidesOutFromTheStripAndHidesAgain) {
                 return wanted(seen);
             },
             10s);
-        img.save(QString::fromStdString((out / name).string()));
+        save_shot(img, name);
         return seen;
     };
     const QPoint icon = strip.topLeft() + QPoint(14, 18);
     xdotool("mousemove " + num::int_text(icon.x()) + " " + num::int_text(icon.y()));
     EXPECT_LT(look("panel_slid_out_xvfb.png", [&](long long d) { return d < all_dark - band; }), all_dark - band)
-        << out / "panel_slid_out_xvfb.png";
+        << png.parent_path() / "panel_slid_out_xvfb.png";
     const QPoint away = v.canvas.topLeft() + QPoint(100, v.canvas.height() / 2);
     xdotool("mousemove " + num::int_text(away.x()) + " " + num::int_text(away.y()));
     EXPECT_GT(look("panel_hidden_again_xvfb.png", [&](long long d) { return d > all_dark - 2000; }), all_dark - 2000)
-        << out / "panel_hidden_again_xvfb.png";
+        << png.parent_path() / "panel_hidden_again_xvfb.png";
     keys(w, "ctrl+1");
     EXPECT_LT(look("panel_ctrl1_xvfb.png", [&](long long d) { return d < all_dark - band; }), all_dark - band)
-        << out / "panel_ctrl1_xvfb.png";
+        << png.parent_path() / "panel_ctrl1_xvfb.png";
 
     keys(w, "ctrl+q");
     EXPECT_EQ(p->wait_for(20s), std::optional<int>(0)) << read_text(dir() / "program.err");
@@ -802,14 +790,12 @@ TEST_F(ProgramStartLaptop, TheFirstWindowFitsTheScreenAndItsStatusBarTakesARealC
     ASSERT_FALSE(w.empty()) << read_text(dir() / "program.err");
     QImage shot;
     wait_screen(0, &shot);
-    const fs::path out = fs::path(test::binary_dir()) / "test_output";
-    fs::create_directories(out);
-    shot.save(QString::fromStdString((out / "laptop_first_start.png").string()));
+    const fs::path png = save_shot(shot, "laptop_first_start.png");
     const QRect g = geometry(w);
     ASSERT_GE(g.x(), 0) << g.x();
     EXPECT_GE(g.y(), 0);
-    EXPECT_LE(g.right(), 1365) << out / "laptop_first_start.png";
-    EXPECT_LE(g.bottom(), 767) << out / "laptop_first_start.png";
+    EXPECT_LE(g.right(), 1365) << png;
+    EXPECT_LE(g.bottom(), 767) << png;
 
     // The status bar's row: ORTO is the one light button among orange ones.
     const QColor light("#FDEAE0"), lit("#C8410A");
@@ -820,7 +806,7 @@ TEST_F(ProgramStartLaptop, TheFirstWindowFitsTheScreenAndItsStatusBarTakesARealC
             if (x0 < 0) x0 = x;
             x1 = x;
         }
-    ASSERT_GT(x1 - x0, 30) << "no light button in the status bar: " << out / "laptop_first_start.png";
+    ASSERT_GT(x1 - x0, 30) << "no light button in the status bar: " << png;
     const int cx = (x0 + x1) / 2;
     xdotool("mousemove " + num::int_text(cx) + " " + num::int_text(row) + " click 1");
     xdotool("mousemove 1365 0");
@@ -834,8 +820,8 @@ TEST_F(ProgramStartLaptop, TheFirstWindowFitsTheScreenAndItsStatusBarTakesARealC
             orange = test::count_near(after, QRect(x0 + 4, row - 2, x1 - x0 - 8, 5), lit);
         }
     } while (orange < 20 && std::chrono::steady_clock::now() < end);
-    after.save(QString::fromStdString((out / "laptop_orto_clicked.png").string()));
-    EXPECT_GE(orange, 20) << out / "laptop_orto_clicked.png";
+    const fs::path clicked = save_shot(after, "laptop_orto_clicked.png");
+    EXPECT_GE(orange, 20) << clicked;
 
     keys(w, "ctrl+q");
     EXPECT_EQ(p->wait_for(20s), std::optional<int>(0)) << read_text(dir() / "program.err");
@@ -857,9 +843,7 @@ TEST_F(ProgramStartFullHd, TheFirstDrawingIsFittedToTheCanvasTheWindowEndsWith) 
     ASSERT_FALSE(w.empty()) << read_text(dir() / "program.err");
     QImage shot;
     const CanvasView v = wait_screen(3000, &shot);
-    const fs::path png = fs::path(test::binary_dir()) / "test_output" / "program_start_1920.png";
-    fs::create_directories(png.parent_path());
-    shot.save(QString::fromStdString(png.string()));
+    const fs::path png = save_shot(shot, "program_start_1920.png");
     ASSERT_GT(v.canvas.width(), 1200) << png;
     // Centred both ways within a tenth of the canvas, and filling most of it
     // one way.
