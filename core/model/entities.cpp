@@ -175,8 +175,11 @@ void Entity::swap_state(Entity& o) {
         o.invalidate();
         return;
     }
+    // The revision names the geometry, so it goes along with it: a cache
+    // keyed on it then never takes the state given away for this one's.
     std::swap(paths_, o.paths_);
     std::swap(bbox_, o.bbox_);
+    std::swap(rev_.value, o.rev_.value);
     _drop_caches();
     o._drop_caches();
     GEN.fetch_add(1, std::memory_order_relaxed);

@@ -165,10 +165,11 @@ public:
     EntityPtr held() const;
     // Exchanges every state field with `o`, which must be of the same kind
     // (ignored otherwise); the fields are exchanged, never copied, so both
-    // keep their exact values. The paths and box go along with the fields
-    // where they depend on the fields alone (paths_self_contained), so
-    // neither entity works them out again; otherwise both drop them. GEN
-    // grows, as on any change.
+    // keep their exact values. The paths, box and revision go along with
+    // the fields where the paths depend on the fields alone
+    // (paths_self_contained), so neither entity works them out again;
+    // otherwise both drop them and take new revisions. GEN grows, as on any
+    // change.
     void swap_state(Entity& o);
 
     // The state in its JSON form (keys in field order, points as {"__t": [x, y]}).

@@ -85,6 +85,33 @@ TEST(EntityBase, RevisionsAreNewForEveryEntityCopyAndChange) {
     EXPECT_TRUE(seen.insert(l->revision()).second);
 }
 
+// An exchange of states (what undo and redo do) takes the revision along
+// with the geometry: each revision still names one geometry, so a cache of
+// chords keyed on it cannot give the state just put back the chords of the
+// one taken away. Kinds whose paths are not their own take new ones.
+TEST(EntityBase, SwappedStatesTakeTheirRevisionsAlong) {
+    auto c = make<Circle>(Pt{0, 0}, 2.0);
+    const EntityPtr held = c->held();
+    c->translate(5, 0);
+    const std::uint64_t moved = c->revision(), before = held->revision();
+    ASSERT_NE(moved, before);
+    c->swap_state(*held);
+    EXPECT_EQ(c->center, (Pt{0, 0}));
+    EXPECT_EQ(c->revision(), before);
+    EXPECT_EQ(held->revision(), moved);
+    c->swap_state(*held);
+    EXPECT_EQ(c->center, (Pt{5, 0}));
+    EXPECT_EQ(c->revision(), moved);
+
+    auto t = make<Text>();
+    t->text = "A";
+    const EntityPtr th = t->held();
+    const std::uint64_t t0 = t->revision(), h0 = th->revision();
+    t->swap_state(*th);
+    EXPECT_NE(t->revision(), t0);
+    EXPECT_NE(t->revision(), h0);
+}
+
 // Paths asked for once of the kinds made by arithmetic are not kept; paths
 // already made, and those of the other kinds, are the entity's own.
 TEST(EntityBase, WithPathsKeepsNoPathsItHadToMake) {

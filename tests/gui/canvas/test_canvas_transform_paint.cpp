@@ -116,6 +116,40 @@ TEST(CanvasTransformPaint, ALargeSelectionIsHighlightedWholeAcrossItsBands) {
     }
 }
 
+// Undo and redo of a move of a large selection give each object its old or
+// new place back: the highlight drawn in bands, and the drawing under it,
+// are where the objects are, as in the frames of those places before.
+TEST(CanvasTransformPaint, TheHighlightOfALargeMoveFollowsItsUndoAndRedo) {
+    test::CanvasTab t;
+    t.c->look.antialias = false;
+    std::vector<int> ids;
+    for (int i = 0; i < 600; ++i) ids.push_back(t.add(make<Circle>(Pt{20.0 + (i % 30) * 12, 20.0 + (i / 30) * 12}, 3)));
+    t.c->scale = 2;
+    t.c->ox = 0;
+    t.c->oy = 0;
+    t.c->set_selection(ids);
+    const QImage before = frame(*t.c);
+    t.c->command("M");
+    t.c->command("0,0");
+    t.c->command("4,0");
+    ASSERT_EQ(t.undo.count(), 1);
+    const QImage moved = frame(*t.c);
+    const auto differing = [](const QImage& a, const QImage& b) {
+        int n = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                if (!test::near_color(a.pixelColor(x, y), b.pixelColor(x, y))) ++n;
+        return n;
+    };
+    ASSERT_GT(differing(before, moved), 1000);
+    for (int round = 0; round < 2; ++round) {
+        t.undo.undo();
+        EXPECT_EQ(differing(frame(*t.c), before), 0) << "undo, round " << round;
+        t.undo.redo();
+        EXPECT_EQ(differing(frame(*t.c), moved), 0) << "redo, round " << round;
+    }
+}
+
 TEST(CanvasTransformPaint, GhostsOfAThousandObjectsTurnWithTheCursor) {
     test::CanvasTab t;
     t.c->look.antialias = false;
