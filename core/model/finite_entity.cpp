@@ -73,33 +73,39 @@ bool bulge_near(const Vertex& a, const Vertex& c) {
 
 }  // namespace
 
-bool within_drawing(const Entity& e) {
+bool within_drawing(const Entity& e) { return within_drawing(e, Pt{0.0, 0.0}); }
+
+bool within_drawing(const Entity& e, Pt by) {
+    // Each placing coordinate as translate() leaves it (p + by); adding a
+    // zero changes no finite value, so the plain check is this one.
+    const auto at = [by](Pt p) { return near(Pt{p.x + by.x, p.y + by.y}); };
     switch (e.kind()) {
         case Kind::Line: {
             const auto& l = static_cast<const Line&>(e);
-            return near(l.p1) && near(l.p2);
+            return at(l.p1) && at(l.p2);
         }
-        case Kind::PointEnt: return near(static_cast<const PointEnt&>(e).pos);
+        case Kind::PointEnt: return at(static_cast<const PointEnt&>(e).pos);
         case Kind::Circle: {
             const auto& c = static_cast<const Circle&>(e);
-            return near(c.center) && near(c.radius);
+            return at(c.center) && near(c.radius);
         }
         case Kind::Arc: {
             const auto& a = static_cast<const Arc&>(e);
-            return near(a.center) && near(a.radius) && std::isfinite(a.start) && std::isfinite(a.end);
+            return at(a.center) && near(a.radius) && std::isfinite(a.start) && std::isfinite(a.end);
         }
         case Kind::Ellipse: {
             const auto& el = static_cast<const Ellipse&>(e);
-            return near(el.center) && near(el.major) && near(std::hypot(el.major.x, el.major.y)) && near(el.ratio) &&
+            return at(el.center) && near(el.major) && near(std::hypot(el.major.x, el.major.y)) && near(el.ratio) &&
                    std::isfinite(el.start) && std::isfinite(el.end);
         }
         case Kind::Polyline: {
             const auto& pl = static_cast<const Polyline&>(e);
             const std::vector<Vertex>& v = pl.vertices;
+            const auto moved = [&](std::size_t i) { return Vertex{v[i].x + by.x, v[i].y + by.y, v[i].bulge}; };
             for (std::size_t i = 0; i < v.size(); ++i) {
-                if (!near(v[i].x) || !near(v[i].y) || !std::isfinite(v[i].bulge)) return false;
-                if (std::fabs(v[i].bulge) > 1.0 && (i + 1 < v.size() || pl.closed) &&
-                    !bulge_near(v[i], v[(i + 1) % v.size()]))
+                const Vertex a = moved(i);
+                if (!near(a.x) || !near(a.y) || !std::isfinite(a.bulge)) return false;
+                if (std::fabs(a.bulge) > 1.0 && (i + 1 < v.size() || pl.closed) && !bulge_near(a, moved((i + 1) % v.size())))
                     return false;
             }
             return true;
@@ -107,18 +113,18 @@ bool within_drawing(const Entity& e) {
         case Kind::Text:
         case Kind::LaserText: {
             const auto& t = static_cast<const Text&>(e);
-            return near(t.pos) && near(t.height) && std::isfinite(t.rotation);
+            return at(t.pos) && near(t.height) && std::isfinite(t.rotation);
         }
         case Kind::Hatch: {
             const auto& h = static_cast<const Hatch&>(e);
             for (const Path& loop : h.loops)
                 for (const Pt& p : loop)
-                    if (!near(p)) return false;
+                    if (!at(p)) return false;
             return near(h.scale) && std::isfinite(h.angle);
         }
         case Kind::Dimension: {
             const auto& d = static_cast<const Dimension&>(e);
-            return near(d.p1) && near(d.p2) && near(d.p3) && near(d.loc) && std::isfinite(d.angle) && near(d.radius);
+            return at(d.p1) && at(d.p2) && at(d.p3) && at(d.loc) && std::isfinite(d.angle) && near(d.radius);
         }
         case Kind::Entity: return true;
     }

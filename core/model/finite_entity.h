@@ -37,6 +37,10 @@ inline constexpr std::string_view BEYOND_RANGE =
 //   a Circle at (1e308, 0)          -> false
 //   a Polyline with bulge 1e308     -> false (its arc reaches far off)
 bool within_drawing(const Entity& e);
+// Whether the entity, moved by `by` (translate), would lie within the
+// drawing's range: the same check on the coordinates the move would give,
+// without a moved copy (a move of 100 000 objects checks each one).
+bool within_drawing(const Entity& e, Pt by);
 // Whether every state an edit sets and every entity it adds lies within the
 // drawing's range: an edit that would place anything beyond it (a typed
 // scale of a large selection) is refused whole, since a drawing saved so

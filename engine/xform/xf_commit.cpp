@@ -30,10 +30,12 @@ tool::Answer XfTool::move_or_copy(const tool::Context& cx, Pt d) {
     for (const int id : ids) {
         const Entity* e = cx.doc.entities.get(id);
         if (!e) continue;
-        EntityPtr k = e->clone();
-        k->translate(d.x, d.y);
-        if (!within_drawing(*k)) return say(std::string(OUT_OF_RANGE));
+        // A move is checked where it would put each entity, without a
+        // moved copy of everything selected.
+        if (!within_drawing(*e, d)) return say(std::string(OUT_OF_RANGE));
         if (kind_ == XfKind::Copy) {
+            EntityPtr k = e->clone();
+            k->translate(d.x, d.y);
             remap[id] = k;
             clones.push_back(std::move(k));
         }
