@@ -1,8 +1,11 @@
 #include "engine/commands/entity_cmds.h"
 
 #include <algorithm>
+#include <atomic>
+#include <new>
 
 #include "core/edit/clip.h"
+#include "core/services/parallel.h"
 #include "engine/commands/detail.h"
 
 namespace vm {
@@ -62,9 +65,25 @@ void DeleteEntitiesCmd::revert() {
 
 // --- MoveEntitiesCmd ------------------------------------------------------------
 
+namespace {
+
+// Below twice this many entities a move copies and moves on one thread.
+constexpr std::size_t PARALLEL_MIN = 4096;
+
+}  // namespace
+
 MoveEntitiesCmd::MoveEntitiesCmd(Document& doc, const std::vector<int>& ids, double dx, double dy)
     : doc_(doc), ids_(unique_ids(ids)), dx_(dx), dy_(dy) {
     set_text(counted("Przesuń", ids_.size()));
+}
+
+MoveEntitiesCmd::~MoveEntitiesCmd() {
+    // The held states of a move of everything are let go on every
+    // processor: the step that drops an undone move (the next edit) should
+    // not wait for 100 000s of frees one by one.
+    parallel::for_chunks(held_.size(), PARALLEL_MIN, [&](std::size_t b, std::size_t e) {
+        for (std::size_t i = b; i < e; ++i) held_[i] = {};
+    });
 }
 
 void MoveEntitiesCmd::apply() {
@@ -74,13 +93,31 @@ void MoveEntitiesCmd::apply() {
         doc_.notify();
         return;
     }
-    first_ = false;
-    held_.reserve(ids_.size());
+    std::vector<EntityPtr> live;
+    live.reserve(ids_.size());
     for (int id : ids_)
-        if (EntityPtr e = doc_.entities.get_ptr(id)) {
-            held_.emplace_back(e, e->held());
-            doc_.translate(id, dx_, dy_);
+        if (EntityPtr e = doc_.entities.get_ptr(id)) live.push_back(std::move(e));
+    // The states before are copied first, on every processor (a move of
+    // everything copies 100 000s of entities): a copy that finds no memory
+    // leaves the drawing untouched, and the moves after it allocate nothing.
+    held_.assign(live.size(), {});
+    std::atomic<bool> short_of_memory{false};
+    parallel::for_chunks(live.size(), PARALLEL_MIN, [&](std::size_t b, std::size_t e) {
+        try {
+            for (std::size_t i = b; i < e; ++i) held_[i] = {live[i], live[i]->held()};
+        } catch (const std::bad_alloc&) {  // no exception may leave a split loop
+            short_of_memory = true;
         }
+    });
+    if (short_of_memory) {
+        held_.clear();
+        throw std::bad_alloc();
+    }
+    parallel::for_chunks(live.size(), PARALLEL_MIN, [&](std::size_t b, std::size_t e) {
+        for (std::size_t i = b; i < e; ++i) live[i]->translate(dx_, dy_);
+    });
+    for (const EntityPtr& e : live) doc_.mark_modified(e->id);
+    first_ = false;
     followers_.record(doc_);
     doc_.notify();
 }

@@ -65,6 +65,7 @@ private:
 class MoveEntitiesCmd : public Command {
 public:
     MoveEntitiesCmd(Document& doc, const std::vector<int>& ids, double dx, double dy);
+    ~MoveEntitiesCmd() override;
     void apply() override;
     void revert() override;
 

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/model/dimension.h"
+#include "core/model/hatch.h"
 #include "core/model/document.h"
 #include "engine/commands.h"
 #include "engine/undo_stack.h"
@@ -198,6 +199,63 @@ TEST(Commands, MoveUndoAndRedoAreExact) {
     EXPECT_EQ(l->p1, moved);
     EXPECT_EQ(leader->loc, knee);
     EXPECT_EQ(doc.entities.get(lid), l.get());
+}
+
+// A move of thousands (copied and moved on several processors): every
+// entity of every kind ends where a move of its own copy puts it, the one
+// change set names each, and undo and redo give back either drawing to the
+// bit, with boxes that are those of the entities as they are.
+TEST(Commands, AMoveOfThousandsIsExactEveryWay) {
+    Document doc;
+    std::vector<int> ids;
+    for (int i = 0; i < 12000; ++i) {
+        const double x = i * 0.7318, y = (i % 97) * 1.1;
+        EntityPtr e;
+        switch (i % 8) {
+            case 0: e = make<Line>(Pt{x, y}, Pt{x + 3.3, y + 0.1}); break;
+            case 1: e = make<Arc>(Pt{x, y}, 2.5, 0.3, 2.9); break;
+            case 2: e = make<Circle>(Pt{x, y}, 1.25); break;
+            case 3: e = make<Polyline>(std::vector<Vertex>{{x, y, 0.4}, {x + 2, y, 0}, {x + 2, y + 2, 0}}, i % 16 == 3); break;
+            case 4: e = make<PointEnt>(Pt{x, y}); break;
+            case 5: e = make<Ellipse>(Pt{x, y}, Pt{3, 1}, 0.5); break;
+            case 6: e = make<Hatch>(Paths{{{x, y}, {x + 1, y}, {x + 1, y + 1}}}); break;
+            default: e = linear({x, y}, {x + 4, y}); break;
+        }
+        ids.push_back(doc.add(e));
+    }
+    doc.notify();
+    for (const EntityPtr& e : doc.entities) e->bbox();
+    const auto before = test::doc_dump(doc);
+    std::vector<nlohmann::ordered_json> want;
+    for (const EntityPtr& e : doc.entities) {
+        EntityPtr k = e->clone();
+        k->translate(10.37, -4.61);
+        want.push_back(k->state_json());
+    }
+    std::size_t named = 0;
+    Subscription seen(doc, [&](const ChangeSet& cs) { named = cs.modified.size(); });
+    UndoStack stack;
+    stack.push(std::make_unique<MoveEntitiesCmd>(doc, ids, 10.37, -4.61));
+    EXPECT_EQ(named, ids.size());
+    const auto check_moved = [&] {
+        std::size_t i = 0;
+        for (const EntityPtr& e : doc.entities) {
+            ASSERT_EQ(e->state_json(), want[i]) << e->type() << " " << e->id;
+            const Box b = e->bbox(), fresh = e->state()->bbox();
+            ASSERT_TRUE(b == fresh) << e->type() << " " << e->id;
+            ++i;
+        }
+    };
+    check_moved();
+    const auto moved = test::doc_dump(doc);
+    for (int round = 0; round < 2; ++round) {
+        stack.undo();
+        EXPECT_EQ(test::doc_dump(doc), before);
+        for (const EntityPtr& e : doc.entities) ASSERT_TRUE(e->bbox() == e->state()->bbox()) << e->id;
+        stack.redo();
+        EXPECT_EQ(test::doc_dump(doc), moved);
+        check_moved();
+    }
 }
 
 TEST(Commands, TransformAppliesOnceThenSetsStates) {
