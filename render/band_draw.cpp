@@ -48,6 +48,8 @@ void BandDraw::draw(QImage& image, bool antialias, const Document* doc, std::spa
     const int rows = image.height();
     const std::size_t n = bands(rows);
     while (renderers_.size() < n) renderers_.push_back(std::make_unique<Renderer>());
+    // The bands share one renderer's bound on kept chords.
+    for (std::size_t k = 0; k < n; ++k) renderers_[k]->set_lod_cache_limit(LOD_CACHE_BYTES / n);
     if (n < 2) {
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing, antialias);

@@ -25,7 +25,9 @@
 //   thread.
 // - Each band keeps its renderer's caches (chords, text layouts) between
 //   calls: the next highlight of the same entities at the same view only
-//   strokes. prune, clear_cache and changed act on every band as Renderer's.
+//   strokes. The bands of a draw share one renderer's bound on kept chords
+//   (LOD_CACHE_BYTES). prune, clear_cache and changed act on every band as
+//   Renderer's.
 // - Bands: the processors (or the count given), at most MAX_BANDS, and never
 //   fewer than MIN_BAND_ROWS rows each; one band is a plain draw on the
 //   calling thread.

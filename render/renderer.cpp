@@ -141,7 +141,7 @@ bool is_hatch(const Entity* e) { return e->kind() == Kind::Hatch; }
 // whole surface, widened by `margin` device units), or none when the device
 // is not a raster image. Entities outside it would draw nothing at all, so
 // leaving them out changes no pixel.
-std::optional<Box> device_box(QPainter& painter, const QTransform& xf, double margin) {
+std::optional<Box> device_box(const QPainter& painter, const QTransform& xf, double margin) {
     const QPaintDevice* dev = painter.device();
     if (!dev || (dev->devType() != QInternal::Image && dev->devType() != QInternal::Pixmap)) return std::nullopt;
     bool ok = false;
@@ -436,10 +436,20 @@ void Renderer::draw(QPainter& painter, const Document* doc, std::span<const Enti
 void Renderer::render_document(QPainter& painter, const Document& doc, const QTransform& xf,
                                const RenderStyle& style, const std::optional<Box>& viewport,
                                const std::unordered_set<int>* exclude, const SpatialIndex* index) {
+    list_document(painter, doc, xf, style, viewport, exclude, index, d_->list);
+    Resolver res(&doc, style);
+    DrawOverrides ov;
+    ov.viewport = viewport;
+    d_->draw_list(painter, res, xf, style, ov, true);
+}
+
+void Renderer::list_document(const QPainter& painter, const Document& doc, const QTransform& xf,
+                             const RenderStyle& style, const std::optional<Box>& viewport,
+                             const std::unordered_set<int>* exclude, const SpatialIndex* index,
+                             std::vector<const Entity*>& list) {
     Resolver res(&doc, style);
     const std::optional<Box> device = device_box(painter, xf, ink_margin(style, style.pen_px));
     const bool any_excluded = exclude && !exclude->empty();
-    std::vector<const Entity*>& list = d_->list;
     list.clear();
     auto take = [&](const Entity* e) {
         if (!res.layer(e->layer).visible) return;
@@ -461,9 +471,6 @@ void Renderer::render_document(QPainter& painter, const Document& doc, const QTr
     } else {
         for (const auto& e : doc.entities) take(e.get());
     }
-    DrawOverrides ov;
-    ov.viewport = viewport;
-    d_->draw_list(painter, res, xf, style, ov, true);
 }
 
 void Renderer::Impl::draw_list(QPainter& painter, Resolver& res, const QTransform& xf, const RenderStyle& style,

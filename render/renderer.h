@@ -169,6 +169,13 @@ public:
                          const std::optional<Box>& viewport = std::nullopt,
                          const std::unordered_set<int>* exclude = nullptr, const SpatialIndex* index = nullptr);
 
+    // The entities render_document would draw through `painter` (the
+    // device's box culls as there), in the same order, into `list`: for a
+    // caller that draws them by other means (in bands, render/band_draw.h).
+    void list_document(const QPainter& painter, const Document& doc, const QTransform& xf, const RenderStyle& style,
+                       const std::optional<Box>& viewport, const std::unordered_set<int>* exclude,
+                       const SpatialIndex* index, std::vector<const Entity*>& list);
+
     // mono_color when monochrome; else the colour of the entity's colour
     // value, or of its layer's colour (a missing layer or document gives 7).
     QColor entity_color(const Entity& e, const Document* doc, const RenderStyle& style) const;

@@ -54,6 +54,7 @@ void Canvas::say_later(const std::string& text) {
 void Canvas::on_doc_changed(const ChangeSet& cs) {
     ++scene.gen;
     renderer.changed(cs, doc);
+    scene.bands.changed(cs, doc);
     const std::size_t before = selected.size();
     std::erase_if(selected, [this](int id) { return !doc.entities.get(id); });
     if (ptr.hover_id && !doc.entities.get(*ptr.hover_id)) ptr.hover_id.reset();

@@ -35,6 +35,7 @@ SceneKey key_of(const Canvas& c, const RenderStyle& st) {
 
 void short_of_memory(Canvas& c) {
     c.renderer.clear_cache();
+    c.scene.bands.clear_cache();
     try {
         c.say(std::string(NO_MEMORY_TO_DRAW));
     } catch (const std::bad_alloc&) {  // nothing left even for the message: the frame goes on
@@ -90,9 +91,20 @@ void paint_scene(Canvas& c, QPainter& p) {
     const double t0 = c.clock().now_ms();
     bool drawn = true;
     try {
-        QPainter ip(&img);
-        ip.setRenderHint(QPainter::Antialiasing, c.look.antialias);
-        c.renderer.render_document(ip, c.doc, c.xf(), st, c.viewport_world(), nullptr, &c.index);
+        const std::optional<Box> viewport = c.viewport_world();
+        if (c.doc.entities.size() < SCENE_BANDS_MIN) {
+            QPainter ip(&img);
+            ip.setRenderHint(QPainter::Antialiasing, c.look.antialias);
+            c.renderer.render_document(ip, c.doc, c.xf(), st, viewport, nullptr, &c.index);
+        } else {
+            {
+                QPainter ip(&img);
+                c.renderer.list_document(ip, c.doc, c.xf(), st, viewport, nullptr, &c.index, c.scene.list);
+            }
+            DrawOverrides ov;
+            ov.viewport = viewport;
+            c.scene.bands.draw(img, c.look.antialias, &c.doc, c.scene.list, c.xf(), st, ov);
+        }
     } catch (const std::bad_alloc&) {
         // What was drawn stays the scene of this view, so that the frames
         // that follow do not try again until the view or the drawing change.
@@ -102,6 +114,7 @@ void paint_scene(Canvas& c, QPainter& p) {
     const double ms = c.clock().render_ms(c.clock().now_ms() - t0);
     ++c.scene.renders;
     c.renderer.prune(c.doc.entities.size());
+    c.scene.bands.prune(c.doc.entities.size());
     c.scene.scene = Scene{std::move(key), view, std::move(img), ms};
     p.drawImage(QPointF(0, 0), c.scene.scene->image);
 }

@@ -26,6 +26,7 @@
 #include <QRgb>
 
 #include "core/model/document.h"
+#include "render/band_draw.h"
 
 namespace vm::canvas {
 
@@ -80,6 +81,12 @@ struct SceneCache {
     std::unique_ptr<Timer> timer;  // settling, SCENE_SETTLE_MS
     std::uint64_t renders = 0;     // full renderings so far
     std::uint64_t scaled = 0;      // frames drawn from a scaled image
+    // A view of at least SCENE_BANDS_MIN entities is drawn in bands on
+    // every processor: after a move of everything the whole drawing is new.
+    BandDraw bands;
+    std::vector<const Entity*> list;  // scratch: the entities of the view
 };
+
+inline constexpr std::size_t SCENE_BANDS_MIN = 5000;
 
 }  // namespace vm::canvas

@@ -3,6 +3,8 @@
 // gives, to the pixel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "engine/qt/undo_adapter.h"
 #include "gui/canvas/canvas.h"
 #include "gui/canvas/clock.h"
+#include "gui/canvas/scene_cache.h"
 
 using namespace vm;
 using vm::canvas::Canvas;
@@ -128,4 +131,57 @@ TEST(CanvasSceneIndex, EditsAndUndoKeepTheCulledSceneEqualToTheWalk) {
         undo.redo();
         check("redo " + std::to_string(i));
     }
+}
+
+// A drawing of SCENE_BANDS_MIN objects or more has its scene drawn in bands
+// on several processors: after a move of everything, its undo and redo the
+// scene is still the walk's picture (antialiased: a few pixels at the seams
+// may differ a little, none much).
+TEST(CanvasSceneIndex, ALargeDrawingsSceneDrawnInBandsIsTheWalksPicture) {
+    Document doc;
+    QUndoStack undo;
+    auto clock = std::make_shared<canvas::ManualClock>();
+    Canvas c(doc, undo, nullptr, clock);
+    c.resize(400, 300);
+    c.show();
+    clock->advance(0);
+    std::vector<int> ids;
+    for (std::size_t i = 0; ids.size() < canvas::SCENE_BANDS_MIN + 200; ++i) {
+        const double x = -20.0 + (i % 60) * 3.7, y = -10.0 + static_cast<double>(i / 60) * 1.9;
+        ids.push_back(doc.add(make<Circle>(Pt{x, y}, 0.8 + (i % 4) * 0.3)));
+        ids.push_back(doc.add(make<Line>(Pt{x, y}, Pt{x + 2.5, y + 1.0})));
+        if (i % 25 == 0) ids.push_back(doc.add(text_at({x, y}, 1.5, i * 7.0)));
+    }
+    doc.notify();
+    c.scale = 1.7;
+    c.ox = -25.0;
+    c.oy = -15.0;
+
+    auto check = [&](const std::string& step) {
+        QCoreApplication::processEvents();
+        c.repaint();
+        ASSERT_TRUE(c.scene.scene) << step;
+        ASSERT_GT(c.scene.bands.bands(c.scene.scene->image.height()), 1u) << step;
+        const QImage want = walked(c), got = c.scene.scene->image;
+        const int ink_want = ink(want);
+        EXPECT_GT(ink_want, 20000) << step;
+        int slightly = 0, much = 0;
+        for (int y = 0; y < want.height(); ++y)
+            for (int x = 0; x < want.width(); ++x) {
+                const QRgb a = want.pixel(x, y), b = got.pixel(x, y);
+                const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                        std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+                slightly += d > 0 ? 1 : 0;
+                much += d > 96 ? 1 : 0;
+            }
+        EXPECT_EQ(much, 0) << step;
+        EXPECT_LE(slightly, ink_want / 200) << step;
+    };
+    check("as made");
+    qt_undo::push(undo, std::make_unique<MoveEntitiesCmd>(doc, ids, 10.37, -4.61));
+    check("moved");
+    undo.undo();
+    check("undone");
+    undo.redo();
+    check("redone");
 }
