@@ -11,6 +11,9 @@
 // - a settled view change (a wheel notch, then the view settles after
 //   SCENE_SETTLE_MS and is rendered at the new level): the time beyond the
 //   settle delay until the new frame is painted and the window is idle;
+// - moving everything: the second point of M with all selected, and its
+//   Ctrl+Z, each until the moved (or restored) drawing is painted and the
+//   window is idle;
 // - the first frame of the empty window: built, shown, polished and painted.
 //
 //     build/bench/vmbench --benchmark_filter=BM_window_step
@@ -182,6 +185,36 @@ void BM_window_step_view_change_settled(benchmark::State& state) {
     state.counters["last_render_ms"] = c.scene.scene ? c.scene.scene->ms : 0.0;
 }
 BENCHMARK(BM_window_step_view_change_settled)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Moving everything and taking it back: with all selected (Ctrl+A), M and
+// its base point, the second point typed is the step timed (to the frame
+// painted with the moved drawing and the window idle); its Ctrl+Z (the undo
+// action) is timed likewise into the undo counters.
+void BM_window_step_move_all(benchmark::State& state) {
+    WindowFixture& f = fixture();
+    canvas::Canvas& c = f.w->canvas();
+    c.fit();
+    f.idle->run([&] { f.w->acts().a_all->trigger(); }, 1);
+    double painted = 0.0, undo_painted = 0.0, undo_idle = 0.0;
+    for (auto _ : state) {
+        c.command("M");
+        c.command("1000,1000");
+        f.idle->settle();
+        const IdleFrame::Times t = f.idle->run([&] { c.command("1010.37,995.39"); }, 1);
+        painted += t.painted;
+        state.SetIterationTime(t.idle / 1000.0);
+        const IdleFrame::Times u = f.idle->run([&] { f.w->acts().a_undo->trigger(); }, 1);
+        undo_painted += u.painted;
+        undo_idle += u.idle;
+    }
+    state.counters["painted_ms"] = benchmark::Counter(painted, benchmark::Counter::kAvgIterations);
+    state.counters["undo_painted_ms"] = benchmark::Counter(undo_painted, benchmark::Counter::kAvgIterations);
+    state.counters["undo_idle_ms"] = benchmark::Counter(undo_idle, benchmark::Counter::kAvgIterations);
+    state.counters["selected"] = static_cast<double>(c.selected.size());
+    c.set_selection({});
+    f.idle->settle();
+}
+BENCHMARK(BM_window_step_move_all)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The empty window from its making to its first idle frame.
 void BM_window_step_first_frame(benchmark::State& state) {
