@@ -102,6 +102,9 @@ protected:
 private:
     void mark_painted() {
         painting_ = false;
+        // The first paint that shows the step counts: paints after it (as
+        // the loop winds down) would push the time past the idle one.
+        if (painted_) return;
         // The render happens inside the paint: the goal is checked once it is over.
         if (c_.scene_renders() < renders_goal_) return;
         painted_ = true;
