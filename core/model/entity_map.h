@@ -107,14 +107,15 @@ public:
     // Stores e under its id at the place of that id in the order (replacing
     // an entity of the same id in place).
     void put(const EntityPtr& e) {
-        if (const std::uint32_t* at = index_.find(e->id)) {
-            slots_[*at] = e;
-            return;
-        }
+        // An id above all the storage has held is new (the usual case).
         if (slot_ids_.empty() || e->id > slot_ids_.back()) {
             index_.insert(e->id, slots_.size());
             slots_.push_back(e);
             slot_ids_.push_back(e->id);
+            return;
+        }
+        if (const std::uint32_t* at = index_.find(e->id)) {
+            slots_[*at] = e;
             return;
         }
         const std::size_t at = place_of(e->id);
@@ -188,12 +189,14 @@ public:
     }
 
     // Room for n entities in all, so that a reader adding many at once does
-    // not copy the order's storage step by step. The id index grows by
-    // itself (one flat pass each time): sized for a reader's estimate, it
-    // would hold pages for entities that never come.
+    // not copy the storage step by step, nor file every id again into a
+    // fresh, twice as large index at each doubling (a reader's estimate
+    // runs a little over the entities that come: the index's 8 bytes a slot
+    // for the rest are the price).
     void reserve(std::size_t n) {
         slots_.reserve(n);
         slot_ids_.reserve(n);
+        index_.reserve(n);
     }
 
     void clear() {

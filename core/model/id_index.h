@@ -2,10 +2,18 @@
 //
 // One flat table of (id, position) pairs with linear probing: a drawing of
 // 400 000 entities keeps its index in 4 MiB instead of the 17 MiB of a node
-// per id in std::unordered_map, a lookup reads one cache line, and a drawing
-// read from a file makes no allocation per entity for it. Removal shifts the
-// following entries back instead of leaving markers, so a drawing edited for
-// hours keeps its probe lengths short.
+// per id in std::unordered_map, and a drawing read from a file makes no
+// allocation per entity for it. Removal shifts the following entries back
+// instead of leaving markers, so a drawing edited for hours keeps its probe
+// lengths short.
+//
+// Ids come in runs (a document numbers what it adds one after the other), so
+// eight consecutive ids share one group of eight consecutive slots, and only
+// the groups are spread over the table by hashing: a reader filing a drawing
+// writes the table a cache line at a time instead of at a random place per
+// id, and a lookup of ids in order walks it likewise. Any other pattern
+// (sparse, descending, huge or restored ids) still spreads group by group,
+// so probe runs stay short (longest_probe() measures them).
 //
 //   IdIndex ix;
 //   ix.insert(7, 0);          // id 7 at position 0
@@ -78,6 +86,15 @@ public:
         if (n * 4 > table_.size() * 3) grow(n);
     }
 
+    // The longest distance of a filed id from its home slot: how far the
+    // worst lookup walks.
+    std::size_t longest_probe() const {
+        std::size_t worst = 0;
+        for (std::size_t i = 0; i < table_.size(); ++i)
+            if (table_[i].pos != FREE) worst = std::max(worst, (i - home(table_[i].id)) & mask_);
+        return worst;
+    }
+
     void clear() {
         table_.clear();
         table_.shrink_to_fit();
@@ -92,11 +109,13 @@ private:
         std::uint32_t pos = FREE;
     };
 
-    // Fibonacci hashing: consecutive ids, the usual case, spread evenly.
+    // Fibonacci hashing of the id's group of eight, the id's low three bits
+    // its place in the group's slots (tables have at least 16 slots).
     std::size_t home(int id) const {
-        return static_cast<std::size_t>(
-                   (static_cast<std::uint64_t>(static_cast<std::uint32_t>(id)) * 0x9E3779B97F4A7C15ull) >> shift_) &
-               mask_;
+        const auto u = static_cast<std::uint32_t>(id);
+        const auto group =
+            static_cast<std::size_t>((static_cast<std::uint64_t>(u >> 3) * 0x9E3779B97F4A7C15ull) >> shift_);
+        return ((group & ~std::size_t{7}) | (u & 7u)) & mask_;
     }
 
     // The slot that holds id, else the free slot that ends its probe (where

@@ -83,6 +83,61 @@ TEST(IdIndex, AgreesWithAMapThroughRandomEdits) {
     }
 }
 
+// Whole patterns of ids a drawing meets, filed in a row: each is found at
+// its position, ids around them are not, and no lookup walks far from the
+// id's home (a pattern that piled ids onto one run of slots would walk
+// thousands).
+TEST(IdIndex, PatternsOfIdsKeepProbesShort) {
+    struct Case {
+        const char* name;
+        std::vector<int> ids;
+    };
+    const auto make = [](int n, auto id) {
+        std::vector<int> v;
+        for (int i = 0; i < n; ++i) v.push_back(id(i));
+        return v;
+    };
+    const int n = 200000;
+    std::vector<Case> cases = {
+        {"consecutive", make(n, [](int i) { return i + 1; })},
+        {"descending", make(n, [](int i) { return 5000000 - i; })},
+        {"every other", make(n, [](int i) { return 2 * i; })},
+        {"every eighth", make(n, [](int i) { return 8 * i + 3; })},
+        {"a page apart", make(n, [](int i) { return i * 4096; })},
+        {"two runs interleaved", make(n, [](int i) { return i % 2 ? i / 2 : (1 << 20) + i / 2; })},
+        {"runs of 8 a table apart", make(n, [](int i) { return (i / 8) * 524288 + i % 8; })},
+        {"a few small, then huge", make(n, [](int i) { return i < 1000 ? i : INT_MAX - n + i; })},
+        {"negative", make(n, [](int i) { return -i; })},
+    };
+    std::mt19937 rng(11);
+    cases.push_back({"random", make(n, [&](int) { return int(rng()); })});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IdIndex ix;
+        std::unordered_map<int, std::size_t> model;
+        for (std::size_t i = 0; i < c.ids.size(); ++i)
+            if (model.emplace(c.ids[i], i).second) ix.insert(c.ids[i], i);
+        std::vector<int> absent;
+        for (std::size_t i = 0; i < c.ids.size(); i += 97) {
+            absent.push_back(c.ids[i] + 1);
+            absent.push_back(c.ids[i] - 1);
+        }
+        expect_same(ix, model, absent);
+        EXPECT_LT(ix.longest_probe(), 128u);
+        // Half of them erased and filed again at other positions (undo and
+        // redo): still found, probes still short.
+        for (std::size_t i = 0; i < c.ids.size(); i += 2) {
+            ix.erase(c.ids[i]);
+            model.erase(c.ids[i]);
+        }
+        expect_same(ix, model, absent);
+        for (std::size_t i = 0; i < c.ids.size(); i += 2)
+            if (model.emplace(c.ids[i], i + 7).second) ix.insert(c.ids[i], i + 7);
+        expect_same(ix, model, absent);
+        EXPECT_LT(ix.longest_probe(), 128u);
+    }
+}
+
 TEST(IdIndex, ReserveAndClearKeepWhatIsFiled) {
     IdIndex ix;
     EXPECT_EQ(ix.find(0), nullptr);
