@@ -228,12 +228,14 @@ void Reader::read_layers() {
 
 const std::string& Reader::layer_name(std::string_view written) {
     if (written.empty()) written = "0";
-    if (written == last_written_ && !last_layer_.empty()) return last_layer_;
-    last_written_ = written;
+    for (const LayerSeen& s : layers_seen_)
+        if (s.name && s.written == written) return *s.name;
     auto it = layers_.find(written);
     if (it == layers_.end()) it = layers_.emplace(std::string(written), std::string(written)).first;
-    last_layer_ = it->second;
-    return last_layer_;
+    LayerSeen& s = layers_seen_[layers_seen_next_++ % layers_seen_.size()];
+    s.written.assign(written);
+    s.name = &it->second;
+    return it->second;
 }
 
 // ---------------------------------------------------------------- header

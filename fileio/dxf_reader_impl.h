@@ -5,6 +5,7 @@
 // Not for use outside the module.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -251,8 +252,17 @@ private:
 
     // Layer names of the file's table by their spelling in any case.
     std::unordered_map<std::string, std::string, dxf::NameHash, dxf::NameEq> layers_;
-    std::string last_written_;  // a copy: virtual entities' names do not outlive their explosion
-    std::string last_layer_;
+    // The last few spellings met and their names in layers_ (whose nodes
+    // stay put): a drawing's entities take turns among a few layers, and a
+    // spelling met before costs a comparison instead of a hash in any case.
+    // The spellings are copies: virtual entities' names do not outlive
+    // their explosion.
+    struct LayerSeen {
+        std::string written;
+        const std::string* name = nullptr;
+    };
+    std::array<LayerSeen, 8> layers_seen_;
+    std::size_t layers_seen_next_ = 0;
 
     // The explosion budget of the current top-level entity's tree.
     dxf::ExplodeBudget* budget_ = nullptr;
