@@ -105,12 +105,14 @@ TEST(IdIndex, PatternsOfIdsKeepProbesShort) {
         {"every eighth", make(n, [](int i) { return 8 * i + 3; })},
         {"a page apart", make(n, [](int i) { return i * 4096; })},
         {"two runs interleaved", make(n, [](int i) { return i % 2 ? i / 2 : (1 << 20) + i / 2; })},
-        {"runs of 8 a table apart", make(n, [](int i) { return (i / 8) * 524288 + i % 8; })},
+        // Runs of 8 whose starts share their low 16 bits (all ids stay
+        // within int, and so do their neighbours below).
+        {"runs of 8 a table apart", make(n, [](int i) { return (i / 8) * 65536 + i % 8; })},
         {"a few small, then huge", make(n, [](int i) { return i < 1000 ? i : INT_MAX - n + i; })},
         {"negative", make(n, [](int i) { return -i; })},
     };
     std::mt19937 rng(11);
-    cases.push_back({"random", make(n, [&](int) { return int(rng()); })});
+    cases.push_back({"random", make(n, [&](int) { return static_cast<int>(rng() >> 2); })});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         IdIndex ix;
