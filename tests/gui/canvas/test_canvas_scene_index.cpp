@@ -60,16 +60,27 @@ EntityPtr text_at(Pt p, double h, double rot) {
     return t;
 }
 
+// A canvas shown at the given size on its own document and undo stack,
+// its clock started.
+struct Shown {
+    Document doc;
+    QUndoStack undo;
+    std::shared_ptr<canvas::ManualClock> clock = std::make_shared<canvas::ManualClock>();
+    std::unique_ptr<Canvas> c;
+    Shown(int w, int h) : c(std::make_unique<Canvas>(doc, undo, nullptr, clock)) {
+        c->resize(w, h);
+        c->show();
+        clock->advance(0);
+    }
+};
+
 }  // namespace
 
 TEST(CanvasSceneIndex, EditsAndUndoKeepTheCulledSceneEqualToTheWalk) {
-    Document doc;
-    QUndoStack undo;
-    auto clock = std::make_shared<canvas::ManualClock>();
-    Canvas c(doc, undo, nullptr, clock);
-    c.resize(320, 240);
-    c.show();
-    clock->advance(0);
+    Shown shown(320, 240);
+    Document& doc = shown.doc;
+    QUndoStack& undo = shown.undo;
+    Canvas& c = *shown.c;
     c.look.line_px = 4.0;  // wide pens: their ink leaves the boxes
 
     // Entities inside, across and just outside the view's edges: texts,
@@ -138,13 +149,10 @@ TEST(CanvasSceneIndex, EditsAndUndoKeepTheCulledSceneEqualToTheWalk) {
 // scene is still the walk's picture (antialiased: a few pixels at the seams
 // may differ a little, none much).
 TEST(CanvasSceneIndex, ALargeDrawingsSceneDrawnInBandsIsTheWalksPicture) {
-    Document doc;
-    QUndoStack undo;
-    auto clock = std::make_shared<canvas::ManualClock>();
-    Canvas c(doc, undo, nullptr, clock);
-    c.resize(400, 300);
-    c.show();
-    clock->advance(0);
+    Shown shown(400, 300);
+    Document& doc = shown.doc;
+    QUndoStack& undo = shown.undo;
+    Canvas& c = *shown.c;
     std::vector<int> ids;
     for (std::size_t i = 0; ids.size() < canvas::SCENE_BANDS_MIN + 200; ++i) {
         const double x = -20.0 + (i % 60) * 3.7, y = -10.0 + static_cast<double>(i / 60) * 1.9;
