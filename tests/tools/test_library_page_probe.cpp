@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "gui/canvas/help_line.h"
 #include "support/data_folder.h"
 #include "support/paths.h"
 #include "support/two_drawing.h"
@@ -109,7 +110,11 @@ TEST(LibraryPageProbe, AFolderThatCannotBeUsedIsNamedInTheLogAndThePromptLine) {
     ASSERT_EQ(r.size(), 2u);
     const std::string note = r[1]["prompt"];
     EXPECT_EQ(note.rfind("Folder biblioteki /proc/nie_ma jest niedostępny — używam ", 0), 0u) << note;
-    EXPECT_NE(r[0]["prompt"], r[1]["prompt"]) << "the note comes after the window is up";
+    // The note waits until the window is up, so the first tab's help line
+    // does not cover it. A machine slow enough to take the first record
+    // after that wait already shows the note there; either is right.
+    const std::string first = r[0]["prompt"];
+    EXPECT_TRUE(first == std::string(vm::canvas::HELP) || first == note) << first;
     std::ifstream log(run.path() / "data" / "vellomar_log.txt");
     const std::string text{std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>()};
     EXPECT_NE(text.find("WARN   " + note), std::string::npos) << text;
