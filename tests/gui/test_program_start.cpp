@@ -252,11 +252,13 @@ TEST_F(ProgramStart, AFileBeingReadLeavesTheWindowAnsweringAndEscStopsIt) {
         auto p = start_program({plate}, {"VM_TEST_FAULT=slow-read"});
         const std::string w = wait_window(*p, "^Nowy 1" + title);
         ASSERT_FALSE(w.empty()) << read_text(dir() / "program.err");
-        QImage shot;
-        wait_screen(0, &shot);
-        const fs::path png = save_shot(shot, "program_reading.png");
+        // The key at once: on a loaded machine the settled screen alone may
+        // take longer than the read.
         keys(w, "ctrl+n");
         EXPECT_FALSE(wait_window(*p, "^Nowy 2" + title).empty()) << "the key taken while the file is read";
+        QImage shot;
+        wait_screen(0, &shot);
+        save_shot(shot, "program_reading.png");
         EXPECT_FALSE(wait_window(*p, "^plate\\.dxf" + title).empty()) << "the drawing came after the key";
         keys(w, "ctrl+q");
         EXPECT_EQ(p->wait_for(20s), std::optional<int>(0)) << read_text(dir() / "program.err");

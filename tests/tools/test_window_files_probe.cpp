@@ -274,3 +274,28 @@ TEST(WindowFilesProbe, ALatin2NamedDrawingSurvivesACrashAndRestore) {
     EXPECT_EQ(view.out, "AC1015 13\n");
     EXPECT_EQ(vm::test::names_in(rys), (std::vector<std::string>{"\xB3\xF3\x64\xBC.bak", "\xB3\xF3\x64\xBC.dxf"}));
 }
+
+TEST(WindowFilesProbe, TheCrashedWindowsCopiesOfferedWhileTheOpeningIsStillReadAreAnsweredByTheScript) {
+    // The check for a crashed window's copies opens its dialog 400 ms after
+    // the window is built; a drawing read for longer (the test's slow disk)
+    // is still being read then. The driver's script answers that dialog
+    // instead of waiting for a user.
+    vm::test::TempFolder tmp;
+    const fs::path run = tmp.path() / "run";
+    const std::string data = "--data " + run.string();
+    crashed_run(DRAW_LINE + std::string("wait 400\n"), data);
+    ASSERT_EQ(autosave_files(run, ".json").size(), 1u);
+    const fs::path plate = tmp.path() / "plate.dxf";
+    fs::copy_file(fs::path(vm::test::source_dir()) / "examples" / "plate.dxf", plate);
+    const auto r = vm::test::ui_records("window", plate.string(),
+                                        "ui click \"dialog/Przywróć zaznaczone\"\n"
+                                        "wait 200\n",
+                                        data, "VM_TEST_FAULT=slow-read timeout 120");
+    ASSERT_EQ(r.size(), 3u);
+    const json& offered = r[1].contains("dialogs") ? r[1] : r[0];
+    ASSERT_TRUE(offered.contains("dialogs")) << r[0] << r[1];
+    EXPECT_EQ(offered["dialogs"][0]["title"], "Przywracanie rysunków");
+    std::vector<std::string> all;
+    for (const json& t : r[2]["tabs"]) all.push_back(t["title"]);
+    EXPECT_EQ(all.size(), 2u) << r[2]["tabs"];
+}

@@ -23,6 +23,7 @@
 #include "gui/i18n.h"
 #include "gui/mainwindow/main_window.h"
 #include "gui/mainwindow/program_start.h"
+#include "gui/mainwindow/test_faults.h"
 #include "gui/widgets/screen_area.h"
 #include "render/fonts.h"
 #include "tools/probe/convert.h"
@@ -149,7 +150,10 @@ int run_window(Args& a) {
 
     int code = 0;
     {
+        // The program's fault switches (VM_TEST_FAULT) work here as in the program.
+        test_faults::arm_start();
         MainWindow w;
+        test_faults::arm(w);
         // As a window manager shows it: the size asked for; without one, the
         // window's own first size, a maximised window taking the whole
         // available area of its screen.
@@ -165,15 +169,17 @@ int run_window(Args& a) {
         w.show();
         w.activateWindow();
         window::WindowSession session(w, timing.get());
-        if (json_doc)
-            put_into_first_tab(w, std::move(json_doc));
-        else if (in != "none") {
-            // Step 0 is the drawing opened: its read ended and handed over.
-            w.open_file(fs::path(in));
-            w.finish_reads();
-        }
-        QCoreApplication::processEvents();
-        session.run(steps);
+        // Step 0 is the drawing opened: its read ended and handed over. It
+        // plays inside the run, for the window's own timers (the check for
+        // crashed windows' copies opens a modal dialog) may fire meanwhile.
+        session.run(steps, [&] {
+            if (json_doc)
+                put_into_first_tab(w, std::move(json_doc));
+            else if (in != "none") {
+                w.open_file(fs::path(in));
+                w.finish_reads();
+            }
+        });
     }
     return code;
 }

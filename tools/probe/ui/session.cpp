@@ -202,10 +202,12 @@ void Session::pump(int ms) {
 // dialog's event loop and the script goes on in there. Two more turns of
 // the loop pass before a record, for work deferred by deferred work.
 
-void Session::run(const std::vector<Step>& steps) {
+void Session::run(const std::vector<Step>& steps, std::function<void()> opening) {
     steps_ = &steps;
-    print_json(record(0, nullptr));
-    std::fflush(stdout);
+    if (!opening) {
+        print_json(record(0, nullptr));
+        std::fflush(stdout);
+    }
     for (const int sig : {SIGTERM, SIGINT, SIGHUP}) std::signal(sig, request_stop);
     auto* stop = new QTimer(pump_.get());
     QObject::connect(stop, &QTimer::timeout, pump_.get(), [this] {
@@ -214,7 +216,10 @@ void Session::run(const std::vector<Step>& steps) {
         finish();
     });
     stop->start(STOP_POLL_MS);
-    QTimer::singleShot(0, pump_.get(), [this] { next(); });
+    if (opening)
+        QTimer::singleShot(0, pump_.get(), [this, opening = std::move(opening)] { play(0, nullptr, opening, 0); });
+    else
+        QTimer::singleShot(0, pump_.get(), [this] { next(); });
     loop_.exec();
     close_leftovers();
     if (failure_) std::rethrow_exception(failure_);
@@ -229,10 +234,9 @@ void Session::after(int ms) {
 void Session::next() {
     if (finished_) return;
     try {
-        if (pending_) {
-            const Step* st = pending_;
-            pending_ = nullptr;
-            print_json(record(pending_n_, st));
+        if (has_pending_) {
+            has_pending_ = false;
+            print_json(record(pending_n_, pending_));
             std::fflush(stdout);
         }
     } catch (...) {
@@ -245,9 +249,21 @@ void Session::next() {
         return;
     }
     const Step& st = (*steps_)[index_++];
-    pending_ = &st;
-    pending_n_ = static_cast<int>(index_);
+    const int n = static_cast<int>(index_);
     const int wait = st.def->after_ms ? st.def->after_ms(st) : 0;
+    play(
+        n, &st,
+        [this, n, &st] {
+            starting(n, st);
+            st.def->play(*this, st);
+        },
+        wait);
+}
+
+void Session::play(int n, const Step* st, const std::function<void()>& act, int wait) {
+    pending_ = st;
+    pending_n_ = n;
+    has_pending_ = true;
     auto fired = std::make_shared<bool>(false);
     auto* watchdog = new QTimer(pump_.get());
     watchdog->setSingleShot(true);
@@ -266,8 +282,7 @@ void Session::next() {
     });
     watchdog->start(0);
     try {
-        starting(pending_n_, st);
-        st.def->play(*this, st);
+        act();
     } catch (...) {
         failure_ = std::current_exception();
         finish();

@@ -11,6 +11,7 @@
 
 #include <deque>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -64,8 +65,12 @@ public:
     virtual void starting(int n, const Step& st) {}
 
     // Prints the opening's record, plays the steps from the event loop and
-    // prints one record per step; rethrows what ended the run.
-    void run(const std::vector<Step>& steps);
+    // prints one record per step; rethrows what ended the run. An `opening`
+    // (what the driver does before the first step: a file opened) plays
+    // from the event loop too, as step 0: a modal dialog that a timer of the
+    // driven window opens meanwhile then runs the script inside its own
+    // loop instead of waiting for a user.
+    void run(const std::vector<Step>& steps, std::function<void()> opening = {});
 
     // The place's widget (null when the place is known but not there now)
     // and a TARGET resolved (targets.h); both throw Missing.
@@ -106,6 +111,9 @@ protected:
 
 private:
     void next();
+    // Plays `act` as step `n` (`st` null for the opening) with the watchdog
+    // that goes on inside a modal loop; its record comes `wait` ms after.
+    void play(int n, const Step* st, const std::function<void()>& act, int wait);
     void after(int ms);
     void finish();
     void watch_clipboard();
@@ -115,6 +123,7 @@ private:
     std::size_t index_ = 0;
     const Step* pending_ = nullptr;
     int pending_n_ = 0;
+    bool has_pending_ = false;  // a record is due (step 0 has no Step)
     bool finished_ = false;
     bool end_requested_ = false;
     std::exception_ptr failure_;
