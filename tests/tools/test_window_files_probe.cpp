@@ -61,6 +61,18 @@ std::vector<json> crashed_run(const std::string& script, const std::string& data
 
 const json& dialog_dump(const json& rec) { return rec["dump"]; }
 
+// The dialogs shown while the window started: the check for crashed
+// windows' copies opens its dialog 400 ms after the window is built, within
+// the first wait, or already during the opening (step 0) when building the
+// window took longer (a loaded machine, a sanitizer build).
+json shown_at_start(const std::vector<json>& r) {
+    json all = json::array();
+    for (std::size_t i = 0; i < 2 && i < r.size(); ++i)
+        if (r[i].contains("dialogs"))
+            for (const json& d : r[i]["dialogs"]) all.push_back(d);
+    return all;
+}
+
 std::vector<json> rows_of(const json& dump) {
     for (const json& c : dump["controls"])
         if (c.value("name", "") == "entries") return c["items"].get<std::vector<json>>();
@@ -127,7 +139,7 @@ TEST(WindowFilesProbe, AfterACrashTheNextStartRestoresTheDrawingAndLaterKeepsItF
                                         "cmd ZAPISZ\n",
                                         data);
     ASSERT_EQ(r.size(), 5u);
-    EXPECT_EQ(r[1]["dialogs"], json::parse(R"([{"kind":"dialog","title":"Przywracanie rysunków"}])"));
+    EXPECT_EQ(shown_at_start(r), json::parse(R"([{"kind":"dialog","title":"Przywracanie rysunków"}])"));
     const json& dump = dialog_dump(r[2]);
     EXPECT_EQ(header_of(dump),
               "Program nie został poprawnie zamknięty (błąd, zanik prądu, wyłączenie komputera).\nZnaleziono "
@@ -151,7 +163,7 @@ TEST(WindowFilesProbe, AfterACrashTheNextStartRestoresTheDrawingAndLaterKeepsItF
     // "Później" leaves the copy; the start after offers it again.
     const auto later = vm::test::ui_records("window", "none", "wait 800\nui click dialog/Później\n", data);
     ASSERT_EQ(later.size(), 3u);
-    EXPECT_TRUE(later[1].contains("dialogs"));
+    EXPECT_EQ(shown_at_start(later).size(), 1u);
     EXPECT_EQ(titles(later[2]), std::vector<std::string>{"Nowy 1"});
     const auto again = vm::test::ui_records("window", "none", "wait 800\ndump dialog\nui click dialog/Usuń\n", data);
     ASSERT_EQ(again.size(), 4u);
@@ -226,7 +238,7 @@ TEST(WindowFilesProbe, TwoLivingWindowsNeverOfferEachOthersCopies) {
     a.wait_for(10s);
     const auto c = vm::test::ui_records("window", "none", "wait 800\ndump dialog\nui click dialog/Później\n", data);
     ASSERT_EQ(c.size(), 4u);
-    EXPECT_TRUE(c[1].contains("dialogs"));
+    EXPECT_EQ(shown_at_start(c).size(), 1u);
     EXPECT_EQ(rows_of(dialog_dump(c[2])).size(), 1u);
 }
 
@@ -292,9 +304,7 @@ TEST(WindowFilesProbe, TheCrashedWindowsCopiesOfferedWhileTheOpeningIsStillReadA
                                         "wait 200\n",
                                         data, "VM_TEST_FAULT=slow-read timeout 120");
     ASSERT_EQ(r.size(), 3u);
-    const json& offered = r[1].contains("dialogs") ? r[1] : r[0];
-    ASSERT_TRUE(offered.contains("dialogs")) << r[0] << r[1];
-    EXPECT_EQ(offered["dialogs"][0]["title"], "Przywracanie rysunków");
+    EXPECT_EQ(shown_at_start(r), json::parse(R"([{"kind":"dialog","title":"Przywracanie rysunków"}])"));
     std::vector<std::string> all;
     for (const json& t : r[2]["tabs"]) all.push_back(t["title"]);
     EXPECT_EQ(all.size(), 2u) << r[2]["tabs"];
