@@ -12,6 +12,8 @@ PACKAGES=(
   # TIFF and WebP pictures (underlays, thumbnails)
   qt6-image-formats-plugins
   libgeos-dev libqpdf-dev libeigen3-dev nlohmann-json3-dev libharfbuzz-dev zlib1g-dev
+  # the allocator (cmake/Allocator.cmake)
+  libjemalloc-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev locales-all
   # fonts the renderer and the tests rely on

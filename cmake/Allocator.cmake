@@ -1,0 +1,17 @@
+# The memory allocator of every program built here (the window, the probe,
+# tests, benchmarks): jemalloc where it is installed and no sanitizer
+# replaces the allocator; its options are core/services/allocator.cpp.
+# Without it the C library's allocator is used and a note says so.
+macro(vm_allocator target)
+  if(NOT VM_SANITIZE)
+    pkg_check_modules(JEMALLOC IMPORTED_TARGET jemalloc)
+    if(JEMALLOC_FOUND)
+      target_compile_definitions(${target} PRIVATE VM_JEMALLOC)
+      target_link_libraries(${target} PUBLIC PkgConfig::JEMALLOC)
+      # The options live in a static library's member that nothing calls.
+      target_link_options(${target} INTERFACE "LINKER:--undefined=malloc_conf")
+    else()
+      message(STATUS "jemalloc not found (libjemalloc-dev): the C library's allocator is used")
+    endif()
+  endif()
+endmacro()

@@ -1,0 +1,19 @@
+// The program's memory allocator. Builds outside the sanitizers link
+// jemalloc (cmake/Allocator.cmake) and configure it here: the options are
+// read once, when the first block is allocated, so they are a definition in
+// the program itself rather than a call.
+//
+// Why: opening a large drawing makes hundreds of thousands of small blocks
+// (polyline vertices, names, lists) on whichever thread reads it. Each fresh
+// 4 KiB page of glibc's heap costs a page fault, and on virtual machines a
+// fault is expensive: a 320 000-object drawing spent about a fifth of its
+// whole reading in them. With transparent huge pages asked for on all of the
+// allocator's memory (`thp:always`; the system decides whether it grants
+// them) a fault brings 2 MiB at once. `metadata_thp:auto` lets the
+// allocator's own tables follow once they grow large.
+#if defined(VM_JEMALLOC)
+// The name jemalloc reads; the link asks for it (--undefined=malloc_conf) so
+// that this member of the static library joins every program.
+extern "C" const char* malloc_conf;
+const char* malloc_conf = "thp:always,metadata_thp:auto";
+#endif
