@@ -530,18 +530,23 @@ void Reader::import_images() {
 // ---------------------------------------------------------------- clean-up
 
 void Reader::drop_unused_layers() {
-    std::unordered_set<std::string_view> used;
+    // The layers no entity was found on yet; the walk ends once there are
+    // none (in most drawings after a few entities, not after all of them).
+    std::unordered_set<std::string_view> unused;
+    for (const Layer& l : doc.layers)
+        if (l.name != "0") unused.insert(l.name);
     std::string_view last;
     for (const EntityPtr& e : doc.entities) {
+        if (unused.empty()) break;
         if (e->layer == last) continue;
         last = e->layer;
-        used.insert(last);
+        unused.erase(last);
     }
+    if (unused.empty()) return;
     std::vector<Layer> keep;
     keep.reserve(doc.layers.size());
     for (const Layer& l : doc.layers)
-        if (l.name == "0" || used.count(l.name)) keep.push_back(l);
-    if (keep.size() == doc.layers.size()) return;
+        if (!unused.count(l.name)) keep.push_back(l);
     doc.layers.clear();
     for (Layer& l : keep) doc.layers.put(std::move(l));
 }

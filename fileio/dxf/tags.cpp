@@ -9,7 +9,7 @@
 namespace vm::dxf {
 namespace {
 
-constexpr int TABLE_SIZE = 1072;
+constexpr int TABLE_SIZE = VALUE_TYPE_CODES;
 
 constexpr std::array<ValueType, TABLE_SIZE> make_table() {
     std::array<ValueType, TABLE_SIZE> t{};
@@ -45,14 +45,10 @@ constexpr std::array<ValueType, TABLE_SIZE> make_table() {
     return t;
 }
 
-constexpr std::array<ValueType, TABLE_SIZE> TYPES = make_table();
-
 }  // namespace
 
-ValueType value_type(int code) {
-    if (code < 0 || code >= TABLE_SIZE) return ValueType::String;
-    return TYPES[static_cast<std::size_t>(code)];
-}
+// Filled at compile time: nothing runs before it is read.
+constinit const std::array<ValueType, VALUE_TYPE_CODES> VALUE_TYPES = make_table();
 
 bool is_numeric(ValueType t) { return t != ValueType::String && t != ValueType::Handle && t != ValueType::Binary; }
 

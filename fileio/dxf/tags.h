@@ -7,6 +7,7 @@
 // group code alone (value_type).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -41,8 +42,13 @@ enum class ValueType : std::uint8_t {
 };
 
 // Value type of a group code by the DXF ranges; codes outside every range
-// are strings.
-ValueType value_type(int code);
+// are strings. Asked for every tag a file has, so the table is read inline.
+inline constexpr int VALUE_TYPE_CODES = 1072;
+extern const std::array<ValueType, VALUE_TYPE_CODES> VALUE_TYPES;
+inline ValueType value_type(int code) {
+    if (static_cast<unsigned>(code) >= static_cast<unsigned>(VALUE_TYPE_CODES)) return ValueType::String;
+    return VALUE_TYPES[static_cast<std::size_t>(code)];
+}
 bool is_numeric(ValueType t);
 inline bool is_integer(ValueType t) {
     return t == ValueType::Int16 || t == ValueType::Int32 || t == ValueType::Int64 || t == ValueType::Bool;

@@ -362,97 +362,123 @@ private:
                     p += 2;
                 }
             }
-            if (count_ >= max_tags) too_many_tags(max_tags);
-            // Every million tags: the file with its tags so far still fits.
-            if ((count_ & 0xFFFFF) == 0) check_memory(opt_.limits, static_cast<std::uint64_t>(end_ - begin_), count_, 0);
-            Tag t;
-            t.code = code;
-            res.records += code == 0;
-            switch (value_type(code)) {
-            case ValueType::Double:
-                if (end_ - p < 8) return truncated(p, res);
-                t.num.f = rd<double>(p);
-                if (!std::isfinite(t.num.f)) {
-                    problem(p, "nieprawidłowa liczba (przyjęto 0)");
-                    t.num.f = 0.0;
-                }
-                p += 8;
-                break;
-            case ValueType::Int16:
-                if (end_ - p < 2) return truncated(p, res);
-                t.num.i = rd<std::int16_t>(p);
-                p += 2;
-                break;
-            case ValueType::Int32:
-                if (end_ - p < 4) return truncated(p, res);
-                t.num.i = rd<std::int32_t>(p);
-                p += 4;
-                break;
-            case ValueType::Int64:
-                if (end_ - p < 8) return truncated(p, res);
-                t.num.i = rd<std::int64_t>(p);
-                p += 8;
-                break;
-            case ValueType::Bool:
-                if (end_ - p < 1) return truncated(p, res);
-                t.num.i = static_cast<unsigned char>(*p++);
-                break;
-            case ValueType::Binary: {
-                if (end_ - p < 1) return truncated(p, res);
-                const std::size_t n = static_cast<unsigned char>(*p++);
-                if (static_cast<std::size_t>(end_ - p) < n) return truncated(p, res);
-                const std::size_t keep = std::min(n, opt_.limits.max_binary_chunk);
-                char* hex = arena_.bytes(2 * keep);
-                for (std::size_t i = 0; i < keep; ++i) {
-                    const auto b = static_cast<unsigned char>(p[i]);
-                    hex[2 * i] = HEX[b >> 4];
-                    hex[2 * i + 1] = HEX[b & 15];
-                }
-                t.data = hex;
-                t.size = static_cast<std::uint32_t>(2 * keep);
-                p += n;
-                break;
+            // One test per tag for both the limit of tags and, every
+            // million tags, the check that the file with its tags so far
+            // still fits.
+            if (count_ >= next_check_) {
+                if (count_ >= max_tags) too_many_tags(max_tags);
+                check_memory(opt_.limits, static_cast<std::uint64_t>(end_ - begin_), count_, 0);
+                next_check_ = std::min(max_tags, (count_ | 0xFFFFF) + 1);
             }
-            case ValueType::String:
-            case ValueType::Handle: {
-                const char* z = static_cast<const char*>(std::memchr(p, 0, static_cast<std::size_t>(end_ - p)));
-                if (!z) return truncated(p, res);
+            res.records += code == 0;
+            const ValueType type = value_type(code);
+            if (type == ValueType::Double) {
+                if (end_ - p < 8) return truncated(p, res);
+                double f = rd<double>(p);
+                if (!std::isfinite(f)) [[unlikely]] {
+                    problem(p, "nieprawidłowa liczba (przyjęto 0)");
+                    f = 0.0;
+                }
+                p += 8;
+                Tag& t = out.emplace_back();
+                t.code = code;
+                t.num.f = f;
+            } else if (type == ValueType::String || type == ValueType::Handle) {
+                // The padding of NULs behind the data ends the scan.
+                const char* z = find_nul(p);
+                if (z >= end_) return truncated(p, res);
                 if (code == COMMENT_CODE) {  // a comment, as in text DXF
                     p = z + 1;
                     continue;
                 }
-                t.data = p;
-                t.size = static_cast<std::uint32_t>(std::min<std::size_t>(static_cast<std::size_t>(z - p),
-                                                                          opt_.limits.max_string_bytes));
-                if (t.size < static_cast<std::size_t>(z - p)) problem(p, "zbyt długi tekst (obcięty)");
-                p = z + 1;
-                if (value_type(code) == ValueType::Handle) t.num.i = static_cast<std::int64_t>(parse_handle(t.str()));
-                if (code == 0 && t.str() == "EOF") {
-                    out.push_back(t);
-                    ++count_;
-                    res.eof_tag = true;
-                    p_ = p;
-                    return false;
+                const auto len = static_cast<std::size_t>(z - p);
+                const auto size = static_cast<std::uint32_t>(std::min(len, opt_.limits.max_string_bytes));
+                if (size < len) problem(p, "zbyt długi tekst (obcięty)");
+                if (code == 0) {
+                    const std::string_view s(p, size);
+                    if (s == "EOF") {
+                        out.push_back(Tag::text(code, s));
+                        ++count_;
+                        res.eof_tag = true;
+                        p_ = z + 1;
+                        return false;
+                    }
+                    if (made >= want && record_may_start(Tag::text(code, s))) {
+                        // This record is the next batch's first.
+                        --res.records;
+                        p_ = start;
+                        return true;
+                    }
                 }
-                if (code == 0 && made >= want && record_may_start(t)) {
-                    // This record is the next batch's first.
-                    --res.records;
-                    p_ = start;
-                    return true;
+                Tag& t = out.emplace_back();
+                t.code = code;
+                t.data = p;
+                t.size = size;
+                if (type == ValueType::Handle) t.num.i = static_cast<std::int64_t>(parse_handle(t.str()));
+                p = z + 1;
+            } else {
+                Tag t;
+                t.code = code;
+                switch (type) {
+                case ValueType::Int16:
+                    if (end_ - p < 2) return truncated(p, res);
+                    t.num.i = rd<std::int16_t>(p);
+                    p += 2;
+                    break;
+                case ValueType::Int32:
+                    if (end_ - p < 4) return truncated(p, res);
+                    t.num.i = rd<std::int32_t>(p);
+                    p += 4;
+                    break;
+                case ValueType::Int64:
+                    if (end_ - p < 8) return truncated(p, res);
+                    t.num.i = rd<std::int64_t>(p);
+                    p += 8;
+                    break;
+                case ValueType::Bool:
+                    if (end_ - p < 1) return truncated(p, res);
+                    t.num.i = static_cast<unsigned char>(*p++);
+                    break;
+                default: {  // ValueType::Binary
+                    if (end_ - p < 1) return truncated(p, res);
+                    const std::size_t n = static_cast<unsigned char>(*p++);
+                    if (static_cast<std::size_t>(end_ - p) < n) return truncated(p, res);
+                    const std::size_t keep = std::min(n, opt_.limits.max_binary_chunk);
+                    char* hex = arena_.bytes(2 * keep);
+                    for (std::size_t i = 0; i < keep; ++i) {
+                        const auto b = static_cast<unsigned char>(p[i]);
+                        hex[2 * i] = HEX[b >> 4];
+                        hex[2 * i + 1] = HEX[b & 15];
+                    }
+                    t.data = hex;
+                    t.size = static_cast<std::uint32_t>(2 * keep);
+                    p += n;
+                    break;
+                }
                 }
                 out.push_back(t);
-                ++count_;
-                ++made;
-                continue;
             }
-            }
-            out.push_back(t);
             ++count_;
             ++made;
         }
         p_ = p;
         return false;
     }
+
+    // The first NUL at or after p: eight bytes are tested at a time, the
+    // padding behind the data keeping the reads in bounds (a value runs on
+    // into the padding only where the file is cut short).
+    static const char* find_nul(const char* p) {
+        constexpr std::uint64_t ones = 0x0101010101010101ull;
+        constexpr std::uint64_t highs = 0x8080808080808080ull;
+        for (;; p += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, p, 8);
+            if (const std::uint64_t hit = (w - ones) & ~w & highs) return p + (std::countr_zero(hit) >> 3);
+        }
+    }
+
+    std::size_t next_check_ = 0;
 
     const char* begin_;
     const char* end_;

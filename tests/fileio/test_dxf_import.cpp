@@ -226,6 +226,14 @@ TEST(DxfImport, LayersWithoutEntitiesAreDroppedButZeroStays) {
     const auto r = import_text(d.text());
     // Layer "0" is made sure of after the file's layers.
     EXPECT_EQ(r.doc->layers.names(), (std::vector<std::string>{"B", "0"}));
+
+    // A layer that only the last entity is on is found after all the
+    // others; one no entity is on still goes.
+    Drawing late;
+    late.tables = table("LAYER", layer("A") + layer("PUSTA") + layer("B") + layer("C"));
+    for (int i = 0; i < 50; ++i) late.entities += line(i, 0, i + 1, 0, i % 2 ? "B" : "0");
+    late.entities += line(0, 1, 1, 1, "C");
+    EXPECT_EQ(import_text(late.text()).doc->layers.names(), (std::vector<std::string>{"B", "C", "0"}));
 }
 
 TEST(DxfImport, LayerNamesInAnotherCaseLandOnTheTablesLayer) {
