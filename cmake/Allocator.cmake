@@ -1,9 +1,11 @@
 # The memory allocator of every program built here (the window, the probe,
 # tests, benchmarks): jemalloc where it is installed and no sanitizer
 # replaces the allocator; its options are core/services/allocator.cpp.
-# Without it the C library's allocator is used and a note says so.
+# Without it (not installed, or -DVM_JEMALLOC=OFF) the C library's
+# allocator is used and a note says so.
+option(VM_JEMALLOC "Allocate with jemalloc on transparent huge pages where it is installed" ON)
 macro(vm_allocator target)
-  if(NOT VM_SANITIZE)
+  if(VM_JEMALLOC AND NOT VM_SANITIZE)
     pkg_check_modules(JEMALLOC IMPORTED_TARGET jemalloc)
     if(JEMALLOC_FOUND)
       target_compile_definitions(${target} PRIVATE VM_JEMALLOC)

@@ -10,10 +10,15 @@
 // whole reading in them. With transparent huge pages asked for on all of the
 // allocator's memory (`thp:always`; the system decides whether it grants
 // them) a fault brings 2 MiB at once. `metadata_thp:auto` lets the
-// allocator's own tables follow once they grow large.
+// allocator's own tables follow once they grow large. Each arena holds its
+// own partly used huge pages, so their number is fixed at four instead of
+// four per processor: on 8 processors the window took 97 MB at rest and
+// 232 MB with a 125 000-object drawing with the default, 88 and 180 MB with
+// four (the C library's allocator: 68 and 154 MB, and slower reading), and
+// the threads that draw in bands lost nothing measurable.
 #if defined(VM_JEMALLOC)
 // The name jemalloc reads; the link asks for it (--undefined=malloc_conf) so
 // that this member of the static library joins every program.
 extern "C" const char* malloc_conf;
-const char* malloc_conf = "thp:always,metadata_thp:auto";
+const char* malloc_conf = "thp:always,metadata_thp:auto,narenas:4";
 #endif

@@ -46,8 +46,10 @@ QThreadPool& pool() {
     static QThreadPool* const p = [] {
 #if defined(__GLIBC__)
         // A drawing read on one of these threads is freed on the window's
-        // when its tab closes; without a pad the thread's heap gives the
-        // freed pages back at once and the next read maps them again.
+        // when its tab closes; without a pad the C library's thread heap
+        // gives the freed pages back at once and the next read maps them
+        // again. (No effect where jemalloc allocates: it keeps freed pages
+        // for a while by itself.)
         mallopt(M_TOP_PAD, 16 << 20);
 #endif
         auto* threads = new QThreadPool;
