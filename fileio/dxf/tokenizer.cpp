@@ -322,8 +322,9 @@ public:
         res_.binary = true;
         p_ = begin_ + BINARY_SENTINEL.size();
         // R12 writes one byte per group code, later versions two: the first
-        // code is always 0 and the first value "SECTION".
-        wide_ = (end_ - p_ >= 2 && p_[0] == 0 && p_[1] == 0);
+        // code is 0 with the value "SECTION", or a comment (999, which one
+        // byte cannot hold) before it, as text files may have.
+        wide_ = end_ - p_ >= 2 && (rd<std::uint16_t>(p_) == 0 || rd<std::uint16_t>(p_) == COMMENT_CODE);
     }
 
     void set_bound(std::size_t n) { bound_ = n; }

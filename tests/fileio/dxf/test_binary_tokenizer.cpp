@@ -81,7 +81,7 @@ dxf::ReadOptions strict() {
 
 TEST(BinaryDxf, EveryKindOfValueReadsAsItsTextTwin) {
     const Pairs pairs = {
-        {0, "SECTION"},      {999, "a comment"},   {2, "ENTITIES"},   {0, "LINE"},
+        {999, "made by a library"}, {0, "SECTION"}, {999, "a comment"}, {2, "ENTITIES"}, {0, "LINE"},
         {5, "1A2F"},         {330, "1F"},          {100, "AcDbEntity"}, {8, "Warstwa ąę"},
         {62, "-3"},          {90, "123456"},       {160, "9000000000"}, {290, "1"},
         {10, "1.5"},         {20, "-2.25e10"},     {1040, "0.125"},    {999, "between"},
@@ -95,7 +95,7 @@ TEST(BinaryDxf, EveryKindOfValueReadsAsItsTextTwin) {
     EXPECT_TRUE(bin.result.binary);
     EXPECT_TRUE(bin.result.eof_tag);
     EXPECT_EQ(bin.result.records, text.result.records);
-    ASSERT_EQ(bin.tags.size(), pairs.size() - 2);  // the comments are left out
+    ASSERT_EQ(bin.tags.size(), pairs.size() - 3);  // the comments are left out
     ASSERT_EQ(bin.tags.size(), text.tags.size());
     for (std::size_t i = 0; i < bin.tags.size(); ++i) {
         const dxf::Tag &b = bin.tags[i], &t = text.tags[i];
