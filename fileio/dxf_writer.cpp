@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <numbers>
 #include <set>
 
@@ -33,6 +35,20 @@ namespace vm::dxf_writer {
 namespace {
 
 dxf::Vec3 v3(Pt p) { return {p.x, p.y, 0.0}; }
+
+constexpr int INSUNITS_NONE = 0;
+constexpr int INSUNITS_MM = 4;
+
+// $INSUNITS of a drawing: the units its source file declared, millimetres
+// when it declared none. A code that no 16-bit header value holds came from
+// a broken file and cannot be written back.
+int header_units(const Document& doc) {
+    const int u = doc.source_units;
+    if (u == INSUNITS_NONE || u < std::numeric_limits<std::int16_t>::min() ||
+        u > std::numeric_limits<std::int16_t>::max())
+        return INSUNITS_MM;
+    return u;
+}
 
 bool finite(double v) { return std::isfinite(v); }
 
@@ -157,8 +173,11 @@ Writer::Writer(const Document& doc_, dxf::NewDocument& d_, bool contours_only_)
 
 void Writer::write_frame() {
     dxf::HeaderWriter& h = d.header();
-    // R12 has no unit variable; every other version says millimetres.
-    if (v > 1009) h.set_int("$INSUNITS", 4);
+    // R12 has no unit variable. Every other version says the drawing's units:
+    // a drawing read unscaled from a file that declared other units (inches)
+    // declares them again, so that other programs read it at the size it
+    // had; a drawing without units, or in millimetres, says millimetres.
+    if (v > 1009) h.set_int("$INSUNITS", header_units(doc));
     h.set_int("$MEASUREMENT", 1);
     write_style();
 

@@ -79,6 +79,8 @@ Exported export_selection(const Document& doc, const std::vector<int>& ids, cons
     Document out;
     out.dim_style = doc.dim_style;  // shared: the axis layer's colour follows it too
     out.dimscale = doc.dimscale;
+    // Coordinates are copied as they are, so the file says the drawing's units.
+    out.source_units = doc.source_units;
 
     // The part's own corner: axis lines that overshoot it do not count.
     std::optional<Box> box;

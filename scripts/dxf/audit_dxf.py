@@ -4,8 +4,9 @@ reads each file and audits it.
 
 Usage: audit_dxf.py [--facts] FILE...
 Prints one JSON line per file: {"file", "version", "errors", "fixes",
-"messages", "entities", "blocks", "layers", "appids", "codepage"}; the exit code is 1 when
-a file cannot be read at all.
+"messages", "entities", "blocks", "layers", "appids", "codepage", "insunits"
+(null when the header has none)}; the exit code is 1 when a file cannot be
+read at all.
 
 With --facts, what ezdxf reads of the content is added, so that tests of the
 drawing export have a second reader: "texts" (the text of every TEXT and the
@@ -40,6 +41,7 @@ def check(path, with_facts=False):
         "layers": sorted(layer.dxf.name for layer in doc.layers),
         "appids": sorted(a.dxf.name for a in doc.appids),
         "codepage": doc.header.get("$DWGCODEPAGE", ""),
+        "insunits": doc.header.get("$INSUNITS", None),
     }
     if with_facts:
         out.update(facts(doc))

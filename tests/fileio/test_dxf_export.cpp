@@ -211,6 +211,45 @@ TEST(DxfExportFrame, HeaderUnitsAndDimensionVariables) {
     EXPECT_EQ(read_back(write(doc, "R2007", "header").path).header.string("$DWGCODEPAGE"), "ANSI_1252");
 }
 
+// A drawing read unscaled from a file that declared other units (a part of
+// 47 × 184 in inches) declares them again in every version that has the
+// variable, so that other programs read it at the size it had; no units,
+// millimetres and a code no header value holds say millimetres. The
+// program's reader and python3-ezdxf read the same.
+TEST(DxfExportFrame, TheUnitsTheSourceFileDeclaredAreWrittenBack) {
+    struct Case {
+        int source;
+        int written;
+    };
+    const Case cases[] = {{0, 4}, {4, 4}, {1, 1}, {2, 2}, {5, 5}, {6, 6}, {14, 14}, {100000, 4}};
+    std::vector<std::string> paths;
+    std::vector<int> expected;
+    for (const Case& c : cases) {
+        Document doc;
+        doc.source_units = c.source;
+        add_to(doc, make<Line>(Pt{0, 0}, Pt{47, 184}));
+        for (const std::string& v : ALL_VERSIONS) {
+            SCOPED_TRACE(num::int_text(c.source) + " " + v);
+            const Written w = write(doc, v, "units_" + num::int_text(c.source));
+            const auto back = read_back(w.path);
+            if (v == "R12") {
+                EXPECT_EQ(back.header.find("$INSUNITS"), nullptr);
+                continue;
+            }
+            EXPECT_EQ(back.header.integer("$INSUNITS"), c.written);
+            const dxf_reader::Imported again = dxf_reader::import_dxf(w.path);
+            EXPECT_EQ(again.doc->source_units, c.written);
+            ASSERT_EQ(again.doc->entities.size(), 1u);
+            EXPECT_EQ(static_cast<const Line&>(**again.doc->entities.begin()).p2, (Pt{47, 184}));
+            paths.push_back(w.path);
+            expected.push_back(c.written);
+        }
+    }
+    const auto facts = ezdxf_facts(paths);
+    ASSERT_EQ(facts.size(), paths.size());
+    for (std::size_t i = 0; i < facts.size(); ++i) EXPECT_EQ(facts[i]["insunits"], expected[i]) << paths[i];
+}
+
 // ---------------------------------------------------------------- linetypes and layers
 
 TEST(DxfExportFrame, LinetypesByCanonicalName) {

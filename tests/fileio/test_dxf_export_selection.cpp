@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/geom/geom.h"
+#include "core/geom/num.h"
 #include "fileio/dxf_export_support.h"
 #include "fileio/selection_export.h"
 
@@ -110,6 +111,19 @@ TEST(SelectionExport, EverythingOnOwnLayers) {
     EXPECT_EQ(of_type(back, "LWPOLYLINE").at(0)->color, 3);
     EXPECT_EQ(of_type(back, "CIRCLE").at(0)->linetype, "HIDDEN");
     EXPECT_TRUE(static_cast<const Dimension*>(p.doc.entities.get(p.dimension))->is_associative());
+}
+
+// A selection of a drawing read unscaled from a file in inches keeps its
+// coordinates, so its file says inches too.
+TEST(SelectionExport, TheFileSaysTheDrawingsUnits) {
+    for (const int units : {0, 1, 4, 6}) {
+        SCOPED_TRACE(units);
+        Plate plate;
+        plate.doc.source_units = units;
+        const std::string path = out_path("units_" + num::int_text(units));
+        se::export_selection(plate.doc, {plate.edge, plate.hole}, path, false, true, false, "R2010");
+        EXPECT_EQ(read_back(path).header.integer("$INSUNITS"), units == 0 ? 4 : units);
+    }
 }
 
 TEST(SelectionExport, OnlyTextsAndDimensionsFailWhenClean) {
