@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/geom/num.h"
 #include "support/data_folder.h"
 #include "support/files.h"
 #include "support/paths.h"
@@ -83,6 +84,32 @@ std::string header_of(const json& dump) {
     for (const json& c : dump["controls"])
         if (c.value("name", "") == "header") return c["text"];
     return {};
+}
+
+// A DXF 2000 of `lines` vertical lines 100 long, 1 apart; its header says
+// inches when `inches`.
+std::string lines_dxf(int lines, bool inches) {
+    std::vector<std::pair<int, std::string>> tags = {{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1015"}};
+    if (inches) tags.insert(tags.end(), {{9, "$INSUNITS"}, {70, "1"}});
+    tags.insert(tags.end(), {{0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}});
+    for (int i = 0; i < lines; ++i) {
+        const std::string x = vm::num::int_text(i);
+        tags.insert(tags.end(),
+                    {{0, "LINE"}, {8, "0"}, {10, x}, {20, "0"}, {30, "0"}, {11, x}, {21, "100"}, {31, "0"}});
+    }
+    tags.insert(tags.end(), {{0, "ENDSEC"}, {0, "EOF"}});
+    std::string s;
+    for (const auto& [code, value] : tags) s += vm::num::int_text(code) + "\n" + value + "\n";
+    return s;
+}
+
+// $INSUNITS of a DXF file as python3-ezdxf reads it ("None" when the header has none).
+std::string ezdxf_units(const fs::path& f) {
+    return vm::test::run(
+               "/usr/bin/python3 -c \"import ezdxf,sys; "
+               "print(ezdxf.readfile(sys.argv[1]).header.get('\\$INSUNITS'))\" '" +
+               f.string() + "' 2>&1")
+        .out;
 }
 
 }  // namespace
@@ -285,6 +312,44 @@ TEST(WindowFilesProbe, ALatin2NamedDrawingSurvivesACrashAndRestore) {
         latin2.string() + "'");
     EXPECT_EQ(view.out, "AC1015 13\n");
     EXPECT_EQ(vm::test::names_in(rys), (std::vector<std::string>{"\xB3\xF3\x64\xBC.bak", "\xB3\xF3\x64\xBC.dxf"}));
+}
+
+// A drawing in inches, read unscaled with the units warning, keeps its
+// units on every way out of the window: its autosave copy, the copy
+// restored after a crash and Ctrl+S over the file it came from all say
+// inches, as python3-ezdxf reads them.
+TEST(WindowFilesProbe, AnInchDrawingStaysInInchesThroughItsCopyTheRestoreAndTheSave) {
+    vm::test::TempFolder tmp;
+    const fs::path run = tmp.path() / "run";
+    const std::string data = "--data " + run.string();
+    const fs::path part = tmp.path() / "detal.dxf";
+    vm::test::write_file(part, lines_dxf(3, true));
+    const auto first =
+        vm::test::ui_probe("window", part.string(), std::string(DRAW_LINE) + "wait 400\ncrash\n", data, FAST);
+    ASSERT_NE(first.code, 0) << first.err;
+    ASSERT_FALSE(first.records.empty());
+    EXPECT_EQ(first.records[0]["prompt"],
+              "Wczytano 3 obiektów (Linia×3); UWAGA: plik deklaruje jednostki: cale — przyjęto mm bez przeliczania");
+    const auto copies = autosave_files(run, ".dxf");
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(ezdxf_units(run / "data" / "autozapis" / copies[0]), "1\n");
+
+    const auto r = vm::test::ui_records("window", "none",
+                                        "wait 800\n"
+                                        "ui click \"dialog/Przywróć zaznaczone\"\n"
+                                        "answer Nadpisz\n"
+                                        "cmd ZAPISZ\n",
+                                        data);
+    ASSERT_EQ(r.size(), 5u);
+    ASSERT_TRUE(r[4].contains("dialogs"));
+    EXPECT_EQ(r[4]["dialogs"][0]["answer"], "Nadpisz");
+    EXPECT_EQ(r[4]["undo"]["clean"], true);
+    const auto view = vm::test::run(
+        "/usr/bin/python3 -c \"import ezdxf,sys; d=ezdxf.readfile(sys.argv[1]); "
+        "print(d.dxfversion, len(d.modelspace()))\" '" +
+        part.string() + "'");
+    EXPECT_EQ(view.out, "AC1015 4\n");
+    EXPECT_EQ(ezdxf_units(part), "1\n");
 }
 
 TEST(WindowFilesProbe, TheCrashedWindowsCopiesOfferedWhileTheOpeningIsStillReadAreAnsweredByTheScript) {
