@@ -61,6 +61,7 @@ int start_failed(std::exception_ptr error) {
 
 int main(int argc, char** argv) {
     using namespace vm;
+    program_start::ignore_file_size_signal();
     program_start::set_identity();
     if (const auto line = program_start::missing_display(&env)) {
         std::fprintf(stderr, "%s\n", line->c_str());

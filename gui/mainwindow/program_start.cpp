@@ -1,5 +1,9 @@
 #include "gui/mainwindow/program_start.h"
 
+#ifndef _WIN32
+#include <signal.h>
+#endif
+
 #include <stdexcept>
 #include <system_error>
 
@@ -19,6 +23,15 @@ QString qstr(std::string_view s) { return QString::fromUtf8(s.data(), static_cas
 
 void set_identity() {
     app_config::set_identity(std::string(APP_CODE), std::string(APP_NAME), std::string(APP_VERSION));
+}
+
+void ignore_file_size_signal() {
+#ifndef _WIN32
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGXFSZ, &ignore, nullptr);
+#endif
 }
 
 std::optional<std::filesystem::path> icon_file(const std::filesystem::path& base) {

@@ -1,6 +1,6 @@
 // What the program's entry point (app/main.cpp) needs besides the window:
 // the program's identity, its window icon, the text of the box that tells
-// about a failed start, and the check for a display.
+// about a failed start, the check for a display and the signal it ignores.
 //
 //   start_failure_text("/home/u/.config/Halvern/Ostranvelde/vellomar_log.txt")
 //   == "Program nie mógł się uruchomić.\n\nOpis błędu zapisano w pliku:\n"
@@ -35,6 +35,12 @@ inline constexpr std::string_view CLOSING_LOG = "Zamknięcie programu (błędów
 
 // Makes code, name and version the application constants.
 void set_identity();
+
+// A write past the process's file-size limit (ulimit -f) raises SIGXFSZ,
+// which ends the program with every open drawing. Ignored, the write fails
+// with an error of its own, which the save or the autosave reports as any
+// other disk failure. Called first at start, before any file is written.
+void ignore_file_size_signal();
 
 // assets/app_icon.ico, else assets/app_icon.png, in the program's folder
 // (run from the sources: the source folder); an empty icon when neither is there.

@@ -352,6 +352,50 @@ TEST(WindowFilesProbe, AnInchDrawingStaysInInchesThroughItsCopyTheRestoreAndTheS
     EXPECT_EQ(ezdxf_units(part), "1\n");
 }
 
+// Under a file-size limit (ulimit -f) that the drawing's copies pass, every
+// write fails instead of the system ending the program with its drawings:
+// the autosave says in the status bar that it does not work, Ctrl+S says in
+// its box that the file could not be written, and the window lives on with
+// the drawing unsaved in its tab, the file as it was and nothing
+// half-written beside it.
+TEST(WindowFilesProbe, AFileSizeLimitFailsTheWritesAndTheWindowLivesOn) {
+    vm::test::TempFolder tmp;
+    const fs::path run = tmp.path() / "run";
+    const fs::path rys = tmp.path() / "rys";
+    fs::create_directories(rys);
+    const fs::path big = rys / "duzy.dxf";
+    // About 150 kB, its DXF 2018 copy more than 300 kB.
+    vm::test::write_file(big, lines_dxf(3000, false));
+    const std::string before = vm::test::read_all(big);
+    ASSERT_LT(before.size(), 262144u);
+    // Ten turns of the fast autosave timer at least, as the safety net
+    // (the first one after the change is the one that matters).
+    std::string waits;
+    for (int i = 0; i < 10; ++i) waits += "wait 300\n";
+    const auto r = vm::test::ui_probe(
+        "window", big.string(), "select 1\nui key cmd Delete\n" + waits + "answer Nadpisz\ncmd ZAPISZ\nwait 100\n",
+        "--data " + run.string(), std::string(FAST) + " prlimit --fsize=262144");
+    ASSERT_EQ(r.code, 0) << r.err;
+    ASSERT_EQ(r.records.size(), 16u);
+    const std::string folder = (run / "data" / "autozapis").string();
+    const std::string failed = "Autozapis nie działa: błąd zapisu (brak miejsca na dysku?) (folder „" + folder + "”).";
+    bool said = false;
+    for (std::size_t i = 3; i < 13 && !said; ++i) said = r.records[i]["status"] == failed;
+    EXPECT_TRUE(said) << r.lines[12];
+    const json& saved = r.records[14];
+    ASSERT_TRUE(saved.contains("dialogs")) << saved.dump();
+    const json& box = saved["dialogs"].back();
+    EXPECT_EQ(box["title"], "Błąd zapisu");
+    EXPECT_EQ(box["text"], "Nie udało się zapisać pliku:\n" + big.string() + "\n\nNie można zapisać pliku „" +
+                               big.string() + "”: błąd zapisu (brak miejsca na dysku?).");
+    EXPECT_EQ(titles(r.records[15]), std::vector<std::string>{"duzy.dxf *"});
+    EXPECT_EQ(r.records[15]["undo"]["clean"], false);
+    EXPECT_TRUE(vm::test::read_all(big) == before);
+    EXPECT_EQ(vm::test::names_in(rys), (std::vector<std::string>{"duzy.bak", "duzy.dxf"}));
+    EXPECT_TRUE(autosave_files(run, ".dxf").empty());
+    EXPECT_TRUE(autosave_files(run, ".tmp").empty());
+}
+
 TEST(WindowFilesProbe, TheCrashedWindowsCopiesOfferedWhileTheOpeningIsStillReadAreAnsweredByTheScript) {
     // The check for a crashed window's copies opens its dialog 400 ms after
     // the window is built; a drawing read for longer (the test's slow disk)

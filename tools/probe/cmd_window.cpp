@@ -115,6 +115,7 @@ int run_window(Args& a) {
     RunFolder folder(a.option("data"));
     ::setenv("OSTRV_DATA", folder.data().c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", folder.config().c_str(), 1);
+    program_start::ignore_file_size_signal();
     program_start::set_identity();
     fonts::install();
     ensure_widgets_app();
