@@ -20,8 +20,14 @@ namespace detail {
 
 void stopped() { throw Stopped{}; }
 
+void checked(Control& c) {
+    if (c.at_seam) c.at_seam();
+    if (c.stopping()) stopped();
+}
+
 bool told(std::uint64_t pos) {
     Control& c = *current.control;
+    if (c.at_seam) c.at_seam();
     if (c.stopping()) return false;
     if (current.total > 0)
         c.advance(static_cast<std::uint32_t>(std::min<std::uint64_t>(pos, current.total) * 10000 / current.total));
@@ -34,6 +40,7 @@ void reached(std::uint64_t pos) {
 
 void reached_fraction(double f) {
     Control& c = *current.control;
+    if (c.at_seam) c.at_seam();
     if (c.stopping()) stopped();
     if (f > 0) c.advance(static_cast<std::uint32_t>(std::min(f, 1.0) * 10000));
 }

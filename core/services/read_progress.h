@@ -5,8 +5,11 @@
 // The reading thread installs a Control for its read (Scope); the readers
 // then say where they are at natural seams of their work (a batch of DXF
 // tags, 4 096 lines of a machine program, an SVG element in 4 096, a page of
-// a PDF, 4 096 entities through the readers' door), and each such call
-// ends the reading with Stopped once someone asked it to stop:
+// a PDF, 4 096 entities through the readers' door) and every few thousand
+// steps inside one long run (a path's data and its drawing, a pen-down
+// command's points, the moves of a cutting run, a content stream's tokens),
+// and each such call ends the reading with Stopped once someone asked it
+// to stop:
 //
 //   read_progress::Control c;                 // shared with the waiting thread
 //   { read_progress::Scope s(c, file_size);   // on the reading thread
@@ -22,6 +25,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 namespace vm::read_progress {
 
@@ -38,6 +42,11 @@ public:
     // Moves the progress to `per_10k` ten-thousandths, unless it is
     // further already.
     void advance(std::uint32_t per_10k);
+
+    // Called on the reading thread at every seam the read passes, before
+    // the stop is looked at (set before the read starts): a test stops a
+    // read at a chosen seam, or counts how closely its seams follow.
+    std::function<void()> at_seam;
 
 private:
     std::atomic<bool> stop_{false};
@@ -67,6 +76,7 @@ inline thread_local Current current;
 void reached(std::uint64_t pos);
 void reached_fraction(double f);
 bool told(std::uint64_t pos);
+void checked(Control& c);
 [[noreturn]] void stopped();
 }  // namespace detail
 
@@ -85,7 +95,7 @@ inline void fraction(double f) {
 inline bool tell(std::uint64_t pos) { return !detail::current.control || detail::told(pos); }
 // Only the stop: for seams that know no position.
 inline void check() {
-    if (Control* c = detail::current.control; c && c->stopping()) detail::stopped();
+    if (Control* c = detail::current.control) detail::checked(*c);
 }
 // Whether this thread reads under a Scope.
 inline bool watched() { return detail::current.control != nullptr; }

@@ -66,6 +66,7 @@ void check_file_lines(const std::string& path, std::uint64_t max_moves) {
     std::uint64_t lines = 0;
     while (in.read(piece.data(), static_cast<std::streamsize>(piece.size())) || in.gcount() > 0) {
         const auto n = static_cast<std::size_t>(in.gcount());
+        read_progress::check();
         lines += static_cast<std::uint64_t>(std::count(piece.data(), piece.data() + n, '\n'));
         if (lines > max_moves) too_large();
         if (n < piece.size()) break;

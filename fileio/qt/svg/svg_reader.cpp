@@ -58,6 +58,9 @@ SvgTree parse_xml_stream(std::string_view bytes, const std::string& path) {
     QXmlStreamReader xml;
     std::size_t fed = 0;
     auto feed = [&] {
+        // A piece asked for is a seam of the read too: one element's long
+        // path data alone may take many pieces.
+        if (fed > 0) read_progress::fraction(XML_SHARE * static_cast<double>(fed) / static_cast<double>(bytes.size()));
         const std::size_t n = std::min(kFeedBytes, bytes.size() - fed);
         xml.addData(QByteArray(bytes.data() + fed, static_cast<qsizetype>(n)));
         fed += n;

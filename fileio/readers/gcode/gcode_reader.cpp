@@ -9,6 +9,7 @@
 
 #include "core/geom/num.h"
 #include "core/model/entities.h"
+#include "core/services/read_progress.h"
 #include "fileio/readers/path_builder.h"
 #include "fileio/readers/text_lines.h"
 
@@ -262,8 +263,12 @@ Imported import_gcode_text(std::string_view bytes, const std::string& path) {
     Pt last_end;
     bool has_end = false;
     long long travel = 0;
+    // The moves are drawn after the last line is read: one cutting run of
+    // a million moves is one path, so the drawing hears a stop too.
+    unsigned drawn = 0;
     for (const Move& m : p.moves) {
         if (r.report.budget.spent()) break;
+        if ((++drawn & 4095u) == 0) read_progress::check();
         if (!m.cut) {
             cut.flush();
             has_end = false;

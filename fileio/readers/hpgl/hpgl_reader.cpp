@@ -171,6 +171,9 @@ private:
     Document& doc_;
     SimpleReport& rep_;
     Pos pos_;
+    // Moves made: a seam of the read every 4 096, since one command (a pen
+    // down with a million points, an encoded polyline) may hold them all.
+    unsigned moves_ = 0;
     int pen_ = 1;
     bool down_ = false;
     bool absolute_ = true;
@@ -245,6 +248,7 @@ PathBuilder& Plotter::start_at_position() {
 }
 
 void Plotter::move(Pos n) {
+    if ((++moves_ & 4095u) == 0) read_progress::check();
     if (down_) {
         PathBuilder& b = start_at_position();
         const Pt m = map(n.x, n.y);

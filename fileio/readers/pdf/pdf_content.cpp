@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "core/geom/num.h"
+#include "core/services/read_progress.h"
 #include "fileio/readers/text_lines.h"
 
 namespace vm::pdf {
@@ -39,6 +40,7 @@ public:
         operands.reserve(16);
         try {
             for (;;) {
+                tick();
                 skip_space();
                 if (i_ >= s_.size()) break;
                 const char c = s_[i_];
@@ -83,6 +85,13 @@ public:
 private:
     std::string_view s_;
     std::size_t i_ = 0;
+    unsigned tokens_ = 0;
+
+    // A seam of the read every 4 096 tokens: a stream may hold millions of
+    // them before any operator (or in one array) that the reader would see.
+    void tick() {
+        if ((++tokens_ & 4095u) == 0) read_progress::check();
+    }
 
     void skip_space() {
         while (i_ < s_.size()) {
@@ -110,6 +119,7 @@ private:
     }
 
     Operand operand(int depth) {
+        tick();
         skip_space();
         if (i_ >= s_.size()) throw Syntax{};
         const char c = s_[i_];
@@ -259,6 +269,7 @@ private:
     void skip_array() {
         std::size_t depth = 0;
         for (;;) {
+            tick();
             skip_space();
             if (i_ >= s_.size()) throw Syntax{};
             const char c = s_[i_];

@@ -26,6 +26,9 @@ namespace {
 
 using Rgb = std::array<double, 3>;
 constexpr Matrix kIdentity{1, 0, 0, 1, 0, 0};
+// Steps of painting (segments, flattened points, points of rebuilt chains)
+// between two seams of the read.
+constexpr std::size_t kSeamWork = 4096;
 
 Pt apply(const Matrix& m, double x, double y) { return {m[0] * x + m[2] * y + m[4], m[1] * x + m[3] * y + m[5]}; }
 
@@ -182,6 +185,7 @@ public:
         for (PoolEntry& entry : pool) {
             PathBuilder b(doc_, rep_, entry.layer);
             for (const rebuild::Chain& ch : rebuild::join_chains(entry.paths)) {
+                worked(ch.pts.size());
                 const auto [prims, closed] = rebuild::split_chain(ch.pts, ch.closed);
                 if (prims.empty()) continue;
                 const int arcs = static_cast<int>(std::count_if(prims.begin(), prims.end(), [](auto& p) { return p.arc; }));
@@ -229,12 +233,22 @@ private:
     std::size_t operations_ = 0;
     double page_ = 0, pages_ = 0;
     std::size_t curve_points_ = 0;
+    // Segments and flattened points painted since the last seam of the
+    // read: one path may hold a million curves under a single operator.
+    std::size_t work_ = 0;
     bool stopped_ = false;
     bool warned_self_ = false;
 
     void stop() {
         if (!stopped_) rep_.warnings.push_back(std::string(BUDGET_NOTE));
         stopped_ = true;
+    }
+
+    void worked(std::size_t n) {
+        work_ += n;
+        if (work_ < kSeamWork) return;
+        work_ = 0;
+        read_progress::check();
     }
 
     std::span<GPath> group() { return {group_.data(), group_size_}; }
@@ -369,6 +383,7 @@ private:
             b.move_to(g.start.x, g.start.y);
             Pt p = g.start;
             for (const Segment& s : g.segs) {
+                worked(1);
                 if (!s.curve || is_straight(p, s.c1, s.c2, s.end)) {
                     b.line_to(s.end.x, s.end.y);
                 } else if (const auto a = bezier_as_arc(p, s.c1, s.c2, s.end)) {
@@ -377,8 +392,8 @@ private:
                     stop();  // this curve alone would overrun the budget (kilometres long)
                 } else if (!halted()) {
                     const std::vector<Pt> pts = flatten_bezier(p, s.c1, s.c2, s.end);
+                    worked(pts.size());
                     curve_points_ += pts.size();
-                    b.pts.reserve(b.pts.size() + pts.size());
                     for (const Pt& q : pts) b.line_to(q.x, q.y);
                     ++rep_.curves;
                     if (curve_points_ > MAX_CURVE_POINTS) stop();

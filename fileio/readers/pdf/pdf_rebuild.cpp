@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/geom/radix_sort.h"
+#include "core/services/read_progress.h"
 
 namespace vm::pdf::rebuild {
 
@@ -418,7 +419,11 @@ std::pair<std::vector<Prim>, bool> split_chain(const std::vector<Pt>& input, boo
     };
     std::vector<Prim> prims;
     std::size_t i = 0;
+    // A chain may be a whole page's million points, and each step tries
+    // fits of up to MAX_FLAT_PTS points: the read hears a stop in between.
+    unsigned steps = 0;
     while (n > 0 && i + 1 < n) {
+        if ((++steps & 1023u) == 0) read_progress::check();
         std::optional<std::pair<std::size_t, ArcTest>> cand;
         for (std::size_t j = i + MIN_ARC_SEGS;; ++j) {
             const ArcTest t = candidate(i, j);

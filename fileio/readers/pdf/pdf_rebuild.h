@@ -12,7 +12,8 @@
 // A circle of radius 10 printed as 126 strokes comes back as one circle; a
 // slot as two arcs and two lines.
 //
-// Pure functions of point lists in millimetres; no state.
+// Pure functions of point lists in millimetres; no state. Under a read's
+// Scope (core/services/read_progress.h) a long chain hears a stop.
 #pragma once
 
 #include <cstdint>

@@ -24,6 +24,9 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 constexpr int kMaxDepth = 18;
 constexpr int kMinDepth = 2;
+// Steps of a path's conversion (segments, flattened points) between two
+// seams of the read.
+constexpr std::size_t kSeamWork = 4096;
 
 bool same_radius(double a, double b) { return std::fabs(a - b) <= 1e-6 * std::max({a, b, 1.0}); }
 
@@ -165,6 +168,16 @@ private:
     PathBuilder b_;
     std::vector<Pt> flat_;
     bool path_cut_ = false;
+    // Segments and flattened points since the last seam of the read: one
+    // path may hold a million curves, each of them many points.
+    std::size_t work_ = 0;
+
+    void worked(std::size_t n) {
+        work_ += n;
+        if (work_ < kSeamWork) return;
+        work_ = 0;
+        read_progress::check();
+    }
 
     static std::string color_layer(const SvgElement& e) {
         for (const Color* c : {&e.stroke, &e.fill})
@@ -218,6 +231,7 @@ private:
             }
         };
         for (const Segment& s : e.path) {
+            worked(1);
             switch (s.kind) {
                 case Segment::Move: {
                     const Pt m = tx(s.end);
@@ -257,6 +271,7 @@ private:
 
     void lines(PathBuilder& b, const Segment& s) {
         flatten_into(s, std::max(tol_, extent(s) * CURVE_REL_TOL), flat_);
+        worked(flat_.size());
         for (const Pt p : flat_) {
             const Pt m = tx(p);
             b.line_to(m.x, m.y);

@@ -268,7 +268,10 @@ void parse_path_into(std::string_view d, std::vector<Segment>& out) {
     Scanner sc{d};
     sc.skip_space();
     char cmd = 0;
+    // A path of a million curves is one element: its own data hears a stop.
+    unsigned steps = 0;
     while (!sc.at_end() && !k.full()) {
+        if ((++steps & 4095u) == 0) read_progress::check();
         const char c = sc.s[sc.i];
         const bool letter = std::string_view("MmLlHhVvCcSsQqTtAaZz").find(c) != std::string_view::npos;
         if (letter) {
@@ -551,11 +554,13 @@ std::vector<std::pair<std::string, std::string>> parse_declarations(std::string_
 std::vector<double> parse_numbers(std::string_view s, std::size_t max) {
     Scanner sc{s};
     std::vector<double> out;
-    while (out.size() < max)
+    while (out.size() < max) {
+        if (((out.size() + 1) & 4095u) == 0) read_progress::check();
         if (auto v = sc.number())
             out.push_back(*v);
         else
             break;
+    }
     return out;
 }
 

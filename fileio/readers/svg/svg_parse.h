@@ -162,6 +162,9 @@ struct Segment {
 };
 
 // Path data in the element's own coordinates, read up to its first error.
+// Under a read's Scope (core/services/read_progress.h) a long one hears a
+// stop every 4 096 segments (Stopped), as parse_numbers does every 4 096
+// numbers.
 std::vector<Segment> parse_path_data(std::string_view d);
 // Every segment mapped by `m`.
 void transform_path(std::vector<Segment>& path, const Affine& m);

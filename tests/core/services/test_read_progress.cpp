@@ -2,10 +2,12 @@
 // that waits: nothing without a Scope, the position measured against the
 // file's size and never going back, a stop heard at the next seam (thrown
 // where a reader may be thrown through, answered where it may not), Scopes
-// nested, and a stop asked from another thread.
+// nested, a stop asked from another thread, and the test's look at each
+// seam before its stop.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "core/services/read_progress.h"
@@ -60,6 +62,53 @@ TEST(ReadProgress, AStopIsHeardAtTheNextSeam) {
     // Where no exception may pass (a C decoder): answered, not thrown.
     EXPECT_FALSE(read_progress::tell(30));
     EXPECT_EQ(c.percent(), 10);
+}
+
+TEST(ReadProgress, EverySeamIsToldBeforeItsStopIsLookedAt) {
+    // A stop asked at a seam is heard at that very seam, whichever kind it
+    // is: a test stops a read where it chooses so. `pass` answers whether
+    // the read may go on.
+    struct Seam {
+        const char* name;
+        std::function<bool()> pass;
+    };
+    const Seam seams[] = {
+        {"at",
+         [] {
+             read_progress::at(5);
+             return true;
+         }},
+        {"fraction",
+         [] {
+             read_progress::fraction(0.5);
+             return true;
+         }},
+        {"check",
+         [] {
+             read_progress::check();
+             return true;
+         }},
+        {"tell", [] { return read_progress::tell(5); }},
+    };
+    for (const Seam& seam : seams) {
+        SCOPED_TRACE(seam.name);
+        Control c;
+        int told = 0;
+        c.at_seam = [&] {
+            if (++told == 3) c.stop();
+        };
+        Scope s(c, 10);
+        EXPECT_TRUE(seam.pass());
+        EXPECT_TRUE(seam.pass());
+        bool stopped = false;
+        try {
+            stopped = !seam.pass();
+        } catch (const Stopped&) {
+            stopped = true;
+        }
+        EXPECT_TRUE(stopped);
+        EXPECT_EQ(told, 3);
+    }
 }
 
 TEST(ReadProgress, ScopesNestAndGiveTheOuterOneBack) {
