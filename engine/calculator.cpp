@@ -558,12 +558,7 @@ std::string fmt_input(double v, int dec) {
     return s;
 }
 
-std::string fmt(double v, int dec) {
-    if (num::too_long(v)) return num::shown_long(v);
-    std::string s = fmt_input(v, dec);
-    std::replace(s.begin(), s.end(), '.', ',');
-    return s;
-}
+std::string fmt(double v, int dec) { return num::shown_fixed(v, dec); }
 
 bool is_expr(std::string_view text) {
     const std::string_view t = trim(text);

@@ -45,8 +45,9 @@ inline constexpr double MAX_EXPONENT = 64.0;
 // leading "=" is dropped.
 double evaluate(std::string_view text, std::optional<double> ans = std::nullopt);
 
-// A number for display: `dec` places, trailing zeros and point removed,
-// decimal comma, never "-0"; from 10^15 on num::shown_long's form.
+// A number for display: fixed notation with `dec` places (never an
+// exponent: 2^64 shows all its 20 digits), trailing zeros and point removed,
+// decimal comma, never "-0".
 std::string fmt(double v, int dec = 6);
 // As fmt with a decimal point, for command text (a comma there would make
 // the value a point "x,y").

@@ -182,6 +182,10 @@ std::string shown_long(double v) {
 
 std::string shown(double v, int places, bool trim) {
     if (too_long(v)) return shown_long(v);
+    return shown_fixed(v, places, trim);
+}
+
+std::string shown_fixed(double v, int places, bool trim) {
     std::string s = trim ? fixed_trim(v, places) : fixed(v, places);
     if (s.starts_with('-') && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
     for (char& c : s)

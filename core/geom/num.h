@@ -40,10 +40,18 @@ std::string fixed_trim(double v, int places);
 // shown(-0.0001, 3) == "0", shown(12.5, 3) == "12,5", shown(10, 2, false) == "10,00".
 std::string shown(double v, int places, bool trim = true);
 
+// shown() in fixed notation at any size: every digit of the integer part,
+// never an exponent. For the calculator, whose answer the digits are
+// (shown_fixed(2^64, 6) == "18446744073709551616"); a message whose number
+// has no bound (a typed angle or factor) takes shown().
+std::string shown_fixed(double v, int places, bool trim = true);
+
 // From 10^15 on, fixed notation writes every digit of a number (309 of them
 // for 1e308) where no more than 15 mean anything: the number formats of
 // messages write such a value as shown_long() does, 15 significant digits
-// in exponent form with a decimal comma.
+// in exponent form with a decimal comma. Coordinates, vectors and sizes stay
+// within the drawing's range, far below; angles, factors, areas and masses
+// need not.
 inline constexpr double LONG_NUMBER = 1e15;
 bool too_long(double v);  // finite and |v| >= LONG_NUMBER
 // shown_long(1e308) == "1e+308", shown_long(-1.25e20) == "-1,25e+20".

@@ -183,18 +183,6 @@ std::optional<std::pair<double, double>> _dims(std::string_view text) {
     return std::pair{*a, *b};
 }
 
-std::string _fmt(double v) {
-    if (!std::isfinite(v)) return num::shortest(v);
-    if (num::too_long(v)) return num::shown_long(v);
-    std::string s = num::fixed(v, 2);
-    if (s.find('.') != std::string::npos) {
-        while (!s.empty() && s.back() == '0') s.pop_back();
-        if (!s.empty() && s.back() == '.') s.pop_back();
-    }
-    if (s == "-0" || s.empty()) s = "0";
-    for (char& c : s)
-        if (c == '.') c = ',';
-    return s;
-}
+std::string _fmt(double v) { return num::shown(v, 2); }
 
 }  // namespace vm::draw

@@ -71,6 +71,60 @@ TEST(Calculator, ShownValues) {
     for (const Case& c : cases) EXPECT_EQ(calc::fmt(calc::evaluate(c.text)), c.shown) << c.text;
 }
 
+// The documented examples, each as the user sees it: the value through fmt,
+// or the message. Large values stay whole: 2^64 is accepted and shown in
+// fixed notation.
+TEST(Calculator, DocumentedExamples) {
+    const std::string digits301(301, '7');
+    std::string carets = "2";
+    for (int i = 0; i < 100; ++i) carets += "^2";
+    const std::pair<std::string, std::string> cases[] = {
+        {"-2^2", "value -4"},
+        {"2^3^2", "value 512"},
+        {"(-2)^2", "value 4"},
+        {"2^-1", "value 0,5"},
+        {"2^64", "value 18446744073709551616"},
+        {"-2^64", "value -18446744073709551616"},
+        {"2^65", "Za duża potęga."},
+        {"12,5*4", "value 50"},
+        {"7//2", "value 3"},
+        {"-7//2", "value -4"},
+        {"-7%3", "value 2"},
+        {"7%-3", "value -2"},
+        {"1,5;2", "Niedozwolony element w „1,5;2”."},
+        {"sin(30)", "value 0,5"},
+        {"SIN(30)", "value 0,5"},
+        {"atan2(3;4)", "value 36,869898"},
+        {"PI", "value 3,141593"},
+        {"min(3;7)", "value 3"},
+        {"min(3)", "Nie da się policzyć: funkcja min przyjmuje co najmniej dwa argumenty"},
+        {"round(2,567;2)", "Nie da się policzyć: funkcja round przyjmuje jeden argument"},
+        {"round(2,5)", "value 2"},
+        {"round(3,5)", "value 4"},
+        {"ln(8;2)", "value 3"},
+        {"1/0", "Dzielenie przez zero."},
+        {"5%0", "Dzielenie przez zero."},
+        {"0^-1", "Dzielenie przez zero."},
+        {"ans+1", "Nie ma jeszcze poprzedniego wyniku (ans)."},
+        {"=", "Puste wyrażenie."},
+        {"==5", "Błąd w wyrażeniu „==5”."},
+        {"2pi", "Błąd w wyrażeniu „2pi”."},
+        {digits301, "Za długie wyrażenie."},
+        {carets, "Za długie wyrażenie."},
+        {"1e308*10", "Wynik nie jest liczbą skończoną."},
+        {"Ø10*2", "value 20"},
+        {"1/3", "value 0,333333"},
+        {"2", "value 2"},
+        {"-0,0000001", "value 0"},
+        {"10^15", "value 1000000000000000"},
+    };
+    for (const auto& [entry, seen] : cases) EXPECT_EQ(error_of(entry), seen) << entry.substr(0, 40);
+    EXPECT_EQ(calc::fmt_input(1.0 / 3), "0.333333");
+    EXPECT_EQ(calc::fmt(1e15, 6), "1000000000000000");
+    EXPECT_EQ(calc::expand("=2^64").text, "18446744073709551616");
+    EXPECT_EQ(calc::expand("@=2^64;-2^64").text, "@18446744073709551616;-18446744073709551616");
+}
+
 TEST(Calculator, PreviousResult) {
     EXPECT_EQ(calc::evaluate("ans+1", 2.0), 3.0);
     EXPECT_EQ(calc::evaluate("ANS*ans", -3.0), 9.0);

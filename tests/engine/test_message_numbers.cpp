@@ -1,7 +1,7 @@
 // No message prints a number of more than 15 significant digits: every
 // number format that writes into messages switches to exponent form where
 // fixed notation would spell out hundreds of digits; ordinary values keep
-// their formats.
+// their formats. The calculator is no message: its answer is every digit.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -28,7 +28,6 @@ TEST(MessageNumbers, NoFormatSpellsOutMoreThan15Digits) {
         {"analysis::fmt", [](double v) { return analysis::fmt(v); }, "1\u00A0234,50"},
         {"analysis::ftrim", [](double v) { return analysis::ftrim(v); }, "1\u00A0234,5"},
         {"dimstyle::fmt_value", [](double v) { return dimstyle::fmt_value(v); }, "1234,5"},
-        {"calc::fmt", [](double v) { return calc::fmt(v); }, "1234,5"},
         {"draw::_fmt", [](double v) { return draw::_fmt(v); }, "1234,5"},
         {"xform::two", [](double v) { return xform::two(v); }, "1234,50"},
     };
@@ -46,6 +45,32 @@ TEST(MessageNumbers, NoFormatSpellsOutMoreThan15Digits) {
     }
     // Just below the switch a value keeps fixed notation (15 digits).
     EXPECT_EQ(num::shown(999999999999999.0, 3), "999999999999999");
+}
+
+// The calculator's formats and the one they share with messages write fixed
+// notation at any size: 2^64 whole, never an exponent.
+TEST(MessageNumbers, CalculatorWritesEveryDigit) {
+    const struct {
+        double v;
+        const char* shown;  // calc::fmt and num::shown_fixed(v, 6)
+        const char* input;  // calc::fmt_input
+    } cases[] = {
+        {18446744073709551616.0, "18446744073709551616", "18446744073709551616"},
+        {1e15, "1000000000000000", "1000000000000000"},
+        {-1.25e20, "-125000000000000000000", "-125000000000000000000"},
+        {1e15 + 0.5, "1000000000000000,5", "1000000000000000.5"},
+        {999999999999999.0, "999999999999999", "999999999999999"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        EXPECT_EQ(calc::fmt(c.v), c.shown);
+        EXPECT_EQ(num::shown_fixed(c.v, 6), c.shown);
+        EXPECT_EQ(calc::fmt_input(c.v), c.input);
+    }
+    const std::string max = calc::fmt(1.7976931348623157e308);
+    EXPECT_EQ(max.size(), 309u);
+    EXPECT_EQ(max.find_first_not_of("0123456789"), std::string::npos) << max;
+    EXPECT_EQ(max.substr(0, 6), "179769");
 }
 
 }  // namespace

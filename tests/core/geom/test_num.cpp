@@ -82,7 +82,32 @@ TEST(Num, ShownHasADecimalCommaAndNoSignedZero) {
         {10.0, 2, false, "10,00"},        {-100.0, 2, false, "-100,00"},  {-1e-300, 0, true, "0"},
         {1234.5678, 3, true, "1234,568"},
     };
-    for (const auto& c : cases) EXPECT_EQ(shown(c.v, c.places, c.trim), c.text) << c.v << " " << c.places;
+    for (const auto& c : cases) {
+        EXPECT_EQ(shown(c.v, c.places, c.trim), c.text) << c.v << " " << c.places;
+        EXPECT_EQ(shown_fixed(c.v, c.places, c.trim), c.text) << c.v << " " << c.places;
+    }
+}
+
+// From 10^15 on shown() writes 15 significant digits with an exponent;
+// shown_fixed() stays in fixed notation at any size.
+TEST(Num, ShownSwitchesToExponentsWhereShownFixedDoesNot) {
+    struct Case {
+        double v;
+        int places;
+        bool trim;
+        const char* shown;
+        const char* fixed;
+    };
+    const Case cases[] = {
+        {999999999999999.0, 3, true, "999999999999999", "999999999999999"},
+        {1e15, 6, true, "1e+15", "1000000000000000"},
+        {-1.25e20, 2, false, "-1,25e+20", "-125000000000000000000,00"},
+        {18446744073709551616.0, 6, true, "1,84467440737096e+19", "18446744073709551616"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(shown(c.v, c.places, c.trim), c.shown) << c.fixed;
+        EXPECT_EQ(shown_fixed(c.v, c.places, c.trim), c.fixed);
+    }
 }
 
 TEST(Num, GeneralNotation) {
