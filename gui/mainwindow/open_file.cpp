@@ -11,6 +11,9 @@
 #include <QStatusBar>
 #include <QUndoStack>
 
+#include <string>
+#include <variant>
+
 #include "core/geom/num.h"
 #include "core/model/sheets.h"
 #include "core/services/backup.h"
@@ -146,6 +149,11 @@ void MainWindow::take_drawing(DocTab* owner, const std::filesystem::path& path, 
     // 11.-12. The pages, the view and the caption; the report's line.
     show_new_contents(t);
     show_prompt(QString::fromStdString(r.summary()));
+    // The prompt line cuts a long report; its warnings stay readable in the
+    // history (F2), each on a line of its own.
+    const QString name = QString::fromStdString(path.filename().string());
+    for (const std::string& w : std::visit([](const auto& rep) { return rep.warnings; }, r.report))
+        log("msg", name + " — UWAGA: " + QString::fromStdString(w));
 }
 
 void MainWindow::show_new_contents(DocTab* t) {

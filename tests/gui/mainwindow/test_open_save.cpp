@@ -20,6 +20,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/geom/num.h"
 #include "core/services/backup.h"
 #include "core/services/recent.h"
 #include "fileio/qt/svg/svg_reader.h"
@@ -36,6 +37,36 @@ namespace {
 class OpenSave : public FileFlowsTest {};
 
 std::string original_plate() { return read_all(fs::path(source_dir()) / "examples" / "plate.dxf"); }
+
+// A part of 47 × 184 drawn in inches: a DXF 2000 whose header says so ($INSUNITS 1).
+std::string inch_part() {
+    std::vector<std::pair<int, std::string>> tags = {{0, "SECTION"}, {2, "HEADER"},    {9, "$ACADVER"},
+                                                     {1, "AC1015"},  {9, "$INSUNITS"}, {70, "1"},
+                                                     {0, "ENDSEC"},  {0, "SECTION"},   {2, "ENTITIES"}};
+    const std::pair<std::string, std::string> corners[] = {{"0", "0"}, {"47", "0"}, {"47", "184"}, {"0", "184"}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        const auto& [x1, y1] = corners[i];
+        const auto& [x2, y2] = corners[(i + 1) % 4];
+        tags.insert(tags.end(), {{0, "LINE"}, {8, "0"}, {10, x1}, {20, y1}, {30, "0"}, {11, x2}, {21, y2}, {31, "0"}});
+    }
+    tags.insert(tags.end(), {{0, "ENDSEC"}, {0, "EOF"}});
+    std::string s;
+    for (const auto& [code, value] : tags) s += num::int_text(code) + "\n" + value + "\n";
+    return s;
+}
+
+// $INSUNITS of DXF files as python3-ezdxf reads them, one each ("None" when
+// the header has none).
+std::vector<std::string> ezdxf_units(const std::vector<fs::path>& files) {
+    std::string cmd =
+        "/usr/bin/python3 -c \"import ezdxf,sys\nfor f in sys.argv[1:]: "
+        "print(ezdxf.readfile(f).header.get('\\$INSUNITS'))\"";
+    for (const fs::path& f : files) cmd += " '" + f.string() + "'";
+    std::vector<std::string> out;
+    std::istringstream lines(run(cmd + " 2>&1").out);
+    for (std::string l; std::getline(lines, l);) out.push_back(l);
+    return out;
+}
 
 // ---- saving ----------------------------------------------------------------
 
@@ -362,6 +393,44 @@ TEST_F(OpenSave, SaveAsMakesAWholeDxfTheTabsFileAndReportsAnythingElseAsExported
     w->save();
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(ezdxf_view(dir() / "zapis" / "rysunek.dxf"), "AC1024 2");
+}
+
+// A part drawn in inches, read unscaled: the units warning is in the
+// history (F2) besides the prompt line, which cuts it in a narrow window;
+// every file the window writes of the drawing says inches again: the
+// autosave copy, Ctrl+S, Save As and the export of the selection.
+TEST_F(OpenSave, AnInchDrawingSaysInchesInEveryFileTheWindowWrites) {
+    const fs::path p = dir() / "cale.dxf";
+    write_file(p, inch_part());
+    w->open_file(p);
+    w->finish_reads();
+    const QString warning = "UWAGA: plik deklaruje jednostki: cale — przyjęto mm bez przeliczania";
+    EXPECT_EQ(prompt(), "Wczytano 4 obiektów (Linia×4); " + warning);
+    const auto& log = w->command_log();
+    EXPECT_NE(std::find(log.begin(), log.end(), std::pair<QString, QString>{"msg", "cale.dxf — " + warning}),
+              log.end());
+    DocTab* t = w->tab();
+    draw_line(t);
+    ASSERT_EQ(w->autosave_now(), 1);
+    const fs::path copy = autosave_dir() / (w->autosave_session()->id() + "_" + num::int_text(t->key) + ".dxf");
+    EXPECT_EQ(ezdxf_units({copy}), std::vector<std::string>{"1"});
+
+    answers.push_back("Nadpisz");
+    w->save();
+    ASSERT_TRUE(t->undo()->isClean());
+    const fs::path as = dir() / "kopia.dxf";
+    answer_save_as(nullptr, save_as_file(as, "dxf"));
+    w->save_as();
+    const fs::path part = dir() / "detal.dxf";
+    when_shown<dialogs::ExportSelectionDialog>([&](dialogs::ExportSelectionDialog& d) {
+        d.findChild<QLineEdit*>("name")->setText("detal");
+        d.findChild<QLineEdit*>("folder")->setText(QString::fromStdString(dir().string()));
+        d.accept();
+    });
+    w->canvas().set_selection({(*w->doc().entities.begin())->id});
+    w->export_selection_dialog();
+    EXPECT_EQ(ezdxf_views({p, as, part}), (std::vector<std::string>{"AC1015 5", "AC1015 5", "AC1024 1"}));
+    EXPECT_EQ(ezdxf_units({p, as, part}), (std::vector<std::string>{"1", "1", "1"}));
 }
 
 // ---- opening ---------------------------------------------------------------
