@@ -332,7 +332,8 @@ public:
     // Ctrl+S's question before the active tab's DXF replaces `target`: asked
     // always for a drawing read from it ("Nadpisać plik?"), and whenever the
     // file changed on disk since the tab read or saved it. True: write;
-    // "Zapisz jako…" runs Save As and answers false, as Anuluj does.
+    // "Zapisz jako…" runs Save As and answers false, as Anuluj does. A file
+    // written by someone else while the question waited is asked about again.
     bool confirm_overwrite(const std::filesystem::path& target, const std::string& version, bool always);
     void export_selection_dialog();
 

@@ -67,30 +67,40 @@ void MainWindow::save() {
 }
 
 bool MainWindow::confirm_overwrite(const std::filesystem::path& target, const std::string& version, bool always) {
-    // Another program (or window) may have written the file since this tab
-    // read or saved it: its changes would go without a word.
-    const std::optional<bool> changed = tab_->changed_on_disk(target);
-    if (!changed && !always) return true;
-    const QString label = QString::fromStdString(dxf_writer::version_label(version));
-    QString text;
-    if (changed)
-        text = QString(*changed ? "Plik zmienił się na dysku od ostatniego zapisu w tej zakładce"
-                                : "Plik zmienił się na dysku od otwarcia") +
-               " — zapisał go inny program albo inne okno:\n\n" + qpath(target) +
-               "\n\nNadpisanie usunie tamte zmiany. Nadpisać plik?\n\nWersja: " + label;
-    else
-        text = "Nadpisać plik?\n\n" + qpath(target) + "\n\nWersja: " + label;
-    QMessageBox box(changed ? QMessageBox::Warning : QMessageBox::Question, "Zapisz", text, QMessageBox::NoButton,
-                    this);
-    QPushButton* over = box.addButton("Nadpisz", QMessageBox::AcceptRole);
-    QPushButton* as = box.addButton("Zapisz jako…", QMessageBox::ActionRole);
-    QPushButton* cancel = box.addButton("Anuluj", QMessageBox::RejectRole);
-    // Replacing someone else's changes is never the default.
-    box.setDefaultButton(changed ? as : over);
-    box.setEscapeButton(cancel);  // closing the box is Anuluj
-    QAbstractButton* pressed = boxes::exec(box);
-    if (pressed == as) save_as();
-    return pressed == over;
+    for (;;) {
+        // The file as the question finds it: another window may save it while
+        // the question waits (two windows asking about one file at once), and
+        // the answer was not given about that save.
+        const std::optional<backup::FileStamp> asked_about = backup::file_stamp(target);
+        // Another program (or window) may have written the file since this tab
+        // read or saved it: its changes would go without a word.
+        const std::optional<bool> changed = tab_->changed_on_disk(target);
+        if (!changed && !always) return true;
+        const QString label = QString::fromStdString(dxf_writer::version_label(version));
+        QString text;
+        if (changed)
+            text = QString(*changed ? "Plik zmienił się na dysku od ostatniego zapisu w tej zakładce"
+                                    : "Plik zmienił się na dysku od otwarcia") +
+                   " — zapisał go inny program albo inne okno:\n\n" + qpath(target) +
+                   "\n\nNadpisanie usunie tamte zmiany. Nadpisać plik?\n\nWersja: " + label;
+        else
+            text = "Nadpisać plik?\n\n" + qpath(target) + "\n\nWersja: " + label;
+        QMessageBox box(changed ? QMessageBox::Warning : QMessageBox::Question, "Zapisz", text, QMessageBox::NoButton,
+                        this);
+        QPushButton* over = box.addButton("Nadpisz", QMessageBox::AcceptRole);
+        QPushButton* as = box.addButton("Zapisz jako…", QMessageBox::ActionRole);
+        QPushButton* cancel = box.addButton("Anuluj", QMessageBox::RejectRole);
+        // Replacing someone else's changes is never the default.
+        box.setDefaultButton(changed ? as : over);
+        box.setEscapeButton(cancel);  // closing the box is Anuluj
+        QAbstractButton* pressed = boxes::exec(box);
+        if (pressed == as) save_as();
+        if (pressed != over) return false;
+        // Written meanwhile: asked again, now about that save. A file gone
+        // meanwhile has nothing left to lose.
+        const std::optional<backup::FileStamp> now = backup::file_stamp(target);
+        if (!now || now == asked_about) return true;
+    }
 }
 
 bool MainWindow::write_dxf(const std::filesystem::path& path, const std::string& version) {

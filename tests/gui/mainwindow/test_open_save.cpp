@@ -231,6 +231,51 @@ TEST_F(OpenSave, AFileAnotherProgramSavedMeanwhileIsNotOverwrittenWithoutAWord) 
     EXPECT_EQ(ezdxf_view(p), "AC1015 13");
 }
 
+// Two windows at "Nadpisać plik?" about one file: the other one (a real
+// second process, the window driver) saves while this window's question
+// waits. This window's "Nadpisz" then asks again, about that save, instead
+// of replacing it without a word; answered "Nadpisz" once more, it writes.
+TEST_F(OpenSave, AFileSavedWhileTheQuestionWaitedIsAskedAboutAgain) {
+    const fs::path p = plate_copy();
+    w->open_file(p);
+    w->finish_reads();
+    DocTab* t = w->tab();
+    draw_line(t);
+    std::string theirs;
+    std::vector<QString> answers_given{"Nadpisz", "Anuluj", "Nadpisz"};
+    boxes::testing::set_answerer([&](const boxes::Shown& s) -> boxes::Answer {
+        shown.push_back(s);
+        if (shown.size() == 1) {
+            // The other window: deletes an object and answers its own question.
+            const test::Ran r =
+                test::run(test::probe() + " window '" + p.string() +
+                          "' - >/dev/null 2>&1 <<'EOF'\nselect 2\nui key cmd Delete\nanswer Nadpisz\ncmd ZAPISZ\nEOF");
+            EXPECT_EQ(r.code, 0);
+            theirs = read_all(p);
+        }
+        if (shown.size() > answers_given.size()) return std::nullopt;
+        return answers_given[shown.size() - 1];
+    });
+    const QString path = QString::fromStdString(p.string());
+    w->save();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].text, "Nadpisać plik?\n\n" + path + "\n\nWersja: DXF 2000");
+    EXPECT_EQ(shown[1].text, "Plik zmienił się na dysku od otwarcia — zapisał go inny program albo inne okno:\n\n" +
+                                 path + "\n\nNadpisanie usunie tamte zmiany. Nadpisać plik?\n\nWersja: DXF 2000");
+    EXPECT_EQ(shown[1].default_button, "Zapisz jako…");
+    EXPECT_TRUE(read_all(p) == theirs) << "the other window's save stays";
+    EXPECT_EQ(ezdxf_view(p), "AC1015 11");
+    EXPECT_FALSE(t->undo()->isClean());
+    EXPECT_FALSE(t->save_path);
+
+    // Asked again by the next Ctrl+S, and written when the user says so.
+    w->save();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[2].text, shown[1].text);
+    EXPECT_EQ(ezdxf_view(p), "AC1015 13");
+    EXPECT_TRUE(t->undo()->isClean());
+}
+
 // A folder that lets the file be rewritten but refuses new files (the
 // refusal stands in for its permissions): the save writes in place, and
 // says that it could keep no .bak; the old content's copy in the autosave
