@@ -27,6 +27,7 @@
 #include "gui/canvas/canvas.h"
 #include "gui/widgets/app_settings.h"
 #include "gui/widgets/icons.h"
+#include "gui/widgets/value_field.h"
 
 namespace vm {
 
@@ -172,6 +173,7 @@ SelectionBar::SelectionBar(QWidget* parent) : QWidget(parent) {
         const std::string_view key = f.key;
         connect(val, &QLineEdit::returnPressed, this, [this, key] { apply(key); });
         connect(val, &QLineEdit::textEdited, this, [this, key] { preview(key); });
+        widgets::reselect_on_enter(*val);
         fields_[i] = val;
         cells_[i].cell = make_cell(qstr(f.caption), val, &cells_[i].caption);
         row->addWidget(cells_[i].cell);
@@ -290,25 +292,28 @@ void SelectionBar::refresh() {
     }
     const resize::Info& i = *info_values_;
     const bool holes = i.holes;
-    field("x").setText(fmt(i.x));
-    field("y").setText(fmt(i.y));
+    // A field being typed in gets its new value selected whole: the next
+    // value typed replaces it.
+    auto show = [this](std::string_view key, const QString& text) { widgets::show_value(field(key), text); };
+    show("x", fmt(i.x));
+    show("y", fmt(i.y));
     caption("x").setText(holes ? "Środek X" : "Pozycja X");
     caption("y").setText(holes ? "Środek Y" : "Pozycja Y");
     if (holes) {
         caption("w").setText("Średnica Ø");
-        field("w").setText(fmt(i.diam.value_or(0.0)));
+        show("w", fmt(i.diam.value_or(0.0)));
         field("w").setToolTip(qstr(HOLE_TIP));
         caption("sx").setText("Skala %");
     } else {
         caption("w").setText(qstr(FIELDS[2].caption));
-        field("w").setText(fmt(i.w));
+        show("w", fmt(i.w));
         field("w").setToolTip(qstr(FIELDS[2].tip));
         caption("sx").setText(qstr(FIELDS[4].caption));
     }
-    field("h").setText(fmt(i.h));
-    field("sx").setText("100");
-    field("sy").setText("100");
-    field("rot").setText("0");
+    show("h", fmt(i.h));
+    show("sx", "100");
+    show("sy", "100");
+    show("rot", "0");
     for (QWidget* w : {&cell("h"), &cell("sy"), lock_cell_, mode_cell_}) w->setVisible(!holes);
     info_->set_text(holes ? "Otwory: " + qstr(num::int_text(i.n_holes)) + " × Ø" + fmt(i.diam.value_or(0.0))
                           : "Zaznaczono: " + qstr(num::int_text(static_cast<long long>(ents.size()))));

@@ -56,7 +56,9 @@ class SelectionBar : public QWidget {
 public:
     // A value field: Enter applies its key, Esc puts every value back and
     // gives the drawing the focus, getting the focus selects all (by Tab and
-    // by a click alike, so that a typed number replaces the value).
+    // by a click alike, so that a typed number replaces the value); after
+    // Enter, and whenever the bar shows new values, a field keeping the
+    // focus has its whole text selected again.
     class Val : public QLineEdit {
     public:
         Val(std::string_view key, SelectionBar* bar);

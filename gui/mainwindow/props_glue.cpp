@@ -56,6 +56,7 @@ void MainWindow::setup_selection_bar(QWidget* canvas_row) {
 panels::PropertiesPanel* MainWindow::setup_props_page() {
     props_ = new panels::PropertiesPanel(nullptr, nullptr, this);
     props_->setObjectName("props");
+    props_->prompt = [this](const QString& text) { show_prompt(text); };
     return props_;
 }
 

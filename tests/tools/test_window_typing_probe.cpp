@@ -1,6 +1,7 @@
 // What a user types and reads in the real window, through `vmprobe window`:
 // a selection-bar field clicked with a real pointer on a real display takes
-// the typed number whole; Ctrl+A in the empty command line ends a waiting
+// the typed number whole, and a second value typed after Enter replaces the
+// first there and on the properties page; Ctrl+A in the empty command line ends a waiting
 // paste and its prompt; a paste waiting for its point shows what applies to
 // a paste; values beyond the drawing's range are refused at every door with
 // one message; the confirmation of a move writes the program's numbers.
@@ -164,6 +165,65 @@ TEST(TypingOnADisplay, AClickedSelectionBarFieldTakesTheTypedNumberWhole) {
     EXPECT_EQ(d.process().wait_for(30s), std::optional<int>(0)) << d.err();
 }
 
+// A second value typed on a real display after Enter replaces the first:
+// the field keeps the focus with its value selected, whether the value was
+// taken (the selection bar: 150 then 160 sizes the plate 160 × 96, never
+// ×1001) or refused and shown back (the properties page: a diameter beyond
+// the drawing's range, then 30). Real clicks and keys (xdotool); the driver
+// only reads the fields (steps 3, 5 and 7) while the test acts.
+TEST(TypingOnADisplay, ASecondValueTypedAfterEnterReplacesTheFirst) {
+    VM_REQUIRE_XVFB();
+    struct Case {
+        std::string name, drawing, select, place, label, first, second, shown, after;
+        int steps;  // undo steps after both values
+    };
+    const Case cases[] = {
+        {"selection bar", plate(), "action a_all", "selbar", "", "150", "160", "150", "160", 2},
+        {"properties page", vm::test::two_drawing("typing_twice.json"), "select 2", "props", "Średnica:", "3000000000",
+         "30", "40", "30", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Driven d;
+        std::string error;
+        ASSERT_TRUE(d.start({"window", c.drawing, "--size", "1366x768"},
+                            c.select + "\nwait 800\ndump " + c.place + "\nwait 12000\ndump " + c.place +
+                                "\nwait 10000\ndump " + c.place + "\n",
+                            &error))
+            << error;
+        // The field: the selection bar's by its key, the page's by its caption.
+        auto find = [&c](const json& rec) {
+            return c.label.empty() ? control(rec["dump"], "key", "w") : control(rec["dump"], "label", c.label);
+        };
+        const auto before = d.record(3);
+        ASSERT_TRUE(before) << d.err();
+        const json field = find(*before);
+        ASSERT_FALSE(field.is_null()) << before->dump();
+        const json& at = (*before)["dump"]["screen"];
+        const int x = at[0].get<int>() + field["geom"][0].get<int>() + field["geom"][2].get<int>() / 2;
+        const int y = at[1].get<int>() + field["geom"][1].get<int>() + field["geom"][3].get<int>() / 2;
+
+        ASSERT_FALSE(d.focus_window().empty()) << "the window on the screen";
+        d.xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+        d.xdotool("type --delay 50 " + c.first);
+        d.xdotool("key Return");
+        d.xdotool("type --delay 50 " + c.second);
+        const auto typed = d.record(5);
+        ASSERT_TRUE(typed) << d.err();
+        EXPECT_EQ(find(*typed)["text"], c.second) << "typed after " << c.shown << " it replaces it";
+        EXPECT_TRUE(find(*typed)["focus"].get<bool>());
+        if (c.place == "props") EXPECT_EQ((*typed)["prompt"], std::string(vm::BEYOND_RANGE));
+
+        d.xdotool("key Return");
+        const auto applied = d.record(7);
+        ASSERT_TRUE(applied) << d.err();
+        EXPECT_EQ(find(*applied)["text"], c.after);
+        if (c.place == "selbar") EXPECT_EQ(control((*applied)["dump"], "key", "h")["text"], "96");
+        EXPECT_EQ((*applied)["undo"]["count"], c.steps);
+        EXPECT_EQ(d.process().wait_for(30s), std::optional<int>(0)) << d.err();
+    }
+}
+
 // The dialogs that open with their field's text selected (the text
 // dialog's content, the selection export's file name) keep it so on a
 // real display: what is typed first replaces it. No other field of the
@@ -238,7 +298,8 @@ TEST(TypingWindowProbe, APasteWaitingForItsPointShowsWhatAppliesToAPaste) {
 
 // One refusal for every door a value comes through: typed in the command
 // line for any command (also through the calculator), in the options bar's
-// vector, in the selection bar; nothing changes, the command waits.
+// vector, in the selection bar, on the properties page; nothing changes,
+// the command waits.
 TEST(TypingWindowProbe, ValuesBeyondTheDrawingsRangeAreRefusedWithOneMessage) {
     struct Case {
         const char* what;
@@ -262,6 +323,12 @@ TEST(TypingWindowProbe, ValuesBeyondTheDrawingsRangeAreRefusedWithOneMessage) {
         {"a size in the selection bar", "select 1 2\nwait 300\nui set selbar/@w 3e9\nui key selbar/@w Enter\n", ""},
         {"a scale of the selection bar taking it beyond",
          "select 1 2\nwait 300\nui set selbar/@sx 1e12\nui key selbar/@sx Enter\n", ""},
+        {"a diameter on the properties page",
+         "select 2\nwait 300\nui set props/Średnica 3000000000\nui key props/Średnica Enter\n", ""},
+        {"a centre on the properties page",
+         "select 2\nwait 300\nui set \"props/Środek X\" 2000000000\nui key \"props/Środek X\" Enter\n", ""},
+        {"a radius past the largest double on the properties page",
+         "select 2\nwait 300\nui set props/Promień 1e999\nui key props/Promień Enter\n", ""},
     };
     const std::regex long_number("[0-9]{16,}");
     for (const Case& c : cases) {

@@ -15,6 +15,7 @@
 #include "gui/widgets/color_picker.h"
 #include "gui/widgets/flow_layout.h"
 #include "gui/widgets/linetype_picker.h"
+#include "gui/widgets/value_field.h"
 #include "gui/widgets/wheel_filter.h"
 
 namespace vm::optbar {
@@ -147,6 +148,11 @@ QLineEdit* SetContext::field(int width, const QString& tip, const QString& place
     f->setFixedWidth(width);
     if (!tip.isEmpty()) f->setToolTip(tip);
     if (!placeholder.isEmpty()) f->setPlaceholderText(placeholder);
+    // A field Enter leaves the focus in (nothing sent: a vector without a
+    // selection, a text that is no number) has its text selected, so the
+    // next value typed replaces it. The sets' Enter handlers never set the
+    // field's own text, so their order does not matter.
+    widgets::reselect_on_enter(*f);
     add(f);
     return f;
 }

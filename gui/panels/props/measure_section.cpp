@@ -19,6 +19,7 @@
 #include "core/geom/num.h"
 #include "gui/panels/props/props_fields.h"
 #include "gui/widgets/app_settings.h"
+#include "gui/widgets/value_field.h"
 #include "gui/widgets/wheel_filter.h"
 
 namespace vm::props {
@@ -285,7 +286,9 @@ void MeasureSection::add_mass_rows() {
     QObject::connect(thickness_, &QLineEdit::editingFinished, thickness_, [this] {
         if (const std::optional<double> t = parse_number(thickness_->text().toStdString()); t && *t > 0.0)
             widgets::open_settings()->setValue(THICKNESS_KEY, *t);
-        thickness_->setText(qstr(analysis::ftrim(stored_thickness(), 3)));
+        // After Enter the field keeps the focus: the next thickness typed
+        // replaces this one.
+        widgets::show_value(*thickness_, qstr(analysis::ftrim(stored_thickness(), 3)));
         update_mass();
     });
     update_mass();

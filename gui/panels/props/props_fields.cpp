@@ -11,6 +11,7 @@
 #include "core/model/dimstyle.h"
 #include "core/model/finite_entity.h"
 #include "core/model/hatch.h"
+#include "engine/value_text.h"
 
 namespace vm::props {
 
@@ -295,14 +296,17 @@ Commit commit(const FieldRow& row, const Entity& e, std::string_view typed) {
         value = std::move(t);
     } else {
         const std::optional<double> v = parse_number(typed);
-        // Beyond the drawing's range a number is refused as a file's is.
-        if (!v || !(std::fabs(*v) <= MAX_DRAWING_MM) || std::fabs(*v - std::get<double>(row.get(e))) <= 1e-9)
-            return {Commit::What::Restore, nullptr};
+        // Beyond the drawing's range a number is refused as a file's is, and
+        // the user hears why (a number past the largest double included).
+        if (v ? !(std::fabs(*v) <= MAX_DRAWING_MM) : value_text::number_beyond_range(typed))
+            return {Commit::What::Restore, nullptr, BEYOND_RANGE};
+        if (!v || std::fabs(*v - std::get<double>(row.get(e))) <= 1e-9) return {Commit::What::Restore, nullptr};
         value = *v;
     }
     if (!row.set) return {Commit::What::Dim, nullptr};
     EntityPtr after = e.state();
-    if (!row.set(*after, value) || !within_drawing(*after)) return {Commit::What::Restore, nullptr};
+    if (!row.set(*after, value)) return {Commit::What::Restore, nullptr};
+    if (!within_drawing(*after)) return {Commit::What::Restore, nullptr, BEYOND_RANGE};
     return {Commit::What::Push, std::move(after)};
 }
 

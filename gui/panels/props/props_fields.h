@@ -15,13 +15,16 @@
 //   typed text: nothing, show the current value again, push the new state
 //   (`after`, with the caption as the undo text), or hand the text to the
 //   dimension input ("Wartość", the one row without a setter).
-// - A number beyond the drawing's range (MAX_DRAWING_MM), and a state that
-//   reaches beyond it (a huge length placed past it), are refused like any
-//   bad value: the page has no message line, the field shows the value back.
+// - A number beyond the drawing's range (MAX_DRAWING_MM, or too large to be
+//   a number at all), and a state that reaches beyond it (a huge length
+//   placed past it), are refused like any bad value, the field showing the
+//   value back, but not silently: the commit carries BEYOND_RANGE, which the
+//   page says in the prompt line as every other door of a value does.
 //
 // Example:
 //   Line (0,0)-(10,0), row "Długość": commit(row, line, "12,5") -> Push with
-//   p2 = (12.5, 0); "0" -> Restore; "10" -> Restore (unchanged).
+//   p2 = (12.5, 0); "0" -> Restore; "10" -> Restore (unchanged);
+//   "2000000000" -> Restore with the message BEYOND_RANGE.
 #pragma once
 
 #include <array>
@@ -82,6 +85,9 @@ struct Commit {
     };
     What what = What::Nothing;
     EntityPtr after;
+    // Why a value is refused, for the prompt line; empty when the page shows
+    // the value back without a word (not a number, unchanged, a setter's no).
+    std::string_view message;
 };
 // What the page does with `typed` entered in `row` of entity `e`.
 Commit commit(const FieldRow& row, const Entity& e, std::string_view typed);

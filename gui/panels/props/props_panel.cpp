@@ -18,6 +18,7 @@
 #include "engine/qt/undo_adapter.h"
 #include "gui/panels/props/measure_section.h"
 #include "gui/panels/props/props_fields.h"
+#include "gui/widgets/value_field.h"
 #include "gui/widgets/wheel_filter.h"
 
 namespace vm {
@@ -257,6 +258,7 @@ void PropertiesPanel::add_field_rows(const Entity& e) {
         if (!props::is_text_row(r.caption)) edit->setAlignment(Qt::AlignRight);
         const props::FieldRow* row = &r;  // rows live in static tables
         connect(edit, &QLineEdit::returnPressed, this, [this, id, row, edit] { commit_field(id, *row, edit); });
+        widgets::reselect_on_enter(*edit);
         add_row(qstr(r.caption), edit);
     }
 }
@@ -269,7 +271,10 @@ void PropertiesPanel::commit_field(int id, const props::FieldRow& row, QLineEdit
     const props::Commit c = props::commit(row, *e, typed);
     switch (c.what) {
         case props::Commit::What::Nothing: return;
-        case props::Commit::What::Restore: edit->setText(qstr(props::shown(row, *e))); return;
+        case props::Commit::What::Restore:
+            widgets::show_value(*edit, qstr(props::shown(row, *e)));
+            if (!c.message.empty() && prompt) prompt(qstr(c.message));
+            return;
         case props::Commit::What::Dim:
             status(qstr(apply_dim_input(*doc, pusher(), static_cast<Dimension&>(*e), typed, dim_drive)));
             return;

@@ -11,7 +11,10 @@
 // nothing at every `refresh`; the window calls it one turn of the event loop
 // after each selection or undo change, so it is never rebuilt while one of
 // its own fields is being handled. Tolerance messages go to the status bar of
-// the page's window for 6000 ms (nothing without a status bar).
+// the page's window for 6000 ms (nothing without a status bar); a value
+// refused for lying beyond the drawing's range is said in the prompt line.
+// A field that keeps the focus after Enter has its whole text selected, so
+// the next value typed replaces it.
 //
 // The code is split by concern: props_panel.cpp (the head: heading, field
 // rows, box, measurements), props_attrs.cpp (layer, colour, linetype),
@@ -26,6 +29,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -79,6 +83,9 @@ public:
     Document* doc = nullptr;
     QPointer<QUndoStack> undo;
     bool dim_drive = true;
+    // Writes into the prompt line why a typed value is refused (beyond the
+    // drawing's range); none drops such messages.
+    std::function<void(const QString&)> prompt;
 
     // Rebuilds the page for these entity ids (order kept; ids no longer in
     // the drawing skipped).

@@ -12,6 +12,7 @@
 #include "core/model/keys.h"
 #include "engine/commands/state_cmds.h"
 #include "gui/panels/props/props_panel.h"
+#include "gui/widgets/value_field.h"
 #include "gui/widgets/wheel_filter.h"
 
 namespace vm {
@@ -76,7 +77,7 @@ void PropertiesPanel::add_tolerance_rows() {
         connect(edit, &QLineEdit::returnPressed, this, [this, edit, text, d, upper] {
             const std::optional<double> v = dimstyle::parse_tol(edit->text().toStdString());
             if (!v) {
-                edit->setText(text);
+                widgets::show_value(*edit, text);
                 status(NOT_A_NUMBER);
                 return;
             }
@@ -84,6 +85,7 @@ void PropertiesPanel::add_tolerance_rows() {
             const auto& dd = static_cast<const Dimension&>(*d);
             status(qstr(set_tolerance(*doc, pusher(), {d}, dd.tol, upper ? *v : dd.tol_up, upper ? dd.tol_low : *v)));
         });
+        widgets::reselect_on_enter(*edit);
         add_row(caption, edit);
     };
     switch (dim.tol) {

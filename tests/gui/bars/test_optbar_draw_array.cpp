@@ -35,6 +35,15 @@ TEST(OptionsBarDrawSets, SendingRules) {
              type_enter(f, f.at_key("rect_angle"), "30");
          },
          {"command S", "command 3P", "command N", "command KW", "command R5", "command F2,5", "command K30"}},
+        {"rectangle: the next radius typed after Enter replaces the one sent",
+         "draw:rect",
+         {},
+         [](BarFixture& f) {
+             type_enter(f, f.at_key("rect_r"), "5");
+             QTest::keyClicks(f.at_key("rect_r"), "3");
+             f.enter(f.at_key("rect_r"));
+         },
+         {"command R5", "command R3"}},
         {"rectangle size: a word sends nothing, negatives and commas pass",
          "draw:rect",
          {},

@@ -161,6 +161,40 @@ TEST(OptionsBarEditSets, SendingRules) {
          {},
          [](BarFixture& f) { type_enter(f, f.after("Odsunięcie [mm]:"), "7,5"); },
          {"command 7,5"}},
+        // A field keeping the focus after Enter has its text selected: the
+        // next value typed replaces it instead of joining it.
+        {"vector: a text Enter did not send stands selected, the next value replaces it",
+         "move",
+         {},
+         [](BarFixture& f) {
+             f.set(f.after("dX"), "1,5");
+             f.set(f.after("dY"), "abc");
+             f.enter(f.after("dY"));
+             QTest::keyClicks(f.after("dY"), "2");
+             f.enter(f.after("dY"));
+         },
+         {"vector 1.5 2"}},
+        {"value: the next value typed after Enter replaces the one sent",
+         "offset",
+         {},
+         [](BarFixture& f) {
+             QLineEdit* e = f.after("Odległość [mm]:");
+             f.type(e, "12");
+             f.enter(e);
+             QTest::keyClicks(e, "15");
+             f.enter(e);
+         },
+         {"command 12", "command 15"}},
+        {"linear dimension: the next offset typed after Enter replaces the one sent",
+         "dim:linear",
+         {},
+         [](BarFixture& f) {
+             QLineEdit* e = f.after("Odsunięcie [mm]:");
+             type_enter(f, e, "15");
+             QTest::keyClicks(e, "20");
+             f.enter(e);
+         },
+         {"command 15", "command 20"}},
     };
     testing::run(cases);
 }

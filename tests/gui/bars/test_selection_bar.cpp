@@ -225,6 +225,44 @@ TEST_F(SelBar, ValuesBeyondTheDrawingsRangeAreRefused) {
     EXPECT_DOUBLE_EQ(box_of(ids[0]).xmin, -1e9);
 }
 
+// The field keeps the focus after Enter with its new value selected, whether
+// the bar shows the value at once or on the window's refresh a turn later:
+// the next value typed replaces it (150, then 160 is 160, never 150160).
+// A field without the focus selects nothing.
+TEST_F(SelBar, ASecondValueTypedAfterEnterReplacesTheFirst) {
+    open();
+    click(&bar().ref_button("LD"));
+    const auto ids = add({rect(0, 0, 200, 120)});
+    select(ids);
+    enter(&val("w"), "150");
+    ASSERT_EQ(undo().count(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), &val("w"));
+    EXPECT_EQ(val("w").selectedText(), "150");
+    turn();  // the window refreshes the bar after the step
+    EXPECT_EQ(val("w").selectedText(), "150");
+    EXPECT_EQ(val("h").text(), "90");
+    EXPECT_FALSE(val("h").hasSelectedText());
+    test::type(&val("w"), "160");
+    EXPECT_EQ(val("h").text(), "96");  // the linked preview of 160, not of 150160
+    test::key(&val("w"), Qt::Key_Return);
+    ASSERT_EQ(undo().count(), 2);
+    Box b = box_of(ids[0]);
+    EXPECT_NEAR(b.xmax - b.xmin, 160, 1e-9);
+    EXPECT_NEAR(b.ymax - b.ymin, 96, 1e-9);
+    // An unchanged value (nothing pushed) and a refusal stand selected alike.
+    for (const QString typed : {"160", "0"}) {
+        test::type(&val("w"), typed);
+        test::key(&val("w"), Qt::Key_Return);
+        turn();
+        EXPECT_EQ(val("w").selectedText(), "160") << typed.toStdString();
+    }
+    test::type(&val("w"), "80");
+    test::key(&val("w"), Qt::Key_Return);
+    ASSERT_EQ(undo().count(), 3);
+    b = box_of(ids[0]);
+    EXPECT_NEAR(b.xmax - b.xmin, 80, 1e-9);
+}
+
 TEST_F(SelBar, ScalingACircleInXOnlySelectsTheEllipseMadeOfIt) {
     open();
     const auto ids = add({make<Circle>(Pt{0, 0}, 5.0), make<Line>(Pt{0, 0}, Pt{20, 0})});

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/model/dimension.h"
+#include "core/model/finite_entity.h"
 #include "core/model/hatch.h"
 #include "gui/panels/props/props_fields.h"
 
@@ -69,6 +70,7 @@ struct Case {
     std::string typed;
     Commit::What what;
     std::function<void(const Entity& after)> check = {};
+    std::string_view says = {};  // the refusal's message; empty for a silent one
 };
 
 template <class T>
@@ -103,7 +105,15 @@ const std::vector<Case>& cases() {
         {"line infinite text", line, "Koniec X", "inf", W::Restore},
         // A finite value whose end lies past the largest number.
         {"line length past the largest number", [] { return make<Line>(Pt{1e308, 0}, Pt{1.5e308, 0}); }, "Długość",
-         "1,7e308", W::Restore},
+         "1,7e308", W::Restore, {}, BEYOND_RANGE},
+        // Beyond the drawing's range: the number itself, one too large to be
+        // a number at all, and a length within it whose end lies beyond.
+        {"line end beyond the range", line, "Koniec X", "2000000000", W::Restore, {}, BEYOND_RANGE},
+        {"line end past the largest double", line, "Koniec Y", "-1e999", W::Restore, {}, BEYOND_RANGE},
+        {"line length reaching beyond the range", [] { return make<Line>(Pt{5e8, 0}, Pt{5e8 + 10, 0}); }, "Długość",
+         "900000000", W::Restore, {}, BEYOND_RANGE},
+        {"line end at the range's edge", line, "Koniec X", "1000000000", W::Push,
+         [](const Entity& a) { near_pt(as<Line>(a).p2, 1e9, 0); }},
         // point
         {"point x", [] { return make<PointEnt>(Pt{1, 2}); }, "X", " 4 ", W::Push,
          [](const Entity& a) { near_pt(as<PointEnt>(a).pos, 4, 2); }},
@@ -120,6 +130,8 @@ const std::vector<Case>& cases() {
         {"circle diameter", [] { return make<Circle>(Pt{0, 0}, 5.0); }, "Średnica", "12", W::Push,
          [](const Entity& a) { EXPECT_DOUBLE_EQ(as<Circle>(a).radius, 6); }},
         {"circle diameter negative", [] { return make<Circle>(Pt{0, 0}, 5.0); }, "Średnica", "-12", W::Restore},
+        {"circle diameter beyond the range", [] { return make<Circle>(Pt{0, 0}, 5.0); }, "Średnica", "3000000000",
+         W::Restore, {}, BEYOND_RANGE},
         // arc
         {"arc radius", [] { return make<Arc>(Pt{0, 0}, 5.0, 0.0, 90.0); }, "Promień", "2", W::Push,
          [](const Entity& a) { EXPECT_DOUBLE_EQ(as<Arc>(a).radius, 2); }},
@@ -230,6 +242,7 @@ TEST(PropsFields, EveryRowTakesAndRefusesAsItShould) {
         const std::string before = e->state_json().dump();
         const Commit r = commit(row_of(*e, c.caption), *e, c.typed);
         EXPECT_EQ(r.what, c.what);
+        EXPECT_EQ(r.message, c.says);
         EXPECT_EQ(e->state_json().dump(), before);  // the entity itself never changes
         if (c.what == W::Push) {
             ASSERT_TRUE(r.after);

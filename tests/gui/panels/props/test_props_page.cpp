@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "core/model/dimension.h"
+#include "core/model/finite_entity.h"
 #include "core/model/hatch.h"
 #include "gui/mainwindow/actions.h"
 #include "gui/panels/props/measure_section.h"
@@ -164,6 +165,43 @@ TEST_F(PropsPage, ALineTakesItsLengthAsOneStepAndRefusesWhatIsNoLength) {
     enter(field("Długość"), "1,7e308");
     EXPECT_EQ(field("Długość")->text(), QString::fromStdString(props::fmt_number(0.5e308)));
     EXPECT_EQ(undo().index(), 0);
+}
+
+// A value beyond the drawing's range is refused as everywhere else, and
+// said: the prompt line names the range. The field shows the value back,
+// selected while it keeps the focus, so the next value typed replaces it
+// (never "40" followed by it).
+TEST_F(PropsPage, AValueBeyondTheRangeIsSaidAndTheNextValueTypedReplacesIt) {
+    open();
+    const auto ids = add({make<Circle>(Pt{50, 50}, 20.0)});
+    select(ids);
+    const QString beyond = QString::fromUtf8(BEYOND_RANGE.data());
+    struct Refusal {
+        QString caption, typed, shown;
+    };
+    for (const Refusal& r : {Refusal{"Średnica", "3000000000", "40"}, Refusal{"Środek X", "2000000000", "50"},
+                             Refusal{"Promień", "1e999", "20"}}) {
+        SCOPED_TRACE(r.caption.toStdString());
+        w->show_prompt("…");
+        QLineEdit* f = field(r.caption);
+        ASSERT_TRUE(f);
+        enter(f, r.typed);
+        EXPECT_EQ(w->prompt_line().text(), beyond);
+        EXPECT_EQ(f->text(), r.shown);
+        EXPECT_EQ(QApplication::focusWidget(), f);
+        EXPECT_EQ(f->selectedText(), r.shown);
+    }
+    EXPECT_EQ(undo().count(), 0);
+    // A refusal without a word (no number) keeps the prompt as it was.
+    w->show_prompt("…");
+    enter(field("Średnica"), "abc");
+    EXPECT_EQ(w->prompt_line().text(), "…");
+    QLineEdit* d = field("Średnica");
+    EXPECT_EQ(d->selectedText(), "40");
+    test::type(d, "30");
+    test::key(d, Qt::Key_Return);
+    ASSERT_EQ(undo().count(), 1);
+    EXPECT_DOUBLE_EQ(ent<Circle>(ids[0]).radius, 15);
 }
 
 TEST_F(PropsPage, TenLinesThreeRedBecomeRedInOneMacroOfSeven) {
@@ -452,7 +490,13 @@ TEST_F(PropsPage, MeasurementsOfASquareWithAHoleCopyAndWeigh) {
     EXPECT_EQ(measure().thickness()->text(), "2");
     enter(measure().thickness(), "abc");
     EXPECT_EQ(measure().thickness()->text(), "2");
-    enter(measure().thickness(), "1,5");
+    enter(measure().thickness(), "2,5");
+    EXPECT_EQ(measure().thickness()->text(), "2,5");
+    // The field keeps the focus with the thickness selected: the next one
+    // typed replaces it.
+    EXPECT_EQ(measure().thickness()->selectedText(), "2,5");
+    test::type(measure().thickness(), "1,5");
+    test::key(measure().thickness(), Qt::Key_Return);
     EXPECT_EQ(measure().thickness()->text(), "1,5");
     EXPECT_EQ(measure().mass_label()->text(), "0,040 kg");
 
