@@ -128,8 +128,11 @@ void MainWindow::export_pdf_dialog(dialogs::PdfMode mode) {
                                 : count_text(n) + " " + _sheets_word(n);
     // 11. The result.
     show_prompt("PDF zapisany: " + path + "  (" + said + ")");
-    // 12. The file shown at once when asked for.
-    if (dlg.ch_open() && dlg.ch_open()->isChecked()) desktop::open_url(QUrl::fromLocalFile(path));
+    // 12. The file shown at once when asked for. The box is ticked by
+    //    default, so a desktop without a PDF viewer is common: the user hears
+    //    that the file is there all the same.
+    if (dlg.ch_open() && dlg.ch_open()->isChecked() && !desktop::open_url(QUrl::fromLocalFile(path)))
+        show_prompt("Zapisano PDF: " + path + ", ale nie udało się go otworzyć.");
 }
 
 void MainWindow::print_dialog(const sheets::SheetSettings& st, const std::vector<sheets::PdfPage>& pages) {

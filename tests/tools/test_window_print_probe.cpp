@@ -138,3 +138,31 @@ TEST(WindowPrintProbe, TwoSheetsAreWrittenPrintedInARangeAndAShrinkCanBeRefused)
     EXPECT_EQ(r[13]["signals"][0][2]["answer"], "cancel");
     EXPECT_EQ(r[13]["prompt"], "Druk anulowany.");
 }
+
+// "Otwórz PDF po zapisaniu" is ticked unless the user untied it: the written
+// file goes to the desktop. Where the desktop cannot open it (no PDF viewer
+// to start), the prompt line says that the file was saved but not opened.
+TEST(WindowPrintProbe, APdfTheDesktopCannotOpenIsSaidToBeSavedButNotOpened) {
+    vm::test::TempFolder tmp;
+    const std::string plate = vm::test::source_dir() + "/examples/plate.dxf";
+    for (const bool takes : {true, false}) {
+        SCOPED_TRACE(takes ? "taken" : "refused");
+        const fs::path pdf = tmp.path() / (takes ? "otwarty.pdf" : "nieotwarty.pdf");
+        const std::string script = std::string(takes ? "desktop take\n" : "desktop refuse\n") +
+                                   "cmd PDF\n"
+                                   "ui click \"dialog/Zapisz PDF…\"\n"
+                                   "ui set dialog/#name_field " +
+                                   pdf.string() +
+                                   "\n"
+                                   "ui click dialog/#btn_primary\n";
+        const auto r = vm::test::ui_records("window", plate, script);
+        ASSERT_EQ(r.size(), 6u);
+        EXPECT_TRUE(qpdf_ok(pdf));
+        EXPECT_EQ(r[5]["signals"], json::array({json::array({"desktop", "open_url", "file://" + pdf.string()})}));
+        const std::string prompt = r[5]["prompt"];
+        if (takes)
+            EXPECT_EQ(prompt.rfind("PDF zapisany: " + pdf.string() + "  (", 0), 0u) << prompt;
+        else
+            EXPECT_EQ(prompt, "Zapisano PDF: " + pdf.string() + ", ale nie udało się go otworzyć.");
+    }
+}

@@ -92,7 +92,7 @@ Session::Session(unsigned driver) : driver_(driver), pump_(std::make_unique<QObj
     });
     desktop::testing::set_handler([this](const QUrl& url) {
         events_.push_back(Json::array({"desktop", "open_url", s(url.toString())}));
-        return true;
+        return desktop_takes_;
     });
     watch_clipboard();
     auto* w = new DialogWatcher(*this);

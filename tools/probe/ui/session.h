@@ -98,6 +98,10 @@ public:
 
     void queue_answer(QueuedAnswer a) { answers_.push_back(std::move(a)); }
 
+    // Whether the desktop takes the links handed to it (`desktop take|refuse`,
+    // taken until told otherwise); a refused link is recorded all the same.
+    void set_desktop_takes(bool takes) { desktop_takes_ = takes; }
+
     // The dialogs shown since the driver started, newest last (closed ones dropped).
     QWidget* newest_dialog() const;
 
@@ -135,6 +139,7 @@ private:
     Json events_ = Json::array();
     Json shown_ = Json::array();
     std::deque<QueuedAnswer> answers_;
+    bool desktop_takes_ = true;
     std::vector<QPointer<QWidget>> dialogs_;
     QString last_clip_;
     friend class DialogWatcher;

@@ -19,7 +19,7 @@ namespace vm::probe::window {
 
 namespace {
 
-std::string s(const QString& q) { return q.toStdString(); }
+std::string menu_text(const QString& q) { return q.toStdString(); }
 
 Json describe_menu(const QMenu& m);
 
@@ -28,14 +28,14 @@ Json describe_entry(const QMenu& m, QAction* a) {
     Json j = Json::object();
     const QString text = a->text();
     const qsizetype tab = text.indexOf('\t');
-    j["text"] = s(ui::plain_text(tab < 0 ? text : text.left(tab), false));
+    j["text"] = menu_text(ui::plain_text(tab < 0 ? text : text.left(tab), false));
     const QString column =
         tab >= 0 ? text.mid(tab + 1) : a->shortcut().toString(QKeySequence::NativeText);
-    if (!column.isEmpty()) j["column"] = s(column);
+    if (!column.isEmpty()) j["column"] = menu_text(column);
     if (a->isCheckable()) j["checked"] = a->isChecked();
     j["enabled"] = a->isEnabled();
     if (m.defaultAction() == a || a->font().bold()) j["bold"] = true;
-    if (!a->objectName().isEmpty()) j["name"] = s(a->objectName());
+    if (!a->objectName().isEmpty()) j["name"] = menu_text(a->objectName());
     if (!a->isVisible()) j["visible"] = false;
     if (const QMenu* sub = a->menu()) j["menu"] = describe_menu(*sub);
     return j;
@@ -43,8 +43,8 @@ Json describe_entry(const QMenu& m, QAction* a) {
 
 Json describe_menu(const QMenu& m) {
     Json j = Json::object();
-    j["title"] = s(ui::plain_text(m.title(), false));
-    if (!m.objectName().isEmpty()) j["name"] = s(m.objectName());
+    j["title"] = menu_text(ui::plain_text(m.title(), false));
+    if (!m.objectName().isEmpty()) j["name"] = menu_text(m.objectName());
     Json entries = Json::array();
     for (QAction* a : m.actions()) entries.push_back(describe_entry(m, a));
     j["entries"] = entries;
