@@ -132,6 +132,12 @@ QWidget* CalcPanel::build_calculator(QWidget* parent) {
 
     lbl_result_ = new QLabel("=", group);
     lbl_result_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // A result is written with all its digits (1e300 has 301) and an error
+    // may quote a long expression: neither may widen the page past the
+    // panel, which would push the keypad out of sight. Messages wrap; the
+    // whole number stays in the field above.
+    lbl_result_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lbl_result_->setWordWrap(true);
     lbl_result_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     lbl_result_->setStyleSheet(qstr(RESULT_QSS));
     v->addWidget(lbl_result_);

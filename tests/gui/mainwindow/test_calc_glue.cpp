@@ -79,6 +79,20 @@ TEST_F(CalcGlueTest, AResultGoesIntoTheCommandLineAtItsCursorWithTheFocus) {
     EXPECT_EQ(QApplication::focusWidget(), &line);
 }
 
+// A large result of the command line is shown, recorded and sent back whole.
+TEST_F(CalcGlueTest, ALargeResultOfTheCommandLineKeepsEveryDigit) {
+    open();
+    CommandLine& line = w->command_line();
+    QTest::keyClicks(&line, "=2^64");
+    QTest::keyClick(&line, Qt::Key_Return);
+    EXPECT_EQ(w->prompt_line().text(), "2^64 = 18446744073709551616   (ans — ten wynik w następnym wyrażeniu)");
+    ASSERT_FALSE(calc().history().isEmpty());
+    EXPECT_EQ(calc().history().front(), "2^64 = 18446744073709551616");
+    line.clear();
+    QTest::mouseClick(calc().to_command_button(), Qt::LeftButton);
+    EXPECT_EQ(line.text(), "18446744073709551616");
+}
+
 TEST_F(CalcGlueTest, HistoryIsReadAtStartAndStoredAtEveryChange) {
     set("calc_history", QStringList{"2+2 = 4", "1+1 = 2"});
     open();

@@ -108,6 +108,18 @@ TEST(CalcPanel, FreshResultRules) {
         {{"t:ans"}, "ans", "Nie ma jeszcze poprzedniego wyniku (ans).", {}, false},
         {{"t:2+3", "k:Enter", "t:ans*2"}, "ans*2", "= 10", {"2+3 = 5"}, false},
         {{"k:Enter"}, "", "=", {}, false},
+        // Large values are written whole, never with an exponent.
+        {{"t:2^64", "k:Enter"},
+         "18446744073709551616",
+         "= 18446744073709551616",
+         {"2^64 = 18446744073709551616"},
+         true},
+        {{"t:2^64", "k:Enter", "t:-1"},
+         "18446744073709551616-1",
+         "= 18446744073709551616",
+         {"2^64 = 18446744073709551616"},
+         false},
+        {{"t:10^15"}, "10^15", "= 1000000000000000", {}, false},
         // The keypad after a result: operators other than "(" continue it,
         // every other key starts anew.
         {{"t:2+3", "p:="}, "5", "= 5", {"2+3 = 5"}, true},
@@ -248,6 +260,33 @@ TEST(CalcPanel, ToCommandComputesFirstAndSendsWithAPoint) {
     QTest::mouseClick(t.c.to_command_button(), Qt::LeftButton);
     EXPECT_EQ(t.to_cmd.size(), 3u);
     EXPECT_EQ(t.c.history().size(), 1);
+}
+
+TEST(CalcPanel, LargeResultsGoOutWhole) {
+    Page t;
+    t.step("t:2^64");
+    QTest::mouseClick(t.c.to_command_button(), Qt::LeftButton);
+    EXPECT_EQ(t.to_cmd, std::vector<QString>{"18446744073709551616"});
+    QTest::mouseClick(t.c.copy_button(), Qt::LeftButton);
+    EXPECT_EQ(QApplication::clipboard()->text(), "18446744073709551616");
+    // A result from the command line enters the history the same way.
+    t.c.add_history("=-10^15", -1e15);
+    EXPECT_EQ(t.c.history().front(), "-10^15 = -1000000000000000");
+}
+
+// A result of hundreds of digits, or an error quoting a long expression,
+// asks the side panel for no more width than the empty page does: the page
+// would widen past the panel and push the keypad out of sight.
+TEST(CalcPanel, LongResultsAndMessagesKeepThePageWidth) {
+    for (const char* text : {"1e300", "sqrt(40^2+60^2)*(1+2+3+4+5+6+7+8+9+10+11+12+13+14+15)+foo"}) {
+        Page t;
+        QApplication::processEvents();
+        const int empty = t.c.minimumSizeHint().width();
+        t.step(std::string("t:") + text);
+        t.step("k:Enter");
+        QApplication::processEvents();
+        EXPECT_EQ(t.c.minimumSizeHint().width(), empty) << text;
+    }
 }
 
 TEST(CalcPanel, NothingToSendWithoutAnyResult) {
