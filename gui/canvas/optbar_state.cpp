@@ -2,6 +2,8 @@
 // every prompt: the drawing options, the transform tools' keep flags and
 // the modify tools' state merged in that order, the active key and the
 // dimension direction.
+#include "engine/inquiry/meas_tool.h"
+#include "engine/ultools/ul_tool.h"
 #include "gui/canvas/canvas.h"
 #include "gui/canvas/dim.h"
 #include "gui/canvas/draw.h"
@@ -15,6 +17,23 @@ namespace {
 
 QVariant draw_variant(const draw::DrawTool::StateValue& v) {
     return std::visit([](const auto& x) { return option_variant(tool::OptionValue(x)); }, v);
+}
+
+QString qkey(std::string_view k) { return QString::fromUtf8(k.data(), static_cast<qsizetype>(k.size())); }
+
+// One engine tool serves several commands: the bar names the command.
+std::optional<QString> command_key(const Canvas& c) {
+    const tool::Tool* t = c.cmd.engine_tool.get();
+    if (const auto* m = dynamic_cast<const inquiry::MeasTool*>(t)) return qkey(to_key(m->mode()));
+    if (const auto* u = dynamic_cast<const ultools::UnderlayTool*>(t)) return "ul:" + qkey(to_key(u->mode()));
+    return std::nullopt;
+}
+
+// A new text from the text dialog is placed by the insert command as its
+// one entity.
+bool placing_text(const InsertState& s) {
+    return !s.once && s.ents.size() == 1 &&
+           (s.ents.front()->kind() == Kind::Text || s.ents.front()->kind() == Kind::LaserText);
 }
 
 }  // namespace
@@ -35,11 +54,15 @@ OptbarState optbar_state(const Canvas& c) {
     const QVariantMap m = mod_state(c);
     for (auto it = m.begin(); it != m.end(); ++it) s.map.insert(it.key(), it.value());
     if (running_dim(c))
-        s.key = "dim:" + QString::fromUtf8(dim_kind(c).data(), static_cast<qsizetype>(dim_kind(c).size()));
+        s.key = "dim:" + qkey(dim_kind(c));
     else if (d && d->kind == draw::DrawKind::Rect && d->opts.rect_square)
         s.key = "draw:square";
     else if (c.cmd.tool == "insert" && insert_state(const_cast<Canvas&>(c)).once)
         s.key = "paste";  // the insert command placing a paste once
+    else if (c.cmd.tool == "insert" && placing_text(insert_state(const_cast<Canvas&>(c))))
+        s.key = "text";
+    else if (const std::optional<QString> k = command_key(c))
+        s.key = *k;
     else if (c.cmd.tool)
         s.key = QString::fromStdString(*c.cmd.tool);
     s.dir = dim_force_angle(c);

@@ -25,11 +25,12 @@ namespace {
 constexpr std::string_view DIM_HINT =
     "2 punkty lub klik w krawędź, potem położenie  ·  po wstawieniu: klik = akceptuj, liczba = zmień";
 
-const std::array<OptionSet, 21> SETS{{
+const std::array<OptionSet, 22> SETS{{
     {"move", false, build_vector, nullptr, {}},
     {"copy", false, build_vector, nullptr, {}},
     {"stretch", false, build_vector, nullptr, {}},
     {"insert", false, build_insert, nullptr, {}},
+    {"text", false, build_insert, nullptr, {}},  // a new text is placed by the insert command
     {"paste", false, build_paste, nullptr, {}},
     {"rotate", false, build_turn, nullptr, {}},
     {"scale", false, build_turn, nullptr, {}},

@@ -1,12 +1,14 @@
 // The tool table of the options bar: per tool key the icon, the title and
 // the one-line hint its header shows. Keys are the canvas's tool names,
-// "dim:" + kind while dimensioning, "draw:" + kind while drawing; the empty
-// key is no tool.
+// "dim:" + kind while dimensioning, "draw:" + kind while drawing, the
+// command's id where one tool serves several commands (the inquiries, the
+// underlay tools); the empty key is no tool. Every key the canvas can show
+// has a row: a missing one would put the bare key, in English, in the title.
 #include "gui/bars/optbar/tool_options_bar.h"
 
 namespace vm::optbar {
 
-const std::array<ToolInfo, 50> TOOL_INFO{{
+const std::array<ToolInfo, 58> TOOL_INFO{{
     {"", "select", "Wskaż",
      "Klik — zaznacz · Shift+klik — dodaj · Ctrl+klik — odznacz · okno w prawo — całe, w lewo — przecinane · PPM — "
      "menu"},
@@ -16,6 +18,11 @@ const std::array<ToolInfo, 50> TOOL_INFO{{
     {"paste", "insert", "Wklej",
      "Klik — wstaw w tym miejscu (raz) · obiekty zachowują warstwę, kolor i typ linii · R — obróć o 90° · Esc — "
      "anuluj"},
+    // A new text from the text dialog waiting for its place (an insert of one text).
+    {"text", "text", "Wstaw tekst",
+     "Klik — wstaw tekst (można wiele razy) · R — obróć o 90° · <30 — pod kątem 30° · Esc — koniec"},
+    {"copybase", "copy", "Kopiuj z punktem bazowym",
+     "Punkt bazowy (np. narożnik albo środek otworu) — Ctrl+V wklei obiekty trzymane za ten punkt · Esc — anuluj"},
     {"move", "move", "Przesuń", "Wskaż punkt bazowy i drugi punkt — albo wpisz wektor i Enter"},
     {"copy", "copy", "Kopiuj", "Wskaż punkt bazowy i drugi punkt — albo wpisz wektor i Enter"},
     {"stretch", "stretch", "Rozciągnij",
@@ -81,6 +88,17 @@ const std::array<ToolInfo, 50> TOOL_INFO{{
      "LPM w środku zamkniętego obszaru — otwory zostają puste · albo zaznacz kontury przed KR"},
     {"circle_ttr", "circle_ttr", "Okrąg styczny do 2 obiektów",
      "Promień, potem dwa obiekty (linie, łuki, okręgi) — klikaj blisko miejsca styku"},
+    {"join", "join", "Połącz w polilinię",
+     "Enter / klik — połącz zaznaczone · liczba — inna przerwa domykana odcinkiem [mm] · Esc — anuluj"},
+    {"dist", "dim_aligned", "Odległość",
+     "Dwa punkty (klik albo x,y · @dx,dy) — odległość, ΔX, ΔY i kąt · Esc — koniec"},
+    {"id", "point", "Współrzędne punktu", "Klik albo x,y — współrzędne X i Y punktu · Esc — koniec"},
+    {"area", "polygon", "Pole i obwód",
+     "Kolejne wierzchołki obrysu · Enter — policz · U — cofnij punkt · albo zaznacz kontury i POLE · Esc — koniec"},
+    {"ul:cal", "ul_cal", "Kalibruj podkład",
+     "Dwa punkty znanego wymiaru na obrazie, potem jego prawdziwa długość w mm i Enter · Esc — anuluj"},
+    {"ul:move", "ul_move", "Przesuń podkład",
+     "Punkt bazowy na obrazie, potem nowe położenie (klik albo x,y) · Esc — anuluj"},
 }};
 
 const ToolInfo* find_tool_info(const QString& key) {

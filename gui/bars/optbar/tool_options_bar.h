@@ -65,7 +65,7 @@ struct ToolInfo {
     std::string_view title;
     std::string_view hint;
 };
-extern const std::array<ToolInfo, 50> TOOL_INFO;
+extern const std::array<ToolInfo, 58> TOOL_INFO;
 // The row of a key, or null for a key the table lacks.
 const ToolInfo* find_tool_info(const QString& key);
 

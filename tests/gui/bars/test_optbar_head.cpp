@@ -43,7 +43,7 @@ TEST(OptionsBar, NewBarShowsSelectWithItsHintAndLook) {
 }
 
 TEST(OptionsBar, ToolTableAndUnknownKeys) {
-    EXPECT_EQ(TOOL_INFO.size(), 50u);
+    EXPECT_EQ(TOOL_INFO.size(), 58u);
     ASSERT_NE(find_tool_info("grip"), nullptr);
     EXPECT_EQ(find_tool_info("grip")->title, "Uchwyt");
     EXPECT_EQ(find_tool_info("draw:arc3p")->icon, "arc");
