@@ -96,9 +96,9 @@ const std::array<ToolInfo, 58> TOOL_INFO{{
     {"area", "polygon", "Pole i obwód",
      "Kolejne wierzchołki obrysu · Enter — policz · U — cofnij punkt · albo zaznacz kontury i POLE · Esc — koniec"},
     {"ul:cal", "ul_cal", "Kalibruj podkład",
-     "Dwa punkty znanego wymiaru na obrazie, potem jego prawdziwa długość w mm i Enter · Esc — anuluj"},
+     "Dwa punkty znanego wymiaru na obrazie, potem jego prawdziwa długość w mm i Enter · Esc — koniec"},
     {"ul:move", "ul_move", "Przesuń podkład",
-     "Punkt bazowy na obrazie, potem nowe położenie (klik albo x,y) · Esc — anuluj"},
+     "Punkt bazowy na obrazie, potem nowe położenie (klik albo x,y) · Esc — koniec"},
 }};
 
 const ToolInfo* find_tool_info(const QString& key) {
