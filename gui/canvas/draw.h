@@ -33,6 +33,9 @@ struct DynState {
     std::string text;
     bool fresh = true;       // the value stands selected: the next digit replaces it
     bool auto_open = false;  // opened by typing on the drawing, not by Tab
+    // A refused text stands selected: the next character typed replaces it
+    // (as a fresh value), while Enter refuses it again (it is still typed).
+    bool refused = false;
 };
 
 // The running drawing tool (`draw`), or null.

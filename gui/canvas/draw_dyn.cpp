@@ -2,7 +2,9 @@
 // opening a field by typing a start character on the drawing or by Tab,
 // typing a value or a calculator expression, Tab to the next field, Enter
 // to commit, Esc back to the mouse, and handing text that is no value over
-// to the command line. The keys reach a field before any other handling.
+// to the command line. The keys reach a field before any other handling. A
+// refused value stays in its field, selected, so the next value typed
+// replaces it.
 #include <QKeyEvent>
 
 #include "core/geom/utf8.h"
@@ -33,7 +35,7 @@ void show_tool_prompt(Canvas& c) {
 // go on in the command line.
 void leave_to_cmd(Canvas& c, const std::string& extra) {
     DynState& d = dyn_state(c);
-    const std::string out = (d.fresh ? std::string() : d.text) + extra;
+    const std::string out = (d.fresh || d.refused ? std::string() : d.text) + extra;
     dyn_close(c);
     emit c.forward_text(QString::fromStdString(out));
 }
@@ -56,6 +58,10 @@ bool field_key(Canvas& c, const KeyEvent& e) {
         return false;
     }
     const bool expr = d.text.starts_with("=");
+    // A refused text stands selected like a fresh value: what is typed next
+    // replaces it. Enter keeps it (refused again), every other key ends it.
+    const bool selected = d.fresh || d.refused;
+    if (e.key != Qt::Key_Return && e.key != Qt::Key_Enter && e.key != Qt::Key_Space) d.refused = false;
     switch (e.key) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
@@ -70,7 +76,7 @@ bool field_key(Canvas& c, const KeyEvent& e) {
             c.update();
             return true;
         case Qt::Key_Backspace:
-            if (d.fresh)
+            if (selected)
                 d.text.clear();
             else
                 utf8::drop_last(d.text);
@@ -85,18 +91,18 @@ bool field_key(Canvas& c, const KeyEvent& e) {
     }
     if (!printable(e)) return false;
     const std::string& ch = e.text;
-    if ((ch == ";" || ch == "@" || ch == "<") && !expr) {
+    if ((ch == ";" || ch == "@" || ch == "<") && (!expr || selected)) {
         leave_to_cmd(c, ch);
-    } else if (ch == "=" && (d.fresh || d.text.empty())) {
+    } else if (ch == "=" && (selected || d.text.empty())) {
         d.text = "=";
         d.fresh = false;
-    } else if (expr && !d.fresh) {
+    } else if (expr && !selected) {
         d.text += ch;
     } else if (number_char(ch)) {
-        if (d.fresh) d.text.clear();
+        if (selected) d.text.clear();
         d.text += ch;
         d.fresh = false;
-    } else if (d.auto_open && !d.fresh && !d.text.empty()) {
+    } else if (d.auto_open && !selected && !d.text.empty()) {
         leave_to_cmd(c, ch);  // a slot's 30x10 or a relative point goes on in the command line
     } else {
         dyn_close(c);
@@ -117,9 +123,13 @@ void dyn_close(Canvas& c) {
     DynState& d = dyn_state(c);
     d.idx = -1;
     d.auto_open = false;
+    d.refused = false;
 }
 
-bool dyn_store(Canvas& c) {
+namespace {
+
+// The open field's text locked; false, with the refusal said, otherwise.
+bool lock_typed(Canvas& c) {
     DynState& d = dyn_state(c);
     draw::DrawTool* t = running_draw(c);
     if (!t || d.idx < 0) return true;
@@ -147,6 +157,16 @@ bool dyn_store(Canvas& c) {
     }
     t->lock(key, *v);
     return true;
+}
+
+}  // namespace
+
+bool dyn_store(Canvas& c) {
+    // A refused text stays in its field, selected: the next value typed
+    // replaces it instead of joining it.
+    const bool stored = lock_typed(c);
+    dyn_state(c).refused = !stored;
+    return stored;
 }
 
 bool dyn_tab(Canvas& c, bool back) {

@@ -43,7 +43,8 @@ private:
 DrawRun* draw_run(Canvas& c);
 DynState& dyn_state(Canvas& c);
 // `_dyn_store`: the open field's value locked; false (with the refusal in
-// the prompt line) when the caller must stop.
+// the prompt line, the refused text left in the field selected) when the
+// caller must stop.
 bool dyn_store(Canvas& c);
 
 }  // namespace vm::canvas

@@ -77,6 +77,42 @@ TEST(CanvasDraw, ZeroIsRefusedAndTheFieldStaysOpen) {
     EXPECT_FALSE(r[5].contains("undo"));
 }
 
+// A refused value stays in its field selected, as the fields of the bars
+// and the properties page keep theirs: the next value typed replaces it
+// instead of joining it ("05", "3000000000" followed by 5, "=3e95").
+TEST(CanvasDraw, ARefusedValueStandsSelectedAndTheNextValueReplacesIt) {
+    struct Case {
+        const char* name;
+        std::string keys;
+        std::string refusal;
+    };
+    const std::vector<Case> cases = {
+        {"zero", "key 0\n", "Wymiar nie może być zerowy."},
+        {"no number", "key -\nkey -\n", "„--” to nie liczba."},
+        {"beyond the drawing's range", "key =\nkey 3\nkey e\nkey 9\n",
+         "Wartość poza zakresem rysunku (dalej niż 1000 km od początku układu)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string refused = LINE_AT_ORIGIN + c.keys + "key Enter\n";
+        const std::size_t at = static_cast<std::size_t>(std::count(refused.begin(), refused.end(), '\n'));
+        const auto r = drive("", refused + "key 5\nkey Enter\ndoc\n");
+        ASSERT_EQ(r.size(), at + 4);
+        EXPECT_EQ(r[at]["prompt"], c.refusal);
+        EXPECT_EQ(r[at]["dyn"]["key"], "len");
+        EXPECT_EQ(r[at + 1]["dyn"]["text"], "5");
+        const auto end = line_end(r[at + 3]);
+        EXPECT_EQ(end.size(), 2u);
+        if (end.size() != 2) continue;
+        EXPECT_NEAR(end[0], 3, 1e-9);
+        EXPECT_NEAR(end[1], 4, 1e-9);
+    }
+    // Backspace after a refusal empties the field; a letter goes alone.
+    const auto r = drive("", LINE_AT_ORIGIN + "key 0\nkey Enter\nkey Backspace\nkey 0\nkey Enter\nkey x\n");
+    EXPECT_EQ(r[6]["dyn"]["text"], "");
+    EXPECT_EQ(r[9]["signals"], forward("x"));
+}
+
 // Every row of the keys of an open field, in the order they are asked. All
 // cases run in one canvas, each from a new line tool and ended by three
 // Esc (the field, the tool, the selection) and its own restoring keys.
