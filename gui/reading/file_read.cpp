@@ -1,6 +1,7 @@
 #include "gui/reading/file_read.h"
 
 #include <QMetaObject>
+#include <QRunnable>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -26,9 +27,16 @@ namespace vm::reading {
 namespace {
 
 std::atomic<long long> slow_ms{0};
+std::atomic<bool> held{false};
 
-// The test's slow disk: the first tenths of the progress in 50 ms steps.
+// The test's latch, then its slow disk: the first tenths of the progress
+// in 50 ms steps.
 void slow_down() {
+    if (held.load()) read_progress::fraction(0.1);
+    while (held.load()) {
+        read_progress::check();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     const long long total = slow_ms.load();
     if (total <= 0) return;
     constexpr long long STEP = 50;
@@ -54,7 +62,7 @@ QThreadPool& pool() {
 #endif
         auto* threads = new QThreadPool;
         threads->setExpiryTimeout(-1);
-        threads->setMaxThreadCount(4);
+        threads->setMaxThreadCount(MAX_RUNNING);
         return threads;
     }();
     return *p;
@@ -62,9 +70,21 @@ QThreadPool& pool() {
 
 }  // namespace
 
+// Whether the read's work has begun, between the pool's thread and the
+// read's: whoever moves it out of Queued first decides. The runnable is
+// alive while the state is Queued (the pool deletes it only after it has
+// run, and it runs only past the move to Running), so the read may look
+// for it in the pool's queue without taking another job's by mistake.
+struct FileRead::Job {
+    enum State { Queued, Running, Taken };
+    std::atomic<int> state{Queued};
+    QRunnable* runnable = nullptr;
+};
+
 namespace testing {
 void set_slow(std::chrono::milliseconds ms) { slow_ms = ms.count(); }
 std::chrono::milliseconds slow() { return std::chrono::milliseconds(slow_ms.load()); }
+void hold_reads(bool h) { held = h; }
 }  // namespace testing
 
 FileRead::FileRead(std::filesystem::path path, Work work, QObject* parent, std::string log_title)
@@ -98,7 +118,12 @@ void FileRead::start() {
     const std::uint64_t total = ec ? 0 : static_cast<std::uint64_t>(size);
     auto done = std::make_shared<std::promise<void>>();
     done_ = done->get_future();
-    pool().start(crash::guarded([this, control = control_, work = std::move(work_), total, done]() mutable {
+    job_ = std::make_shared<Job>();
+    job_->runnable = QRunnable::create(crash::guarded([this, job = job_, control = control_, work = std::move(work_),
+                                                       total, done]() mutable {
+        // Taken off the queue after this thread had picked it up: the read
+        // has ended already and may be gone.
+        if (int queued = Job::Queued; !job->state.compare_exchange_strong(queued, Job::Running)) return;
         End end = End::Done;
         QString error;
         std::exception_ptr failure;
@@ -142,9 +167,29 @@ void FileRead::start() {
             Qt::QueuedConnection);
         done->set_value();
     }));
+    pool().start(job_->runnable);
 }
 
-void FileRead::stop() { control_->stop(); }
+void FileRead::stop() {
+    control_->stop();
+    if (!take_off_queue()) return;
+    // Its end comes as any read's does, on a later turn of the event loop
+    // (dropped when the read is destroyed first).
+    QMetaObject::invokeMethod(
+        this, [this] { finished(End::Stopped, {}); }, Qt::QueuedConnection);
+}
+
+bool FileRead::take_off_queue() {
+    if (!job_) return false;
+    if (int queued = Job::Queued; !job_->state.compare_exchange_strong(queued, Job::Taken)) return false;
+    // Still in the queue: taken out and deleted here. Otherwise a thread has
+    // just picked it up; it sees Taken and runs nothing.
+    if (pool().tryTake(job_->runnable)) delete job_->runnable;
+    job_->runnable = nullptr;
+    // Nothing of it will run that the read should wait for.
+    done_ = {};
+    return true;
+}
 
 void FileRead::wait() {
     if (done_.valid()) done_.wait();

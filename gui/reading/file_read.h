@@ -23,7 +23,10 @@
 // The reads run on a few threads kept for the program's life, not on a
 // thread started per read: a fresh thread's allocator gives a drawing
 // memory the system has to map page by page, which doubled the time of
-// reading a large drawing against the window's own thread.
+// reading a large drawing against the window's own thread. A read started
+// while MAX_RUNNING others run waits for a thread; stopped (or destroyed)
+// while it waits, it is taken off the queue at once and its work never
+// runs, instead of waiting for one of the others to end.
 #pragma once
 
 #include <QObject>
@@ -48,6 +51,8 @@ enum class End { Done, Failed, Stopped };
 
 // How often the progress is looked at, milliseconds.
 inline constexpr int PROGRESS_MS = 250;
+// Reads that run at once; the threads kept for them.
+inline constexpr int MAX_RUNNING = 4;
 
 class FileRead : public QObject {
 public:
@@ -61,7 +66,8 @@ public:
 
     // Starts the thread; once.
     void start();
-    // Asks the read to stop; it ends Stopped.
+    // Asks the read to stop; it ends Stopped (at once when it still waits
+    // for a thread).
     void stop();
     // Until the work has ended (its on_end still comes on a later turn of
     // the event loop). The window's close waits so.
@@ -78,13 +84,18 @@ public:
     std::function<void(End, const QString& error)> on_end;
 
 private:
+    struct Job;
     void finished(End end, const QString& error);
     void poll();
+    // A read still waiting for a thread leaves the queue; false when its
+    // work has begun.
+    bool take_off_queue();
 
     std::filesystem::path path_;
     Work work_;
     std::string log_title_;
     std::shared_ptr<read_progress::Control> control_;
+    std::shared_ptr<Job> job_;
     std::future<void> done_;
     QTimer* timer_ = nullptr;
     bool running_ = false;
@@ -97,6 +108,10 @@ namespace testing {
 // reads (a slow disk, a huge file). 0 turns it off.
 void set_slow(std::chrono::milliseconds ms);
 std::chrono::milliseconds slow();
+// Test-only latch: while held, every read waits before its work (and the
+// slow disk's time), its progress at the first tenth and a stop heard,
+// until the test lets the reads go on (false).
+void hold_reads(bool held);
 }  // namespace testing
 
 }  // namespace vm::reading

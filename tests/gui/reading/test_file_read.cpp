@@ -2,8 +2,9 @@
 // it, as Done, Failed with the work's message, or Stopped; a read asked to
 // stop ends Stopped whatever its work did after; the progress arrives a few
 // times a second while the event loop runs on; destroying a running read
-// stops it and waits for its thread; the test's slow disk makes any read
-// take its time, heard stops and all.
+// stops it and waits for its thread; a read still waiting for a thread is
+// taken off the queue when stopped or destroyed; the test's slow disk makes
+// any read take its time, heard stops and all.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -12,10 +13,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "core/services/errors.h"
 #include "core/services/read_progress.h"
@@ -158,6 +162,104 @@ TEST_F(FileReadTest, DestroyingARunningReadStopsItAndWaitsForItsThread) {
     EXPECT_TRUE(left) << "the thread ended before the read was gone";
     QCoreApplication::processEvents();
     EXPECT_EQ(e.count, 0) << "no end after the read is gone";
+}
+
+// Every thread of the reads held by a read that waits at a gate the test
+// opens; a watchdog opens it after a generous while only so that a read
+// that would wait for them cannot hang the run (and says so).
+class FullPool {
+public:
+    using Make = std::function<FileRead*(FileRead::Work, Ended&)>;
+    explicit FullPool(const Make& make) {
+        for (Ended& e : ended_) {
+            FileRead* r = make(
+                [this] {
+                    ++running_;
+                    gate_.wait();
+                },
+                e);
+            r->start();
+            reads_.push_back(r);
+        }
+        watchdog_ = std::thread([this] {
+            if (watch_.wait_for(60s) == std::future_status::timeout) {
+                forced_ = true;
+                open();
+            }
+        });
+        // Every one of them on a thread of its own.
+        QElapsedTimer t;
+        t.start();
+        while (running_ < reading::MAX_RUNNING && t.elapsed() < 30000) std::this_thread::sleep_for(1ms);
+    }
+    ~FullPool() {
+        open();
+        end_watch_.set_value();
+        watchdog_.join();
+        for (const Ended& e : ended_) wait_end(e);
+        for (FileRead* r : reads_) delete r;
+    }
+    void open() {
+        if (!opened_.exchange(true)) open_.set_value();
+    }
+    bool all_running() const { return running_ == reading::MAX_RUNNING; }
+    // Whether the watchdog had to open the gate.
+    bool forced() const { return forced_; }
+    // Whether the reads ahead are all still held at the gate.
+    bool held() const {
+        for (const Ended& e : ended_)
+            if (e.count) return false;
+        return !opened_;
+    }
+
+private:
+    std::promise<void> open_;
+    std::shared_future<void> gate_ = open_.get_future().share();
+    std::atomic<bool> opened_{false};
+    std::promise<void> end_watch_;
+    std::future<void> watch_ = end_watch_.get_future();
+    std::atomic<bool> forced_{false};
+    std::atomic<int> running_{0};
+    Ended ended_[reading::MAX_RUNNING];
+    std::vector<FileRead*> reads_;
+    std::thread watchdog_;
+};
+
+TEST_F(FileReadTest, AReadWaitingForAThreadIsTakenOffTheQueueWhenStoppedOrDestroyed) {
+    for (const bool destroy : {false, true}) {
+        SCOPED_TRACE(destroy ? "destroyed" : "stopped");
+        FullPool pool([this](FileRead::Work w, Ended& ended) { return make(std::move(w), ended); });
+        ASSERT_TRUE(pool.all_running());
+        Ended e;
+        std::atomic<bool> worked{false};
+        FileRead* queued = make([&worked] { worked = true; }, e);
+        queued->start();
+        if (destroy) {
+            // Gone at once: its destruction waited for none of the reads ahead.
+            delete queued;
+            EXPECT_TRUE(pool.held());
+            QCoreApplication::processEvents();
+            EXPECT_EQ(e.count, 0) << "no end after the read is gone";
+        } else {
+            queued->stop();
+            wait_end(e);
+            EXPECT_TRUE(pool.held()) << "its end came while the reads ahead still ran";
+            EXPECT_EQ(e.count, 1);
+            EXPECT_EQ(e.end, End::Stopped);
+            EXPECT_FALSE(queued->running());
+            delete queued;
+        }
+        pool.open();
+        EXPECT_FALSE(pool.forced());
+        EXPECT_FALSE(worked) << "its work never ran";
+    }
+    // The pool's threads are all free again: the next read runs.
+    Ended e;
+    FileRead* next = make([] {}, e);
+    next->start();
+    wait_end(e);
+    EXPECT_EQ(e.end, End::Done);
+    delete next;
 }
 
 TEST_F(FileReadTest, TheSlowDiskMakesAReadTakeItsTimeAndHearsAStop) {
