@@ -12,7 +12,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QThread>
+#include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 #include "core/model/document.h"
@@ -168,9 +170,32 @@ void FileReads::start_next(Slot& s) {
     show_progress();
 }
 
+FileReads::Hold::Hold(FileReads& r) : reads_(&r) { ++r.holds_; }
+
+FileReads::Hold::~Hold() {
+    if (!reads_ || --reads_->holds_ > 0 || reads_->held_ends_.empty()) return;
+    // Not from inside the close that held them: the flows after a read
+    // show boxes and change tabs of their own.
+    QTimer::singleShot(0, reads_.data(), [r = reads_.data()] { r->hand_over_held(); });
+}
+
+void FileReads::hand_over_held() {
+    // A flow handed over may run an event loop in which the window is
+    // closed again: what is left waits for that close to end.
+    while (holds_ == 0 && !held_ends_.empty()) {
+        const HeldEnd e = held_ends_.front();
+        held_ends_.pop_front();
+        ended(const_cast<DocTab*>(e.tab), e.end, e.error);
+    }
+}
+
 void FileReads::ended(DocTab* tab, reading::End end, const QString& error) {
     const auto it = slots_.find(tab);
     if (it == slots_.end()) return;
+    if (holds_ > 0) {
+        held_ends_.push_back({tab, end, error});
+        return;
+    }
     Slot& s = it->second;
     reading::FileRead* r = s.read;
     s.read = nullptr;
@@ -252,6 +277,7 @@ void FileReads::stop_all() {
         s.read = nullptr;
     }
     slots_.clear();
+    held_ends_.clear();
     if (button_) button_->hide();
 }
 
@@ -261,13 +287,27 @@ void FileReads::forget(const DocTab* tab) {
     it->second.waiting.clear();
     delete it->second.read;  // stops it and waits for its thread
     slots_.erase(it);
+    std::erase_if(held_ends_, [tab](const HeldEnd& e) { return e.tab == tab; });
     show_progress();
+}
+
+bool FileReads::unfinished() const {
+    for (const auto& [tab, s] : slots_) {
+        if (!s.waiting.empty()) return true;
+        if (!s.read) continue;
+        // Ended and held back by a close that asks its questions: done for
+        // now (waiting for it would wait for the answers).
+        const bool held =
+            std::any_of(held_ends_.begin(), held_ends_.end(), [t = tab](const HeldEnd& e) { return e.tab == t; });
+        if (!held) return true;
+    }
+    return holds_ == 0 && !held_ends_.empty();
 }
 
 void FileReads::finish() {
     // Sleeps between events: the timed overload ignores WaitForMoreEvents
     // and would spin, taking a processor from the reads it waits for.
-    while (busy()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    while (unfinished()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     // The ends are handed over on the turn they arrive; reads deleted later.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

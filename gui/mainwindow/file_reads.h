@@ -13,8 +13,12 @@
 // line, while no command runs and nothing is typed) stop the read and drop
 // the tab's waiting ones: nothing is opened, the tab is as it was, and the
 // prompt line says "Przerwano wczytywanie pliku plan.dxf.". Closing a tab
-// stops its reads; the window's close stops every read and waits for its
-// thread first.
+// stops its reads. The window's close lets the reads run on while it asks
+// about unsaved drawings, holding back what they bring until the questions
+// are answered (a drawing taken meanwhile would change the tabs asked
+// about); a close that goes ahead stops every read and waits for its
+// thread, one called off hands the held reads over as if they had just
+// ended.
 //
 // GUI thread only.
 #pragma once
@@ -97,10 +101,25 @@ public:
     bool stop_active();
     // Every read stops and its thread ends (the window's close).
     void stop_all();
+    // While a Hold lives, a read that ends waits to be handed over; once
+    // the last one goes, the waiting ones are handed over in the order
+    // they ended, on the next turn of the event loop.
+    class Hold {
+    public:
+        explicit Hold(FileReads& r);
+        ~Hold();
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        QPointer<FileReads> reads_;
+    };
+    // Reads that have ended and wait for a Hold to go.
+    std::size_t held() const { return held_ends_.size(); }
     // A tab closed: its reads stop, nothing of them is opened.
     void tab_closed(const DocTab* t) { forget(t); }
     // Runs the event loop until no read runs or waits and every ended one
-    // is handed over (tests, the probe, benchmarks).
+    // is handed over, or held back by a Hold (tests, the probe, benchmarks).
     void finish();
     QPushButton& stop_button() const { return *button_; }
 
@@ -121,14 +140,23 @@ private:
         std::shared_ptr<QString> refusal;
         std::deque<Pending> waiting;
     };
+    struct HeldEnd {
+        const DocTab* tab;
+        reading::End end;
+        QString error;
+    };
     void start_next(Slot& s);
     void ended(DocTab* tab, reading::End end, const QString& error);
+    void hand_over_held();
+    bool unfinished() const;
     void show_progress();
     void forget(const DocTab* tab);
     Slot* active_slot() const;
 
     MainWindow& w_;
     std::map<const DocTab*, Slot> slots_;
+    int holds_ = 0;
+    std::deque<HeldEnd> held_ends_;
     // The prompt line's text before the progress took it: back after a
     // failed read (its box says the rest).
     QString prompt_before_;

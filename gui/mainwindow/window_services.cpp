@@ -6,7 +6,9 @@
 //
 // Closing asks before anything is lost: Ctrl+Q, the window command "quit"
 // (KONIEC) and the window system's close all come to closeEvent, which asks
-// about every unsaved tab in tab order and stops at the first refusal.
+// about every unsaved tab in tab order and stops at the first refusal; the
+// files being read are read on meanwhile and stopped only once the close
+// goes ahead.
 #include <QAction>
 #include <QCloseEvent>
 #include <QDialog>
@@ -24,6 +26,7 @@
 
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -109,8 +112,13 @@ bool MainWindow::confirm_discard() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
-    // Reads first: they stop, and their threads end, before any question.
-    if (reads_) reads_->stop_all();
+    // The reads run on while the questions are asked: a close called off
+    // must not cost the files being opened. What they bring meanwhile is
+    // held back until the answers are in, so that no tab changes under a
+    // question (a Save answered would save whatever tab had come to the
+    // front).
+    std::optional<FileReads::Hold> hold;
+    if (reads_) hold.emplace(*reads_);
     // The tabs asked keep their answers: a saved one stays saved and
     // nothing is discarded until the window really goes.
     const std::vector<DocTab*> tabs = doc_tabs_;
@@ -124,6 +132,9 @@ void MainWindow::closeEvent(QCloseEvent* e) {
             return;
         }
     }
+    // The close goes ahead: every read stops, and its thread ends, before
+    // the window does.
+    if (reads_) reads_->stop_all();
     save_layout();
     end_backup();
     e->accept();

@@ -4,8 +4,8 @@
 // runs), shows "Wczytywanie plate.dxf… N %" with "Przerwij" beside it, and
 // ends with the drawing a read on the window's thread gave. Esc and the
 // button stop it and leave nothing; a tab's reads wait in order; closing
-// the tab or the window stops them; the refusals a file's size decides come
-// without reading it.
+// the tab or the window stops them, a close called off lets them run on;
+// the refusals a file's size decides come without reading it.
 #include <QEvent>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -43,6 +43,7 @@ class WindowReads : public FileFlowsTest {
 protected:
     void TearDown() override {
         reading::testing::set_slow(0ms);
+        reading::testing::hold_reads(false);
         FileFlowsTest::TearDown();
     }
     // The event loop runs until `done` or the read has ended.
@@ -180,6 +181,59 @@ TEST_F(WindowReads, ClosingTheTabOrTheWindowStopsItsReadAndOpensNothing) {
     turn();
     EXPECT_EQ(tab_texts(), QStringList{"Nowy 2"});
     EXPECT_TRUE(w->recent_files().recent().empty());
+}
+
+TEST_F(WindowReads, ACloseCalledOffLetsTheReadRunOnAndItsFileOpens) {
+    // The unsaved drawing's question comes while a file is read for its tab;
+    // "Anuluj" keeps the window, the read goes on with its progress shown,
+    // and the file opens in a tab of its own. A read that ends while the
+    // question is up waits for the answer: no tab changes under it.
+    draw_line(w->tab());
+    struct Case {
+        const char* file;
+        bool ends_during_question;
+    };
+    for (const Case c : {Case{"a.dxf", false}, Case{"b.dxf", true}}) {
+        SCOPED_TRACE(c.file);
+        const QString name = c.file;
+        w->doc_bar().setCurrentIndex(0);
+        reading::testing::hold_reads(true);
+        w->open_file(plate_copy(c.file));
+        ASSERT_TRUE(w->reads().reading(w->tab()));
+        const QStringList before = tab_texts();
+        QStringList during;
+        int asked = 0;
+        boxes::testing::set_answerer([&](const boxes::Shown& box) -> boxes::Answer {
+            ++asked;
+            EXPECT_EQ(box.title, "Niezapisane zmiany");
+            if (c.ends_during_question) {
+                reading::testing::hold_reads(false);
+                const auto end = std::chrono::steady_clock::now() + 30s;
+                while (w->reads().held() == 0 && std::chrono::steady_clock::now() < end)
+                    QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+                EXPECT_EQ(w->reads().held(), 1u) << "the read ended during the question";
+            }
+            during = tab_texts();
+            return QString("cancel");
+        });
+        EXPECT_FALSE(w->close());
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(during, before) << "no tab changed under the question";
+        EXPECT_TRUE(w->isVisible());
+        if (!c.ends_during_question) {
+            EXPECT_TRUE(w->reads().busy()) << "the read runs on";
+            EXPECT_TRUE(prompt().startsWith("Wczytywanie " + name + "… ")) << prompt().toStdString();
+            EXPECT_TRUE(stop_button().isVisible());
+            reading::testing::hold_reads(false);
+        }
+        w->finish_reads();
+        EXPECT_EQ(tab_texts().back(), name);
+        EXPECT_EQ(w->tab_index(w->tab()), w->doc_bar().count() - 1) << "the file's tab in front";
+        EXPECT_FALSE(w->doc().entities.empty());
+        EXPECT_FALSE(prompt().startsWith("Wczytywanie")) << "the prompt moved on: " << prompt().toStdString();
+        EXPECT_FALSE(stop_button().isVisible());
+        EXPECT_EQ(tab_texts().front(), "Nowy 1 *") << "the drawing asked about stays unsaved";
+    }
 }
 
 TEST_F(WindowReads, WhatTheFilesSizeRefusesIsRefusedWithoutReadingIt) {
