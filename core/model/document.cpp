@@ -466,7 +466,7 @@ int Document::reassociate(double tol) {
         const char* key;
         Pt p;
         int rank = 100;
-        std::optional<Binding> best;
+        std::optional<Binding> best = {};
     };
     std::vector<Ask> asks;
     std::vector<Dimension*> dims, radial;

@@ -425,10 +425,13 @@ TEST_F(RendererCache, FastDrawingKeepsNoPathsOfCurvesAndNoMoreChordsThanItsLimit
     }
     for (const auto& e : doc.entities)
         if (e->kind() == Kind::Circle || e->kind() == Kind::Arc || e->kind() == Kind::Line ||
-            e->kind() == Kind::Polyline)
+            e->kind() == Kind::Polyline) {
             ASSERT_FALSE(e->paths_made()) << e->id;
+        }
     // Their full drawing keeps none either.
     render(keeps_all, doc, 400, 300, 1.0, false);
     for (const auto& e : doc.entities)
-        if (e->kind() == Kind::Circle) ASSERT_FALSE(e->paths_made()) << e->id;
+        if (e->kind() == Kind::Circle) {
+            ASSERT_FALSE(e->paths_made()) << e->id;
+        }
 }

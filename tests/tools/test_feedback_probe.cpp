@@ -31,7 +31,9 @@ const char* const STATE_BOX = "Dołącz stan programu (nazwa pliku, liczba obiek
 // The control of a `state` record named `name`, with its text checked.
 const json* control(const json& rec, const std::string& name, const std::string& text) {
     const json* f = vm::test::state_field(rec, name);
-    if (f) EXPECT_EQ((*f)["text"], text);
+    if (f) {
+        EXPECT_EQ((*f)["text"], text);
+    }
     return f;
 }
 

@@ -212,13 +212,17 @@ TEST(TypingOnADisplay, ASecondValueTypedAfterEnterReplacesTheFirst) {
         ASSERT_TRUE(typed) << d.err();
         EXPECT_EQ(find(*typed)["text"], c.second) << "typed after " << c.shown << " it replaces it";
         EXPECT_TRUE(find(*typed)["focus"].get<bool>());
-        if (c.place == "props") EXPECT_EQ((*typed)["prompt"], std::string(vm::BEYOND_RANGE));
+        if (c.place == "props") {
+            EXPECT_EQ((*typed)["prompt"], std::string(vm::BEYOND_RANGE));
+        }
 
         d.xdotool("key Return");
         const auto applied = d.record(7);
         ASSERT_TRUE(applied) << d.err();
         EXPECT_EQ(find(*applied)["text"], c.after);
-        if (c.place == "selbar") EXPECT_EQ(control((*applied)["dump"], "key", "h")["text"], "96");
+        if (c.place == "selbar") {
+            EXPECT_EQ(control((*applied)["dump"], "key", "h")["text"], "96");
+        }
         EXPECT_EQ((*applied)["undo"]["count"], c.steps);
         EXPECT_EQ(d.process().wait_for(30s), std::optional<int>(0)) << d.err();
     }

@@ -87,7 +87,7 @@ struct Commit {
     EntityPtr after;
     // Why a value is refused, for the prompt line; empty when the page shows
     // the value back without a word (not a number, unchanged, a setter's no).
-    std::string_view message;
+    std::string_view message = {};
 };
 // What the page does with `typed` entered in `row` of entity `e`.
 Commit commit(const FieldRow& row, const Entity& e, std::string_view typed);

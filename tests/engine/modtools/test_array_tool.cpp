@@ -298,7 +298,9 @@ TEST(ArrayTool, FieldParameters) {
         // Only "AxB" in the columns sends the prompt (without the Esc suffix).
         const bool asks = c.taken && c.text.find_first_of("x×") != std::string::npos;
         EXPECT_EQ(f.r.shown.size(), shown + (asks ? 1 : 0));
-        if (asks) EXPECT_EQ(f.r.last().find("[Esc"), std::string::npos);
+        if (asks) {
+            EXPECT_EQ(f.r.last().find("[Esc"), std::string::npos);
+        }
     }
 }
 
@@ -368,7 +370,9 @@ TEST(ArrayTool, HoleRingsOneStepEach) {
     EXPECT_NEAR((b.xmin + b.xmax) / 2, 300.0, 1e-9);
     EXPECT_NEAR((b.ymin + b.ymax) / 2, 300.0, 1e-6);
     for (const auto& e : f.r.doc.entities)
-        if (e->id >= first) EXPECT_EQ(e->layer, "OTW");
+        if (e->id >= first) {
+            EXPECT_EQ(e->layer, "OTW");
+        }
     f.r.text("");
     EXPECT_TRUE(f.r.done);
     EXPECT_EQ(f.r.last(), "Zakończono.");

@@ -65,7 +65,9 @@ TEST(XfTool, TypedSecondPointsOfMove) {
         EXPECT_EQ(b.tool == nullptr, moved);
         EXPECT_NEAR(b.line(1).p1.x, moved ? c.dx : 0, 1e-9);
         EXPECT_NEAR(b.line(1).p1.y, moved ? c.dy : 0, 1e-9);
-        if (moved) EXPECT_EQ(b.undo.undo_text(), "Przesuń (3)");
+        if (moved) {
+            EXPECT_EQ(b.undo.undo_text(), "Przesuń (3)");
+        }
     }
 }
 

@@ -207,7 +207,9 @@ TEST_F(Feedback, RedirectsOnlyWithinTheAddressRule) {
     for (const auto& c : cases) {
         const auto [ok, message] = send_to(c.url);
         EXPECT_EQ(ok, c.ok) << c.url;
-        if (!c.ok) EXPECT_EQ(message, connection("przekierowanie")) << c.url;
+        if (!c.ok) {
+            EXPECT_EQ(message, connection("przekierowanie")) << c.url;
+        }
     }
 }
 
@@ -315,7 +317,9 @@ TEST_F(Feedback, SeveralSendsAtOnce) {
         workers.back()->run(f);
     }
     for (auto& spy : spies) {
-        if (spy->isEmpty()) EXPECT_TRUE(spy->wait(20000));
+        if (spy->isEmpty()) {
+            EXPECT_TRUE(spy->wait(20000));
+        }
         ASSERT_EQ(spy->size(), 1);
         EXPECT_TRUE((*spy)[0][0].toBool());
     }

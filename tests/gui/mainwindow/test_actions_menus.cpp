@@ -67,8 +67,12 @@ TEST_F(ActionsMenusTest, TheToolActionsAreKeyedByTheirCommandsAndMadeByTheirFact
             continue;
         }
         EXPECT_TRUE(a->isCheckable()) << r.name;
-        if (a != acts().a_select) EXPECT_EQ(tools.at(QString::fromStdString(r.command())), a) << r.name;
-        if (r.make == Make::Draw) EXPECT_EQ(r.command(), "draw:" + std::string(r.cmd));
+        if (a != acts().a_select) {
+            EXPECT_EQ(tools.at(QString::fromStdString(r.command())), a) << r.name;
+        }
+        if (r.make == Make::Draw) {
+            EXPECT_EQ(r.command(), "draw:" + std::string(r.cmd));
+        }
     }
     // Text with the alias after a tab; shortcuts, two for redo and zoom in.
     EXPECT_EQ(acts().f_rect->text(), "Prostokąt\tPR");

@@ -210,7 +210,9 @@ TEST_F(Autosave, TheIntervalIsOneOfTheAllowedMinutesStoredAndTickedWhenChosen) {
         EXPECT_EQ(w->autosave_session()->minutes, m);
         EXPECT_EQ(w->settings().value("backup/autosave_min").toInt(), c.stored);
         EXPECT_EQ(w->autosave_session()->timer->isActive(), c.running);
-        if (c.running) EXPECT_EQ(w->autosave_session()->timer->interval(), m * 60000);
+        if (c.running) {
+            EXPECT_EQ(w->autosave_session()->timer->interval(), m * 60000);
+        }
         EXPECT_EQ(status_text(), c.says);
         for (const auto& [minutes, a] : entries) EXPECT_EQ(a->isChecked(), minutes == m) << minutes;
     }
@@ -342,7 +344,9 @@ TEST_F(Autosave, ARestoredCopyBelongsToItsSourceAgainAndIsUnsaved) {
         w->save();
         EXPECT_EQ(save_as, !c.asks);
         EXPECT_EQ(shown.size(), c.asks ? 1u : 0u);
-        if (c.asks) EXPECT_TRUE(shown[0].text.startsWith("Nadpisać plik?\n\n" + QString::fromStdString(*c.file_path)));
+        if (c.asks) {
+            EXPECT_TRUE(shown[0].text.startsWith("Nadpisać plik?\n\n" + QString::fromStdString(*c.file_path)));
+        }
         EXPECT_TRUE(fs::exists(backup::entry_text(entry, "_dxf")));  // removed only by the check
     }
     EXPECT_EQ(w->doc_tabs().size(), 4u);  // the first copy took the pristine tab
@@ -478,7 +482,9 @@ TEST_F(Autosave, TheRecoveryDialogListsTheCopiesAsLaidOut) {
         EXPECT_TRUE(list->item(0)->text().endsWith(" · 1 obiektów  (pliku źródłowego już nie ma)"))
             << list->item(0)->text().toStdString();
         EXPECT_EQ(list->item(0)->toolTip(), QString::fromStdString((dir() / "r0.dxf").string()));
-        if (c.n > 1) EXPECT_EQ(list->item(1)->toolTip(), "Rysunek nie był jeszcze zapisany");
+        if (c.n > 1) {
+            EXPECT_EQ(list->item(1)->toolTip(), "Rysunek nie był jeszcze zapisany");
+        }
         EXPECT_EQ(d.findChild<QLabel*>("note")->styleSheet(), "color: #5A554E;");
         auto* box = d.findChild<QDialogButtonBox*>();
         std::map<std::string, QDialogButtonBox::ButtonRole> roles;
@@ -488,7 +494,9 @@ TEST_F(Autosave, TheRecoveryDialogListsTheCopiesAsLaidOut) {
                              {"Przywróć zaznaczone", QDialogButtonBox::AcceptRole},
                              {"Usuń", QDialogButtonBox::DestructiveRole}}));
         for (QAbstractButton* btn : box->buttons())
-            if (btn->text() == "Przywróć zaznaczone") EXPECT_TRUE(static_cast<QPushButton*>(btn)->isDefault());
+            if (btn->text() == "Przywróć zaznaczone") {
+                EXPECT_TRUE(static_cast<QPushButton*>(btn)->isDefault());
+            }
         // Closing is "Później"; the rows unticked are left out of checked().
         list->item(0)->setCheckState(Qt::Unchecked);
         d.reject();

@@ -121,7 +121,9 @@ TEST_F(OpenSave, TheFirstCtrlSOfAnOpenedDxfAsksAndEachAnswerDoesWhatItSays) {
 
         const fs::path bak = dir() / (fs::path(c.name).stem().string() + ".bak");
         EXPECT_EQ(fs::exists(bak), c.bak);
-        if (c.bak) EXPECT_TRUE(read_all(bak) == before) << "the .bak is the file as it was";
+        if (c.bak) {
+            EXPECT_TRUE(read_all(bak) == before) << "the .bak is the file as it was";
+        }
         if (c.written) {
             written.push_back(p);
             EXPECT_TRUE(t->undo()->isClean());
@@ -584,10 +586,13 @@ TEST_F(OpenSave, UnreadableFilesChangeNoTabAndSaySo) {
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].title, c.title);
         EXPECT_TRUE(shown[0].text.startsWith(c.says)) << shown[0].text.toStdString();
-        if (!c.why.isEmpty())
+        if (!c.why.isEmpty()) {
             EXPECT_TRUE(shown[0].text.startsWith(c.says + QString::fromStdString(p.string()) + "\n\n" + c.why))
                 << shown[0].text.toStdString();
-        if (c.title != "DWG") EXPECT_TRUE(shown[0].text.contains(QString::fromStdString(p.string())));
+        }
+        if (c.title != "DWG") {
+            EXPECT_TRUE(shown[0].text.contains(QString::fromStdString(p.string())));
+        }
         EXPECT_EQ(tab_texts(), QStringList{"Nowy 1 *"});
         EXPECT_EQ(w->doc().entities.size(), 1u);
     }

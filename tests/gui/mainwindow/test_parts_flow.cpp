@@ -345,7 +345,9 @@ TEST_F(PartsFlowTest, TheContextMenuOfTheExamplePlate) {
     EXPECT_FALSE(e.contains("Połącz w polilinię"));
     const std::unique_ptr<QMenu> text_menu = w->build_context_menu();
     for (QAction* a : text_menu->actions())
-        if (a->text() == "Edytuj tekst…") EXPECT_EQ(icons::name_of(a->icon()), "text");
+        if (a->text() == "Edytuj tekst…") {
+            EXPECT_EQ(icons::name_of(a->icon()), "text");
+        }
     // The outline polyline explodes; the Ø10 circle does not.
     select({1});
     EXPECT_TRUE(entries(*w->build_context_menu()).contains("Rozbij"));
@@ -413,7 +415,9 @@ TEST_F(PartsFlowTest, TheActionTableMakesEveryRowOnce) {
         EXPECT_EQ(a->isCheckable(), r.checkable()) << r.name;
         EXPECT_TRUE(w->actions().contains(a)) << r.name;  // the shortcut works without a menu
         // The canvas commands that are no tools all have their starters.
-        if (!r.cmd.empty() && r.make == Make::Act) EXPECT_TRUE(canvas::registry().runs(r.command())) << r.name;
+        if (!r.cmd.empty() && r.make == Make::Act) {
+            EXPECT_TRUE(canvas::registry().runs(r.command())) << r.name;
+        }
     }
     EXPECT_EQ(names.size(), 104u);
     const WindowActions& a = w->acts();

@@ -195,10 +195,11 @@ TEST(CalcPanel, KeypadLayoutTipsAndStyles) {
         EXPECT_EQ(b->height(), KEYPAD[i].kind == KeyKind::Fn ? 28 : 32) << KEYPAD[i].label;
         EXPECT_GE(b->width(), 40);
         EXPECT_TRUE(b->styleSheet().contains(qstr(s.background))) << KEYPAD[i].label;
-        if (i % KEYPAD_COLS)
+        if (i % KEYPAD_COLS) {
             EXPECT_GT(b->x(), t.c.key_button(KEYPAD[i - 1].label)->x());
-        else if (i)
+        } else if (i) {
             EXPECT_GT(b->y(), t.c.key_button(KEYPAD[i - 1].label)->y());
+        }
     }
     EXPECT_EQ(t.c.key_button("=")->toolTip(), "wynik (Enter)");
     EXPECT_EQ(t.c.key_button("π")->toolTip(), "pi = 3,14159…");
