@@ -7,15 +7,20 @@
 // dialog uses it too. A dialog's one filled accent button opts in with the
 // object name "btn_primary" (`make_primary`), a flat underlined link-style
 // button with "btn_link". Disabled buttons, fields, lists and spin boxes
-// are drawn muted: band background, grey text "#A09B94". A spin box is one
-// white field with its arrow buttons inside its frame; the arrows are the
-// program's own pictures (resources under ":/theme", gui/theme/).
+// are drawn muted: band background, grey text "#A09B94", and so are the
+// disabled entries of menus. A spin box is one white field with its arrow
+// buttons inside its frame; the arrows are the program's own pictures
+// (resources under ":/theme", gui/theme/). A ticked box is accent with a
+// white tick; on a selected (accent) row of a list it turns white with an
+// accent tick, so the tick shows there too. A tool bar longer than its edge
+// ends in a light button with the theme's arrows (`mark_overflow`).
 #pragma once
 
 #include <string_view>
 
 class QPushButton;
 class QString;
+class QToolBar;
 
 namespace vm::theme {
 
@@ -49,11 +54,13 @@ inline constexpr std::string_view HALVERN_QSS =
     "QAbstractSpinBox::down-arrow:disabled, QAbstractSpinBox::down-arrow:off { image: url(:/theme/spin_down_off.svg); }\n"
     "QCheckBox { color: #1A1814; spacing: 6px; }\n"
     "QCheckBox::indicator { width: 15px; height: 15px; border: 2px solid #A09B94; border-radius: 3px; background: #FFFFFF; }\n"
-    "QCheckBox::indicator:checked { background: #C8410A; border-color: #C8410A; }\n"
+    "QCheckBox::indicator:checked { background: #C8410A; border-color: #C8410A; image: url(:/theme/check.svg); }\n"
     "QTreeWidget, QListWidget, QTableWidget { background-color: #FFFFFF; color: #1A1814; border: 1px solid #D4CFC8; alternate-background-color: #EEEBE4; }\n"
     "QListWidget::indicator, QTreeWidget::indicator { width: 13px; height: 13px; border: 2px solid #A09B94; border-radius: 3px; background: #FFFFFF; }\n"
-    "QListWidget::indicator:checked, QTreeWidget::indicator:checked { background: #C8410A; border-color: #C8410A; }\n"
+    "QListWidget::indicator:checked, QTreeWidget::indicator:checked { background: #C8410A; border-color: #C8410A; image: url(:/theme/check.svg); }\n"
     "QListWidget::item:selected, QTreeWidget::item:selected { background-color: #C8410A; color: #F5F2ED; }\n"
+    "QListWidget::indicator:selected, QTreeWidget::indicator:selected { border-color: #FFFFFF; }\n"
+    "QListWidget::indicator:checked:selected, QTreeWidget::indicator:checked:selected { background: #FFFFFF; border-color: #FFFFFF; image: url(:/theme/check_selected.svg); }\n"
     "QHeaderView::section { background-color: #EEEBE4; color: #1A1814; border: none; border-bottom: 1px solid #D4CFC8; padding: 4px; font-weight: bold; }\n"
     "QMenuBar { background-color: #F5F2ED; color: #1A1814; }\n"
     "QMenuBar::item:selected { background-color: #C8410A; color: #F5F2ED; }\n"
@@ -64,6 +71,8 @@ inline constexpr std::string_view HALVERN_QSS =
     "QToolButton:hover { background-color: #FDEAE0; }\n"
     "QToolButton:checked { background-color: #C8410A; color: #F5F2ED; }\n"
     "QToolButton:checked:hover { background-color: #A83208; color: #F5F2ED; }\n"
+    "QToolButton#qt_toolbar_ext_button { background-color: #FDEAE0; border: 1px solid #D4CFC8; border-radius: 3px; padding: 0; }\n"
+    "QToolButton#qt_toolbar_ext_button:hover, QToolButton#qt_toolbar_ext_button:checked { background-color: #FDEAE0; border-color: #C8410A; }\n"
     "QStatusBar { background-color: #EEEBE4; color: #5A5650; font-size: 10px; }\n"
     "QDockWidget { font-weight: bold; }\n"
     "QDockWidget::title { background: #EEEBE4; padding: 5px; border-bottom: 1px solid #D4CFC8; }\n"
@@ -78,7 +87,8 @@ inline constexpr std::string_view HALVERN_QSS =
     "QLineEdit:disabled, QTextEdit:disabled, QPlainTextEdit:disabled, QAbstractSpinBox:disabled, QComboBox:disabled { background-color: #EEEBE4; color: #A09B94; border: 1px solid #E0DCD5; }\n"
     "QCheckBox:disabled, QRadioButton:disabled, QLabel:disabled, QGroupBox:disabled { color: #A09B94; }\n"
     "QCheckBox::indicator:disabled { background: #EEEBE4; border-color: #D4CFC8; }\n"
-    "QCheckBox::indicator:checked:disabled { background: #E9BCA6; border-color: #E9BCA6; }\n";
+    "QCheckBox::indicator:checked:disabled { background: #E9BCA6; border-color: #E9BCA6; }\n"
+    "QMenu::item:disabled { color: #A09B94; background-color: transparent; }\n";
 // clang-format on
 
 // HALVERN_QSS as the toolkit's text.
@@ -93,5 +103,11 @@ QString window_style_sheet();
 void make_primary(QPushButton* b);
 // Likewise the flat, underlined link-style button.
 void make_link(QPushButton* b);
+
+// Gives the button that a tool bar too long for its edge shows at its end
+// (the toolkit's own, which opens the hidden buttons) the theme's arrows,
+// pointing where the hidden buttons are, also after the bar turns: the
+// toolkit's small picture is lost in the theme's tool-button padding.
+void mark_overflow(QToolBar* bar);
 
 }  // namespace vm::theme

@@ -14,6 +14,7 @@
 #include "gui/mainwindow/main_window.h"
 #include "gui/panels/auto_hide.h"
 #include "gui/panels/side_panel.h"
+#include "gui/theme.h"
 #include "gui/widgets/app_settings.h"
 #include "gui/widgets/screen_area.h"
 #include "gui/widgets/tool_group_button.h"
@@ -136,6 +137,9 @@ GroupBar* MainWindow::toolbar(const QString& title, const QString& name, std::sp
     bar->setIconSize(QSize(size, size));
     bar->setMovable(true);
     bar->setFloatable(false);
+    // "Zmień" is longer than a laptop's screen is high: its last buttons
+    // wait behind the overflow button, which must look like one.
+    theme::mark_overflow(bar);
     // The view toggle, "Pasek „Rysuj”", a window action "a_show_tb_draw".
     bar->toggleViewAction()->setText("Pasek „" + title + "”");
     bar->toggleViewAction()->setObjectName("a_show_" + name);

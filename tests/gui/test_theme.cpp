@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QImage>
 #include <QLabel>
+#include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QtGlobal>
+
+#include <algorithm>
 
 #include <string>
 #include <vector>
@@ -78,6 +83,79 @@ TEST_F(ThemeApplied, CheckedStatesUseTheAccent) {
     QApplication::processEvents();
     EXPECT_TRUE(test::near_color(centre_pixel(toggle), QColor(0xC8, 0x41, 0x0A)));
     EXPECT_TRUE(qt_warnings.empty());
+}
+
+const QColor INK("#1A1814"), MUTED("#A09B94"), ACCENT("#C8410A"), WHITE("#FFFFFF");
+
+// Pixels dark enough to be text in ink (antialiased edges included).
+long long dark_pixels(const QImage& img, const QRect& r) {
+    long long n = 0;
+    for (int y = std::max(0, r.top()); y <= std::min(img.height() - 1, r.bottom()); ++y)
+        for (int x = std::max(0, r.left()); x <= std::min(img.width() - 1, r.right()); ++x) {
+            const QRgb p = img.pixel(x, y);
+            n += std::max({qRed(p), qGreen(p), qBlue(p)}) < 90 ? 1 : 0;
+        }
+    return n;
+}
+
+TEST_F(ThemeApplied, DisabledMenuEntriesAreMutedAndEnabledOnesInInk) {
+    QMenu menu;
+    QAction* undo = menu.addAction(QStringLiteral("Cofnij"));
+    QAction* redo = menu.addAction(QStringLiteral("Ponów"));
+    QAction* cut = menu.addAction(QStringLiteral("Wytnij"));
+    undo->setShortcut(QKeySequence(QStringLiteral("Ctrl+Z")));
+    undo->setEnabled(false);
+    redo->setEnabled(false);
+    menu.popup(QPoint(0, 0));
+    QApplication::processEvents();
+    const QImage img = menu.grab().toImage();
+    for (QAction* a : {undo, redo}) {
+        const QRect r = menu.actionGeometry(a);
+        EXPECT_EQ(dark_pixels(img, r), 0) << a->text().toStdString();
+        EXPECT_GT(test::count_near(img, r, MUTED, 24), 10) << a->text().toStdString();
+        EXPECT_EQ(test::count_near(img, r, ACCENT), 0) << a->text().toStdString();
+    }
+    EXPECT_GT(dark_pixels(img, menu.actionGeometry(cut)), 10);
+    menu.hide();
+    EXPECT_TRUE(qt_warnings.empty());
+}
+
+TEST_F(ThemeApplied, ATickedBoxShowsItsTickAlsoOnASelectedRow) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* list = new QListWidget;
+    for (const char* title : {"Właściwości", "Warstwy", "Detale"}) {
+        auto* item = new QListWidgetItem(QString::fromUtf8(title), list);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Checked);
+    }
+    list->item(2)->setCheckState(Qt::Unchecked);
+    list->setCurrentRow(0);
+    auto* check = new QCheckBox(QStringLiteral("Zablokuj panel boczny"));
+    check->setChecked(true);
+    layout->addWidget(list);
+    layout->addWidget(check);
+    window.resize(320, 240);
+    window.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(list->item(0)->isSelected());
+
+    // Where a row's box stands: the row's start, before its text.
+    const auto box_area = [&](int row) {
+        const QRect r = list->visualItemRect(list->item(row));
+        return QRect(list->viewport()->mapTo(&window, r.topLeft()), QSize(24, r.height()));
+    };
+    const QImage img = window.grab().toImage();
+    // The selected row is accent: its ticked box is white with an accent tick.
+    EXPECT_GT(test::mark_inside(img, box_area(0), WHITE, ACCENT), 4);
+    // A ticked box elsewhere: accent with a white tick.
+    EXPECT_GT(test::mark_inside(img, box_area(1), ACCENT, WHITE), 4);
+    // An empty box stays white without a mark.
+    EXPECT_EQ(test::count_near(img, box_area(2), ACCENT), 0);
+    // A ticked check box: accent with a white tick.
+    const QRect check_area(check->mapTo(&window, QPoint(0, 0)), QSize(22, check->height()));
+    EXPECT_GT(test::mark_inside(img, check_area, ACCENT, WHITE), 4);
+    EXPECT_TRUE(qt_warnings.empty()) << qt_warnings.front();
 }
 
 TEST_F(ThemeApplied, ABrokenSheetWouldBeNoticed) {

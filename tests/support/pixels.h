@@ -60,6 +60,26 @@ inline long long count_near(const QImage& img, const QRect& r, const QColor& wan
     return n;
 }
 
+// The box of the pixels of the colour (each channel within `tol`) inside a
+// rectangle; empty when there are none.
+inline QRect box_near(const QImage& img, const QRect& r, const QColor& want, int tol = PIXEL_TOLERANCE) {
+    const QRgb w = want.rgb();
+    QRect box;
+    for (int y = std::max(0, r.top()); y <= std::min(img.height() - 1, r.bottom()); ++y)
+        for (int x = std::max(0, r.left()); x <= std::min(img.width() - 1, r.right()); ++x)
+            if (rgb_near(img.pixel(x, y), w, tol)) box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// A box painted in `face` inside `r` (at least 8 × 8) with a mark of `mark`
+// on it, a tick in a check box: the mark's pixels inside the box, 0 without
+// such a box.
+inline long long mark_inside(const QImage& img, const QRect& r, const QColor& face, const QColor& mark) {
+    const QRect box = box_near(img, r, face);
+    if (box.width() < 8 || box.height() < 8) return 0;
+    return count_near(img, box.adjusted(2, 2, -2, -2), mark);
+}
+
 // Whether a pixel differs from the background colour by more than `tol` in
 // some channel: ink, as opposed to a background that blending left a step off.
 inline bool is_ink(const QImage& img, int x, int y, const QColor& bg, int tol = PIXEL_TOLERANCE) {
