@@ -5,14 +5,21 @@
 //
 // The left part is one row among the bar's permanent items, so a notice
 // (`statusBar()->showMessage`) never hides it; notices show in a label of
-// their own beside the prompt line. A row too narrow for its items gives up
-// room in a stated order instead of letting them cover each other:
-//   1. the colour and linetype pickers show only their pictures;
-//   2. the captions "Kolor:", "Linia:", "Skala:", "Dokładność:" go (each
-//      picker's tooltip says what it is);
+// their own beside the prompt line. The colour and linetype pickers ask for
+// the width of the choice they show (at least their own minimum widths), not
+// of their longest entry, and the row fits again when a choice changes. A
+// row too narrow for its items gives up room in a stated order instead of
+// letting them cover each other:
+//   1. the captions "Kolor:", "Linia:", "Skala:", "Dokładność:" go (each
+//      picker's tooltip says what it is, and a whole picker shows its
+//      choice), so the window's own width keeps the pickers whole;
+//   2. the colour and linetype pickers show only their pictures;
 //   3. the drafting buttons drop their keys ("OBIEKT [F3]" reads "OBIEKT",
 //      the key in its tooltip);
 //   4. the items at the row's end go, the precision first.
+// The coordinates keep the width of five digits before the point; a longer
+// position (the drawing reaches ±1 000 000 000 mm) is cut with "…" and
+// shown whole in the label's tooltip.
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -66,19 +73,28 @@ const AidButton AID_BUTTONS[] = {
 };
 
 // The widest coordinates the label is sized for, in whatever font the theme
-// gives it.
+// gives it; wider ones are cut.
 constexpr const char* XY_WIDEST = "X: -00000.00  Y: -00000.00";
 constexpr int XY_EXTRA = 24;
 
-class CoordLabel : public QLabel {
+class CoordLabel : public widgets::ElideLabel {
 public:
-    using QLabel::QLabel;
+    CoordLabel(const QString& text, QWidget* parent) : ElideLabel(parent) { set_text(text); }
     QSize sizeHint() const override {
         const QMargins m = contentsMargins();
         return {fontMetrics().horizontalAdvance(XY_WIDEST) + XY_EXTRA + m.left() + m.right(),
                 QLabel::sizeHint().height()};
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    // The canvases write the position as a label's plain text, which tells
+    // the label nothing; each new text is painted, so the tooltip (the
+    // whole position while it is cut) follows here.
+    void paintEvent(QPaintEvent* e) override {
+        set_text(text());
+        ElideLabel::paintEvent(e);
+    }
 };
 
 // The left part: the steps of giving up room, tried in order until the row
@@ -110,9 +126,9 @@ public:
             for (QWidget* w : tail_[i - 1]) w->setVisible(false);
     }
 
-protected:
-    void resizeEvent(QResizeEvent* e) override {
-        QWidget::resizeEvent(e);
+    // Fits at the present width; also when an item asks for another width
+    // (a picker showing another choice).
+    void refit() {
         // Showing and hiding items lays the bar out again, which may resize
         // the row while it fits: that resize is taken up here, by fitting
         // again at the width the row ends with, not by a nested fit.
@@ -124,6 +140,12 @@ protected:
             if (width() == before) break;
         }
         fitting_ = false;
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QWidget::resizeEvent(e);
+        refit();
     }
 
 private:
@@ -185,6 +207,7 @@ void MainWindow::setup_status_bar() {
     cb_color->setToolTip(
         "Kolor NOWYCH obiektów (linie, teksty, wstawiane części). Kolor zaznaczonych zmienisz we "
         "Właściwościach, kolor warstwy — PPM w panelu Warstwy.");
+    cb_color->set_fit_choice(true);
     cb_color->set_aci(cur_color);
     row->addWidget(cb_color);
 
@@ -195,6 +218,7 @@ void MainWindow::setup_status_bar() {
     cb_lt->setToolTip(
         "Typ linii NOWYCH obiektów (ciągła, ukryta, osiowa). Typ linii zaznaczonych zmienisz we "
         "Właściwościach.");
+    cb_lt->set_fit_choice(true);
     cb_lt->set_lt(cur_linetype);
     row->addWidget(cb_lt);
 
@@ -216,12 +240,12 @@ void MainWindow::setup_status_bar() {
     row->addStretch(1);
 
     // The order of giving up room (the file's head).
+    left->add_step([captions](bool on) {
+        for (QLabel* l : captions) l->setVisible(!on);
+    });
     left->add_step([this](bool on) {
         cb_color->set_picture_only(on);
         cb_lt->set_picture_only(on);
-    });
-    left->add_step([captions](bool on) {
-        for (QLabel* l : captions) l->setVisible(!on);
     });
     left->add_step([aids](bool on) {
         for (const auto& [b, a] : aids) {
@@ -230,6 +254,10 @@ void MainWindow::setup_status_bar() {
             b->setToolTip(on ? QString::fromUtf8(a->text) + (tip.isEmpty() ? QString() : " — " + tip) : tip);
         }
     });
+    // A picker showing another choice needs another width.
+    for (widgets::PictureCombo* p :
+         {static_cast<widgets::PictureCombo*>(cb_color), static_cast<widgets::PictureCombo*>(cb_lt)})
+        connect(p, &widgets::PictureCombo::fit_changed, left, [left] { left->refit(); });
     left->add_tail({c_color, cb_color});
     left->add_tail({c_lt, cb_lt});
     left->add_tail({c_scale, cb_scale});

@@ -132,9 +132,12 @@ void ColorCombo::set_aci(const colors::Color& value) {
     if (key == BYLAYER && !allow_bylayer_) key = 7;
     if (key > 0 && findData(qint64(key)) < 0) build(key);
     held_ = key == BYLAYER ? colors::Color() : colors::Color(key);
-    const QSignalBlocker block(this);
-    const int at = findData(qint64(key));
-    setCurrentIndex(at >= 0 ? at : 0);
+    {
+        const QSignalBlocker block(this);
+        const int at = findData(qint64(key));
+        setCurrentIndex(at >= 0 ? at : 0);
+    }
+    choice_shown();
 }
 
 void ColorCombo::activated_at(int index) {

@@ -53,9 +53,12 @@ void LinetypeCombo::set_lt(const std::optional<std::string>& name) {
         key = qs(*c);
     else
         key = BYLAYER_KEY;
-    const QSignalBlocker block(this);
-    const int at = findData(key);
-    setCurrentIndex(at >= 0 ? at : 0);
+    {
+        const QSignalBlocker block(this);
+        const int at = findData(key);
+        setCurrentIndex(at >= 0 ? at : 0);
+    }
+    choice_shown();
 }
 
 std::optional<std::string> LinetypeCombo::value() const {

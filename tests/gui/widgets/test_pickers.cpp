@@ -1,7 +1,8 @@
 // The colour and linetype pickers: list contents and the extra entry, the
 // mixed and by-layer states, palette matching of the colour dialog, user
 // choices (dialogs stood in for) with signals only on a user's choice, and
-// the pictures of colours and linetypes.
+// the pictures of colours and linetypes, and the full look fitted to the
+// choice shown.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -244,6 +245,56 @@ TEST(LinetypeCombo, IconsPictureThePattern) {
     EXPECT_TRUE(test::near_color(bylayer.pixelColor(20, 7), QColor("#8A8680")));
     EXPECT_EQ(bl_ink, solid_ink) << "by layer is drawn continuous";
     EXPECT_EQ(lt_icon(std::nullopt, 60, 20).availableSizes().value(0), QSize(60, 20));
+}
+
+// Fitted to the choice (the status bar's pickers): the full look asks for
+// the width of the entry shown, at least the minimum width, and says so each
+// time another entry is shown, also when shown from code with the signals
+// blocked; the picture-only look asks for the picture alone. Without the
+// option a combo asks for its longest entry whatever it shows.
+TEST(PictureCombo, TheFullLookFittedToTheChoiceAsksForTheEntryShown) {
+    LinetypeCombo plain;
+    plain.set_lt(std::nullopt);
+    const int longest = plain.sizeHint().width();
+    plain.set_lt(std::string("CENTER"));
+    EXPECT_EQ(plain.sizeHint().width(), longest);
+
+    LinetypeCombo c;
+    c.setMinimumWidth(125);
+    int told = 0;
+    QObject::connect(&c, &PictureCombo::fit_changed, [&] { ++told; });
+    c.set_fit_choice(true);
+    c.set_lt(std::nullopt);
+    EXPECT_EQ(told, 1);
+    const int bylayer = c.sizeHint().width();
+    EXPECT_GE(bylayer, 125);
+    EXPECT_EQ(c.minimumSizeHint().width(), bylayer);
+    c.set_lt(std::string("CENTER"));
+    EXPECT_EQ(told, 2);
+    const int centre = c.sizeHint().width();
+    EXPECT_GT(centre, bylayer);
+    EXPECT_LE(centre, longest);
+    c.setCurrentIndex(0);  // as the user's choice sets it
+    EXPECT_EQ(told, 3);
+    EXPECT_EQ(c.currentText(), "DuWarstwy");
+    EXPECT_EQ(c.sizeHint().width(), bylayer);
+    c.set_picture_only(true);
+    EXPECT_LT(c.sizeHint().width(), 60);
+    c.set_lt(std::string("CENTER"));
+    EXPECT_EQ(told, 4) << "the full look's width changed, though the picture is shown";
+    c.set_picture_only(false);
+    EXPECT_EQ(c.sizeHint().width(), centre);
+
+    ColorCombo colour;
+    int colour_told = 0;
+    QObject::connect(&colour, &PictureCombo::fit_changed, [&] { ++colour_told; });
+    colour.set_fit_choice(true);
+    colour.set_aci(1);
+    const int red = colour.sizeHint().width();
+    colour.set_aci(7);
+    EXPECT_EQ(colour_told, 2);
+    EXPECT_GE(red, 130);
+    EXPECT_GT(colour.sizeHint().width(), red) << "„Biały / czarny  (7)” is longer than „Czerwony  (1)”";
 }
 
 }  // namespace
