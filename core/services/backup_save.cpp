@@ -71,6 +71,7 @@ std::string os_reason(SaveFailure kind, int err, const fs::path& target) {
         case ERROR_INVALID_DRIVE: return "folder „" + utf8_path(target.parent_path()) + "” nie istnieje";
         case ERROR_DISK_FULL:
         case ERROR_HANDLE_DISK_FULL: return "brak miejsca na dysku";
+        case ERROR_FILE_TOO_LARGE: return "plik przekracza dopuszczalny rozmiar";
         case ERROR_ACCESS_DENIED: return "brak uprawnień do zapisu w folderze";
         case ERROR_DIRECTORY: return at_target ? "w miejscu pliku jest folder" : "";
         case ERROR_WRITE_PROTECT: return "dysk jest tylko do odczytu";
@@ -84,6 +85,9 @@ std::string os_reason(SaveFailure kind, int err, const fs::path& target) {
         case ENOTDIR: return "folder „" + utf8_path(target.parent_path()) + "” nie istnieje";
         case ENOSPC:
         case EDQUOT: return "brak miejsca na dysku";
+        // The process's file-size limit (ulimit -f) or the file system's
+        // largest file: the disk may have room to spare.
+        case EFBIG: return "plik przekracza dopuszczalny rozmiar";
         case EISDIR: return at_target ? "w miejscu pliku jest folder" : "";
         case EACCES:
         case EPERM: return "brak uprawnień do zapisu w folderze";
@@ -97,9 +101,10 @@ std::string os_reason(SaveFailure kind, int err, const fs::path& target) {
 #endif
 }
 
-[[noreturn]] void fail(SaveFailure kind, int err, const fs::path& target) {
+// What the system said, else the step's own words; `explained` tells which.
+std::string reason_of(SaveFailure kind, int err, const fs::path& target, bool& explained) {
     std::string reason = os_reason(kind, err, target);
-    const bool explained = !reason.empty();
+    explained = !reason.empty();
     if (!explained) {
         switch (kind) {
             case SaveFailure::ReadOnly: reason = "plik jest tylko do odczytu"; break;
@@ -108,6 +113,12 @@ std::string os_reason(SaveFailure kind, int err, const fs::path& target) {
             case SaveFailure::Replace: reason = "nie można zastąpić pliku docelowego"; break;
         }
     }
+    return reason;
+}
+
+[[noreturn]] void fail(SaveFailure kind, int err, const fs::path& target) {
+    bool explained = false;
+    const std::string reason = reason_of(kind, err, target, explained);
     throw SaveError(kind, err, message(target, reason), reason, explained);
 }
 
@@ -457,9 +468,11 @@ SaveResult write_direct(const fs::path& target, const fs::path& real, const Prod
         kept.done();
         fail(SaveFailure::Write, err, target);
     }
-    const std::string reason = "błąd zapisu (brak miejsca na dysku?); poprzednia treść pliku jest zachowana w „" +
-                               utf8_path(kept.copy()) + "” i zostanie zaproponowana do przywrócenia";
-    throw SaveError(SaveFailure::Write, err, message(target, reason), reason);
+    bool explained = false;
+    const std::string reason = reason_of(SaveFailure::Write, err, target, explained) +
+                               "; poprzednia treść pliku jest zachowana w „" + utf8_path(kept.copy()) +
+                               "” i zostanie zaproponowana do przywrócenia";
+    throw SaveError(SaveFailure::Write, err, message(target, reason), reason, explained);
 }
 
 }  // namespace

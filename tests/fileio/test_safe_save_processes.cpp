@@ -84,8 +84,9 @@ TEST(SafeSaveProcesses, FullDiskForEveryWriterKeepsTheOldFile) {
         EXPECT_EQ(r.code, 2) << kind << ": " << r.out;
         EXPECT_NE(r.out.find(target.string()), std::string::npos) << r.out;
         // The safe save's reason, for every writer (a PDF said "open in
-        // another program" for a full disk too).
-        EXPECT_NE(r.out.find("błąd zapisu (brak miejsca na dysku?)"), std::string::npos) << kind << ": " << r.out;
+        // another program" for a full disk too): the limit, not a full disk.
+        EXPECT_NE(r.out.find("plik przekracza dopuszczalny rozmiar"), std::string::npos) << kind << ": " << r.out;
+        EXPECT_EQ(r.out.find("brak miejsca"), std::string::npos) << kind << ": " << r.out;
         EXPECT_EQ(read_all(target), OLD) << kind;
         EXPECT_EQ(names_in(tmp.path()), std::vector<std::string>{target.filename().string()}) << kind;
         // Unlimited, the same save is complete (and larger than the limit).

@@ -355,7 +355,8 @@ TEST(WindowFilesProbe, AnInchDrawingStaysInInchesThroughItsCopyTheRestoreAndTheS
 // Under a file-size limit (ulimit -f) that the drawing's copies pass, every
 // write fails instead of the system ending the program with its drawings:
 // the autosave says in the status bar that it does not work, Ctrl+S says in
-// its box that the file could not be written, and the window lives on with
+// its box that the file could not be written, both naming the size limit
+// rather than a full disk, and the window lives on with
 // the drawing unsaved in its tab, the file as it was and nothing
 // half-written beside it.
 TEST(WindowFilesProbe, AFileSizeLimitFailsTheWritesAndTheWindowLivesOn) {
@@ -378,7 +379,7 @@ TEST(WindowFilesProbe, AFileSizeLimitFailsTheWritesAndTheWindowLivesOn) {
     ASSERT_EQ(r.code, 0) << r.err;
     ASSERT_EQ(r.records.size(), 16u);
     const std::string folder = (run / "data" / "autozapis").string();
-    const std::string failed = "Autozapis nie działa: błąd zapisu (brak miejsca na dysku?) (folder „" + folder + "”).";
+    const std::string failed = "Autozapis nie działa: plik przekracza dopuszczalny rozmiar (folder „" + folder + "”).";
     bool said = false;
     for (std::size_t i = 3; i < 13 && !said; ++i) said = r.records[i]["status"] == failed;
     EXPECT_TRUE(said) << r.lines[12];
@@ -387,7 +388,7 @@ TEST(WindowFilesProbe, AFileSizeLimitFailsTheWritesAndTheWindowLivesOn) {
     const json& box = saved["dialogs"].back();
     EXPECT_EQ(box["title"], "Błąd zapisu");
     EXPECT_EQ(box["text"], "Nie udało się zapisać pliku:\n" + big.string() + "\n\nNie można zapisać pliku „" +
-                               big.string() + "”: błąd zapisu (brak miejsca na dysku?).");
+                               big.string() + "”: plik przekracza dopuszczalny rozmiar.");
     EXPECT_EQ(titles(r.records[15]), std::vector<std::string>{"duzy.dxf *"});
     EXPECT_EQ(r.records[15]["undo"]["clean"], false);
     EXPECT_TRUE(vm::test::read_all(big) == before);

@@ -16,6 +16,7 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/services/backup.h"
@@ -103,6 +104,8 @@ TEST(SafeWrite, EveryInjectedFailureLeavesTheTargetAsItWas) {
         {Step::Create, 0, EMFILE, SaveFailure::Create, "nie można utworzyć pliku tymczasowego w folderze."},
         {Step::Create, 0, EROFS, SaveFailure::Create, "dysk jest tylko do odczytu."},
         {Step::Sync, 0, EIO, SaveFailure::Write, "błąd zapisu (brak miejsca na dysku?)."},
+        // Past the file-size limit the disk need not be full.
+        {Step::Write, 1, EFBIG, SaveFailure::Write, "plik przekracza dopuszczalny rozmiar."},
         {Step::Replace, 0, EBUSY, SaveFailure::Replace, "plik jest otwarty w innym programie."},
         {Step::Replace, 0, EISDIR, SaveFailure::Replace, "w miejscu pliku jest folder."},
         {Step::Replace, 0, EXDEV, SaveFailure::Replace, "nie można zastąpić pliku docelowego."},
@@ -255,16 +258,20 @@ TEST(SafeWrite, DirectWriteKeepsTheOldContentInTheAutosaveFolderUntilTheFileIsWh
     EXPECT_TRUE(names_in(backup::backup_dir()).empty());
 
     // Putting it back fails as well: the copy stays, offered as a dead
-    // session's, and the message names it.
-    {
-        const ScopedHook h([](Step s, std::uint64_t) {
-            return s == Step::Create ? EACCES : s == Step::Sync ? EIO : 0;
+    // session's, and the message names it after the system's reason.
+    const std::pair<int, std::string> sync_fails[] = {{EIO, "błąd zapisu (brak miejsca na dysku?)"},
+                                                      {EFBIG, "plik przekracza dopuszczalny rozmiar"}};
+    for (const auto& [error, reason] : sync_fails) {
+        write_file(target, old);
+        const ScopedHook h([error = error](Step s, std::uint64_t) {
+            return s == Step::Create ? EACCES : s == Step::Sync ? error : 0;
         });
         try {
             backup::safe_write(target, std::string_view("nowa treść"), o);
             ADD_FAILURE();
         } catch (const SaveError& e) {
             EXPECT_EQ(e.kind(), SaveFailure::Write);
+            EXPECT_EQ(e.reason().rfind(reason + "; poprzednia treść pliku", 0), 0u) << e.reason();
             const std::vector<backup::Entry> c = copies();
             ASSERT_EQ(c.size(), 1u);
             EXPECT_NE(std::string(e.what()).find("poprzednia treść pliku jest zachowana w „" +
@@ -381,7 +388,8 @@ TEST(SafeWrite, FixedTemporaryName) {
 }
 
 // A real refusal by the kernel: a child process whose file size is limited
-// (as a full disk refuses), saving in both ways.
+// (as a full disk refuses), saving in both ways; the reason names the limit,
+// not a full disk.
 TEST(SafeWrite, KernelRefusingWritesLeavesTheTarget) {
     const test::ScopedDataFolder data;
     const test::TempFolder tmp;
@@ -401,7 +409,8 @@ TEST(SafeWrite, KernelRefusingWritesLeavesTheTarget) {
             try {
                 backup::safe_write(target, std::string(1u << 20, 'n'), o);
             } catch (const SaveError& e) {
-                ::_exit(e.kind() == SaveFailure::Write ? 7 : 8);
+                if (e.kind() != SaveFailure::Write) ::_exit(8);
+                ::_exit(e.reason() == "plik przekracza dopuszczalny rozmiar" ? 7 : 6);
             }
             ::_exit(9);
         }
