@@ -50,7 +50,14 @@ OUTSIDE = ("tools", "tests", "bench", "fuzz")
 
 SOURCE_EXT = (".h", ".hpp", ".cpp", ".cc", ".inc", ".ipp")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
-QT_HEADER = re.compile(r"^Q[A-Za-z0-9]*$|^Qt[A-Za-z0-9]*/")
+# Qt's headers: the class headers (<QString>), the module folders
+# (<QtCore/QString>, <QtCore/qstring.h>, <qt6/QtCore/...>) and the lower-case
+# files behind them (<qstring.h>, <q20algorithm.h>), which Qt's include paths
+# reach as well. A lower-case name that the tree itself holds is the
+# project's; GCC's own q*.h headers are no Qt.
+QT_HEADER = re.compile(r"^Q[A-Za-z0-9]*$|^Qt[A-Za-z0-9]*/|^qt[0-9]+/")
+QT_LOWER_HEADER = re.compile(r"^q[a-z0-9_]*\.h$")
+NOT_QT = {"quadmath.h", "quadmath_weak.h"}
 
 
 def part_of(rel):
@@ -122,10 +129,12 @@ def check(root):
                         if not m:
                             continue
                         quote, name = m.groups()
-                        if part.split("/")[0] in TOOLKIT_FREE and "/" not in part and QT_HEADER.match(name):
+                        target = target_path(root, path, quote, name)
+                        qt = QT_HEADER.match(name) or (
+                            target is None and QT_LOWER_HEADER.match(name) and name not in NOT_QT)
+                        if part.split("/")[0] in TOOLKIT_FREE and "/" not in part and qt:
                             wrong.append(f"{rel}:{n}: includes Qt header <{name}> (toolkit-free)")
                             continue
-                        target = target_path(root, path, quote, name)
                         if target is None:
                             continue
                         to = part_of(target)

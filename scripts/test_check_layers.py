@@ -10,7 +10,7 @@ CHECKER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "check_layers
 
 # Headers every case can point at.
 TREE = [
-    "core/geom/geom.h", "core/services/errlog.h", "core/model/entities.h", "core/model/sub/deep.h",
+    "core/geom/geom.h", "core/services/errlog.h", "core/model/entities.h", "core/model/sub/deep.h", "core/model/quad.h",
     "core/modify/seg.h", "core/library/families.h", "core/analysis/parts.h", "core/edit/join.h",
     "fileio/reader.h", "fileio/qt/sheet.h",
     "engine/tool.h", "engine/qt/adapter.h", "render/renderer.h", "gui/canvas/canvas.h",
@@ -28,6 +28,17 @@ CASES = [
     ("core/model/a.cpp", "  #  include \"gui/canvas/canvas.h\"", False),
     ("core/model/a.cpp", "#include <QString>", False),
     ("core/model/a.cpp", "#include <QtCore/QString>", False),
+    # Qt's lower-case headers, bare or in their module folders, with angles
+    # or quotes; a project header of such a name and GCC's quadmath.h are no Qt.
+    ("core/model/a.cpp", "#include <qstring.h>", False),
+    ("engine/e.cpp", '#include "qglobal.h"', False),
+    ("fileio/r.cpp", "#include <q20algorithm.h>", False),
+    ("core/model/a.cpp", "#include <QtCore/qstring.h>", False),
+    ("core/model/a.cpp", "#include <qt6/QtCore/QString>", False),
+    ("fileio/qt/s.cpp", "#include <qstring.h>", True),
+    ("core/model/a.cpp", '#include "quad.h"', True),
+    ("core/model/a.cpp", "#include <quadmath.h>", True),
+    ("fileio/r.cpp", "#include <qpdf/QPDF.hh>", True),
     ("core/model/a.cpp", "#include <queue>", True),
     ("core/model/a.cpp", '#include "tests/support/paths.h"', False),
     # The rooms of core: geometry at the bottom, services on it, the model on
