@@ -1,6 +1,7 @@
 // The plain records shared by the drawing tools and their host: the kinds
 // with their titles and undo nouns, the answer of every tool step, one value
-// field at the cursor, and the options remembered between drawing commands.
+// field at the cursor and the text typed into it, and the options
+// remembered between drawing commands.
 //
 // Why one place: the canvas, the options bar and the probe read the same
 // tables the tool writes its prompts from.
@@ -113,6 +114,26 @@ struct DynField {
     Pt side{0.0, 1.0};       // world direction of the dimension line's offset
     std::optional<Pt> at;    // no segment: the box stands beside this point
     std::string unit = "mm";
+};
+
+// The text typed into a value field at the cursor, as the canvas keeps it
+// for the drawing tools and for move, copy and stretch. It stands selected
+// while it still shows the field's value and after it was refused: the next
+// character typed replaces it. A refused text stays where the user sees it,
+// and Enter refuses it again; only a key the field takes as typing (a
+// character, Backspace) makes it the user's own to go on with, so Shift
+// pressed alone for the next character leaves it selected.
+struct FieldText {
+    int idx = -1;  // the field typed into; -1 none
+    std::string text;
+    bool fresh = true;     // it still shows the field's value
+    bool refused = false;  // storing it was refused
+    bool selected() const { return fresh || refused; }
+    // A character or Backspace typed into the field.
+    void typed() {
+        fresh = false;
+        refused = false;
+    }
 };
 
 // Options remembered between the drawing commands of one canvas (never saved).

@@ -46,7 +46,9 @@ Raw xd_raw(Pt base, Pt cur) {
 
 std::map<std::string, double> xd_eff_locks(const XdFields& f, Pt base, Pt cur) {
     std::map<std::string, double> eff = f.locks;
-    if (f.idx < 0 || f.fresh) return eff;
+    // A selected text is no value being typed: a fresh one shows the live
+    // value, a refused one stays at the cursor where the user sees it.
+    if (f.idx < 0 || f.selected()) return eff;
     const std::string t = draw::strip(f.text);
     if (t.find(';') != std::string::npos || calc::is_expr(t) || blank(t)) return eff;
     const auto v = value_text::parse_num(t);
@@ -107,7 +109,10 @@ Calculator local_calculator() {
     };
 }
 
-std::optional<std::string> xd_store(XdFields& f, Pt base, Pt cur, const Calculator& calc) {
+namespace {
+
+// The open field's text locked; the refusal otherwise.
+std::optional<std::string> lock_text(XdFields& f, Pt base, Pt cur, const Calculator& calc) {
     if (f.idx < 0) return std::nullopt;
     std::string t = draw::strip(f.text);
     if (f.fresh || blank(t) || t == "=") return std::nullopt;
@@ -143,6 +148,16 @@ std::optional<std::string> xd_store(XdFields& f, Pt base, Pt cur, const Calculat
     return std::nullopt;
 }
 
+}  // namespace
+
+std::optional<std::string> xd_store(XdFields& f, Pt base, Pt cur, const Calculator& calc) {
+    // A refused text stays in its field, selected: the next value typed
+    // replaces it instead of joining it.
+    std::optional<std::string> refusal = lock_text(f, base, cur, calc);
+    f.refused = refusal.has_value();
+    return refusal;
+}
+
 std::string xd_prompt(std::string_view name, int idx) {
     const std::string_view label =
         idx == 1 ? "kąt [°] (0 = w prawo, 90 = w górę)" : "odległość (kierunek = tam, gdzie odjechano kursorem)";
@@ -161,37 +176,41 @@ XdKeyOut xd_key(XdFields& f, const XdKeyIn& k) {
         if (ch && one_of(k.text, "0123456789.,-=")) {
             f.idx = 0;
             f.text = k.text;
-            f.fresh = false;
+            f.typed();
             f.locks.erase(std::string(DIST));
             return {XdAct::Opened, {}};
         }
         if (k.key == XdKey::Enter && !f.locks.empty()) return {XdAct::Enter, {}};
         return {};
     }
+    // A fresh or refused text stands selected: what is typed next replaces
+    // it; Enter leaves a refused one to be refused again.
+    const bool selected = f.selected();
     switch (k.key) {
         case XdKey::Enter: return {XdAct::Enter, {}};
         case XdKey::Escape: f.reset(); return {XdAct::Back, {}};
         case XdKey::Backspace:
-            if (f.fresh)
+            if (selected)
                 f.text.clear();
             else
                 utf8::drop_last(f.text);
-            f.fresh = false;
+            f.typed();
             return {XdAct::Edited, {}};
         case XdKey::Other: break;
     }
     if (!ch) return {};
-    if (k.text == "=" && (f.fresh || f.text.empty())) {
+    if (k.text == "=" && (selected || f.text.empty())) {
         f.text = "=";
-        f.fresh = false;
-    } else if (f.text.starts_with('=') && !f.fresh) {
+        f.typed();
+    } else if (f.text.starts_with('=') && !selected) {
         f.text += k.text;
     } else if (one_of(k.text, "0123456789.,-;")) {
-        if (f.fresh) f.text.clear();
+        if (selected) f.text.clear();
         f.text += k.text;
-        f.fresh = false;
+        f.typed();
     } else {
         f.idx = -1;  // the locks stay; the text not stored is no longer used
+        f.refused = false;
         return {XdAct::Forward, k.text};
     }
     return {XdAct::Edited, {}};

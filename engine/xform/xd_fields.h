@@ -15,6 +15,8 @@
 // - A distance is locked positive; a negative one typed turns the angle by
 //   180° when no angle is locked (the sign is dropped when one is).
 // - Nothing here shows anything: refusals come back as the message to show.
+//   A refused text stays in its field, selected: the next character typed
+//   replaces it, Enter refuses it again.
 //
 // Example: base (0,0), cursor (30,40), "50" typed in the distance field:
 //   xd_point -> (30, 40); "-50" -> (-30, -40); "50;-20" stored -> locks
@@ -33,11 +35,10 @@
 
 namespace vm::xform {
 
-// The typing state (`xd_idx`, `xd_text`, `xd_fresh`, `xd_locks`).
-struct XdFields {
-    int idx = -1;                         // the field typed: -1 none, 0 distance, 1 angle
-    std::string text;                     // its text
-    bool fresh = true;                    // it still shows its live value: the first digit replaces it
+// The typing state (`xd_idx`, `xd_text`, `xd_fresh`, `xd_locks`): `idx`
+// -1 none, 0 distance, 1 angle; a fresh text still shows its live value and
+// a refused one stays, both selected (draw::FieldText).
+struct XdFields : draw::FieldText {
     std::map<std::string, double> locks;  // "dist" (mm, positive), "ang" (degrees as typed)
     void reset() { *this = XdFields{}; }
 };
@@ -54,8 +55,8 @@ struct Raw {
 };
 Raw xd_raw(Pt base, Pt cur);
 
-// `_xd_eff_locks`: the locks plus the number being typed (not fresh, no ";",
-// no expression; zero counts only in the angle field).
+// `_xd_eff_locks`: the locks plus the number being typed (not fresh or
+// refused, no ";", no expression; zero counts only in the angle field).
 std::map<std::string, double> xd_eff_locks(const XdFields& f, Pt base, Pt cur);
 
 // `_xd_point`: the second point the command would get now.
@@ -76,7 +77,8 @@ using Calculator = std::function<Expanded(const std::string& entry)>;
 Calculator local_calculator();
 
 // `_xd_store`: the open field's text locked. None when stored (or when there
-// is nothing to store); else the message, and the field stays as it is.
+// is nothing to store); else the message, and the field keeps its text,
+// refused: selected, so the next character typed replaces it.
 std::optional<std::string> xd_store(XdFields& f, Pt base, Pt cur, const Calculator& calc);
 
 // `_xd_prompt` of the tool named `name` while field `idx` is typed (also -1).

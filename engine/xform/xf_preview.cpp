@@ -113,7 +113,7 @@ tool::Preview XfTool::preview(const tool::Context& cx) const {
                 const auto fields = xd_fields(xd_, b, cx.cursor);
                 for (std::size_t i = 0; i < fields.size(); ++i) {
                     tool::ValueBox box =
-                        draw::value_box(fields[i], static_cast<int>(i) == xd_.idx, xd_.text, xd_.fresh);
+                        draw::value_box(fields[i], static_cast<int>(i) == xd_.idx, xd_.text, xd_.selected());
                     if (fields[i].key == DIST) box.off_px = DIST_BOX_PX;
                     pv.boxes.push_back(std::move(box));
                 }

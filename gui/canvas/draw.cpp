@@ -75,7 +75,7 @@ tool::Answer DrawRun::finish(const tool::Context&, bool silent) { return apply(t
 
 tool::Preview DrawRun::preview(const tool::Context& cx) const {
     const DynState& d = dyn_state(c_);
-    return draw::draw_preview(tool(), cx.cursor, draw::DynView{cx.dyn, d.idx, d.text, d.fresh || d.refused}, cx.polar);
+    return draw::draw_preview(tool(), cx.cursor, draw::DynView{cx.dyn, d.idx, d.text, d.selected()}, cx.polar);
 }
 
 tool::CursorRule DrawRun::cursor_rule(const tool::Context&) const { return draw::cursor_rule(tool()); }

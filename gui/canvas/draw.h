@@ -27,15 +27,10 @@ namespace vm::canvas {
 class Canvas;
 
 // The typing state of the value fields (`dyn_idx`, `dyn_text`,
-// `dyn_fresh`, `dyn_auto`).
-struct DynState {
-    int idx = -1;  // the open field, in the tool's dyn_keys order; -1 none
-    std::string text;
-    bool fresh = true;       // the value stands selected: the next digit replaces it
+// `dyn_fresh`, `dyn_auto`): `idx` in the tool's dyn_keys order; a fresh or
+// refused text stands selected (draw::FieldText).
+struct DynState : draw::FieldText {
     bool auto_open = false;  // opened by typing on the drawing, not by Tab
-    // A refused text stands selected: the next character typed replaces it
-    // (as a fresh value), while Enter refuses it again (it is still typed).
-    bool refused = false;
 };
 
 // The running drawing tool (`draw`), or null.

@@ -35,7 +35,7 @@ void show_tool_prompt(Canvas& c) {
 // go on in the command line.
 void leave_to_cmd(Canvas& c, const std::string& extra) {
     DynState& d = dyn_state(c);
-    const std::string out = (d.fresh || d.refused ? std::string() : d.text) + extra;
+    const std::string out = (d.selected() ? std::string() : d.text) + extra;
     dyn_close(c);
     emit c.forward_text(QString::fromStdString(out));
 }
@@ -59,9 +59,9 @@ bool field_key(Canvas& c, const KeyEvent& e) {
     }
     const bool expr = d.text.starts_with("=");
     // A refused text stands selected like a fresh value: what is typed next
-    // replaces it. Enter keeps it (refused again), every other key ends it.
-    const bool selected = d.fresh || d.refused;
-    if (e.key != Qt::Key_Return && e.key != Qt::Key_Enter && e.key != Qt::Key_Space) d.refused = false;
+    // replaces it. Enter keeps it (refused again), and so does a key the
+    // field does not take (Shift pressed for the next character).
+    const bool selected = d.selected();
     switch (e.key) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
@@ -80,7 +80,7 @@ bool field_key(Canvas& c, const KeyEvent& e) {
                 d.text.clear();
             else
                 utf8::drop_last(d.text);
-            d.fresh = false;
+            d.typed();
             if (d.auto_open && d.text.empty()) {
                 dyn_close(c);
                 show_tool_prompt(c);
@@ -95,13 +95,13 @@ bool field_key(Canvas& c, const KeyEvent& e) {
         leave_to_cmd(c, ch);
     } else if (ch == "=" && (selected || d.text.empty())) {
         d.text = "=";
-        d.fresh = false;
+        d.typed();
     } else if (expr && !selected) {
         d.text += ch;
     } else if (number_char(ch)) {
         if (selected) d.text.clear();
         d.text += ch;
-        d.fresh = false;
+        d.typed();
     } else if (d.auto_open && !selected && !d.text.empty()) {
         leave_to_cmd(c, ch);  // a slot's 30x10 or a relative point goes on in the command line
     } else {

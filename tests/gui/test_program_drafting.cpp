@@ -87,6 +87,51 @@ TEST_F(ProgramStart, AMoveWithADistanceTypedOnTheDrawing) {
     EXPECT_FALSE(wait_window(*p, " \\* — Vellomar 0\\.53 — Halvern$").empty()) << read_text(dir() / "program.err");
 }
 
+TEST_F(ProgramStart, ADistanceRefusedAtTheCursorIsReplacedByTheNextValueTyped) {
+    // The plate selected, M, a base point, the cursor dragged away and
+    // 3000000000 typed on the drawing: Enter refuses it (beyond the
+    // drawing's range) and the "Odległość" box shows it selected at the
+    // cursor; Shift pressed alone, as for a shifted character, then 50 and
+    // Enter: the 50 replaces the refused text and the plate moves.
+    auto p = start_program({(fs::path(test::source_dir()) / "examples" / "plate.dxf").string()});
+    const std::string w = wait_window(*p, " — Vellomar 0\\.53 — Halvern$");
+    ASSERT_FALSE(w.empty()) << read_text(dir() / "program.err");
+    QImage shot;
+    const CanvasView v = wait_screen(3000, &shot);
+    ASSERT_GT(v.canvas.width(), 800);
+    keys(w, "W S Z Return");
+    keys(w, "M Return");
+    const QPoint a = v.canvas.center(), b = a + QPoint(240, -180);
+    xdotool("mousemove " + num::int_text(a.x()) + " " + num::int_text(a.y()) + " click 1");
+    xdotool("mousemove " + num::int_text(b.x()) + " " + num::int_text(b.y()));
+    keys(w, "3 0 0 0 0 0 0 0 0 0");
+    // Around the middle of the rubber line, where the box stands once the
+    // refused text no longer pushes the second point away: the selection
+    // colour of its text strip (the selected plate shows in it too, so the
+    // strip is what comes on top of the screen before Enter).
+    const QRect around = QRect(a, b).normalized().adjusted(-40, -60, 40, 60);
+    const QRgb selected = qRgb(0x4A, 0x90, 0xD9);
+    QImage typed;
+    wait_screen(3000, &typed);
+    const long long before = test::count_near(typed, around, selected, 12);
+    keys(w, "Return");
+    long long strip = 0;
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    do {
+        std::this_thread::sleep_for(250ms);
+        if (const auto img = read_xwd(dir() / "fb" / "Xvfb_screen0")) {
+            shot = *img;
+            strip = test::count_near(shot, around, selected, 12) - before;
+        }
+    } while (strip < 600 && std::chrono::steady_clock::now() < end);
+    const fs::path png = save_shot(shot, "move_refused_distance_selected.png");
+    EXPECT_GE(strip, 600) << png;  // a strip of about 90 × 16 px behind the white digits
+    keys(w, "shift");
+    keys(w, "5 0 Return");
+    // The move is one undo step: the window's title marks the drawing changed.
+    EXPECT_FALSE(wait_window(*p, " \\* — Vellomar 0\\.53 — Halvern$").empty()) << read_text(dir() / "program.err");
+}
+
 // Bright pixels of one colour family in a box: their bounding box.
 QRect box_of(const QImage& img, const QRect& r, QRgb want, int tol) {
     int x0 = r.right(), y0 = r.bottom(), x1 = -1, y1 = -1;

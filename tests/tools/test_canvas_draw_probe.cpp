@@ -113,6 +113,24 @@ TEST(CanvasDraw, ARefusedValueStandsSelectedAndTheNextValueReplacesIt) {
     EXPECT_EQ(r[9]["signals"], forward("x"));
 }
 
+// A key the field does not take (Home here, Shift pressed alone for the
+// next character on a real keyboard) leaves a refused value selected: the
+// next digit still replaces it.
+TEST(CanvasDraw, AKeyTheFieldDoesNotTakeLeavesARefusedValueSelected) {
+    std::string keys = LINE_AT_ORIGIN;
+    for (const char ch : std::string("3000000000")) keys += std::string("key ") + ch + "\n";
+    const std::size_t at = static_cast<std::size_t>(std::count(keys.begin(), keys.end(), '\n'));
+    const auto r = drive("", keys + "key Enter\nkey Home\nkey 5\nkey Enter\ndoc\n");
+    ASSERT_EQ(r.size(), at + 6);
+    EXPECT_EQ(r[at + 1]["prompt"], "Wartość poza zakresem rysunku (dalej niż 1000 km od początku układu).");
+    EXPECT_EQ(r[at + 2]["dyn"]["text"], "3000000000");
+    EXPECT_EQ(r[at + 3]["dyn"]["text"], "5");
+    const auto end = line_end(r[at + 5]);
+    ASSERT_EQ(end.size(), 2u);
+    EXPECT_NEAR(end[0], 3, 1e-9);
+    EXPECT_NEAR(end[1], 4, 1e-9);
+}
+
 // Every row of the keys of an open field, in the order they are asked. All
 // cases run in one canvas, each from a new line tool and ended by three
 // Esc (the field, the tool, the selection) and its own restoring keys.

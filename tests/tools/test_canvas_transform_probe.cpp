@@ -211,6 +211,80 @@ TEST(CanvasTransform, FiftyTypedOnTheDrawingMovesExactlyFiftyTowardsTheCursor) {
     EXPECT_NEAR(p2[1], 40, 1e-9);
 }
 
+// A value the distance field refuses stays there, selected, as the drawing
+// tools' fields keep theirs: the next value typed replaces it instead of
+// joining it ("3000000000" then 5 is 5, not 30000000005), also after a key
+// the field does not take (Home); Enter refuses it again. Move, copy and
+// stretch, each from the base (0, 0) with the cursor at (60, 80).
+TEST(CanvasTransform, ARefusedDistanceStandsSelectedAndTheNextValueReplacesIt) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> start;
+        std::string typed;
+        std::string refusal;
+        std::string done;
+        int id;  // the line that lands 5 mm towards the cursor
+        const char* end;
+        std::vector<double> at;
+    };
+    const std::string beyond = "Wartość poza zakresem rysunku (dalej niż 1000 km od początku układu).";
+    const std::vector<Case> cases = {
+        {"move beyond the drawing's range",
+         {"select 1", "cmd M"},
+         "3000000000",
+         beyond,
+         "Przesunięto 1 obj. o (3,00; 4,00)",
+         1,
+         "p1",
+         {3, 4}},
+        {"copy of a zero distance",
+         {"select 1", "cmd CO"},
+         "0",
+         "Odległość nie może być zerowa.",
+         "Skopiowano 1 obj. o (3,00; 4,00)",
+         4,
+         "p1",
+         {3, 4}},
+        {"stretch with a calculator error",
+         {"run stretch", "cmd 120,60", "cmd 80,-10"},
+         "=1/0",
+         "Dzielenie przez zero.",
+         "Rozciągnięto 2 obj. o (3,00; 4,00)",
+         1,
+         "p2",
+         {103, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Script s;
+        for (const std::string& l : c.start) s.add(l);
+        s.add("cmd 0,0");
+        s.add("move 60,80");
+        for (const char ch : c.typed) s.add(std::string("key ") + ch);
+        const auto refused = s.add("key Enter");
+        const auto again = s.add("key Enter");
+        const auto home = s.add("key Home");
+        const auto five = s.add("key 5");
+        const auto enter = s.add("key Enter");
+        const auto doc = s.add("doc");
+        const auto r = drive(THREE, s);
+        ASSERT_EQ(r.size(), s.lines.size() + 1);
+        for (const auto at : {refused, again, home}) {
+            EXPECT_EQ(r[at]["prompt"], c.refusal) << at;
+            EXPECT_EQ(r[at]["xd"]["key"], "dist") << at;
+            EXPECT_EQ(r[at]["xd"]["text"], c.typed) << at;
+        }
+        EXPECT_EQ(r[five]["xd"]["text"], "5");
+        EXPECT_EQ(r[enter]["prompt"], c.done);
+        EXPECT_EQ(r[enter]["undo"]["count"], 1);
+        EXPECT_FALSE(r[enter].contains("xd"));
+        const auto p = pt(entity(r[doc], c.id), c.end);
+        ASSERT_EQ(p.size(), 2u);
+        EXPECT_NEAR(p[0], c.at[0], 1e-9);
+        EXPECT_NEAR(p[1], c.at[1], 1e-9);
+    }
+}
+
 // Every case runs from a new move of line 1 from (0, 0), the cursor at
 // (60, 80), and ends with Esc until the command is over.
 TEST(CanvasTransform, KeysAndTabOfTheFields) {

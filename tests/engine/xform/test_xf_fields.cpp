@@ -301,6 +301,96 @@ TEST(XfFields, ZeroIsRefusedAndNothingMoves) {
     EXPECT_EQ(m.click({60, 80}), "Przesunięto 1 obj. o (1,20; 1,60)");
 }
 
+// A refused text stays in its field, shown selected, as the drawing tools'
+// fields keep theirs: the next character typed replaces it instead of
+// joining it ("3000000000" then 5 is 5, not 30000000005), Enter refuses it
+// again, and a key the field does not take (Shift alone) leaves it selected.
+TEST(XfFields, ARefusedValueStandsSelectedAndTheNextValueReplacesIt) {
+    struct Case {
+        const char* typed;
+        const char* refusal;
+    };
+    const std::vector<Case> cases = {
+        {"3000000000", "Wartość poza zakresem rysunku (dalej niż 1000 km od początku układu)."},
+        {"0", "Odległość nie może być zerowa."},
+        {"0;0", "Wektor jako dx;dy, np. 50;-20."},
+        {"=1/0", "Dzielenie przez zero."},
+        {"-.", "„-.” to nie liczba."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Moving m;
+        m.type(c.typed);
+        EXPECT_FALSE(m.xd.selected());
+        EXPECT_FALSE(m.tool->preview(m.cx()).boxes[0].fresh);
+        EXPECT_EQ(m.key(XdKey::Enter), c.refusal);
+        EXPECT_EQ(m.xd.text, c.typed);
+        EXPECT_TRUE(m.xd.selected());
+        // Painted selected at the cursor: the refused text is no value.
+        const tool::Preview pv = m.tool->preview(m.cx());
+        EXPECT_TRUE(pv.boxes[0].fresh);
+        EXPECT_EQ(pv.boxes[0].text, c.typed);
+        EXPECT_EQ(pv.boxes[0].b, (Pt{60, 80}));
+        EXPECT_EQ(xd_point(m.xd, Pt{0, 0}, m.cursor), (Pt{60, 80}));
+        // Enter again: the same text, refused again, still selected.
+        EXPECT_EQ(m.key(XdKey::Enter), c.refusal);
+        EXPECT_TRUE(m.xd.selected());
+        m.key(XdKey::Other, "");  // Shift pressed for the next character
+        EXPECT_TRUE(m.xd.selected());
+        m.type("5");
+        EXPECT_EQ(m.xd.text, "5");
+        EXPECT_FALSE(m.xd.selected());
+        m.type("0");
+        EXPECT_EQ(m.xd.text, "50");
+        EXPECT_EQ(m.key(XdKey::Enter), "Przesunięto 1 obj. o (30,00; 40,00)");
+        EXPECT_EQ(m.undo.count(), 1u);
+    }
+    // Backspace empties a refused text, "=" starts an expression over it,
+    // a letter goes on alone to the command line.
+    struct After {
+        XdKeyIn key;
+        XdAct act;
+        int idx;
+        const char* text;
+        const char* forward;
+    };
+    const std::vector<After> after = {
+        {{XdKey::Backspace, ""}, XdAct::Edited, 0, "", ""},
+        {{XdKey::Other, "="}, XdAct::Edited, 0, "=", ""},
+        {{XdKey::Other, ";"}, XdAct::Edited, 0, ";", ""},
+        {{XdKey::Other, "x"}, XdAct::Forward, -1, "", "x"},
+    };
+    for (const After& a : after) {
+        SCOPED_TRACE(a.key.text);
+        Moving m;
+        m.type("0");
+        m.key(XdKey::Enter);
+        ASSERT_TRUE(m.xd.refused);
+        const XdKeyOut out = xd_key(m.xd, a.key);
+        EXPECT_EQ(out.act, a.act);
+        EXPECT_EQ(out.forward, a.forward);
+        EXPECT_EQ(m.xd.idx, a.idx);
+        if (a.idx >= 0) {
+            EXPECT_EQ(m.xd.text, a.text);
+        }
+        EXPECT_FALSE(m.xd.refused);
+    }
+    // A value the command line's Tab hands over and the field refuses stands
+    // selected too; Tab and a click refuse it again and keep it so.
+    Moving t;
+    EXPECT_EQ(t.apply(t.tool->xd_take_text(t.cx(), "3000000000").answer),
+              "Wartość poza zakresem rysunku (dalej niż 1000 km od początku układu).");
+    EXPECT_TRUE(t.xd.selected());
+    t.apply(t.tool->xd_tab(t.cx()).answer);
+    EXPECT_TRUE(t.xd.selected());
+    t.click({60, 80});
+    EXPECT_TRUE(t.xd.selected());
+    EXPECT_EQ(t.xd.text, "3000000000");
+    t.type("7");
+    EXPECT_EQ(t.xd.text, "7");
+    EXPECT_EQ(t.undo.count(), 0u);
+}
+
 TEST(XfFields, TabLocksTheAngleAndAClickTakesTheCursorsDistance) {
     Moving m;
     xform::FieldAnswer fa = m.tool->xd_tab(m.cx(), true);
