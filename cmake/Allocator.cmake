@@ -8,7 +8,9 @@ macro(vm_allocator target)
   if(VM_JEMALLOC AND NOT VM_SANITIZE)
     pkg_check_modules(JEMALLOC IMPORTED_TARGET jemalloc)
     if(JEMALLOC_FOUND)
-      target_compile_definitions(${target} PRIVATE VM_JEMALLOC)
+      # Seen by every user, so that tuning meant for the C library's
+      # allocator (gui/reading/file_read.cpp) is left out where it is unused.
+      target_compile_definitions(${target} PUBLIC VM_JEMALLOC)
       target_link_libraries(${target} PUBLIC PkgConfig::JEMALLOC)
       # The options live in a static library's member that nothing calls.
       target_link_options(${target} INTERFACE "LINKER:--undefined=malloc_conf")

@@ -12,7 +12,7 @@
 #include <system_error>
 #include <thread>
 
-#if defined(__GLIBC__)
+#if defined(__GLIBC__) && !defined(VM_JEMALLOC)
 #include <malloc.h>
 #endif
 
@@ -52,12 +52,13 @@ void slow_down() {
 // may run at once before later ones wait for a free thread.
 QThreadPool& pool() {
     static QThreadPool* const p = [] {
-#if defined(__GLIBC__)
-        // A drawing read on one of these threads is freed on the window's
-        // when its tab closes; without a pad the C library's thread heap
-        // gives the freed pages back at once and the next read maps them
-        // again. (No effect where jemalloc allocates: it keeps freed pages
-        // for a while by itself.)
+#if defined(__GLIBC__) && !defined(VM_JEMALLOC)
+        // Only where the C library allocates (a build without jemalloc,
+        // cmake/Allocator.cmake): a drawing read on one of these threads is
+        // freed on the window's when its tab closes, and without a pad the
+        // C library's thread heap gives the freed pages back at once and the
+        // next read maps them again. jemalloc keeps freed pages for a while
+        // by itself and never reads this setting.
         mallopt(M_TOP_PAD, 16 << 20);
 #endif
         auto* threads = new QThreadPool;
