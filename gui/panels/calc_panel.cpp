@@ -229,6 +229,9 @@ QWidget* CalcPanel::build_mass(QWidget* parent) {
     sp_n_->setProperty("key", "n");
 
     lbl_mass_ = new QLabel("—", group);
+    // The incomplete-input text in one line is wider than the side panel at
+    // its narrowest; it wraps instead of cutting the keypad's right column.
+    lbl_mass_->setWordWrap(true);
     lbl_mass_->setStyleSheet("font-size: 13px; font-weight: bold;");
     lbl_mass_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     form->addRow("Masa:", lbl_mass_);

@@ -7,10 +7,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QTest>
 
@@ -18,6 +20,8 @@
 #include <vector>
 
 #include "gui/panels/calc_panel.h"
+#include "gui/panels/side_panel.h"
+#include "gui/theme.h"
 #include "support/qt_print.h"
 
 namespace vm::panels {
@@ -287,6 +291,54 @@ TEST(CalcPanel, LongResultsAndMessagesKeepThePageWidth) {
         t.step("k:Enter");
         QApplication::processEvents();
         EXPECT_EQ(t.c.minimumSizeHint().width(), empty) << text;
+    }
+}
+
+// Docked beside the drawing the page is as wide as the side panel, which
+// the user may narrow down to the panel's minimum. There, in the window's
+// look and with the scroll bar shown, every control of the page lies whole
+// inside it, the keypad's right column with "=" and the "Z zaznaczenia"
+// button too: the page scrolls only up and down, so what reaches past its
+// right edge is cut off. The page is widest before any mass is computed.
+TEST(CalcPanel, TheEmptyPageFitsTheSidePanelAtItsNarrowest) {
+    SidePanel side;
+    side.setStyleSheet(theme::window_style_sheet());
+    auto* calc = new CalcPanel;
+    side.add_page("calc", calc, "calc", "Kalkulator");
+    side.configure({"calc"}, {"calc"});
+    side.show();
+    auto* scroll = calc->findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    QWidget* view = scroll->viewport();
+    QWidget* content = scroll->widget();
+    for (const int height : {500, 900}) {
+        side.resize(side.minimumSizeHint().width(), height);
+        QApplication::processEvents();
+        SCOPED_TRACE(height);
+        EXPECT_LE(content->minimumSizeHint().width(), view->width());
+        int controls = 0;
+        for (QWidget* w : content->findChildren<QWidget*>()) {
+            // The page's own controls: those in its two groups.
+            if (!w->isVisible() || !qobject_cast<QGroupBox*>(w->parentWidget())) continue;
+            ++controls;
+            const QRect r(w->mapTo(view, QPoint(0, 0)), w->size());
+            const auto* b = qobject_cast<QPushButton*>(w);
+            const auto* l = qobject_cast<QLabel*>(w);
+            const std::string name = (b   ? b->text()
+                                      : l ? l->text()
+                                          : QString(w->metaObject()->className()))
+                                         .toStdString();
+            EXPECT_GE(r.left(), 0) << name;
+            EXPECT_LE(r.right(), view->width() - 1) << name;
+            EXPECT_GE(w->width(), std::min(w->minimumSizeHint().width(), w->sizeHint().width())) << name;
+        }
+        EXPECT_GE(controls, static_cast<int>(KEYPAD.size()) + 15);
+        QPushButton* eq = calc->key_button("=");
+        EXPECT_LE(eq->mapTo(view, QPoint(eq->width(), 0)).x(), view->width());
+        // The incomplete-input text wraps within its column, whole.
+        QLabel* mass = calc->mass_label();
+        EXPECT_EQ(mass->text(), qstr(MASS_MISSING));
+        EXPECT_GE(mass->height(), mass->heightForWidth(mass->width()));
     }
 }
 
