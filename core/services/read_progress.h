@@ -97,7 +97,5 @@ inline bool tell(std::uint64_t pos) { return !detail::current.control || detail:
 inline void check() {
     if (Control* c = detail::current.control) detail::checked(*c);
 }
-// Whether this thread reads under a Scope.
-inline bool watched() { return detail::current.control != nullptr; }
 
 }  // namespace vm::read_progress

@@ -20,7 +20,6 @@ using read_progress::Scope;
 using read_progress::Stopped;
 
 TEST(ReadProgress, WithoutAScopeEverySeamIsQuiet) {
-    EXPECT_FALSE(read_progress::watched());
     EXPECT_NO_THROW(read_progress::at(10));
     EXPECT_NO_THROW(read_progress::fraction(0.5));
     EXPECT_NO_THROW(read_progress::check());
@@ -31,7 +30,6 @@ TEST(ReadProgress, ThePositionIsAShareOfTheFileThatNeverGoesBack) {
     Control c;
     {
         Scope s(c, 1000);
-        EXPECT_TRUE(read_progress::watched());
         read_progress::at(450);
         EXPECT_EQ(c.percent(), 45);
         read_progress::at(100);  // a second pass over the file: stays
@@ -41,7 +39,10 @@ TEST(ReadProgress, ThePositionIsAShareOfTheFileThatNeverGoesBack) {
         read_progress::at(5000);  // past the end: the whole
         EXPECT_EQ(c.percent(), 100);
     }
-    EXPECT_FALSE(read_progress::watched());
+    // The Scope gone, the seams no longer reach its Control.
+    c.stop();
+    EXPECT_NO_THROW(read_progress::check());
+    EXPECT_TRUE(read_progress::tell(10));
     Control unknown;
     Scope s(unknown, 0);  // a size that could not be read
     read_progress::at(450);
