@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 
@@ -92,7 +93,18 @@ constexpr Switch SWITCHES[] = {
          });
      }},
     {"slow-read",
-     [](MainWindow*) { reading::testing::set_slow(SLOW_READ); },
+     [](MainWindow*) {
+         const char* gate = std::getenv(READ_GATE_ENV.data());
+         if (!gate || !*gate) {
+             reading::testing::set_slow(SLOW_READ);
+             return;
+         }
+         reading::testing::hold_reads_until(backup::fs_path(gate), [](const std::filesystem::path& read, bool stopped) {
+             std::fprintf(stderr, "%s: odczyt „%s” %s\n", READ_GATE_ENV.data(),
+                          backup::utf8_path(read.filename()).c_str(),
+                          stopped ? "przerwany przed otwarciem bramki" : "puszczony dalej");
+         });
+     },
      true},
     {"write",
      [](MainWindow*) {

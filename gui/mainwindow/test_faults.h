@@ -11,9 +11,15 @@
 //   write       every file the program writes fails as on a full disk
 //   slow-read   every file the window reads takes SLOW_READ longer, its
 //               progress moving and a stop heard all the while (a slow
-//               disk, a huge drawing)
+//               disk, a huge drawing); with VM_TEST_READ_GATE naming a
+//               file, every read instead waits until that file exists (a
+//               test creates it once it has looked at the window while the
+//               file is read), its progress at the first tenth and a stop
+//               heard, and standard error says as each read leaves the wait
+//               whether it went on or was stopped
 //
 //   VM_TEST_FAULT=paint,worker vellomar plate.dxf
+//   VM_TEST_FAULT=slow-read VM_TEST_READ_GATE=/tmp/t/otworz vellomar plate.dxf
 #pragma once
 
 #include <chrono>
@@ -29,6 +35,7 @@ namespace vm::test_faults {
 
 inline constexpr std::string_view ENV = "VM_TEST_FAULT";
 inline constexpr std::chrono::milliseconds SLOW_READ{8000};
+inline constexpr std::string_view READ_GATE_ENV = "VM_TEST_READ_GATE";
 
 // The names of the variable's text, trimmed, empty ones dropped.
 std::vector<std::string> names(std::string_view text);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -29,14 +30,43 @@ namespace {
 std::atomic<long long> slow_ms{0};
 std::atomic<bool> held{false};
 
-// The test's latch, then its slow disk: the first tenths of the progress
-// in 50 ms steps.
-void slow_down() {
-    if (held.load()) read_progress::fraction(0.1);
-    while (held.load()) {
-        read_progress::check();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+// The latch of a test in another process: the file it creates, and what
+// hears of each read leaving. Each read looks it up once, as it begins.
+struct Gate {
+    std::filesystem::path file;
+    testing::Left left;
+};
+std::mutex gate_mutex;
+std::shared_ptr<const Gate> gate;
+
+std::shared_ptr<const Gate> current_gate() {
+    const std::lock_guard lock(gate_mutex);
+    return gate;
+}
+
+bool latched(const Gate* g) {
+    if (held.load()) return true;
+    std::error_code ec;
+    return g && !std::filesystem::exists(g->file, ec);
+}
+
+// The test's latch (held here, or until another process's file appears),
+// then its slow disk: the first tenths of the progress in 50 ms steps.
+void slow_down(const std::filesystem::path& read) {
+    const std::shared_ptr<const Gate> g = current_gate();
+    bool waited = false;
+    try {
+        while (latched(g.get())) {
+            if (!waited) read_progress::fraction(0.1);
+            waited = true;
+            read_progress::check();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    } catch (const read_progress::Stopped&) {
+        if (g && g->left) g->left(read, true);
+        throw;
     }
+    if (waited && g && g->left) g->left(read, false);
     const long long total = slow_ms.load();
     if (total <= 0) return;
     constexpr long long STEP = 50;
@@ -84,8 +114,12 @@ struct FileRead::Job {
 
 namespace testing {
 void set_slow(std::chrono::milliseconds ms) { slow_ms = ms.count(); }
-std::chrono::milliseconds slow() { return std::chrono::milliseconds(slow_ms.load()); }
 void hold_reads(bool h) { held = h; }
+void hold_reads_until(std::filesystem::path file, Left left) {
+    auto g = file.empty() ? nullptr : std::make_shared<const Gate>(Gate{std::move(file), std::move(left)});
+    const std::lock_guard lock(gate_mutex);
+    gate = std::move(g);
+}
 }  // namespace testing
 
 FileRead::FileRead(std::filesystem::path path, Work work, QObject* parent, std::string log_title)
@@ -121,7 +155,7 @@ void FileRead::start() {
     done_ = done->get_future();
     job_ = std::make_shared<Job>();
     job_->runnable = QRunnable::create(crash::guarded([this, job = job_, control = control_, work = std::move(work_),
-                                                       total, done]() mutable {
+                                                       total, done, read = path_]() mutable {
         // Taken off the queue after this thread had picked it up: the read
         // has ended already and may be gone.
         if (int queued = Job::Queued; !job->state.compare_exchange_strong(queued, Job::Running)) return;
@@ -132,7 +166,7 @@ void FileRead::start() {
         {
             read_progress::Scope scope(*control, total);
             try {
-                slow_down();
+                slow_down(read);
                 work();
             } catch (const read_progress::Stopped&) {
                 end = End::Stopped;

@@ -107,11 +107,18 @@ namespace testing {
 // moving through the first tenths, a stop heard at each step, and then
 // reads (a slow disk, a huge file). 0 turns it off.
 void set_slow(std::chrono::milliseconds ms);
-std::chrono::milliseconds slow();
 // Test-only latch: while held, every read waits before its work (and the
 // slow disk's time), its progress at the first tenth and a stop heard,
 // until the test lets the reads go on (false).
 void hold_reads(bool held);
+// The same latch for a test in another process (the program it started):
+// every read waits as a held one does until `file` exists, which the test
+// creates to let the reads go on; an empty path takes the latch away.
+// `left`, when given, is called on the read's thread as a read leaves the
+// latch, with the file read and whether a stop took it away (a test then
+// knows the stop reached the read, which ends Stopped).
+using Left = std::function<void(const std::filesystem::path& read, bool stopped)>;
+void hold_reads_until(std::filesystem::path file, Left left = {});
 }  // namespace testing
 
 }  // namespace vm::reading

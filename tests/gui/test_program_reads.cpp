@@ -1,8 +1,9 @@
 // Closing the real program while a file is read, on a virtual display
 // (Xvfb, program_on_display.h): Ctrl+Q asks about the unsaved drawing, and
 // its "Anuluj" (Esc in the box) keeps the window with the read going on:
-// the file opens in a tab of its own, its drawing shown. The program reads
-// on the test's slow disk (VM_TEST_FAULT=slow-read).
+// the file opens in a tab of its own, its drawing shown. The program's reads
+// wait until the test lets them go on (VM_TEST_FAULT=slow-read with
+// VM_TEST_READ_GATE).
 
 #include "program_on_display.h"
 #include "support/files.h"
@@ -27,16 +28,27 @@ protected:
         };
         return QRect(value("X"), value("Y"), value("WIDTH"), value("HEIGHT"));
     }
+    // Until no visible window has that name (or 30 s have passed); whether
+    // it went.
+    bool wait_gone(const std::string& name) const {
+        const auto end = std::chrono::steady_clock::now() + 30s;
+        while (!xdotool("search --onlyvisible --name '" + name + "'").empty()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(100ms);
+        }
+        return true;
+    }
 };
 
 TEST_F(ProgramReads, CtrlQCalledOffWhileAFileIsReadLetsTheFileOpen) {
     const std::string plate = (fs::path(test::source_dir()) / "examples" / "plate.dxf").string();
     const std::string title = " — Vellomar 0\\.53 — Halvern$";
-    auto p = start_program({plate}, {"VM_TEST_FAULT=slow-read"});
+    const fs::path gate = dir() / "otworz";
+    auto p = start_program({plate}, {"VM_TEST_FAULT=slow-read", "VM_TEST_READ_GATE=" + gate.string()});
     const std::string w = wait_window(*p, "^Nowy 1" + title);
     ASSERT_FALSE(w.empty()) << read_text(dir() / "program.err");
     // A line drawn with the mouse while the file is read for this tab: the
-    // drawing the close asks about. At once, before the slow read ends.
+    // drawing the close asks about.
     const QRect window = geometry_of(w);
     const QPoint middle = window.center();
     keys(w, "L Return");
@@ -54,13 +66,17 @@ TEST_F(ProgramReads, CtrlQCalledOffWhileAFileIsReadLetsTheFileOpen) {
     // Still read while the question is up: nothing opened underneath it.
     EXPECT_EQ(xdotool("getwindowname " + w), "Nowy 1 * — Vellomar 0.53 — Halvern\n");
 
-    // "Anuluj" clicked (the button with the red cross): the window stays,
-    // the read goes on and its file opens.
+    // "Anuluj" clicked (the button with the red cross): the window stays
+    // and the read goes on; let go, its file opens.
     const QRect box = geometry_of(asked);
     const QRect cross = test::box_near(shot, box, QColor(0xD0, 0x20, 0x20), 60);
     ASSERT_TRUE(cross.isValid() && cross.right() > box.center().x()) << "no Anuluj button in the box";
     xdotool("mousemove " + num::int_text(cross.center().x() + 10) + " " + num::int_text(cross.center().y()) +
             " click 1");
+    ASSERT_TRUE(wait_gone("^Niezapisane zmiany$")) << "the box stayed";
+    EXPECT_TRUE(p->running());
+    EXPECT_EQ(xdotool("getwindowname " + w), "Nowy 1 * — Vellomar 0.53 — Halvern\n");
+    test::write_file(gate, "");
     const std::string opened = wait_window(*p, "^plate\\.dxf" + title);
     const CanvasView v = wait_screen(3000, &shot);
     const fs::path png = save_shot(shot, "program_close_called_off_file_opened.png");

@@ -6,6 +6,7 @@
 // display.
 
 #include "program_on_display.h"
+#include "support/files.h"
 
 namespace vm {
 namespace {
@@ -73,36 +74,52 @@ TEST_F(ProgramStart, TestFaultSwitchesMeetTheCrashHandlingAndTheProgramGoesOn) {
               std::string::npos);
 }
 
+// Runs until `file` holds `text` (or 30 s have passed); whether it does.
+bool wait_for_text(const fs::path& file, const std::string& text) {
+    const auto end = std::chrono::steady_clock::now() + 30s;
+    while (read_text(file).find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(100ms);
+    }
+    return true;
+}
+
 TEST_F(ProgramStart, AFileBeingReadLeavesTheWindowAnsweringAndEscStopsIt) {
     const std::string plate = (fs::path(test::source_dir()) / "examples" / "plate.dxf").string();
     const std::string title = " — Vellomar 0\\.53 — Halvern$";
+    // The program's reads wait until the test creates this file.
+    const fs::path gate = dir() / "otworz";
+    const std::vector<std::string> held{"VM_TEST_FAULT=slow-read", "VM_TEST_READ_GATE=" + gate.string()};
     {
-        // The file read on the test's slow disk: the window is up and takes
-        // Ctrl+N (a second tab) before the read has ended, for the drawing
-        // then comes into the first tab, which it shows.
-        auto p = start_program({plate}, {"VM_TEST_FAULT=slow-read"});
+        // The window is up and takes Ctrl+N (a second tab) while the file is
+        // read; the drawing then comes into the first tab, which it shows.
+        auto p = start_program({plate}, held);
         const std::string w = wait_window(*p, "^Nowy 1" + title);
         ASSERT_FALSE(w.empty()) << read_text(dir() / "program.err");
-        // The key at once: on a loaded machine the settled screen alone may
-        // take longer than the read.
         keys(w, "ctrl+n");
         EXPECT_FALSE(wait_window(*p, "^Nowy 2" + title).empty()) << "the key taken while the file is read";
         QImage shot;
         wait_screen(0, &shot);
         save_shot(shot, "program_reading.png");
+        test::write_file(gate, "");
         EXPECT_FALSE(wait_window(*p, "^plate\\.dxf" + title).empty()) << "the drawing came after the key";
+        EXPECT_NE(read_text(dir() / "program.err").find("odczyt „plate.dxf” puszczony dalej"), std::string::npos);
         keys(w, "ctrl+q");
         EXPECT_EQ(p->wait_for(20s), std::optional<int>(0)) << read_text(dir() / "program.err");
     }
     fs::remove(dir() / "data" / "ostatnie_pliki.json");
+    fs::remove(gate);
     {
-        // Esc on the drawing while the file is read: nothing is opened.
-        auto p = start_program({plate}, {"VM_TEST_FAULT=slow-read"});
+        // Esc on the drawing while the file is read: the stop reaches the
+        // read, which then ends stopped whatever comes after, and nothing
+        // is opened.
+        auto p = start_program({plate}, held);
         const std::string w = wait_window(*p, "^Nowy 1" + title);
         ASSERT_FALSE(w.empty()) << read_text(dir() / "program.err");
         keys(w, "Escape");
-        // Past the time the read would have taken: still the empty drawing.
-        std::this_thread::sleep_for(std::chrono::milliseconds(9000));
+        EXPECT_TRUE(wait_for_text(dir() / "program.err", "odczyt „plate.dxf” przerwany przed otwarciem bramki"))
+            << read_text(dir() / "program.err");
+        test::write_file(gate, "");
         QImage shot;
         wait_screen(0, &shot);
         const fs::path png = save_shot(shot, "program_read_stopped.png");
@@ -110,6 +127,7 @@ TEST_F(ProgramStart, AFileBeingReadLeavesTheWindowAnsweringAndEscStopsIt) {
         keys(w, "ctrl+q");
         EXPECT_EQ(p->wait_for(20s), std::optional<int>(0)) << read_text(dir() / "program.err");
         EXPECT_EQ(read_text(dir() / "data" / "ostatnie_pliki.json").find("plate.dxf"), std::string::npos);
+        EXPECT_EQ(read_text(dir() / "program.err").find("puszczony dalej"), std::string::npos);
     }
 }
 

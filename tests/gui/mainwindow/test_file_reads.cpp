@@ -1,5 +1,5 @@
-// The window while a file is read on a thread of its own: slowed by the
-// test's slow disk (the fault switch slow-read), the read leaves the window
+// The window while a file is read on a thread of its own: held by the
+// test's latch (the fault switch slow-read's), the read leaves the window
 // answering (a key typed, a repaint, a timer's ticks all come while it
 // runs), shows "Wczytywanie plate.dxf… N %" with "Przerwij" beside it, and
 // ends with the drawing a read on the window's thread gave. Esc and the
@@ -17,7 +17,6 @@
 #include "fileio/import_dispatch.h"
 #include "gui/cmdline/command_line.h"
 #include "gui/mainwindow/file_reads.h"
-#include "gui/mainwindow/test_faults.h"
 #include "gui/mainwindow/window_fixture.h"
 #include "gui/reading/file_read.h"
 
@@ -42,7 +41,6 @@ protected:
 class WindowReads : public FileFlowsTest {
 protected:
     void TearDown() override {
-        reading::testing::set_slow(0ms);
         reading::testing::hold_reads(false);
         FileFlowsTest::TearDown();
     }
@@ -65,7 +63,8 @@ nlohmann::ordered_json contents(const Document& d) {
 }
 
 TEST_F(WindowReads, ASlowReadLeavesTheWindowAnsweringAndEndsWithTheDrawingAReadGaveBefore) {
-    reading::testing::set_slow(test_faults::SLOW_READ);
+    // The read waits at the test's latch until everything below is seen.
+    reading::testing::hold_reads(true);
     const fs::path p = plate_copy();
     PaintCount paints(&w->canvas());
     int ticks = 0;
@@ -91,17 +90,18 @@ TEST_F(WindowReads, ASlowReadLeavesTheWindowAnsweringAndEndsWithTheDrawingAReadG
     loop_until([&] { return paints.paints > before; });
     EXPECT_GT(paints.paints, before);
     EXPECT_TRUE(w->reads().busy());
-    // The progress moves in the prompt line.
-    loop_until([&] { return !prompt().startsWith("Wczytywanie plate.dxf… 0 %"); });
+    // The progress moves in the prompt line: the held read stands at its
+    // first tenth.
+    loop_until([&] { return prompt() == "Wczytywanie plate.dxf… 10 %"; });
     EXPECT_TRUE(w->reads().busy());
-    EXPECT_TRUE(prompt().startsWith("Wczytywanie plate.dxf… ")) << prompt().toStdString();
-    // The event loop keeps turning: a timer of 10 ms ticks many times before
-    // the read of seconds ends (a loaded machine slows the turns, it does
-    // not stop them).
+    EXPECT_EQ(prompt(), "Wczytywanie plate.dxf… 10 %");
+    // The event loop keeps turning: a timer of 10 ms ticks many times while
+    // the file is read.
     loop_until([&] { return ticks > 20; });
     EXPECT_GT(ticks, 20) << "the event loop turned while the file was read";
     EXPECT_TRUE(w->reads().busy());
 
+    reading::testing::hold_reads(false);
     w->finish_reads();
     EXPECT_FALSE(stop_button().isVisible());
     EXPECT_EQ(tab_texts(), QStringList{"plate.dxf"});
@@ -122,9 +122,10 @@ TEST_F(WindowReads, ASlowReadLeavesTheWindowAnsweringAndEndsWithTheDrawingAReadG
 TEST_F(WindowReads, EscAndTheStopButtonStopAReadAndLeaveEverythingAsItWas) {
     enum class How { EscOnDrawing, EscInCommandLine, Button };
     const fs::path p = plate_copy();
+    // The reads wait at the test's latch until stopped.
+    reading::testing::hold_reads(true);
     for (How how : {How::EscOnDrawing, How::EscInCommandLine, How::Button}) {
         SCOPED_TRACE(static_cast<int>(how));
-        reading::testing::set_slow(test_faults::SLOW_READ);
         w->open_file(p);
         ASSERT_TRUE(w->reads().busy());
         if (how == How::EscOnDrawing) QTest::keyClick(&w->canvas(), Qt::Key_Escape);
@@ -140,31 +141,34 @@ TEST_F(WindowReads, EscAndTheStopButtonStopAReadAndLeaveEverythingAsItWas) {
         EXPECT_FALSE(stop_button().isVisible());
     }
     // Esc while a command runs belongs to the command: the read goes on.
-    reading::testing::set_slow(1500ms);
     w->canvas().run("draw:line");
     ASSERT_FALSE(w->canvas().idle());
     w->open_file(p);
     QTest::keyClick(&w->canvas(), Qt::Key_Escape);
     EXPECT_TRUE(w->canvas().idle());
     EXPECT_TRUE(w->reads().busy());
+    EXPECT_TRUE(stop_button().isVisible());
+    reading::testing::hold_reads(false);
     w->finish_reads();
     EXPECT_EQ(tab_texts(), QStringList{"plate.dxf"});
 }
 
 TEST_F(WindowReads, ATabsReadsWaitInOrderAndAnOpenFileIsNotReadTwice) {
-    reading::testing::set_slow(300ms);
+    reading::testing::hold_reads(true);
     const fs::path a = plate_copy("a.dxf"), b = plate_copy("b.dxf");
     w->open_file(a);
     w->open_file(b);
     w->open_file(a);  // asked again before it is read
     EXPECT_TRUE(w->reads().reading(w->tab()));
+    reading::testing::hold_reads(false);
     w->finish_reads();
     EXPECT_EQ(tab_texts(), (QStringList{"a.dxf", "b.dxf"}));
     EXPECT_EQ(status_text(), "Plik jest już otwarty: a.dxf");
 }
 
 TEST_F(WindowReads, ClosingTheTabOrTheWindowStopsItsReadAndOpensNothing) {
-    reading::testing::set_slow(test_faults::SLOW_READ);
+    // The reads wait at the test's latch until stopped.
+    reading::testing::hold_reads(true);
     w->new_file();
     w->doc_bar().setCurrentIndex(0);
     w->open_file(plate_copy());

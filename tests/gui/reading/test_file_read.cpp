@@ -3,22 +3,27 @@
 // stop ends Stopped whatever its work did after; the progress arrives a few
 // times a second while the event loop runs on; destroying a running read
 // stops it and waits for its thread; a read still waiting for a thread is
-// taken off the queue when stopped or destroyed; the test's slow disk makes
-// any read take its time, heard stops and all.
+// taken off the queue when stopped or destroyed; the test's latch (in this
+// process, or a file another process creates) holds any read before its
+// work until let go, heard stops and all, and its slow disk makes any read
+// take its time.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/services/errors.h"
@@ -42,12 +47,18 @@ struct Ended {
     Qt::HANDLE thread = nullptr;
 };
 
-// Runs the event loop until the read has ended (or 30 s have passed).
-void wait_end(const Ended& e) {
+// Runs the event loop until `done` (or 30 s have passed: the test then
+// fails on what it waited for).
+void loop_until(const std::function<bool()>& done) {
     QElapsedTimer t;
     t.start();
-    while (e.count == 0 && t.elapsed() < 30000)
+    while (!done() && t.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+}
+
+// Runs the event loop until the read has ended.
+void wait_end(const Ended& e) {
+    loop_until([&e] { return e.count > 0; });
 }
 
 class FileReadTest : public ::testing::Test {
@@ -56,7 +67,11 @@ protected:
         file_ = tmp_.path() / "plan.dxf";
         test::write_file(file_, std::string(1000, 'x'));
     }
-    void TearDown() override { reading::testing::set_slow(0ms); }
+    void TearDown() override {
+        reading::testing::set_slow(0ms);
+        reading::testing::hold_reads(false);
+        reading::testing::hold_reads_until({});
+    }
 
     FileRead* make(FileRead::Work work, Ended& e) {
         auto* r = new FileRead(file_, std::move(work), &owner_);
@@ -124,14 +139,13 @@ TEST_F(FileReadTest, AStoppedReadEndsStoppedAndItsWorkIsMeasuredAgainstTheFile) 
     std::vector<int> seen;
     r->on_progress = [&seen](int p) { seen.push_back(p); };
     r->start();
-    QElapsedTimer t;
-    t.start();
-    while (r->percent() < 50 && t.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    // The progress comes through the event loop while the work runs.
-    while (seen.empty() && t.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    // The progress comes through the event loop while the work runs (held
+    // until `go`): half of the file, after whatever was seen before.
+    loop_until([&seen] { return !seen.empty() && seen.back() == 50; });
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.back(), 50);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_TRUE(r->running());
     r->stop();
     EXPECT_TRUE(r->stopping());
     go = true;
@@ -142,9 +156,10 @@ TEST_F(FileReadTest, AStoppedReadEndsStoppedAndItsWorkIsMeasuredAgainstTheFile) 
 
 TEST_F(FileReadTest, DestroyingARunningReadStopsItAndWaitsForItsThread) {
     Ended e;
-    std::atomic<bool> left{false};
+    std::atomic<bool> began{false}, left{false};
     FileRead* r = make(
-        [&left] {
+        [&began, &left] {
+            began = true;
             try {
                 for (;;) {
                     read_progress::check();
@@ -157,7 +172,11 @@ TEST_F(FileReadTest, DestroyingARunningReadStopsItAndWaitsForItsThread) {
         },
         e);
     r->start();
-    std::this_thread::sleep_for(20ms);
+    // Its work running on its thread (a read still queued is only taken off).
+    QElapsedTimer t;
+    t.start();
+    while (!began && t.elapsed() < 30000) std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(began);
     delete r;
     EXPECT_TRUE(left) << "the thread ended before the read was gone";
     QCoreApplication::processEvents();
@@ -262,16 +281,96 @@ TEST_F(FileReadTest, AReadWaitingForAThreadIsTakenOffTheQueueWhenStoppedOrDestro
     delete next;
 }
 
+TEST_F(FileReadTest, AHeldReadWaitsBeforeItsWorkUntilLetGoAndHearsAStop) {
+    // The latch in this process, and the one a test in another process
+    // opens by creating a file, which also tells how each read left it.
+    const fs::path gate = tmp_.path() / "otworz";
+    struct Leaving {
+        std::mutex m;
+        std::vector<std::pair<fs::path, bool>> reads;
+        std::vector<std::pair<fs::path, bool>> taken() {
+            const std::lock_guard lock(m);
+            return std::exchange(reads, {});
+        }
+    } left;
+    for (const bool by_file : {false, true}) {
+        SCOPED_TRACE(by_file ? "file" : "in process");
+        const auto hold = [&] {
+            if (by_file)
+                reading::testing::hold_reads_until(gate, [&left](const fs::path& read, bool stopped) {
+                    const std::lock_guard lock(left.m);
+                    left.reads.emplace_back(read, stopped);
+                });
+            else
+                reading::testing::hold_reads(true);
+        };
+        const auto let_go = [&] {
+            if (by_file)
+                test::write_file(gate, "");
+            else
+                reading::testing::hold_reads(false);
+        };
+        fs::remove(gate);
+
+        // Stopped while it waits: its work never begins.
+        hold();
+        Ended e;
+        std::atomic<bool> worked{false};
+        FileRead* r = make([&worked] { worked = true; }, e);
+        r->start();
+        loop_until([r] { return r->percent() == 10; });
+        EXPECT_EQ(r->percent(), 10) << "waiting at the first tenth";
+        EXPECT_TRUE(r->running());
+        r->stop();
+        wait_end(e);
+        EXPECT_EQ(e.end, End::Stopped);
+        EXPECT_FALSE(worked) << "stopped before the work itself began";
+        delete r;
+        if (by_file) {
+            EXPECT_EQ(left.taken(), (std::vector<std::pair<fs::path, bool>>{{file_, true}}));
+        }
+
+        // Let go: the work runs, and only then.
+        Ended done;
+        FileRead* again = make([&worked] { worked = true; }, done);
+        again->start();
+        loop_until([again] { return again->percent() == 10; });
+        EXPECT_EQ(again->percent(), 10);
+        EXPECT_FALSE(worked);
+        EXPECT_EQ(done.count, 0);
+        let_go();
+        wait_end(done);
+        EXPECT_EQ(done.end, End::Done);
+        EXPECT_TRUE(worked);
+        delete again;
+        if (by_file) {
+            EXPECT_EQ(left.taken(), (std::vector<std::pair<fs::path, bool>>{{file_, false}}));
+        }
+        reading::testing::hold_reads_until({});
+    }
+    // Nothing holds the reads any more.
+    Ended free;
+    FileRead* last = make([] {}, free);
+    last->start();
+    wait_end(free);
+    EXPECT_EQ(free.end, End::Done);
+    EXPECT_TRUE(left.taken().empty());
+    delete last;
+}
+
 TEST_F(FileReadTest, TheSlowDiskMakesAReadTakeItsTimeAndHearsAStop) {
-    reading::testing::set_slow(2000ms);
+    // Its progress moves through the first tenths as its time passes (the
+    // first percent after a fortieth of it): once it has moved, the read is
+    // on its slow way, which has most of its two minutes left, and is
+    // stopped there.
+    reading::testing::set_slow(std::chrono::minutes(2));
     Ended e;
     std::atomic<bool> worked{false};
     FileRead* r = make([&worked] { worked = true; }, e);
-    QElapsedTimer t;
-    t.start();
     r->start();
-    // A while in, the read is still on its slow way: stopped there.
-    while (r->percent() < 5 && t.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    loop_until([r] { return r->percent() >= 1; });
+    EXPECT_GE(r->percent(), 1);
+    EXPECT_LT(r->percent(), 40) << "the slow part moves through the first tenths";
     EXPECT_TRUE(r->running());
     r->stop();
     wait_end(e);
@@ -280,6 +379,7 @@ TEST_F(FileReadTest, TheSlowDiskMakesAReadTakeItsTimeAndHearsAStop) {
     delete r;
 
     // Not stopped: the work runs after the slow part.
+    reading::testing::set_slow(200ms);
     Ended done;
     FileRead* again = make([&worked] { worked = true; }, done);
     again->start();
