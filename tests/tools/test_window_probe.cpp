@@ -306,12 +306,17 @@ TEST(WindowProbeOnADisplay, ShowsTheRealWindowWhileTheScriptRuns) {
 
 // --timing: each record's frames of the drawing and the event loop's first
 // rest after them, in ms from the step's input (the opening's from the
-// process's start); a wait keeps the clock of the step before, so the frame
-// a wheel step's view settles into shows in the wait after it.
+// process's start); `settle`, which waits for the view's settled frame and
+// the idle loop after it, gives no input and keeps the clock of the step
+// before, so the frame a wheel step's view settles into shows in its record.
 TEST(WindowProbe, TimingCountsTheFramesFromTheStepsInput) {
-    const auto r = vm::test::ui_records("window", drawing(), "wait 300\nwheel 1\nwait 400\nkey a\n", "--timing");
+    const auto r = vm::test::ui_records("window", drawing(), "settle\nwheel 1\nsettle\nkey a\n", "--timing");
     ASSERT_EQ(r.size(), 5u);
-    for (const json& rec : r) ASSERT_TRUE(rec.contains("timing")) << rec.dump();
+    for (const json& rec : r) {
+        ASSERT_TRUE(rec.contains("timing")) << rec.dump();
+        const std::vector<double> frames = rec["timing"]["frames"];
+        EXPECT_TRUE(std::is_sorted(frames.begin(), frames.end())) << rec.dump();
+    }
     EXPECT_EQ(r[0]["timing"]["from"], 0);
     EXPECT_EQ(r[1]["timing"]["from"], 0);
     std::vector<double> opening;
@@ -320,6 +325,8 @@ TEST(WindowProbe, TimingCountsTheFramesFromTheStepsInput) {
     ASSERT_FALSE(opening.empty());
     EXPECT_GT(opening.front(), 0.0);
     EXPECT_TRUE(std::is_sorted(opening.begin(), opening.end()));
+    ASSERT_TRUE(r[1]["timing"]["idle"].is_number()) << r[1].dump();
+    EXPECT_GE(r[1]["timing"]["idle"].get<double>(), opening.back());
 
     const json& wheel = r[2]["timing"];
     EXPECT_EQ(wheel["from"], 2);
@@ -329,8 +336,13 @@ TEST(WindowProbe, TimingCountsTheFramesFromTheStepsInput) {
     const json& settled = r[3]["timing"];
     EXPECT_EQ(settled["from"], 2);
     ASSERT_FALSE(settled["frames"].empty()) << settled.dump();
-    // The view settles 140 ms after the wheel; its coarse timer may fire 5 % early.
+    // On the wheel's clock, after its frames.
+    EXPECT_GE(settled["frames"].front().get<double>(), wheel["frames"].back().get<double>());
+    // The settled frame comes after the settle delay, 140 ms from the wheel
+    // (its coarse timer may fire 5 % early), and the loop idles after it.
     EXPECT_GE(settled["frames"].back().get<double>(), 133.0);
+    ASSERT_TRUE(settled["idle"].is_number()) << settled.dump();
+    EXPECT_GE(settled["idle"].get<double>(), settled["frames"].back().get<double>());
     EXPECT_EQ(r[4]["timing"]["from"], 4);
 
     // Without --timing the records have no timing.

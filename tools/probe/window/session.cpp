@@ -61,8 +61,8 @@ WindowSession::WindowSession(MainWindow& w, StepTiming* timing)
 WindowSession::~WindowSession() = default;
 
 void WindowSession::starting(int n, const ui::Step& st) {
-    // A wait gives no input: its frames count from the step before.
-    if (timing_ && st.def->name != "wait") timing_->start(n);
+    // A wait or a settle gives no input: its frames count from the step before.
+    if (timing_ && st.def->name != "wait" && st.def->name != "settle") timing_->start(n);
 }
 
 CanvasDriver& WindowSession::canvas_driver() {

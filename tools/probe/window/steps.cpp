@@ -4,12 +4,24 @@
 //   run ID        the window's own `run` (menus and tool bars)
 //   action NAME   a window action by its object name (`a_new` ...), triggered
 //                 as its menu entry does
+//   settle        the event loop runs until the active drawing's view has
+//                 settled (its settle timer has fired and the frame it asked
+//                 for is painted) and the loop then finds nothing left to
+//                 do; at most SETTLE_MAX_MS. It gives no input: with
+//                 --timing its frames count from the step before, as a
+//                 wait's do
 // and every step of the canvas driver that the shared table does not name
 // (click, dclick, press, release, move, drag, wheel, select, where, doc,
 // size ...), played on the active tab's canvas.
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QPointer>
+#include <QTimer>
 
+#include "gui/canvas/canvas.h"
 #include "gui/cmdline/command_line.h"
 #include "tools/probe/canvas/script.h"
 #include "tools/probe/ui/input.h"
@@ -53,6 +65,49 @@ VM_UI_STEP(StepDef{"action", ui::WINDOW, "action NAME",
                                return;
                            }
                        s.missing(st, "the window has no action \"" + name + "\"");
+                   }});
+
+constexpr int SETTLE_MAX_MS = 30000;
+
+// Whether the canvas has painted the frame its settling asked for: a paint
+// that begins once the view no longer moves.
+class SettledFrame : public QObject {
+public:
+    explicit SettledFrame(canvas::Canvas& c) : c_(&c), due_(c.scene.nav_active) { c.installEventFilter(this); }
+    ~SettledFrame() override {
+        if (c_) c_->removeEventFilter(this);
+    }
+    bool moving() const { return c_ && c_->scene.nav_active; }
+    bool painted() const { return !due_; }
+    bool gone() const { return !c_; }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Paint && !moving()) due_ = false;
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    QPointer<canvas::Canvas> c_;
+    bool due_;
+};
+
+VM_UI_STEP(StepDef{"settle", ui::WINDOW, "settle", ui::no_words, [](Session& s, const Step&) {
+                       SettledFrame frame(window_of(s).canvas());
+                       // Settled, painted, and then the loop about to wait
+                       // for more: what --timing calls idle.
+                       bool quiet = false;
+                       QObject context;
+                       QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                                        &context,
+                                        [&] { quiet = frame.gone() || (!frame.moving() && frame.painted()); });
+                       // The loop wakes to look again even when nothing else is due.
+                       QTimer wake;
+                       wake.start(10);
+                       QElapsedTimer clock;
+                       clock.start();
+                       while (!quiet && clock.elapsed() < SETTLE_MAX_MS)
+                           QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
                    }});
 
 // Lines the table does not know: the canvas driver's steps.

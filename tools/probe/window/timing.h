@@ -2,9 +2,9 @@
 // real window takes from a step's input to its next idle frame, so the
 // figures of large drawings can be checked without a person.
 //
-// The clock starts at each step's input (a `wait` leaves it running, so
-// `wheel 1` then `wait 400` shows the settled frame from the wheel), and at
-// the process's start for the opening. A record's `timing` holds `from`
+// The clock starts at each step's input (a `wait` or a `settle` leaves it
+// running, so `wheel 1` then `settle` shows the settled frame from the
+// wheel), and at the process's start for the opening. A record's `timing` holds `from`
 // (the step whose input started the clock; 0 for the process's start),
 // `frames` (when each paint of the active drawing's canvas ended, in ms
 // from that input: a paint ends with the first event after it) and `idle`
