@@ -26,6 +26,7 @@
 #include "gui/cmdline/history_window.h"
 #include "gui/mainwindow/main_window.h"
 #include "gui/panels/side_panel.h"
+#include "gui/widgets/elide_label.h"
 #include "support/data_folder.h"
 
 namespace vm {
@@ -318,7 +319,10 @@ TEST_F(RoutingTest, F2ShowsAndHidesTheHistoryWindow) {
 }
 
 TEST_F(RoutingTest, TheSelectionNoteStaysWhileTheSelectionIsTheSame) {
-    open();
+    // A window of a set width, whose prompt line cuts the long help line.
+    open(true);
+    w->resize(1400, 860);
+    turn();
     canvas::Canvas& c = w->canvas();
     const int a = w->doc().add(std::make_shared<Line>(Pt{0, 0}, Pt{1, 0}));
     const int b = w->doc().add(std::make_shared<Line>(Pt{0, 1}, Pt{1, 1}));
@@ -331,7 +335,8 @@ TEST_F(RoutingTest, TheSelectionNoteStaysWhileTheSelectionIsTheSame) {
     c.set_selection({a});
     EXPECT_EQ(w->prompt_line().text(), qstr(canvas::HELP));
     // The idle hint's tooltip is the hint itself where the line cuts it.
-    EXPECT_TRUE(w->prompt_line().toolTip().isEmpty() || w->prompt_line().toolTip() == qstr(canvas::HELP));
+    EXPECT_TRUE(static_cast<widgets::ElideLabel&>(w->prompt_line()).elided());
+    EXPECT_EQ(w->prompt_line().toolTip(), qstr(canvas::HELP));
     // A message after the note is left in place.
     w->set_sel_note("Zaznaczono identycznych: 1");
     w->show_prompt("Coś innego.");

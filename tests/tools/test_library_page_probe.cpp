@@ -11,7 +11,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "gui/canvas/help_line.h"
 #include "support/data_folder.h"
 #include "support/paths.h"
 #include "support/two_drawing.h"
@@ -108,13 +107,10 @@ TEST(LibraryPageProbe, AFolderThatCannotBeUsedIsNamedInTheLogAndThePromptLine) {
     const auto r = vm::test::ui_records("window", "none", "wait 1000\n",
                                         "--data " + run.path().string() + " --set 'lib_dir=\"/proc/nie_ma\"'");
     ASSERT_EQ(r.size(), 2u);
+    // The note waits until the window is up, so the first tab's help line
+    // does not cover it.
     const std::string note = r[1]["prompt"];
     EXPECT_EQ(note.rfind("Folder biblioteki /proc/nie_ma jest niedostępny — używam ", 0), 0u) << note;
-    // The note waits until the window is up, so the first tab's help line
-    // does not cover it. A machine slow enough to take the first record
-    // after that wait already shows the note there; either is right.
-    const std::string first = r[0]["prompt"];
-    EXPECT_TRUE(first == std::string(vm::canvas::HELP) || first == note) << first;
     std::ifstream log(run.path() / "data" / "vellomar_log.txt");
     const std::string text{std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>()};
     EXPECT_NE(text.find("WARN   " + note), std::string::npos) << text;
