@@ -22,6 +22,7 @@
 //   stack.undo();                                                       // moves back
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -38,6 +39,10 @@ public:
 
     virtual void apply() = 0;
     virtual void revert() = 0;
+    // An estimate of the memory the step keeps beyond what the drawing holds
+    // (states before or after, objects taken out), in the state it is in
+    // now; the undo history is kept within a bound of its sum.
+    virtual std::size_t held_bytes() const { return 0; }
     // The step's name in the undo history ("Dodaj (3)", "Edycja").
     const std::string& text() const { return text_; }
 

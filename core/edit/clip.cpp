@@ -294,6 +294,7 @@ void ensure_layers(Document& doc, const Unpacked& clip) {
             }
         }
         doc.layers.put(std::move(l));
+        doc.layers_changed();
     }
 }
 

@@ -57,7 +57,7 @@ void ChangeRecorder::all() {
     live_ = 0;
 }
 
-bool ChangeRecorder::empty() const { return !(all_ || layers_ || style_ || underlays_ || live_ > 0); }
+bool ChangeRecorder::empty() const { return !(all_ || layers_ || style_ || underlays_ || parts_ || live_ > 0); }
 
 ChangeSet ChangeRecorder::take() {
     ChangeSet cs;
@@ -72,6 +72,7 @@ ChangeSet ChangeRecorder::take() {
     cs.layers = layers_;
     cs.style = style_;
     cs.underlays = underlays_;
+    cs.parts = parts_;
     cs.all = all_;
     set_on(on_);
     return cs;

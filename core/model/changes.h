@@ -16,7 +16,9 @@
 //   to an entity added in the same set leaves it `added`.
 // - `layers`, `style`, `underlays` flag changes of the layer table (colour,
 //   linetype, visibility, layers added or removed), of the dimension style or
-//   scale (every dimension may look different) and of the underlays.
+//   scale (every dimension may look different) and of the underlays; `parts`
+//   that the list of recognised parts was replaced (an undo gave an earlier
+//   one back).
 // - `all`: the whole drawing was replaced (a file opened into the tab);
 //   listeners start over and the id lists are empty.
 //
@@ -39,10 +41,12 @@ struct ChangeSet {
     bool layers = false;
     bool style = false;
     bool underlays = false;
+    bool parts = false;
     bool all = false;
 
     bool empty() const {
-        return added.empty() && removed.empty() && modified.empty() && !layers && !style && !underlays && !all;
+        return added.empty() && removed.empty() && modified.empty() && !layers && !style && !underlays && !parts &&
+               !all;
     }
 };
 
@@ -61,6 +65,7 @@ public:
     void layers() { layers_ = on_ || layers_; }
     void style() { style_ = on_ || style_; }
     void underlays() { underlays_ = on_ || underlays_; }
+    void parts() { parts_ = on_ || parts_; }
     // The whole drawing changed: the id lists are dropped and stay empty.
     void all();
 
@@ -84,6 +89,7 @@ private:
     bool layers_ = false;
     bool style_ = false;
     bool underlays_ = false;
+    bool parts_ = false;
     bool all_ = false;
     bool on_ = false;
 };

@@ -9,7 +9,8 @@
 // translate or modify (which also drop the entity's cached paths, so a change
 // made there can never leave stale geometry); the layer table, the style and
 // the underlays are public and their writers say so with layers_changed,
-// style_changed or underlays_changed (ensure_layer and set_dimscale do). A listener that subscribes starts from
+// style_changed, underlays_changed or parts_changed (ensure_layer and
+// set_dimscale do). A listener that subscribes starts from
 // the drawing as it is then. Documents without listeners (a reader's, a
 // thumbnail's) record nothing and pay nothing.
 #pragma once
@@ -108,7 +109,9 @@ public:
     double dimscale = 1.0;
     bool dimscale_auto = true;
     std::string dim_layer = "WYMIARY";
-    std::vector<std::shared_ptr<analysis::PartGroup>> part_groups;  // outside the undo history, never saved
+    // Recognised outside the undo history, never saved; a step that
+    // recognised them anew gives the earlier list back on undo.
+    std::vector<std::shared_ptr<analysis::PartGroup>> part_groups;
     std::string current_layer = "0";
     std::map<std::string, PrintOverride> print_overrides;
     std::vector<Underlay> underlays;
@@ -165,6 +168,7 @@ public:
     void layers_changed() { changes_.layers(); }
     void style_changed() { changes_.style(); }
     void underlays_changed() { changes_.underlays(); }
+    void parts_changed() { changes_.parts(); }
 
     Layer& ensure_layer(const std::string& name, std::int64_t color = 7);
     std::int64_t layer_color(const std::string& name) const;

@@ -76,6 +76,9 @@ class MadeLayers {
 public:
     // Around the first apply: the table only grows at its end.
     void begin(const Document& doc) { from_ = doc.layers.size(); }
+    // The layers from this place of the table on are the step's (made
+    // before its first apply by the flow that pushed it).
+    void begin(std::size_t from) { from_ = from; }
     void end(const Document& doc) {
         made_.clear();
         std::size_t i = 0;

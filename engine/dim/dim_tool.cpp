@@ -105,6 +105,7 @@ std::vector<std::string> DimTool::take_said() { return std::exchange(said_, {});
 
 tool::Answer DimTool::start(const tool::Context& cx) {
     // The new dimension's sizes fit the drawing.
+    scope_ = std::make_unique<SettingsScope>(doc_);
     doc_.auto_dimscale();
     for (int id : cx.selection)
         if (const Entity* e = doc_.entities.get(id); e && e->kind() == Kind::Dimension) noted_dims_.push_back(id);
@@ -187,7 +188,13 @@ std::shared_ptr<Dimension> DimTool::build(Pt location, std::string_view leader_p
 }
 
 int DimTool::add(std::shared_ptr<Dimension> d, std::string_view text) {
-    push_(std::make_unique<AddEntitiesCmd>(doc_, std::vector<EntityPtr>{d}, text));
+    std::unique_ptr<Command> step = std::make_unique<AddEntitiesCmd>(doc_, std::vector<EntityPtr>{d}, text);
+    if (!scope_) {
+        push_(std::move(step));
+    } else {
+        push_(scope_->carry(std::move(step)));
+        scope_->close();
+    }
     return d->id;
 }
 

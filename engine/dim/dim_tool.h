@@ -35,6 +35,7 @@
 
 #include "core/model/dimension.h"
 #include "engine/command.h"
+#include "engine/commands/settings_scope.h"
 #include "engine/dim/build.h"
 #include "engine/dim/records.h"
 #include "engine/pick.h"
@@ -148,6 +149,8 @@ private:
     std::optional<Chain> chain_;              // `chain`
     bool chain_pick_ = false;                 // `chain_pick`
     std::vector<int> noted_dims_;             // dimensions selected when the tool started
+    // The scale picked at the start goes with the first dimension's undo.
+    std::unique_ptr<SettingsScope> scope_;
     bool leader_request_ = false;
     std::vector<std::string> said_;
 };

@@ -2,6 +2,7 @@
 
 #include "core/model/document.h"
 #include "engine/command_table.h"
+#include "engine/commands/settings_scope.h"
 #include "engine/draw/draw_text.h"
 
 namespace vm::modtools {
@@ -82,8 +83,10 @@ tool::Answer ModTool::push(Edit ed, std::string text, std::optional<EditCmd::Rem
     if (!ed.msg.empty()) a.later.push_back(ed.msg + std::string(NEXT));
     a.edit = [ed = std::move(ed), text = std::move(text), remap = std::move(remap),
               prepare = std::move(prepare)](Document& d) -> std::unique_ptr<Command> {
+        // A layer the step needs (hatches, axes) goes with its undo.
+        SettingsScope scope(d);
         if (prepare) prepare(d);
-        return std::make_unique<EditCmd>(d, ed, text, remap);
+        return scope.carry(std::make_unique<EditCmd>(d, ed, text, remap));
     };
     return a;
 }

@@ -14,6 +14,7 @@
 #include "core/model/dimstyle.h"
 #include "core/model/finite_entity.h"
 #include "engine/commands/entity_cmds.h"
+#include "engine/commands/settings_scope.h"
 #include "engine/insert.h"
 #include "engine/qt/undo_adapter.h"
 #include "engine/value_text.h"
@@ -128,7 +129,9 @@ bool clip_paste(Canvas& c, bool orig) {
         c.say(e.what());
         return false;
     }
-    // The clip's layers stay even when the placement is then cancelled.
+    // The clip's layers stay even when the placement is then cancelled; a
+    // placement takes them back with its undo, and so the scale it picks.
+    auto scope = std::make_shared<SettingsScope>(c.doc);
     clip::ensure_layers(c.doc, u);
     c.doc.notify();
     if (!orig) {
@@ -136,7 +139,7 @@ bool clip_paste(Canvas& c, bool orig) {
         std::vector<int> ids = u.ids;
         u.ents.clear();
         u.ids.clear();
-        start_insert(c, std::move(local), "ze schowka", true, true, std::move(ids));
+        start_insert(c, std::move(local), "ze schowka", true, true, std::move(ids), std::move(scope));
         if (c.cmd.tool == "insert") insert_state(c).clip = std::move(u);
         return true;
     }
@@ -148,9 +151,10 @@ bool clip_paste(Canvas& c, bool orig) {
         }
     const bool was_empty = c.doc.entities.size() == 0;
     const std::vector<EntityPtr> pasted = u.ents;
-    qt_undo::push(c.undo, std::make_unique<AddEntitiesCmd>(c.doc, pasted, "Wklej w to samo miejsce",
-                                                           clip::paste_remap(u, pasted)));
+    qt_undo::push(c.undo, scope->carry(std::make_unique<AddEntitiesCmd>(c.doc, pasted, "Wklej w to samo miejsce",
+                                                                         clip::paste_remap(u, pasted))));
     clip::apply_scale(c.doc, u, was_empty);
+    scope->close();
     c.doc.notify();
     std::vector<int> ids;
     for (const EntityPtr& e : pasted) ids.push_back(e->id);

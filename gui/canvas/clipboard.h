@@ -13,10 +13,15 @@
 //   one undo step "Wklej (2)", the copies selected.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/model/entities.h"
+
+namespace vm {
+class SettingsScope;
+}
 
 namespace vm::canvas {
 
@@ -32,8 +37,10 @@ bool clip_paste(Canvas& c, bool orig = false);
 
 // Starts placing `ents` (local: the insertion point is the origin). `keep`:
 // the copies keep their layer, colour and linetype; `once`: one placement
-// ends the command (a paste); `ids`: the source id of each entity.
+// ends the command (a paste); `ids`: the source id of each entity;
+// `scope`: what the flow changed of the drawing's settings before (a paste's
+// layers), carried by the first placement (engine/commands/settings_scope.h).
 void start_insert(Canvas& c, std::vector<EntityPtr> ents, std::string name, bool keep = false, bool once = false,
-                  std::vector<int> ids = {});
+                  std::vector<int> ids = {}, std::shared_ptr<SettingsScope> scope = nullptr);
 
 }  // namespace vm::canvas

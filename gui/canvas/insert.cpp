@@ -41,6 +41,12 @@ void clear(Canvas& c) {
     s.keep = false;
     s.clip.reset();
     s.ghost = {};
+    s.scope.reset();
+}
+
+// The placement's step, carrying the settings the flow changed before it.
+std::unique_ptr<Command> carried(InsertState& s, std::unique_ptr<Command> cmd) {
+    return s.scope ? s.scope->carry(std::move(cmd)) : std::move(cmd);
 }
 
 std::string xy(Pt p) { return "(" + dimstyle::fmt_value(p.x) + "; " + dimstyle::fmt_value(p.y) + ")"; }
@@ -70,8 +76,11 @@ void insert_at(Canvas& c, Pt p) {
         // What the clipboard's door left out or cut, said with the result.
         const std::string note = s.clip ? clip::intake_note(*s.clip) : std::string();
         const bool was_empty = c.doc.entities.size() == 0;
-        qt_undo::push(c.undo, std::make_unique<AddEntitiesCmd>(c.doc, placed->ents, "Wklej", std::move(placed->remap)));
+        const std::shared_ptr<SettingsScope> scope = s.scope;
+        qt_undo::push(c.undo, carried(s, std::make_unique<AddEntitiesCmd>(c.doc, placed->ents, "Wklej",
+                                                                          std::move(placed->remap))));
         if (s.clip) clip::apply_scale(c.doc, *s.clip, was_empty);
+        if (scope) scope->close();  // the new scale is the paste's
         c.doc.notify();
         c.cmd.tool.reset();
         c.cmd.tool_stage = 0;
@@ -82,8 +91,9 @@ void insert_at(Canvas& c, Pt p) {
         c.set_selection(ids);
         c.say("Wklejono " + n + " obj. w " + xy(p) + " — zostały zaznaczone (M — przesuń, Delete — usuń)" + note);
     } else {
-        qt_undo::push(
-            c.undo, std::make_unique<AddEntitiesCmd>(c.doc, placed->ents, "Wstaw " + s.name, std::move(placed->remap)));
+        qt_undo::push(c.undo, carried(s, std::make_unique<AddEntitiesCmd>(c.doc, placed->ents, "Wstaw " + s.name,
+                                                                          std::move(placed->remap))));
+        if (s.scope) s.scope->close();  // what came before the first placement is its own
         c.say("Wstawiono " + s.name + " w " + xy(p) + ". Wskaż kolejne miejsce albo Esc.");
     }
     c.update();
@@ -135,7 +145,7 @@ void paint(Canvas& c, QPainter& p) {
 InsertState& insert_state(Canvas& c) { return c.part<InsertState>(); }
 
 void start_insert(Canvas& c, std::vector<EntityPtr> ents, std::string name, bool keep, bool once,
-                  std::vector<int> ids) {
+                  std::vector<int> ids, std::shared_ptr<SettingsScope> scope) {
     if (c.cmd.tool) c.cancel(true);
     if (ents.empty()) return;
     clear(c);
@@ -146,6 +156,7 @@ void start_insert(Canvas& c, std::vector<EntityPtr> ents, std::string name, bool
     s.keep = keep;
     s.once = once;
     s.ids = std::move(ids);
+    s.scope = std::move(scope);
     tool::Ghosts g;
     g.ents.reserve(s.ents.size());
     s.has_text = false;

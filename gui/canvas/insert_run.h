@@ -2,11 +2,13 @@
 // starts it) and the command itself (insert.cpp).
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/edit/clip.h"
+#include "engine/commands/settings_scope.h"
 #include "engine/preview.h"
 
 namespace vm::canvas {
@@ -23,6 +25,10 @@ struct InsertState {
     std::optional<clip::Unpacked> clip;  // `ins_clip`: a paste's dimension scale (its entities dropped)
     tool::Preview ghost;                 // the entities as one ghost, made once per start
     bool has_text = false;               // some entity is a text (turned copies show their real orientation)
+    // What the flow that started the insertion changed of the drawing's
+    // settings (a paste's layers, a text's dimension scale): carried by the
+    // first placement's step, left as it is when nothing is placed.
+    std::shared_ptr<SettingsScope> scope;
 };
 
 InsertState& insert_state(Canvas& c);

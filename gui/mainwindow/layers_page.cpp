@@ -33,6 +33,7 @@
 #include "gui/canvas/canvas.h"
 #include "gui/canvas/draw.h"
 #include "gui/mainwindow/main_window.h"
+#include "gui/panels/parts_panel.h"
 #include "gui/panels/side_panel.h"
 #include "gui/widgets/boxes.h"
 #include "gui/widgets/color_picker.h"
@@ -105,6 +106,9 @@ void MainWindow::wire_tab_layers(DocTab* t) {
             refresh_layers();
         else
             maybe_refresh_layers();
+        // An undo that gave an earlier scale or list of parts back.
+        if (cs.style) sync_scale_combo();
+        if (cs.parts) parts_panel_->set_groups(t->doc().part_groups, t->doc());
     });
 }
 

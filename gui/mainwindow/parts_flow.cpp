@@ -23,6 +23,7 @@
 #include "core/edit/similar.h"
 #include "core/geom/num.h"
 #include "core/model/document.h"
+#include "engine/commands/settings_scope.h"
 #include "engine/layout/layout.h"
 #include "engine/layout/layout_step.h"
 #include "engine/qt/undo_adapter.h"
@@ -181,13 +182,17 @@ void MainWindow::rename_group(int number) {
 
 void MainWindow::layout_parts() {
     if (!tab_) return;
+    // The scale picked, the list recognised anew and the layers of the
+    // details made go with the layout's undo.
+    SettingsScope scope(doc());
     doc().auto_dimscale();
     const bool redone = fresh_groups();
     if (groups().empty()) {
         boxes::information(this, "Detale", "Nie znaleziono detali do rozłożenia.");
         return;
     }
-    const layout::LayoutDone done = layout::lay_out(doc(), groups(), qt_undo::pusher(undo()));
+    const layout::LayoutDone done = layout::lay_out(doc(), groups(), scope.pusher(qt_undo::pusher(undo())));
+    scope.close();
     doc().notify();
     refresh_layers();
     canvas().set_selection({});
@@ -198,11 +203,12 @@ void MainWindow::layout_parts() {
 
 namespace {
 
-// The dimensions of a part in place as one step "Wymiaruj detal"; their count.
-int dimension_part(Document& doc, QUndoStack& undo, const analysis::Part& part) {
+// The dimensions of a part in place as one step "Wymiaruj detal", carrying
+// what the flow changed of the settings before; their count.
+int dimension_part(Document& doc, QUndoStack& undo, SettingsScope& scope, const analysis::Part& part) {
     std::vector<autodim::DimPtr> dims = layout::dimension_in_place(doc, part, doc.dimscale, doc.dim_layer);
     if (dims.empty()) return 0;
-    qt_undo::push(undo, layout::add_bound_dimensions(doc, dims, "Wymiaruj detal"));
+    qt_undo::push(undo, scope.carry(layout::add_bound_dimensions(doc, dims, "Wymiaruj detal")));
     return static_cast<int>(dims.size());
 }
 
@@ -210,6 +216,7 @@ int dimension_part(Document& doc, QUndoStack& undo, const analysis::Part& part) 
 
 void MainWindow::dim_part_in_place() {
     if (!tab_) return;
+    SettingsScope scope(doc());
     doc().auto_dimscale();
     fresh_groups();
     analysis::PartGroupPtr g;
@@ -221,19 +228,20 @@ void MainWindow::dim_part_in_place() {
         boxes::information(this, "Wymiaruj", "Wybierz pozycję na liście „Detale”.");
         return;
     }
-    const int n = dimension_part(doc(), undo(), *g->parts.front());
+    const int n = dimension_part(doc(), undo(), scope, *g->parts.front());
     show_prompt("Pozycja " + qnum(g->number) + ": dodano " + qnum(n) + " wymiarów (przypięte do geometrii).");
 }
 
 void MainWindow::dim_auto() {
     if (!tab_) return;
-    doc().auto_dimscale();
     const bool any = std::any_of(canvas().selected.begin(), canvas().selected.end(),
                                  [&](int id) { return doc().entities.get(id) != nullptr; });
     if (!any) {
         dim_part_in_place();
         return;
     }
+    SettingsScope scope(doc());
+    doc().auto_dimscale();
     analysis::PartPtr part = selection_part().second;
     if (!part) {
         const std::set<int> ids = usable_selection(doc(), canvas().selected);
@@ -243,7 +251,7 @@ void MainWindow::dim_auto() {
             return;
         }
     }
-    const int n = dimension_part(doc(), undo(), *part);
+    const int n = dimension_part(doc(), undo(), scope, *part);
     show_prompt("Dodano " + qnum(n) + " wymiarów (przypięte do geometrii).");
 }
 

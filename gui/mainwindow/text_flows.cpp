@@ -8,11 +8,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "core/geom/num.h"
 #include "core/model/dimension.h"
 #include "core/model/sheets.h"
 #include "engine/commands/dimstyle_cmd.h"
+#include "engine/commands/settings_scope.h"
 #include "engine/commands/state_cmds.h"
 #include "engine/qt/undo_adapter.h"
 #include "gui/canvas/canvas.h"
@@ -91,6 +93,8 @@ void MainWindow::text_dialog(bool laser) {
     QPointer<canvas::Canvas> c = &canvas();
     if (!c->idle()) c->cancel(true);
     Document& d = doc();
+    // The scale picked for the text's height goes with the text's undo.
+    auto scope = std::make_shared<SettingsScope>(d);
     if (d.auto_dimscale()) d.notify();
     sync_scale_combo();
     const double h = std::max(1.0, std::round(d.dim_style->text_h * d.dimscale * 10.0) / 10.0);
@@ -105,7 +109,7 @@ void MainWindow::text_dialog(bool laser) {
     if (!ent) return;
     const QString first = QString::fromStdString(ent->text).section('\n', 0, 0).left(20);
     const QString name = QString(laser ? "tekst laserowy" : "tekst") + " „" + first + "”";
-    canvas::start_insert(*c, {ent}, name.toStdString());
+    canvas::start_insert(*c, {ent}, name.toStdString(), false, false, {}, std::move(scope));
     sync_toggle_buttons();
     c->setFocus();
 }

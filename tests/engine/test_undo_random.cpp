@@ -2,7 +2,8 @@
 // redos. Every state of the undo stack must give back exactly the document it
 // had when it was first reached, compared whole and bit for bit (every
 // field's shortest round-trip text, so two doubles agree exactly when their
-// bits do) with the entities in the drawing's order: an undo restores what
+// bits do) with the entities in the drawing's order and the drawing's
+// settings (layers, dimension style and scale, underlays, recognised parts): an undo restores what
 // was there, in its place, and a redo what the edit made. Every id must
 // always hold the same object, and a listener that knows the drawing only
 // from the change sets it was handed must always see the document as it is.
@@ -26,7 +27,9 @@ TEST(UndoRandom, EveryKindOfStepGivesBackTheSameDocumentToTheBit) {
     for (unsigned seed = 1; seed <= 30; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         Fuzzer f(seed);
-        f.run(200, pushed);
+        // The first seeds also save every state as DXF: what a save writes
+        // must come back with the document.
+        f.run(200, pushed, seed <= 4);
         if (HasFailure()) return;
     }
     // Every kind of the table took part (a kind that never finds anything to

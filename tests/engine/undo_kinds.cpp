@@ -91,6 +91,42 @@ const std::vector<StepKind>& kinds() {
                      push(std::make_unique<AddEntitiesCmd>(f.doc, placed->ents, "Wklej", std::move(placed->remap)));
              });
          }},
+        {"paste from another drawing",
+         [](F& f, const P& push) {
+             // Another drawing's objects on a layer this one lacks, with a
+             // dimension at its own scale; now and then pasted far away, so
+             // that the automatic scale follows (or, into an empty drawing,
+             // the clip's scale is taken).
+             Document other;
+             const std::string layer = "OBCA" + std::to_string(f.pick(3));
+             other.ensure_layer(layer, f.pick(250) + 1);
+             other.set_dimscale(f.pick(2) ? 5.0 : 0.5, false);
+             other.dimscale_auto = f.pick(2) == 0;
+             const Pt o = f.point();
+             auto l = make<Line>(o, o + f.vec());
+             l->layer = layer;
+             const int line = other.add(l);
+             auto d = make<Dimension>(DimKind::Aligned);
+             d->layer = layer;
+             d->p1 = l->p1;
+             d->p2 = l->p2;
+             d->loc = l->p1 + Pt{0.37, -7.1};
+             d->assoc.set("p1", Binding{line, "p1"});
+             other.add(d);
+             const clip::Unpacked u = clip::unpack(clip::pack(other, other.entities.ids()));
+             const Pt at = f.pick(3) == 0 ? Pt{2000000.0 + f.coord(), f.coord()} : f.point();
+             insert::Style style;
+             style.keep = true;
+             auto placed = insert::place(clip::to_local(u), u.ids, 0.0, at, style);
+             if (!placed) return;
+             SettingsScope scope(f.doc);
+             clip::ensure_layers(f.doc, u);
+             const bool was_empty = f.doc.entities.size() == 0;
+             push(scope.carry(std::make_unique<AddEntitiesCmd>(f.doc, placed->ents, "Wklej", std::move(placed->remap))));
+             clip::apply_scale(f.doc, u, was_empty);
+             scope.close();
+             f.doc.notify();
+         }},
         {"library",
          [](F& f, const P& push) {
              const auto& items = library::BUILTIN();
@@ -342,21 +378,51 @@ const std::vector<StepKind>& kinds() {
              refusable([&] {
                  modify::Attrs a;
                  a.layer = std::string(hatching::HATCH_LAYER);
-                 f.push_edit(push,
-                             hatching::hatch_from_ids(f.doc, {id}, f.pick(2) ? "ANSI31" : "SOLID", std::nullopt,
-                                                      f.real(0, 90), a),
-                             "Kreskowanie");
+                 Edit ed = hatching::hatch_from_ids(f.doc, {id}, f.pick(2) ? "ANSI31" : "SOLID", std::nullopt,
+                                                    f.real(0, 90), a);
+                 if (ed.adds.empty()) return;
+                 // As the hatch tool does: its layer made grey before the step, and taken back with it.
+                 SettingsScope scope(f.doc);
+                 f.doc.ensure_layer(std::string(hatching::HATCH_LAYER), 8);
+                 push(scope.carry(std::make_unique<EditCmd>(f.doc, std::move(ed), "Kreskowanie")));
              });
          }},
         {"detail layout",
          [](F& f, const P& push) {
-             f.doc.part_groups = analysis::detect_parts(f.doc);  // outside the history, as the parts page does
-             if (f.doc.part_groups.empty()) return;
-             // The layers of the details are made outside the step.
-             f.outside([&] { layout::layout_groups(f.doc, f.doc.part_groups, f.doc.dimscale); });
-             refusable([&] { layout::lay_out(f.doc, f.doc.part_groups, push); });
+             // As the window lays out: the automatic scale picked and the
+             // parts recognised anew first, the layers of the details made
+             // by the layout, all of it carried by the layout's step.
+             analysis::PartGroups groups = analysis::detect_parts(f.doc);
+             if (groups.empty()) return;
+             const DrawingSettings was = DrawingSettings::of(f.doc);
+             SettingsScope scope(f.doc);
+             f.doc.auto_dimscale();
+             f.doc.part_groups = std::move(groups);
+             f.doc.parts_changed();
+             if (!layout::lay_out(f.doc, f.doc.part_groups, scope.pusher(push)).pushed) {
+                 // Nothing laid out: the model keeps no change outside the history.
+                 f.doc.part_groups = was.parts;
+                 f.doc.dimscale_auto = was.dimscale_auto;
+                 f.doc.set_dimscale(was.dimscale, false);
+                 f.doc.notify();
+             }
          }},
         // --- dimensions ------------------------------------------------------------------
+        {"dimension at the automatic scale",
+         [](F& f, const P& push) {
+             // The dimension tool picks the scale when it starts; a far line
+             // drawn before makes it pick anew.
+             auto d = f.random_dim();
+             if (!d) return;
+             SettingsScope scope(f.doc);
+             f.doc.auto_dimscale();
+             push(scope.carry(std::make_unique<AddEntitiesCmd>(f.doc, std::vector<EntityPtr>{d}, "Wymiar")));
+         }},
+        {"far line",
+         [](F& f, const P& push) {
+             const Pt a{f.pick(2) ? 1500000.0 + f.coord() : f.coord(), f.coord()};
+             push(std::make_unique<AddEntitiesCmd>(f.doc, std::vector<EntityPtr>{make<Line>(a, a + f.vec())}, "Linia"));
+         }},
         {"driving dimension",
          [](F& f, const P& push) {
              const int id = f.one_of({Kind::Dimension});

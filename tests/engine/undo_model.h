@@ -15,22 +15,42 @@
 #include <string>
 #include <vector>
 
+#include "core/analysis/parts.h"
 #include "core/model/dimension.h"
 #include "core/model/document.h"
 #include "core/model/edit.h"
 #include "engine/commands.h"
+#include "engine/commands/settings_scope.h"
 #include "engine/undo_stack.h"
+#include "fileio/dxf/writer.h"
+#include "fileio/dxf_writer.h"
 #include "support/docdump.h"
 
 namespace vm::test::undo {
 
 using Json = nlohmann::ordered_json;
 
+// The recognised parts: each position's number, name and ids.
+inline Json parts_dump(const Document& doc) {
+    Json out = Json::array();
+    for (const analysis::PartGroupPtr& g : doc.part_groups)
+        out.push_back({{"number", g->number}, {"name", g->name}, {"ids", g->all_ids()}});
+    return out;
+}
+
+// The whole document as the model compares it: the dump of
+// test::doc_dump and the recognised parts.
+inline Json model_dump(const Document& doc, bool by_id = false) {
+    Json j = test::doc_dump(doc, by_id);
+    j["parts"] = parts_dump(doc);
+    return j;
+}
+
 // What a listener knows of the drawing: entity rows by id, refreshed only for
 // the ids a change set names (every dimension when the style changed, since
-// the style and scale are part of its state), and the layers, style and
-// underlays re-read only when flagged. Its dump has the form of
-// test::doc_dump(doc, true), so the two compare whole.
+// the style and scale are part of its state), and the layers, style,
+// underlays and parts re-read only when flagged. Its dump has the form of
+// model_dump(doc, true), so the two compare whole.
 class Mirror {
 public:
     explicit Mirror(const Document& doc) : doc_(doc) { reload(); }
@@ -53,6 +73,7 @@ public:
         }
         if (cs.layers) layers_ = test::layers_dump(doc_);
         if (cs.underlays) underlays_ = test::underlays_dump(doc_);
+        if (cs.parts) parts_ = parts_dump(doc_);
     }
     Json dump() const {
         Json j;
@@ -62,6 +83,7 @@ public:
         j["layers"] = layers_;
         for (const auto& [k, v] : style_.items()) j[k] = v;
         j["underlays"] = underlays_;
+        j["parts"] = parts_;
         return j;
     }
     // Contract breaches seen so far (an id added twice, an unknown id removed).
@@ -74,6 +96,7 @@ private:
         layers_ = test::layers_dump(doc_);
         style_ = style_part();
         underlays_ = test::underlays_dump(doc_);
+        parts_ = parts_dump(doc_);
     }
     Json row(int id) const {
         const Entity* e = doc_.entities.get(id);
@@ -87,7 +110,7 @@ private:
 
     const Document& doc_;
     std::map<int, Json> rows_;
-    Json layers_, style_, underlays_;
+    Json layers_, style_, underlays_, parts_;
     std::string faults_;
 };
 
@@ -168,8 +191,12 @@ public:
         sub_ = Subscription(doc, [this](const ChangeSet& cs) { mirror_->take(cs); });
     }
 
-    void run(int steps, std::map<std::string, int>& pushed) {
+    // With saves: every state of the stack is also saved as DXF when first
+    // reached, and every undo and redo must save the same bytes.
+    void run(int steps, std::map<std::string, int>& pushed, bool saves = false) {
+        saves_on_ = saves;
         dumps_.push_back(dump());
+        if (saves_on_) saves_.push_back(save());
         check_identity();
         const std::vector<StepKind>& table = kinds();
         for (int i = 0; i < steps; ++i) {
@@ -192,6 +219,10 @@ public:
                 now = dump();
                 dumps_.push_back(now);
                 ASSERT_EQ(stack_.index(), dumps_.size() - 1);
+                if (saves_on_) {
+                    saves_.resize(before + 1);
+                    saves_.push_back(save());
+                }
             } else if (r < 8) {
                 if (!stack_.can_undo()) continue;
                 log_ += "undo " + stack_.undo_text() + "\n";
@@ -345,21 +376,6 @@ public:
         return st;
     }
 
-    // A change outside the undo history that a kind makes before its step
-    // (the detail layout makes the layers of its details): no step takes it
-    // back, so every document kept for the steps so far gets it too.
-    void outside(const std::function<void()>& change) {
-        const std::size_t had = doc.layers.size();
-        change();
-        doc.notify();
-        const Json now = test::layers_dump(doc);
-        for (std::string& d : dumps_) {
-            Json j = Json::parse(d);
-            for (std::size_t i = had; i < now.size(); ++i) j["layers"].push_back(now[i]);
-            d = j.dump();
-        }
-    }
-
     void push_edit(const PushCommand& push, Edit edit, const char* text,
                    std::optional<EditCmd::Remaps> remaps = std::nullopt) {
         if (edit.changes.empty() && edit.removes.empty() && edit.adds.empty()) return;
@@ -386,7 +402,8 @@ public:
 private:
     // Kept as text: hundreds of stored dumps are cheaper as strings than as
     // trees. The entities are listed in the drawing's order.
-    std::string dump() const { return test::doc_dump(doc).dump(); }
+    std::string dump() const { return model_dump(doc).dump(); }
+    std::string save() const { return dxf_writer::build_dxf(doc).dxf->to_bytes(); }
 
     // An undo or a redo: the document is the one that state of the stack
     // had when it was first reached. Answers the document's dump.
@@ -397,6 +414,7 @@ private:
             stack_.undo();
         std::string now = dump();
         EXPECT_EQ(difference(now, dumps_[stack_.index()]), "") << log_;
+        if (saves_on_) EXPECT_TRUE(save() == saves_[stack_.index()]) << "the DXF saved differs\n" << log_;
         return now;
     }
 
@@ -418,6 +436,8 @@ private:
     Subscription sub_;  // after the mirror it feeds, so it goes first
     UndoStack stack_;
     std::vector<std::string> dumps_;
+    std::vector<std::string> saves_;
+    bool saves_on_ = false;
     std::map<int, const Entity*> seen_;
     std::string log_;
 };

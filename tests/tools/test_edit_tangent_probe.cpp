@@ -26,8 +26,8 @@ std::string circle_row(double x, double y, double r) {
            R"(]},"radius":)" + std::to_string(r) + "}}";
 }
 
-// The canvas makes the axis layer outside the undo step, so a drawing that
-// has it already comes back whole after undo.
+// A drawing that has the axis layer already (a layer the step makes goes
+// with its undo; here the step makes none).
 std::string with_axis_layer(const std::string& name, const std::string& rows) {
     const std::string path = edit_folder() + "/" + name + ".json";
     std::ofstream(path) << R"({"layers":[{"name":"0","color":7,"linetype":"Continuous","visible":true},)"

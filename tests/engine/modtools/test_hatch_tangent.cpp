@@ -156,8 +156,12 @@ TEST(HatchTool, LayerAndColourOfANewHatch) {
         EXPECT_EQ(r.stack.undo_text(), "Kreskowanie");
         EXPECT_TRUE(r.last().ends_with("  ·  dalej albo Esc"));
         EXPECT_FALSE(r.done);
+        // The layer made for the hatch goes with its undo and comes back grey.
         r.stack.undo();
-        EXPECT_TRUE(r.doc.layers.contains("KRESKOWANIE"));  // made outside the undo step
+        EXPECT_FALSE(r.doc.layers.contains("KRESKOWANIE"));
+        r.stack.redo();
+        ASSERT_TRUE(r.doc.layers.contains("KRESKOWANIE"));
+        EXPECT_EQ(r.doc.layers.find("KRESKOWANIE")->color, 8);
     }
     {
         ToolRun r;
