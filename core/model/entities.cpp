@@ -161,6 +161,19 @@ void Entity::set_state(const Entity& s) {
     invalidate();
 }
 
+std::size_t Entity::footprint() const {
+    // Each block the heap hands out costs about this much beyond its bytes
+    // (its size class, its bookkeeping).
+    constexpr std::size_t BLOCK = 16;
+    // The object behind its shared pointer's control block.
+    std::size_t n = _own_bytes() + 2 * sizeof(void*) + sizeof(long) + BLOCK;
+    if (paths_) {
+        n += sizeof(Paths) + paths_->capacity() * sizeof(Path) + 2 * BLOCK;
+        for (const Path& p : *paths_) n += p.capacity() * sizeof(Pt) + BLOCK;
+    }
+    return n;
+}
+
 EntityPtr Entity::held() const {
     EntityPtr h = _copy();
     h->id = -1;

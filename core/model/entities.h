@@ -172,6 +172,11 @@ public:
     // change.
     void swap_state(Entity& o);
 
+    // An estimate of the memory the entity holds: its object, what its
+    // fields hold (texts, vertices) and its paths once made. What an undo
+    // step keeps is counted by it (engine/command.h's held_bytes).
+    std::size_t footprint() const;
+
     // The state in its JSON form (keys in field order, points as {"__t": [x, y]}).
     nlohmann::ordered_json state_json() const;
     // Applies the keys of a JSON state that are fields of this kind; other keys
@@ -196,6 +201,9 @@ protected:
     virtual void _swap(Entity& s) = 0;          // exchanges every state field with one of the same kind
     virtual void _write_state(nlohmann::ordered_json& st) const;  // the Entity fields
     virtual void _read_state(const nlohmann::ordered_json& st);    // the Entity fields
+    // The object's size and what its state fields hold.
+    virtual std::size_t _own_bytes() const { return sizeof(Entity) + _base_bytes(); }
+    std::size_t _base_bytes() const { return fields::storage<Entity>(*this, FIELDS); }
 
     void _assign_base(const Entity& s) { fields::assign<Entity>(*this, s, FIELDS); }
     void _swap_base(Entity& s) { fields::swap<Entity>(*this, s, FIELDS); }
@@ -254,6 +262,9 @@ protected:
     void _read_state(const nlohmann::ordered_json& st) override {
         Entity::_read_state(st);
         fields::read(static_cast<C&>(*this), st, C::FIELDS);
+    }
+    std::size_t _own_bytes() const override {
+        return sizeof(C) + this->_base_bytes() + fields::storage(static_cast<const C&>(*this), C::FIELDS);
     }
 };
 

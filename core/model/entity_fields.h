@@ -18,6 +18,7 @@
 // through out-of-line functions, so this header needs no JSON library.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -124,6 +125,32 @@ template <class T, class Table>
 void write(const T& e, Json& st, const Table& table) {
     std::apply([&](const auto&... f) { (std::remove_cvref_t<decltype(f)>::Codec::put(st, f.key, e.*f.member), ...); },
                table);
+}
+
+// The memory a field's value holds beyond its member (the characters of a
+// long text, the items of a list, and theirs); other values hold none.
+inline std::size_t storage_of(const std::string& s) { return s.capacity() > 15 ? s.capacity() + 1 : 0; }
+template <class T>
+std::size_t storage_of(const T&) {
+    return 0;
+}
+template <class T>
+std::size_t storage_of(const std::optional<T>& o) {
+    return o ? storage_of(*o) : 0;
+}
+template <class T>
+std::size_t storage_of(const std::vector<T>& v) {
+    std::size_t n = v.capacity() * sizeof(T);
+    if constexpr (!std::is_trivially_copyable_v<T>)
+        for (const T& x : v) n += storage_of(x);
+    return n;
+}
+
+// The storage of every field of `table` (an estimate for the undo history's
+// bound, core/model/entities.h's footprint).
+template <class T, class Table>
+std::size_t storage(const T& e, const Table& table) {
+    return std::apply([&](const auto&... f) { return (std::size_t{0} + ... + storage_of(e.*f.member)); }, table);
 }
 
 // Reads every field of `table` present in st.

@@ -45,6 +45,22 @@ inline void set_states(Document& doc, const StateMap& states) {
 // Whether the drawing holds this very object under its id.
 inline bool present(const Document& doc, const Entity& e) { return doc.entities.get(e.id) == &e; }
 
+// What a step keeps of entities the drawing does not hold now (taken out,
+// or not put in yet): held_bytes of engine/command.h.
+inline std::size_t bytes_outside(const Document& doc, const std::vector<EntityPtr>& ents) {
+    std::size_t n = ents.capacity() * sizeof(EntityPtr);
+    for (const EntityPtr& e : ents)
+        if (e && !present(doc, *e)) n += e->footprint();
+    return n;
+}
+// What a step keeps of states (snapshots are never the drawing's).
+inline std::size_t bytes_of(const StateMap& states) {
+    std::size_t n = states.capacity() * sizeof(StateMap::value_type);
+    for (const auto& [id, st] : states)
+        if (st) n += st->footprint();
+    return n;
+}
+
 // The bound dimensions that followed a step's geometry on its first apply,
 // with their places before and after. Following the geometry back would add
 // the way there to the way back, which gives other last digits; so an undo

@@ -56,6 +56,14 @@ void EditCmd::apply() {
     doc_.notify();
 }
 
+std::size_t EditCmd::held_bytes() const {
+    std::size_t n = cmd_detail::bytes_of(edit_.changes) + cmd_detail::bytes_of(before_) +
+                    cmd_detail::bytes_outside(doc_, edit_.adds) + cmd_detail::bytes_outside(doc_, removed_);
+    for (const DimRecord& d : dims_)
+        n += sizeof(DimRecord) + (d.before ? d.before->footprint() : 0) + (d.after ? d.after->footprint() : 0);
+    return n;
+}
+
 void EditCmd::revert() {
     followers_.set(doc_, true);
     for (const EntityPtr& e : edit_.adds)

@@ -31,6 +31,7 @@ public:
     EditCmd(Document& doc, Edit edit, std::string_view text = "Edycja", std::optional<Remaps> remap = std::nullopt);
     void apply() override;
     void revert() override;
+    std::size_t held_bytes() const override;
 
 private:
     // Where a link pointed before the change.

@@ -128,6 +128,12 @@ void MoveEntitiesCmd::revert() {
     doc_.notify();
 }
 
+std::size_t MoveEntitiesCmd::held_bytes() const {
+    std::size_t n = held_.capacity() * sizeof(held_[0]) + ids_.capacity() * sizeof(int);
+    for (const auto& [e, held] : held_) n += held->footprint();
+    return n;
+}
+
 void MoveEntitiesCmd::exchange() {
     for (auto& [e, held] : held_)
         if (cmd_detail::present(doc_, *e)) doc_.swap_state(e->id, *held);

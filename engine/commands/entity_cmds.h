@@ -30,6 +30,7 @@ public:
                    std::optional<Remap> remap = std::nullopt);
     void apply() override;
     void revert() override;
+    std::size_t held_bytes() const override { return cmd_detail::bytes_outside(doc_, ents_); }
     const std::vector<EntityPtr>& entities() const { return ents_; }
 
 private:
@@ -48,6 +49,7 @@ public:
     DeleteEntitiesCmd(Document& doc, const std::vector<int>& ids, std::string_view text = "Usuń");
     void apply() override;
     void revert() override;
+    std::size_t held_bytes() const override { return cmd_detail::bytes_outside(doc_, ents_); }
 
 private:
     Document& doc_;
@@ -68,6 +70,7 @@ public:
     ~MoveEntitiesCmd() override;
     void apply() override;
     void revert() override;
+    std::size_t held_bytes() const override;
 
 private:
     void exchange();

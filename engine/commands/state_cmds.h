@@ -28,6 +28,9 @@ public:
     ChangeStateCmd(Document& doc, int id, EntityPtr before, EntityPtr after, std::string_view text = "Edycja");
     void apply() override;
     void revert() override;
+    std::size_t held_bytes() const override {
+        return (before_ ? before_->footprint() : 0) + (after_ ? after_->footprint() : 0);
+    }
 
 private:
     Document& doc_;
@@ -44,6 +47,7 @@ public:
     MultiStateCmd(Document& doc, StateMap before, StateMap after, std::string_view text = "Edycja");
     void apply() override;
     void revert() override;
+    std::size_t held_bytes() const override { return cmd_detail::bytes_of(before_) + cmd_detail::bytes_of(after_); }
 
 private:
     Document& doc_;
@@ -62,6 +66,9 @@ public:
                  std::string_view text = "Przekształć");
     void apply() override;
     void revert() override;
+    std::size_t held_bytes() const override {
+        return cmd_detail::bytes_of(before_) + (after_ ? cmd_detail::bytes_of(*after_) : 0);
+    }
 
 private:
     Document& doc_;

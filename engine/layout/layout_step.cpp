@@ -40,6 +40,9 @@ public:
         if (addition_) addition_->revert();
         if (removal_) removal_->revert();
     }
+    std::size_t held_bytes() const override {
+        return (removal_ ? removal_->held_bytes() : 0) + (addition_ ? addition_->held_bytes() : 0);
+    }
 
 private:
     Document& doc_;

@@ -13,6 +13,13 @@ ExplodeCmd::ExplodeCmd(Document& doc, Edit edit, std::vector<NotedDim> noted)
 
 ExplodeCmd::~ExplodeCmd() = default;
 
+std::size_t ExplodeCmd::held_bytes() const {
+    // The parts are the edit's additions, counted there.
+    std::size_t n = edit_ ? edit_->held_bytes() : 0;
+    for (const auto& d : dims_) n += d->held_bytes();
+    return n;
+}
+
 void ExplodeCmd::apply() {
     if (first_) {
         first_apply();

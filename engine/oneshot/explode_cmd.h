@@ -39,6 +39,7 @@ public:
     ~ExplodeCmd() override;
     void apply() override;
     void revert() override;
+    std::size_t held_bytes() const override;
 
 private:
     void first_apply();

@@ -3,6 +3,7 @@
 #include <QUndoStack>
 
 #include "core/services/recent.h"
+#include "engine/qt/undo_bound.h"
 
 #include "gui/canvas/canvas.h"
 #include "gui/panels/parts_panel.h"
@@ -17,6 +18,7 @@ DocTab::DocTab(int number_, QObject* parent)
       key(number_),
       doc_(std::make_unique<Document>()) {
     undo_ = new QUndoStack();
+    history_ = new qt_undo::HistoryBound(*undo_, qt_undo::default_bound());
     canvas_ = new canvas::Canvas(*doc_, *undo_);
 }
 
@@ -30,6 +32,7 @@ DocTab::~DocTab() {
 }
 
 QUndoStack* DocTab::undo() const { return undo_.data(); }
+qt_undo::HistoryBound* DocTab::history() const { return history_.data(); }
 canvas::Canvas* DocTab::canvas() const { return canvas_.data(); }
 
 std::optional<std::filesystem::path> DocTab::path() const {

@@ -26,6 +26,9 @@ class QUndoStack;
 namespace vm::canvas {
 class Canvas;
 }
+namespace vm::qt_undo {
+class HistoryBound;
+}
 
 namespace vm {
 
@@ -46,6 +49,8 @@ public:
     // Null once the window has already disposed of them.
     QUndoStack* undo() const;
     canvas::Canvas* canvas() const;
+    // The memory bound of the undo history (a child of the stack).
+    qt_undo::HistoryBound* history() const;
 
     int number = 0;
     std::optional<std::filesystem::path> save_path;
@@ -86,6 +91,7 @@ public:
 private:
     std::unique_ptr<Document> doc_;
     QPointer<QUndoStack> undo_;
+    QPointer<qt_undo::HistoryBound> history_;
     QPointer<canvas::Canvas> canvas_;
 };
 

@@ -328,6 +328,7 @@ void MainWindow::wire_tab(DocTab* t) {
     });
     wire_tab_panels(t);
     wire_tab_layers(t);
+    wire_tab_history(t);
     wire_tab_drafting(t);
     wire_tab_menu(t);
     connect(c, &canvas::Canvas::prompt, this, [this, c](const QString& text) {

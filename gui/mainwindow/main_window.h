@@ -707,6 +707,10 @@ private:
     // and every tab's drawing changes followed.
     QListWidget* make_layers_page();
     void wire_tab_layers(DocTab* t);
+    // The undo history's side of a tab (undo_history.cpp): the note when its
+    // memory bound drops the oldest steps, and a step refused for lack of
+    // memory said in the prompt line.
+    void wire_tab_history(DocTab* t);
     // Whether the signature differs from the one of the last rebuild.
     bool layers_differ() const;
     panels::CalcPanel* setup_calc_page();

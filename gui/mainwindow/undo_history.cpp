@@ -1,0 +1,51 @@
+// The undo history's side of a tab: its memory bound (engine/qt/undo_bound.h)
+// drops the oldest steps with a note in the prompt line, and a step that
+// found no memory for its record is refused with the out-of-memory message
+// (engine/qt/undo_adapter.h) instead of ending the program.
+#include <QTimer>
+#include <QUndoStack>
+
+#include "core/geom/num.h"
+#include "engine/qt/undo_adapter.h"
+#include "engine/qt/undo_bound.h"
+#include "gui/mainwindow/doc_tab.h"
+#include "gui/mainwindow/main_window.h"
+#include "gui/widgets/elide_label.h"
+
+namespace vm {
+
+namespace {
+
+QString qstr(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+// "Cofanie: usunięto najstarsze kroki (3) — historia trzyma do 512 MB."
+QString dropped_note(int n, std::size_t bound) {
+    return "Cofanie: usunięto najstarsze kroki (" + qstr(num::int_text(n)) + ") — historia trzyma do " +
+           qstr(num::int_text(static_cast<long long>(bound >> 20))) + " MB.";
+}
+
+}  // namespace
+
+void MainWindow::wire_tab_history(DocTab* t) {
+    if (qt_undo::HistoryBound* b = t->history())
+        b->on_dropped = [this, t, b](int n) {
+            if (t != tab_) return;
+            // After what the step itself said, not instead of it.
+            const QString note = dropped_note(n, b->bound());
+            const QString now = prompt_line().text();
+            show_prompt(now.isEmpty() ? note : now + "  ·  " + note);
+            log("msg", note);
+        };
+    qt_undo::set_refusal(*t->undo(), [this, t] {
+        // The flow that pushed goes on to say its result: the refusal is
+        // said once it has.
+        QTimer::singleShot(0, this, [this, t] {
+            if (t != tab_) return;
+            const QString text = qstr(qt_undo::OUT_OF_MEMORY);
+            show_prompt(text);
+            log("msg", text);
+        });
+    });
+}
+
+}  // namespace vm
