@@ -111,7 +111,9 @@ std::size_t HistoryBound::held() const {
 int HistoryBound::trim() {
     const int count = stack_.count();
     const int index = stack_.index();
-    if (index < 2) return 0;
+    // canUndo is also false while a macro is being recorded: the stack is
+    // then not to be laid out again.
+    if (index < 2 || !stack_.canUndo()) return 0;
     // How many of the oldest steps must go (never the newest applied one).
     std::vector<std::size_t> sizes(static_cast<std::size_t>(count));
     std::size_t total = 0;

@@ -111,6 +111,18 @@ TEST(HistoryBound, AMacroStaysOneStepWithItsCommands) {
     EXPECT_EQ(h.log, "rrraa");
 }
 
+TEST(HistoryBound, NothingGoesWhileAMacroIsRecorded) {
+    History h(150);
+    h.push(1);
+    h.push(2);
+    h.stack.beginMacro("Makro");
+    qt_undo::push(h.stack, std::make_unique<Weighty>(3, 100, &h.log));
+    EXPECT_EQ(h.bound->trim(), 0);
+    h.stack.endMacro();
+    EXPECT_EQ(h.bound->trim(), 2);
+    EXPECT_EQ(h.texts(), (std::vector<std::string>{"Makro"}));
+}
+
 TEST(HistoryBound, AfterEveryStepTheHistoryIsTrimmedOnTheNextTurnWithANote) {
     History h(250);
     int dropped = 0;
