@@ -1,9 +1,12 @@
 // Small RAII layer over the reentrant GEOS C API.
 //
 // Every thread gets its own GEOS context on first use (thread_local), so the
-// GUI thread and the thumbnail workers never share one. Geometries must be
-// destroyed on the thread that made them, which holds for all our uses:
-// documents and their caches belong to one thread.
+// GUI thread, the thumbnail workers, the reads of files and the split
+// loops never share one. Geometries are destroyed on the thread that made
+// them: the ones kept beyond a computation (the recognised parts' outlines)
+// are made on the thread that owns the document; a drawing read on a
+// worker and handed over to the window's thread keeps none (laser texts
+// and hatches keep their results as paths).
 #pragma once
 
 #define GEOS_USE_ONLY_R_API
