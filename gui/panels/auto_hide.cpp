@@ -66,7 +66,12 @@ AutoHide::AutoHide(QWidget* host, QWidget* overlay, PanelStrip* strip, std::func
 
 void AutoHide::place() {
     if (!host_ || !overlay_) return;
-    const int w = std::min(width, std::max(MIN_WIDTH, host_->width() - STRIP_W - HOST_MARGIN));
+    const int room = host_->width() - STRIP_W - HOST_MARGIN;
+    int w = std::min(width, std::max(MIN_WIDTH, room));
+    // Never narrower than the pages need while the row has the room: a
+    // stored width below the side panel's own minimum would cut every page
+    // at the frame's edge.
+    if (overlay_->layout()) w = std::max(w, std::min(overlay_->minimumSizeHint().width(), room));
     // Where the strip begins, in the host; a host without a strip in it
     // counts its own edge.
     int strip_x = side == "left" ? 0 : host_->width();

@@ -382,6 +382,23 @@ TEST(AutoHide, PlacesTheOverlayBesideTheStripOnEitherSide) {
     }
 }
 
+TEST(AutoHide, TheOverlayIsNeverNarrowerThanItsPagesNeedWhileTheRowHasRoom) {
+    for (int host_w : {1000, 420, 300}) {
+        Row r(host_w);
+        r.field->setMinimumWidth(300);  // as the side panel's pages need 310
+        const int need = r.overlay->minimumSizeHint().width();
+        ASSERT_GT(need, 300);
+        r.ah->width = 250;  // a stored width below it
+        r.ah->show();
+        const int room = host_w - STRIP_W - AutoHide::HOST_MARGIN;
+        // As wide as the pages need, or as the row has room for.
+        EXPECT_EQ(r.overlay->width(), std::max(std::min(250, std::max(room, 200)), std::min(need, room))) << host_w;
+        if (room >= need) {
+            EXPECT_EQ(r.overlay->width(), need) << host_w;
+        }
+    }
+}
+
 TEST(AutoHide, ShowRaisesAboveTheDrawingAndHideStopsEverything) {
     Row r(800);
     r.ah->show();
