@@ -52,17 +52,6 @@ protected:
     }
 };
 
-// Pixels dark enough to be text in ink.
-long long dark_pixels(const QImage& img, const QRect& r) {
-    long long n = 0;
-    for (int y = std::max(0, r.top()); y <= std::min(img.height() - 1, r.bottom()); ++y)
-        for (int x = std::max(0, r.left()); x <= std::min(img.width() - 1, r.right()); ++x) {
-            const QRgb p = img.pixel(x, y);
-            n += std::max({qRed(p), qGreen(p), qBlue(p)}) < 90 ? 1 : 0;
-        }
-    return n;
-}
-
 // The bands of rows (at least 5 px high) within `r` holding anything but
 // white: a menu's entries, top to bottom.
 std::vector<QRect> entry_bands(const QImage& img, const QRect& r) {
@@ -132,11 +121,11 @@ TEST_F(ProgramLooksLaptop, OverflowArrowsMutedMenuEntriesTheSelectedRowsTickAndF
     const std::vector<QRect> bands = entry_bands(menu_shot, menu.adjusted(24, 2, -24, -2));
     ASSERT_GE(bands.size(), 5u) << menu_png;
     for (int i : {0, 1}) {
-        EXPECT_EQ(dark_pixels(menu_shot, bands[i]), 0) << i << " " << menu_png;
+        EXPECT_EQ(test::dark_pixels(menu_shot, bands[i]), 0) << i << " " << menu_png;
         EXPECT_GT(test::count_near(menu_shot, bands[i], MUTED, 24), 10) << i << " " << menu_png;
     }
     long long ink = 0;
-    for (std::size_t i = 2; i < bands.size(); ++i) ink += dark_pixels(menu_shot, bands[i]);
+    for (std::size_t i = 2; i < bands.size(); ++i) ink += test::dark_pixels(menu_shot, bands[i]);
     EXPECT_GT(ink, 100) << menu_png;
     keys(w, "Escape");
 

@@ -87,17 +87,6 @@ TEST_F(ThemeApplied, CheckedStatesUseTheAccent) {
 
 const QColor INK("#1A1814"), MUTED("#A09B94"), ACCENT("#C8410A"), WHITE("#FFFFFF");
 
-// Pixels dark enough to be text in ink (antialiased edges included).
-long long dark_pixels(const QImage& img, const QRect& r) {
-    long long n = 0;
-    for (int y = std::max(0, r.top()); y <= std::min(img.height() - 1, r.bottom()); ++y)
-        for (int x = std::max(0, r.left()); x <= std::min(img.width() - 1, r.right()); ++x) {
-            const QRgb p = img.pixel(x, y);
-            n += std::max({qRed(p), qGreen(p), qBlue(p)}) < 90 ? 1 : 0;
-        }
-    return n;
-}
-
 TEST_F(ThemeApplied, DisabledMenuEntriesAreMutedAndEnabledOnesInInk) {
     QMenu menu;
     QAction* undo = menu.addAction(QStringLiteral("Cofnij"));
@@ -111,11 +100,11 @@ TEST_F(ThemeApplied, DisabledMenuEntriesAreMutedAndEnabledOnesInInk) {
     const QImage img = menu.grab().toImage();
     for (QAction* a : {undo, redo}) {
         const QRect r = menu.actionGeometry(a);
-        EXPECT_EQ(dark_pixels(img, r), 0) << a->text().toStdString();
+        EXPECT_EQ(test::dark_pixels(img, r), 0) << a->text().toStdString();
         EXPECT_GT(test::count_near(img, r, MUTED, 24), 10) << a->text().toStdString();
         EXPECT_EQ(test::count_near(img, r, ACCENT), 0) << a->text().toStdString();
     }
-    EXPECT_GT(dark_pixels(img, menu.actionGeometry(cut)), 10);
+    EXPECT_GT(test::dark_pixels(img, menu.actionGeometry(cut)), 10);
     menu.hide();
     EXPECT_TRUE(qt_warnings.empty());
 }

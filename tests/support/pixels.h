@@ -82,6 +82,17 @@ inline long long mark_inside(const QImage& img, const QRect& r, const QColor& fa
 
 // Whether a pixel differs from the background colour by more than `tol` in
 // some channel: ink, as opposed to a background that blending left a step off.
+// Pixels within `r` dark enough to be text in ink (antialiased edges included).
+inline long long dark_pixels(const QImage& img, const QRect& r) {
+    long long n = 0;
+    for (int y = std::max(0, r.top()); y <= std::min(img.height() - 1, r.bottom()); ++y)
+        for (int x = std::max(0, r.left()); x <= std::min(img.width() - 1, r.right()); ++x) {
+            const QRgb p = img.pixel(x, y);
+            n += std::max({qRed(p), qGreen(p), qBlue(p)}) < 90 ? 1 : 0;
+        }
+    return n;
+}
+
 inline bool is_ink(const QImage& img, int x, int y, const QColor& bg, int tol = PIXEL_TOLERANCE) {
     return !rgb_near(img.pixel(x, y), bg.rgb(), tol);
 }
