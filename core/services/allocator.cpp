@@ -16,6 +16,20 @@
 // 232 MB with a 125 000-object drawing with the default, 88 and 180 MB with
 // four (the C library's allocator: 68 and 154 MB, and slower reading), and
 // the threads that draw in bands lost nothing measurable.
+//
+// What it costs is memory, mostly partly used huge pages and freed pages
+// kept for reuse: the window takes about 19 MiB more at rest and 26 MiB
+// more with a 125 000-object drawing; opening a 320 000-object drawing with
+// block references peaks at 3.2 times the file's size (2.9 with the C
+// library's allocator); the canvas needs about 2 GiB of address space where
+// the C library's allocator needs 1.8 GiB. The other options stay at their
+// defaults because none wins that back without the speed: purging freed
+// pages at once (`dirty_decay_ms:0`) or sending blocks from 2 MiB to their
+// own arena (`oversize_threshold`) takes 7-9 MiB off that peak, still over
+// three times the file, for up to a tenth more processor time in reading;
+// giving back address space (`retain:false`) faults three to four times
+// as often; only leaving out the huge pages gets under three times the
+// file.
 #if defined(VM_JEMALLOC)
 // The name jemalloc reads; the link asks for it (--undefined=malloc_conf) so
 // that this member of the static library joins every program.

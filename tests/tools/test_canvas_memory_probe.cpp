@@ -6,6 +6,8 @@
 // each) and died of memory running out past 4 GB.
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -30,9 +32,45 @@ constexpr bool SANITIZED = true;  // the shadow memory needs more address space 
 constexpr bool SANITIZED = false;
 #endif
 
-// Address space of the drawing process, in KiB: about a fifth of what the
-// drawing took before, some three times what reading it takes.
-constexpr long long LIMIT_KB = 3LL << 20;
+// Address space of the drawing process, in KiB: 2.375 GiB. On eight
+// processors, with jemalloc on huge pages, the drawing passed in every run
+// from 2.125 GiB, and in most from 2 GiB (the C library's allocator: from
+// 1.8 GiB); the 12 % above are room for other fonts and library versions,
+// so that what fails it is a real loss.
+constexpr long long LIMIT_KB = 2432LL << 10;
+
+// Processors the drawing process may use. Each one adds a thread that
+// splits loops, with its stack and its share of the allocator's memory (on
+// two processors the drawing passes from 1.65 GiB, on four from 1.9), so
+// on a larger machine the same drawing would need more than the limit.
+constexpr int PROCESSORS = 8;
+
+// Keeps the calling thread, and so the processes it starts, to the first
+// `n` processors it may run on, for the object's lifetime.
+class FewerProcessors {
+public:
+    explicit FewerProcessors(int n) {
+        if (::sched_getaffinity(0, sizeof all_, &all_) != 0) return;
+        cpu_set_t few;
+        CPU_ZERO(&few);
+        for (int cpu = 0, kept = 0; cpu < CPU_SETSIZE && kept < n; ++cpu) {
+            if (CPU_ISSET(cpu, &all_)) {
+                CPU_SET(cpu, &few);
+                ++kept;
+            }
+        }
+        set_ = ::sched_setaffinity(0, sizeof few, &few) == 0;
+    }
+    ~FewerProcessors() {
+        if (set_) ::sched_setaffinity(0, sizeof all_, &all_);
+    }
+    FewerProcessors(const FewerProcessors&) = delete;
+    FewerProcessors& operator=(const FewerProcessors&) = delete;
+
+private:
+    cpu_set_t all_{};
+    bool set_ = false;
+};
 
 // 1400 × 1360 circles 10 mm apart, radii of 2.5 to 4.5 mm, in plotter units
 // (40 to the millimetre).
@@ -68,6 +106,7 @@ TEST(CanvasMemory, AMillionCirclesAreDrawnWithinALimitedAddressSpace) {
     const fs::path back = dir / "kola_back.png";
     std::ofstream(script) << "png " << fit.string() << "\nwheel 24\npng " << near.string() << "\nwheel -12\npng "
                           << back.string() << "\n";
+    const FewerProcessors fewer(PROCESSORS);
     const vm::test::Ran r = vm::test::run("ulimit -v " + std::to_string(LIMIT_KB) + " && " + vm::test::probe() +
                                           " canvas '" + plt.string() + "' '" + script.string() + "' 2>&1");
     ASSERT_EQ(r.code, 0) << r.out.substr(0, 2000);
