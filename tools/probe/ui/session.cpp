@@ -27,6 +27,8 @@ std::string s(const QString& q) { return q.toStdString(); }
 volatile std::sig_atomic_t stop_requested = 0;
 extern "C" void request_stop(int) { stop_requested = 1; }
 constexpr int STOP_POLL_MS = 50;
+// How often a step's `until` is looked at.
+constexpr int UNTIL_POLL_MS = 10;
 
 constexpr const char* BOX_KINDS[] = {"message", "text", "number", "item", "color"};
 
@@ -200,7 +202,9 @@ void Session::pump(int ms) {
 // started again, so it fires after the step's own deferred work; when the
 // step opens a modal dialog, a box or a menu, the timer fires inside that
 // dialog's event loop and the script goes on in there. Two more turns of
-// the loop pass before a record, for work deferred by deferred work.
+// the loop pass before a record, for work deferred by deferred work. A step
+// that waits for a state (`hold`) has its `until` looked at from a timer
+// too, so whatever loop runs meanwhile (a modal dialog's) keeps running.
 
 void Session::run(const std::vector<Step>& steps, std::function<void()> opening) {
     steps_ = &steps;
@@ -229,6 +233,40 @@ void Session::after(int ms) {
     QTimer::singleShot(ms, pump_.get(), [this] {
         QTimer::singleShot(0, pump_.get(), [this] { QTimer::singleShot(0, pump_.get(), [this] { next(); }); });
     });
+}
+
+void Session::after_step(const Step* st, int ms) {
+    if (!st || !st->def->until) {
+        after(ms);
+        return;
+    }
+    auto* poll = new QTimer(pump_.get());
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(poll, &QTimer::timeout, pump_.get(), [this, st, poll, clock, ms] {
+        if (finished_) {
+            poll->stop();
+            return;
+        }
+        bool done = false;
+        try {
+            done = st->def->until(*st);
+            if (!done && clock.elapsed() > UNTIL_MAX_MS)
+                throw Missing("script line " + num::int_text(st->line.number) + ": still waiting after " +
+                              num::int_text(UNTIL_MAX_MS / 1000) + " s (" + st->line.text + ")");
+        } catch (...) {
+            poll->stop();
+            poll->deleteLater();
+            failure_ = std::current_exception();
+            finish();
+            return;
+        }
+        if (!done) return;
+        poll->stop();
+        poll->deleteLater();
+        after(ms);
+    });
+    poll->start(UNTIL_POLL_MS);
 }
 
 void Session::next() {
@@ -268,7 +306,7 @@ void Session::play(int n, const Step* st, const std::function<void()>& act, int 
     auto* watchdog = new QTimer(pump_.get());
     watchdog->setSingleShot(true);
     const int level = QThread::currentThread()->loopLevel();
-    QObject::connect(watchdog, &QTimer::timeout, pump_.get(), [this, watchdog, fired, level] {
+    QObject::connect(watchdog, &QTimer::timeout, pump_.get(), [this, st, watchdog, fired, level] {
         if (*fired) return;
         if (QThread::currentThread()->loopLevel() <= level) {
             // The step only let events through (a click does); it still acts.
@@ -278,7 +316,7 @@ void Session::play(int n, const Step* st, const std::function<void()>& act, int 
         // The step waits in a modal dialog, a box or a menu: the script goes on in there.
         *fired = true;
         watchdog->deleteLater();
-        after(0);
+        after_step(st, 0);
     });
     watchdog->start(0);
     try {
@@ -293,7 +331,7 @@ void Session::play(int n, const Step* st, const std::function<void()>& act, int 
         *fired = true;
         watchdog->stop();
         watchdog->deleteLater();
-        after(wait);
+        after_step(st, wait);
     }
 }
 

@@ -95,6 +95,9 @@ public:
     // The run ends after the record of the step that calls this (the
     // driven window went).
     void end_run() { end_requested_ = true; }
+    // Whether `st` is still the step being played: false once the script
+    // went on without it (inside a modal loop the step opened) or ended.
+    bool playing(const Step& st) const { return !finished_ && pending_ == &st; }
 
     void queue_answer(QueuedAnswer a) { answers_.push_back(std::move(a)); }
 
@@ -116,9 +119,11 @@ protected:
 private:
     void next();
     // Plays `act` as step `n` (`st` null for the opening) with the watchdog
-    // that goes on inside a modal loop; its record comes `wait` ms after.
+    // that goes on inside a modal loop; its record comes `wait` ms after,
+    // and once the step's `until` holds.
     void play(int n, const Step* st, const std::function<void()>& act, int wait);
     void after(int ms);
+    void after_step(const Step* st, int ms);
     void finish();
     void watch_clipboard();
 

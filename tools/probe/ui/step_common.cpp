@@ -1,6 +1,12 @@
 // The steps both drivers take besides `ui`, `key` and `type`:
 //   wait MS            the event loop runs MS milliseconds of real time
-//   idle               until the driven window's single-shot timers are done (at most 3 s)
+//   idle               until the driven window's single-shot timers, its
+//                      animations and the calls delayed with QTimer::singleShot
+//                      are done; past 60 s the run ends with exit 2
+//   hold FILE          the record waits, the event loop running, until FILE
+//                      exists (a test creates it once it has looked at the
+//                      screen or acted as a user), then takes what the display
+//                      sent before it; past 120 s the run ends with exit 2
 //   answer BUTTON [TEXT]  queued for the next box (yes, no, ok, cancel or a
 //                      button's text; an input box takes TEXT, a colour box #RRGGBB)
 //   dump TARGET        adds `dump`: the target's visible controls (describe.h)
@@ -12,6 +18,8 @@
 //   close              the driven dialog's close button (the window driver: step_close.cpp)
 //   clipboard          adds `clipboard`: the clipboard's text
 //   setting KEY        adds `setting`: {KEY: the stored value or null}
+#include <QAbstractAnimation>
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -21,6 +29,11 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "core/geom/num.h"
 #include "fileio/qt/export_image.h"
 #include "tools/probe/ui/describe.h"
 #include "tools/probe/ui/session.h"
@@ -31,11 +44,21 @@ namespace vm::probe::ui {
 
 namespace {
 
-constexpr int IDLE_MAX_MS = 3000;
+constexpr int IDLE_MAX_MS = 60000;
 
+// Work the driven window has set to come: its single-shot timers, its
+// animations (the selection bar sliding in) and the calls it delayed with
+// QTimer::singleShot, which the toolkit keeps as timers of the thread's event
+// dispatcher (QSingleShotTimer) rather than of the window.
 bool busy(QWidget* top) {
     for (QTimer* t : top->findChildren<QTimer*>())
         if (t->isActive() && t->isSingleShot()) return true;
+    for (QAbstractAnimation* a : top->findChildren<QAbstractAnimation*>())
+        if (a->state() == QAbstractAnimation::Running) return true;
+    if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance())
+        for (QObject* o : d->children())
+            if (std::strcmp(o->metaObject()->className(), "QSingleShotTimer") == 0 && !d->registeredTimers(o).isEmpty())
+                return true;
     return false;
 }
 
@@ -52,11 +75,36 @@ VM_UI_STEP(StepDef{"wait", BOTH, "wait MS",
                    },
                    [](Session&, const Step&) {}, [](const Step& st) { return std::any_cast<int>(st.data); }});
 
-VM_UI_STEP(StepDef{"idle", BOTH, "idle", no_words, [](Session& s, const Step&) {
+VM_UI_STEP(StepDef{"idle", BOTH, "idle", no_words, [](Session& s, const Step& st) {
                        QElapsedTimer clock;
                        clock.start();
-                       do Session::pump(20);
-                       while (busy(s.top()) && clock.elapsed() < IDLE_MAX_MS);
+                       do {
+                           Session::pump(20);
+                           // A timer opened a modal dialog and the script went on in there.
+                           if (!s.playing(st)) return;
+                           if (clock.elapsed() > IDLE_MAX_MS && busy(s.top()))
+                               s.missing(st,
+                                         "the window is still busy after " + num::int_text(IDLE_MAX_MS / 1000) + " s");
+                       } while (busy(s.top()));
+                   }});
+
+VM_UI_STEP(StepDef{"hold",
+                   BOTH,
+                   "hold FILE",
+                   [](Step& st) {
+                       st.data = text_arg(st.line.rest);
+                       if (std::any_cast<const std::string&>(st.data).empty()) throw UsageError("hold needs a FILE");
+                   },
+                   [](Session&, const Step&) {},
+                   {},
+                   false,
+                   [](const Step& st) {
+                       std::error_code ec;
+                       if (!std::filesystem::exists(std::any_cast<const std::string&>(st.data), ec)) return false;
+                       // The keys and clicks a test gave before it made the file
+                       // are taken before the record.
+                       QGuiApplication::sync();
+                       return true;
                    }});
 
 VM_UI_STEP(StepDef{"answer", BOTH, "answer BUTTON [TEXT]",

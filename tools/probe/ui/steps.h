@@ -50,7 +50,15 @@ struct StepDef {
     std::function<int(const Step&)> after_ms = {};
     // The step reads `line.rest` itself (it takes JSON): no words are split.
     bool raw = false;
+    // The record waits, the event loop running, until this holds (`hold`),
+    // looked at every few milliseconds; at most UNTIL_MAX_MS, past which the
+    // run ends with exit 2 naming the line.
+    std::function<bool(const Step&)> until = {};
 };
+
+// The longest a step's `until` may take: a test that holds a run lets it go
+// on within seconds, so only a test that went away waits this long.
+inline constexpr int UNTIL_MAX_MS = 120000;
 
 bool register_step(StepDef def);
 const std::vector<StepDef>& steps();

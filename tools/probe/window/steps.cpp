@@ -6,10 +6,11 @@
 //                 as its menu entry does
 //   settle        the event loop runs until the active drawing's view has
 //                 settled (its settle timer has fired and the frame it asked
-//                 for is painted) and the loop then finds nothing left to
-//                 do; at most SETTLE_MAX_MS. It gives no input: with
-//                 --timing its frames count from the step before, as a
-//                 wait's do
+//                 for is painted; on a window not yet exposed, as one just
+//                 shown on a real display, its first frame) and the loop
+//                 then finds nothing left to do; at most SETTLE_MAX_MS. It
+//                 gives no input: with --timing its frames count from the
+//                 step before, as a wait's do
 // and every step of the canvas driver that the shared table does not name
 // (click, dclick, press, release, move, drag, wheel, select, where, doc,
 // size ...), played on the active tab's canvas.
@@ -20,6 +21,7 @@
 #include <QEvent>
 #include <QPointer>
 #include <QTimer>
+#include <QWindow>
 
 #include "gui/canvas/canvas.h"
 #include "gui/cmdline/command_line.h"
@@ -69,11 +71,20 @@ VM_UI_STEP(StepDef{"action", ui::WINDOW, "action NAME",
 
 constexpr int SETTLE_MAX_MS = 30000;
 
+// Whether the canvas's window is on the screen yet.
+bool exposed(const canvas::Canvas& c) {
+    const QWindow* w = c.window()->windowHandle();
+    return w && w->isExposed();
+}
+
 // Whether the canvas has painted the frame its settling asked for: a paint
-// that begins once the view no longer moves.
+// that begins once the view no longer moves (or, while its window is not
+// yet exposed, the first paint after that).
 class SettledFrame : public QObject {
 public:
-    explicit SettledFrame(canvas::Canvas& c) : c_(&c), due_(c.scene.nav_active) { c.installEventFilter(this); }
+    explicit SettledFrame(canvas::Canvas& c) : c_(&c), due_(c.scene.nav_active || !exposed(c)) {
+        c.installEventFilter(this);
+    }
     ~SettledFrame() override {
         if (c_) c_->removeEventFilter(this);
     }
@@ -83,7 +94,7 @@ public:
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::Paint && !moving()) due_ = false;
+        if (e->type() == QEvent::Paint && !moving() && exposed(*c_)) due_ = false;
         return QObject::eventFilter(o, e);
     }
 
