@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -51,6 +54,63 @@ inline UiRun ui_probe(const std::string& command, const std::string& before, con
     std::ifstream e(err);
     out.err.assign(std::istreambuf_iterator<char>(e), std::istreambuf_iterator<char>());
     return out;
+}
+
+// `ui_probe` for a script that waits for the test: the driver runs in the
+// background while the test looks at `ready` (given what the driver printed
+// so far) every 50 ms; once it holds, the test creates `gate`, which a
+// `hold GATE` step of the script (or the program's read latch,
+// VM_TEST_READ_GATE) waits for, and the run goes on to its end. A state that
+// does not come within a minute fails the test and ends the run.
+inline UiRun ui_probe_held(const std::string& command, const std::string& before, const std::string& script,
+                           const std::string& after, const std::string& env, const std::filesystem::path& gate,
+                           const std::function<bool(const std::string& printed)>& ready) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(binary_dir()) / "test_ui_probe";
+    fs::create_directories(dir);
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string name = std::string(info->test_suite_name()) + "_" + info->name();
+    const fs::path sc = dir / (name + ".txt");
+    const fs::path out = dir / (name + ".out");
+    const fs::path err = dir / (name + ".err");
+    std::ofstream(sc) << script;
+    // What an earlier run of the test printed is no state of this one.
+    fs::remove(out);
+    const auto printed = [&out] {
+        std::ifstream in(out, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    UiRun r;
+    {
+        Child c({"/bin/sh", "-c",
+                 "exec env " + env + " " + probe() + " " + command + " " + before + " " + sc.string() + " " + after +
+                     " >" + out.string() + " 2>" + err.string()});
+        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        bool opened = false;
+        while (!opened && c.running()) {
+            if (ready(printed())) {
+                std::ofstream(gate).flush();
+                opened = true;
+            } else if (std::chrono::steady_clock::now() > end) {
+                break;
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        }
+        EXPECT_TRUE(opened) << "the state the run waited for never came:\n" << printed();
+        if (opened) r.code = c.wait();  // else the child is ended with the test's failure
+    }
+    std::istringstream lines(printed());
+    std::string line;
+    while (std::getline(lines, line)) {
+        auto j = nlohmann::json::parse(line, nullptr, false);
+        EXPECT_FALSE(j.is_discarded()) << line;
+        r.records.push_back(std::move(j));
+        r.lines.push_back(line);
+    }
+    std::ifstream e(err);
+    r.err.assign(std::istreambuf_iterator<char>(e), std::istreambuf_iterator<char>());
+    return r;
 }
 
 // The records of a run that must succeed.

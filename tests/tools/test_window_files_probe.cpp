@@ -32,7 +32,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 constexpr const char* FAST = "VM_TEST_AUTOSAVE_MS=100";
-// A line drawn in the active tab, then time for the timer to copy it.
+// A line drawn in the active tab.
 constexpr const char* DRAW_LINE = "cmd L\ncmd 0,0\ncmd 100,0\ncmd\n";
 
 std::vector<std::string> titles(const json& rec) {
@@ -51,21 +51,42 @@ std::vector<std::string> autosave_files(const fs::path& run, const std::string& 
     return out;
 }
 
-// A run that ends with `crash`: killed, its records up to the crash printed.
-std::vector<json> crashed_run(const std::string& script, const std::string& data) {
-    const auto r = vm::test::ui_probe("window", "none", script + "crash\n", data, FAST);
+// The objects of the autosave copies in the run folder, as their
+// descriptions count them, in ascending order.
+std::vector<int> copied_objects(const fs::path& run) {
+    std::vector<int> out;
+    for (const std::string& name : autosave_files(run, ".json")) {
+        const json d = json::parse(vm::test::read_all(run / "data" / "autozapis" / name), nullptr, false);
+        if (d.is_object() && d.contains("objects") && d["objects"].is_number_integer()) out.push_back(d["objects"]);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// A run of IN and `script` in the run folder that ends with `crash` once
+// the autosave has copied its drawings as the script left them (`objects`:
+// the copies' objects in ascending order); killed, its records up to the
+// crash printed, the script's last step a `hold` that waited for the copies.
+vm::test::UiRun crashed_run(const std::string& in, const std::string& script, const fs::path& run,
+                            const std::vector<int>& objects) {
+    const fs::path copied = run.parent_path() / "skopiowane";
+    fs::remove(copied);
+    auto r = vm::test::ui_probe_held("window", in, script + "hold " + copied.string() + "\ncrash\n",
+                                     "--data " + run.string(), FAST, copied,
+                                     [&](const std::string&) { return copied_objects(run) == objects; });
     EXPECT_NE(r.code, 0) << r.err;  // no exit of its own
     EXPECT_NE(r.code, 1) << r.err;
     EXPECT_NE(r.code, 2) << r.err;
-    return r.records;
+    return r;
 }
 
 const json& dialog_dump(const json& rec) { return rec["dump"]; }
 
 // The dialogs shown while the window started: the check for crashed
 // windows' copies opens its dialog 400 ms after the window is built, within
-// the first wait, or already during the opening (step 0) when building the
-// window took longer (a loaded machine, a sanitizer build).
+// the first step (`idle`, which waits for that timer), or already during the
+// opening (step 0) when building the window took longer (a loaded machine,
+// a sanitizer build).
 json shown_at_start(const std::vector<json>& r) {
     json all = json::array();
     for (std::size_t i = 0; i < 2 && i < r.size(); ++i)
@@ -151,16 +172,16 @@ TEST(WindowFilesProbe, AfterACrashTheNextStartRestoresTheDrawingAndLaterKeepsItF
     vm::test::TempFolder tmp;
     const fs::path run = tmp.path() / "run";
     const std::string data = "--data " + run.string();
-    const auto first = crashed_run(std::string(DRAW_LINE) + "wait 400\n", data);
+    const auto first = crashed_run("none", DRAW_LINE, run, {1}).records;
     ASSERT_EQ(first.size(), 6u);
     EXPECT_EQ(titles(first[5]), std::vector<std::string>{"Nowy 1 *"});
     ASSERT_EQ(autosave_files(run, ".json").size(), 1u);
     EXPECT_EQ(autosave_files(run, ".lock").size(), 1u);  // the crash left its lock file
 
     // The next start offers the copy 400 ms after the window is up; the
-    // steps after the wait act inside the dialog.
+    // steps after `idle`, which waits for that, act inside the dialog.
     const auto r = vm::test::ui_records("window", "none",
-                                        "wait 800\n"
+                                        "idle\n"
                                         "dump dialog\n"
                                         "ui click \"dialog/Przywróć zaznaczone\"\n"
                                         "cmd ZAPISZ\n",
@@ -188,11 +209,11 @@ TEST(WindowFilesProbe, AfterACrashTheNextStartRestoresTheDrawingAndLaterKeepsItF
     EXPECT_TRUE(autosave_files(run, ".lock").empty());
 
     // "Później" leaves the copy; the start after offers it again.
-    const auto later = vm::test::ui_records("window", "none", "wait 800\nui click dialog/Później\n", data);
+    const auto later = vm::test::ui_records("window", "none", "idle\nui click dialog/Później\n", data);
     ASSERT_EQ(later.size(), 3u);
     EXPECT_EQ(shown_at_start(later).size(), 1u);
     EXPECT_EQ(titles(later[2]), std::vector<std::string>{"Nowy 1"});
-    const auto again = vm::test::ui_records("window", "none", "wait 800\ndump dialog\nui click dialog/Usuń\n", data);
+    const auto again = vm::test::ui_records("window", "none", "idle\ndump dialog\nui click dialog/Usuń\n", data);
     ASSERT_EQ(again.size(), 4u);
     EXPECT_EQ(rows_of(dialog_dump(again[2])).size(), 1u);
     EXPECT_EQ(again[3]["prompt"], "Kopie z autozapisu usunięte.");
@@ -204,12 +225,12 @@ TEST(WindowFilesProbe, AnUntickedCopyComesBackAndAStaleLockFileGoes) {
     vm::test::TempFolder tmp;
     const fs::path run = tmp.path() / "run";
     const std::string data = "--data " + run.string();
-    crashed_run(std::string(DRAW_LINE) + "action a_new\n" + DRAW_LINE + "cmd L\ncmd 0,10\ncmd 50,10\ncmd\nwait 400\n",
-                data);
+    crashed_run("none", std::string(DRAW_LINE) + "action a_new\n" + DRAW_LINE + "cmd L\ncmd 0,10\ncmd 50,10\ncmd\n",
+                run, {1, 2});
     ASSERT_EQ(autosave_files(run, ".json").size(), 2u);
 
     const auto r = vm::test::ui_records("window", "none",
-                                        "wait 800\n"
+                                        "idle\n"
                                         "ui item dialog/entries #2\n"
                                         "ui key dialog/entries Space\n"
                                         "dump dialog\n"
@@ -230,7 +251,7 @@ TEST(WindowFilesProbe, AnUntickedCopyComesBackAndAStaleLockFileGoes) {
     // A lock file nobody holds and that has no copies goes at the next check.
     const fs::path stale = run / "data" / "autozapis" / "20200101_000000_77.lock";
     vm::test::write_file(stale, "77\n");
-    const auto next = vm::test::ui_records("window", "none", "wait 800\ndump dialog\nui click dialog/Usuń\n", data);
+    const auto next = vm::test::ui_records("window", "none", "idle\ndump dialog\nui click dialog/Usuń\n", data);
     ASSERT_EQ(next.size(), 4u);
     const auto offered = rows_of(dialog_dump(next[2]));
     ASSERT_EQ(offered.size(), 2u);  // the unticked one and the last run's copy of the restored drawing
@@ -247,7 +268,8 @@ TEST(WindowFilesProbe, TwoLivingWindowsNeverOfferEachOthersCopies) {
     const fs::path run = tmp.path() / "run";
     const std::string data = "--data " + run.string();
     const fs::path script = tmp.path() / "a.txt";
-    std::ofstream(script) << DRAW_LINE << "wait 30000\n";
+    // A lives on, held, until the test kills it.
+    std::ofstream(script) << DRAW_LINE << "hold " << (tmp.path() / "nigdy").string() << "\n";
     vm::test::Process a({vm::test::probe(), "window", "none", script.string(), "--data", run.string()}, {FAST},
                         tmp.path() / "a.out", tmp.path() / "a.err");
     const auto end = std::chrono::steady_clock::now() + 20s;
@@ -255,15 +277,15 @@ TEST(WindowFilesProbe, TwoLivingWindowsNeverOfferEachOthersCopies) {
         std::this_thread::sleep_for(50ms);
     ASSERT_EQ(autosave_files(run, ".json").size(), 1u) << vm::test::read_all(tmp.path() / "a.err");
 
-    // B starts while A lives: nothing is offered.
-    const auto b = vm::test::ui_records("window", "none", "wait 800\n", data);
+    // B starts while A lives: nothing is offered by the check at its start.
+    const auto b = vm::test::ui_records("window", "none", "idle\n", data);
     for (const json& rec : b) EXPECT_FALSE(rec.contains("dialogs")) << rec.dump();
     EXPECT_EQ(autosave_files(run, ".json").size(), 1u);
 
     // A dies: the next start offers its copy.
     ::kill(a.pid(), SIGKILL);
     a.wait_for(10s);
-    const auto c = vm::test::ui_records("window", "none", "wait 800\ndump dialog\nui click dialog/Później\n", data);
+    const auto c = vm::test::ui_records("window", "none", "idle\ndump dialog\nui click dialog/Później\n", data);
     ASSERT_EQ(c.size(), 4u);
     EXPECT_EQ(shown_at_start(c).size(), 1u);
     EXPECT_EQ(rows_of(dialog_dump(c[2])).size(), 1u);
@@ -287,13 +309,13 @@ TEST(WindowFilesProbe, ALatin2NamedDrawingSurvivesACrashAndRestore) {
     fs::create_directories(rys);
     const fs::path latin2 = rys / "\xB3\xF3\x64\xBC.dxf";
     fs::copy_file(fs::path(vm::test::source_dir()) / "examples" / "plate.dxf", latin2);
-    const auto first = vm::test::ui_probe("window", "'" + latin2.string() + "'",
-                                          std::string(DRAW_LINE) + "wait 400\ncrash\n", data, FAST);
+    // The plate's twelve objects and the line.
+    const auto first = crashed_run("'" + latin2.string() + "'", DRAW_LINE, run, {13});
     ASSERT_NE(first.code, 0) << first.err;
     ASSERT_EQ(autosave_files(run, ".json").size(), 1u);
 
     const auto r = vm::test::ui_records("window", "none",
-                                        "wait 800\n"
+                                        "idle\n"
                                         "ui click \"dialog/Przywróć zaznaczone\"\n"
                                         "answer Nadpisz\n"
                                         "cmd ZAPISZ\n",
@@ -324,8 +346,7 @@ TEST(WindowFilesProbe, AnInchDrawingStaysInInchesThroughItsCopyTheRestoreAndTheS
     const std::string data = "--data " + run.string();
     const fs::path part = tmp.path() / "detal.dxf";
     vm::test::write_file(part, lines_dxf(3, true));
-    const auto first =
-        vm::test::ui_probe("window", part.string(), std::string(DRAW_LINE) + "wait 400\ncrash\n", data, FAST);
+    const auto first = crashed_run(part.string(), DRAW_LINE, run, {4});
     ASSERT_NE(first.code, 0) << first.err;
     ASSERT_FALSE(first.records.empty());
     EXPECT_EQ(first.records[0]["prompt"],
@@ -335,7 +356,7 @@ TEST(WindowFilesProbe, AnInchDrawingStaysInInchesThroughItsCopyTheRestoreAndTheS
     EXPECT_EQ(ezdxf_units(run / "data" / "autozapis" / copies[0]), "1\n");
 
     const auto r = vm::test::ui_records("window", "none",
-                                        "wait 800\n"
+                                        "idle\n"
                                         "ui click \"dialog/Przywróć zaznaczone\"\n"
                                         "answer Nadpisz\n"
                                         "cmd ZAPISZ\n",
@@ -369,28 +390,29 @@ TEST(WindowFilesProbe, AFileSizeLimitFailsTheWritesAndTheWindowLivesOn) {
     vm::test::write_file(big, lines_dxf(3000, false));
     const std::string before = vm::test::read_all(big);
     ASSERT_LT(before.size(), 262144u);
-    // Ten turns of the fast autosave timer at least, as the safety net
-    // (the first one after the change is the one that matters).
-    std::string waits;
-    for (int i = 0; i < 10; ++i) waits += "wait 300\n";
-    const auto r = vm::test::ui_probe(
-        "window", big.string(), "select 1\nui key cmd Delete\n" + waits + "answer Nadpisz\ncmd ZAPISZ\nwait 100\n",
-        "--data " + run.string(), std::string(FAST) + " prlimit --fsize=262144");
+    // The script holds after the change until the fast autosave timer's
+    // first copy of the changed drawing has failed (its error in the log;
+    // the status bar says so in the same turn).
+    const fs::path failed_once = tmp.path() / "nieudany";
+    const fs::path log = run / "data" / "vellomar_log.txt";
+    const auto r = vm::test::ui_probe_held(
+        "window", big.string(),
+        "select 1\nui key cmd Delete\nhold " + failed_once.string() + "\nanswer Nadpisz\ncmd ZAPISZ\nidle\n",
+        "--data " + run.string(), std::string(FAST) + " prlimit --fsize=262144", failed_once,
+        [&](const std::string&) { return vm::test::read_all(log).find("ERROR  Autozapis: ") != std::string::npos; });
     ASSERT_EQ(r.code, 0) << r.err;
-    ASSERT_EQ(r.records.size(), 16u);
+    ASSERT_EQ(r.records.size(), 7u);
     const std::string folder = (run / "data" / "autozapis").string();
     const std::string failed = "Autozapis nie działa: plik przekracza dopuszczalny rozmiar (folder „" + folder + "”).";
-    bool said = false;
-    for (std::size_t i = 3; i < 13 && !said; ++i) said = r.records[i]["status"] == failed;
-    EXPECT_TRUE(said) << r.lines[12];
-    const json& saved = r.records[14];
+    EXPECT_EQ(r.records[3]["status"], failed) << r.lines[3];
+    const json& saved = r.records[5];
     ASSERT_TRUE(saved.contains("dialogs")) << saved.dump();
     const json& box = saved["dialogs"].back();
     EXPECT_EQ(box["title"], "Błąd zapisu");
     EXPECT_EQ(box["text"], "Nie udało się zapisać pliku:\n" + big.string() + "\n\nNie można zapisać pliku „" +
                                big.string() + "”: plik przekracza dopuszczalny rozmiar.");
-    EXPECT_EQ(titles(r.records[15]), std::vector<std::string>{"duzy.dxf *"});
-    EXPECT_EQ(r.records[15]["undo"]["clean"], false);
+    EXPECT_EQ(titles(r.records[6]), std::vector<std::string>{"duzy.dxf *"});
+    EXPECT_EQ(r.records[6]["undo"]["clean"], false);
     EXPECT_TRUE(vm::test::read_all(big) == before);
     EXPECT_EQ(vm::test::names_in(rys), (std::vector<std::string>{"duzy.bak", "duzy.dxf"}));
     EXPECT_TRUE(autosave_files(run, ".dxf").empty());
@@ -399,20 +421,29 @@ TEST(WindowFilesProbe, AFileSizeLimitFailsTheWritesAndTheWindowLivesOn) {
 
 TEST(WindowFilesProbe, TheCrashedWindowsCopiesOfferedWhileTheOpeningIsStillReadAreAnsweredByTheScript) {
     // The check for a crashed window's copies opens its dialog 400 ms after
-    // the window is built; a drawing read for longer (the test's slow disk)
-    // is still being read then. The driver's script answers that dialog
-    // instead of waiting for a user.
+    // the window is built; a drawing still being read then (held at the read
+    // latch until the check has logged what it offers, just before its
+    // dialog opens) does not keep it waiting. The driver's script answers
+    // that dialog (once the read has ended, as every record waits for the
+    // reads) instead of waiting for a user.
     vm::test::TempFolder tmp;
     const fs::path run = tmp.path() / "run";
-    const std::string data = "--data " + run.string();
-    crashed_run(DRAW_LINE + std::string("wait 400\n"), data);
+    crashed_run("none", DRAW_LINE, run, {1});
     ASSERT_EQ(autosave_files(run, ".json").size(), 1u);
     const fs::path plate = tmp.path() / "plate.dxf";
     fs::copy_file(fs::path(vm::test::source_dir()) / "examples" / "plate.dxf", plate);
-    const auto r = vm::test::ui_records("window", plate.string(),
-                                        "ui click \"dialog/Przywróć zaznaczone\"\n"
-                                        "wait 200\n",
-                                        data, "VM_TEST_FAULT=slow-read timeout 120");
+    const fs::path gate = tmp.path() / "otworz";
+    const fs::path log = run / "data" / "vellomar_log.txt";
+    const auto ran = vm::test::ui_probe_held(
+        "window", plate.string(), "ui click \"dialog/Przywróć zaznaczone\"\nidle\n", "--data " + run.string(),
+        "VM_TEST_FAULT=slow-read VM_TEST_READ_GATE=" + gate.string() + " timeout 120", gate,
+        [&](const std::string&) {
+            return vm::test::read_all(log).find("WARN   Znaleziono autozapis po awarii: 1 rys.") != std::string::npos;
+        });
+    ASSERT_EQ(ran.code, 0) << ran.err;
+    // Let go once the check had offered the copy: the read was running then.
+    EXPECT_NE(ran.err.find("odczyt „plate.dxf” puszczony dalej"), std::string::npos) << ran.err;
+    const std::vector<json>& r = ran.records;
     ASSERT_EQ(r.size(), 3u);
     EXPECT_EQ(shown_at_start(r), json::parse(R"([{"kind":"dialog","title":"Przywracanie rysunków"}])"));
     std::vector<std::string> all;
