@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -504,7 +505,9 @@ TEST(BrowserProbeOnADisplay, ShowsTheTilesPicturesAndAPreview) {
     fs::create_directories(runtime);
     fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
     const fs::path script = t.root / "script.txt";
-    std::ofstream(script) << "ui item tiles wspornik.dxf\nwait 15000\n";
+    // The browser stays up until the test has its picture.
+    const fs::path seen = t.root / "widziane";
+    std::ofstream(script) << "ui item tiles wspornik.dxf\nhold " << seen.string() << "\n";
     const char* asan = std::getenv("ASAN_OPTIONS");
     vm::test::Process probe(
         {vm::test::probe(), "dialog", "browser", "none", script.string(), "--mode", "open", "--start", t.w.string()},
@@ -530,6 +533,8 @@ TEST(BrowserProbeOnADisplay, ShowsTheTilesPicturesAndAPreview) {
             }
             return white > 400 * 400 && band > 100 * 400 && red > 600 && blue > 1000;
         });
+    vm::test::write_file(seen, "");
+    EXPECT_EQ(probe.wait_for(std::chrono::seconds(60)), std::optional<int>(0));
     const fs::path png = fs::path(vm::test::binary_dir()) / "test_output" / "browser_xvfb.png";
     fs::create_directories(png.parent_path());
     shot.save(QString::fromStdString(png.string()));

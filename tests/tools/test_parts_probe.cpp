@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/data_folder.h"
+#include "support/files.h"
 #include "support/paths.h"
 #include "support/process.h"
 #include "support/ui_probe.h"
@@ -126,7 +128,11 @@ TEST(PartsFlowProbeOnADisplay, ARightClickShowsTheContextMenu) {
     std::string error;
     ASSERT_TRUE(screen.start(tmp.path(), &error)) << error;
     const fs::path script = tmp.path() / "script.txt";
-    std::ofstream(script) << "select 1 2 3 4 5 6 7\nwait 1500\nclick 100,60 right\ndump menu\nwait 15000\n";
+    // The right click once the window is shown and its drawing painted; the
+    // menu stays up until the test has its picture.
+    const fs::path seen = tmp.path() / "widziane";
+    std::ofstream(script) << "select 1 2 3 4 5 6 7\nsettle\nclick 100,60 right\ndump menu\nhold " << seen.string()
+                          << "\n";
     vm::test::Process probe(
         {vm::test::probe(), "window", plate_copy("plate_xvfb.dxf").string(), script.string(), "--size", "1000x700"},
         vm::test::display_env(screen, tmp.path()), tmp.path() / "out.txt", tmp.path() / "err.txt");
@@ -134,13 +140,11 @@ TEST(PartsFlowProbeOnADisplay, ARightClickShowsTheContextMenu) {
     // its thin lines, once the menu is dumped. The window stands at the
     // screen's corner; the drawing fills its left part below the bars.
     const QRect drawing(0, 80, 640, 500);
-    auto light = [&drawing](const vm::test::Xwd& img, QImage* shot) {
+    auto light = [&drawing](const vm::test::Xwd& img) {
         int n = 0;
-        if (shot) *shot = QImage(img.width, img.height, QImage::Format_RGB32);
         for (int y = 0; y < img.height; ++y)
             for (int x = 0; x < img.width; ++x) {
                 const std::uint32_t p = img.at(x, y);
-                if (shot) shot->setPixel(x, y, 0xFF000000u | p);
                 if (drawing.contains(x, y) && (p & 0xFF) > 0xE8 && ((p >> 8) & 0xFF) > 0xE8 &&
                     ((p >> 16) & 0xFF) > 0xE8)
                     ++n;
@@ -148,15 +152,15 @@ TEST(PartsFlowProbeOnADisplay, ARightClickShowsTheContextMenu) {
         return n;
     };
     int after = -1;
-    QImage shot;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(25);
-    while (std::chrono::steady_clock::now() < end && probe.running()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        if (vm::test::read_text(tmp.path() / "out.txt").find("\"step\":4") == std::string::npos) continue;
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        if (const auto again = screen.screen()) after = light(*again, &shot);
-        break;
-    }
+    const QImage shot = vm::test::poll_screen(
+        screen, [&] { return probe.running(); },
+        [&] { return vm::test::read_text(tmp.path() / "out.txt").find("\"step\":4") != std::string::npos; },
+        [&](const vm::test::Xwd& img) {
+            after = light(img);
+            return after > 40000;
+        });
+    vm::test::write_file(seen, "");
+    EXPECT_EQ(probe.wait_for(std::chrono::seconds(60)), std::optional<int>(0));
     const fs::path png = fs::path(vm::test::binary_dir()) / "test_output" / "parts_context_menu_xvfb.png";
     fs::create_directories(png.parent_path());
     shot.save(QString::fromStdString(png.string()));

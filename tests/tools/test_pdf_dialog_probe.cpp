@@ -23,6 +23,7 @@
 #include "support/clip_json.h"
 #include "support/data_folder.h"
 #include "support/dialog_cases.h"
+#include "support/files.h"
 #include "support/paths.h"
 #include "support/probe_folder.h"
 #include "support/probe_json.h"
@@ -365,7 +366,9 @@ TEST(PdfDialogProbeOnADisplay, ShowsTheSheetsOfALaidOutDrawing) {
     std::string error;
     ASSERT_TRUE(screen.start(tmp.path(), &error)) << error;
     const fs::path script = tmp.path() / "script.txt";
-    std::ofstream(script) << "idle\nstate\nwait 15000\n";
+    // The dialog stays up until the test has its picture.
+    const fs::path seen = tmp.path() / "widziane";
+    std::ofstream(script) << "idle\nstate\nhold " << seen.string() << "\n";
     std::vector<std::string> env = vm::test::display_env(screen, tmp.path());
     env.push_back("XDG_CONFIG_HOME=" + store.cfg.string());
     env.push_back("OSTRV_DATA=" + store.data.string());
@@ -385,6 +388,8 @@ TEST(PdfDialogProbeOnADisplay, ShowsTheSheetsOfALaidOutDrawing) {
             }
             return preview > 20000 && strip > 20000 && white > 50000;
         });
+    vm::test::write_file(seen, "");
+    EXPECT_EQ(probe.wait_for(std::chrono::seconds(60)), std::optional<int>(0));
     const fs::path png = fs::path(vm::test::binary_dir()) / "test_output" / "dialog_pdf_xvfb.png";
     fs::create_directories(png.parent_path());
     shot.save(QString::fromStdString(png.string()));

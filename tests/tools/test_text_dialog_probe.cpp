@@ -20,6 +20,7 @@
 
 #include "support/data_folder.h"
 #include "support/dialog_cases.h"
+#include "support/files.h"
 #include "support/paths.h"
 #include "support/settings_store.h"
 #include "support/xvfb.h"
@@ -300,7 +301,9 @@ TEST(TextDialogProbeOnADisplay, ShowsTheLaserTextPreview) {
     std::string error;
     ASSERT_TRUE(screen.start(tmp.path(), &error)) << error;
     const fs::path script = tmp.path() / "script.txt";
-    std::ofstream(script) << "idle\nstate\nwait 15000\n";
+    // The dialog stays up until the test has its picture.
+    const fs::path seen = tmp.path() / "widziane";
+    std::ofstream(script) << "idle\nstate\nhold " << seen.string() << "\n";
     std::vector<std::string> env = vm::test::display_env(screen, tmp.path());
     env.push_back("XDG_CONFIG_HOME=" + (store.dir.path() / "config").string());
     env.push_back("OSTRV_DATA=" + (store.dir.path() / "data").string());
@@ -320,6 +323,8 @@ TEST(TextDialogProbeOnADisplay, ShowsTheLaserTextPreview) {
             }
             return sheet > 100000 && cut > 500;
         });
+    vm::test::write_file(seen, "");
+    EXPECT_EQ(probe.wait_for(std::chrono::seconds(60)), std::optional<int>(0));
     const fs::path png = fs::path(vm::test::binary_dir()) / "test_output" / "dialog_text_laser_xvfb.png";
     fs::create_directories(png.parent_path());
     shot.save(QString::fromStdString(png.string()));

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/data_folder.h"
+#include "support/files.h"
 #include "support/paths.h"
 #include "support/two_drawing.h"
 #include "support/ui_probe.h"
@@ -197,7 +199,7 @@ TEST(WindowProbe, CanvasStepsActOnTheActiveTabAndTheWindowIsDrawnWhole) {
                                         "where 50,50\n"
                                         "doc\n"
                                         "dump window\n"
-                                        "wait 50\n"
+                                        "settle\n"
                                         "png " +
                                             png.string() + "\n",
                                         "--size 1000x700");
@@ -282,7 +284,9 @@ TEST(WindowProbeOnADisplay, ShowsTheRealWindowWhileTheScriptRuns) {
     std::string error;
     ASSERT_TRUE(screen.start(tmp.path(), &error)) << error;
     const fs::path script = tmp.path() / "script.txt";
-    std::ofstream(script) << "ui click tabs/+\nwait 15000\n";
+    // The window stays up until the test has its picture.
+    const fs::path seen = tmp.path() / "widziane";
+    std::ofstream(script) << "ui click tabs/+\nhold " << seen.string() << "\n";
     vm::test::Process probe({vm::test::probe(), "window", drawing(), script.string(), "--size", "1200x800"},
                             vm::test::display_env(screen, tmp.path()), tmp.path() / "out.txt", tmp.path() / "err.txt");
     // The canvas's dark background (#121212) over most of the drawing area
@@ -296,6 +300,8 @@ TEST(WindowProbeOnADisplay, ShowsTheRealWindowWhileTheScriptRuns) {
             for (const std::uint32_t p : img.pixels) dark += p == 0x121212;
             return dark > 300000;
         });
+    vm::test::write_file(seen, "");
+    EXPECT_EQ(probe.wait_for(std::chrono::seconds(60)), std::optional<int>(0));
     const fs::path png = fs::path(vm::test::binary_dir()) / "test_output" / "window_probe_xvfb.png";
     fs::create_directories(png.parent_path());
     shot.save(QString::fromStdString(png.string()));
