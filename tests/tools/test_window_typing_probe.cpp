@@ -23,6 +23,7 @@
 #include "core/model/finite_entity.h"
 #include "gui/canvas/help_line.h"
 #include "support/data_folder.h"
+#include "support/files.h"
 #include "support/paths.h"
 #include "support/process.h"
 #include "support/two_drawing.h"
@@ -93,15 +94,26 @@ public:
                              args + " 2>&1")
             .out;
     }
-    // The driver's window on the screen, given the keyboard (without a
-    // window manager nothing has it until then); empty when none is shown.
+    // The driver's window on the screen, once it is shown there, given the
+    // keyboard (without a window manager nothing has it until then); empty
+    // when none is shown within 30 s.
     std::string focus_window() const {
-        const std::string found = xdotool("search --onlyvisible --pid " + std::to_string(probe_->pid()));
-        if (found.empty() || found.find("rror") != std::string::npos) return {};
+        const auto end = std::chrono::steady_clock::now() + 30s;
+        std::string found;
+        while (std::chrono::steady_clock::now() < end && probe_->running()) {
+            found = xdotool("search --onlyvisible --pid " + std::to_string(probe_->pid()));
+            if (!found.empty() && found.find("rror") == std::string::npos) break;
+            found.clear();
+            std::this_thread::sleep_for(100ms);
+        }
+        if (found.empty()) return {};
         const std::string w = found.substr(0, found.find('\n'));
         xdotool("windowfocus --sync " + w);
         return w;
     }
+    // Lets the driver's script go on past its `hold` of `name`.
+    void go_on(const std::string& name) const { vm::test::write_file(tmp_.path() / name, ""); }
+    std::string gate(const std::string& name) const { return (tmp_.path() / name).string(); }
     std::string err() const { return vm::test::read_text(tmp_.path() / "err.txt"); }
     vm::test::Process& process() { return *probe_; }
 
@@ -130,9 +142,11 @@ TEST(TypingOnADisplay, AClickedSelectionBarFieldTakesTheTypedNumberWhole) {
     VM_REQUIRE_XVFB();
     Driven d;
     std::string error;
-    // The test acts while the driver waits (steps 4 and 6).
+    // The selection bar in place once it has slid in; the test acts while
+    // the driver holds (steps 4 and 6).
     ASSERT_TRUE(d.start({"window", plate(), "--size", "1366x768"},
-                        "action a_all\nwait 800\ndump selbar\nwait 12000\ndump selbar\nwait 8000\ndump selbar\n",
+                        "action a_all\nidle\ndump selbar\nhold " + d.gate("kliknieto") + "\ndump selbar\nhold " +
+                            d.gate("enter") + "\ndump selbar\n",
                         &error))
         << error;
     const auto before = d.record(3);
@@ -149,6 +163,7 @@ TEST(TypingOnADisplay, AClickedSelectionBarFieldTakesTheTypedNumberWhole) {
     ASSERT_FALSE(d.focus_window().empty()) << "the window on the screen";
     d.xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
     d.xdotool("type --delay 50 150");
+    d.go_on("kliknieto");
     const auto typed = d.record(5);
     ASSERT_TRUE(typed) << d.err();
     EXPECT_EQ(control((*typed)["dump"], "key", "w")["text"], "150") << "the value replaced, not 150200";
@@ -156,6 +171,7 @@ TEST(TypingOnADisplay, AClickedSelectionBarFieldTakesTheTypedNumberWhole) {
     EXPECT_EQ((*typed)["focus"].value("name", ""), "w") << (*typed)["focus"].dump();
 
     d.xdotool("key Return");
+    d.go_on("enter");
     const auto applied = d.record(7);
     ASSERT_TRUE(applied) << d.err();
     EXPECT_EQ(control((*applied)["dump"], "key", "w")["text"], "150");
@@ -187,8 +203,8 @@ TEST(TypingOnADisplay, ASecondValueTypedAfterEnterReplacesTheFirst) {
         Driven d;
         std::string error;
         ASSERT_TRUE(d.start({"window", c.drawing, "--size", "1366x768"},
-                            c.select + "\nwait 800\ndump " + c.place + "\nwait 12000\ndump " + c.place +
-                                "\nwait 10000\ndump " + c.place + "\n",
+                            c.select + "\nidle\ndump " + c.place + "\nhold " + d.gate("wpisano") + "\ndump " + c.place +
+                                "\nhold " + d.gate("enter") + "\ndump " + c.place + "\n",
                             &error))
             << error;
         // The field: the selection bar's by its key, the page's by its caption.
@@ -208,6 +224,7 @@ TEST(TypingOnADisplay, ASecondValueTypedAfterEnterReplacesTheFirst) {
         d.xdotool("type --delay 50 " + c.first);
         d.xdotool("key Return");
         d.xdotool("type --delay 50 " + c.second);
+        d.go_on("wpisano");
         const auto typed = d.record(5);
         ASSERT_TRUE(typed) << d.err();
         EXPECT_EQ(find(*typed)["text"], c.second) << "typed after " << c.shown << " it replaces it";
@@ -217,6 +234,7 @@ TEST(TypingOnADisplay, ASecondValueTypedAfterEnterReplacesTheFirst) {
         }
 
         d.xdotool("key Return");
+        d.go_on("enter");
         const auto applied = d.record(7);
         ASSERT_TRUE(applied) << d.err();
         EXPECT_EQ(find(*applied)["text"], c.after);
@@ -246,13 +264,14 @@ TEST(TypingOnADisplay, DialogsOpeningWithTheirTextSelectedTakeTheTypedTextWhole)
         SCOPED_TRACE(c.args[1]);
         Driven d;
         std::string error;
-        ASSERT_TRUE(d.start(c.args, "idle\nstate\nwait 8000\nstate\n", &error)) << error;
+        ASSERT_TRUE(d.start(c.args, "idle\nstate\nhold " + d.gate("wpisano") + "\nstate\n", &error)) << error;
         const auto opened = d.record(2);
         ASSERT_TRUE(opened) << d.err();
         const std::string before = field_text(*opened, c.field);
         EXPECT_NE(before, "(brak)");
         ASSERT_FALSE(d.focus_window().empty()) << "the dialog on the screen";
         d.xdotool("type --delay 50 nowa");
+        d.go_on("wpisano");
         const auto typed = d.record(4);
         ASSERT_TRUE(typed) << d.err();
         EXPECT_EQ(field_text(*typed, c.field), "nowa") << "was " << before;
@@ -322,17 +341,16 @@ TEST(TypingWindowProbe, ValuesBeyondTheDrawingsRangeAreRefusedWithOneMessage) {
         {"the options bar's vector",
          "select 1 2\nrun move\nui set optbar/dX 1e308\nui set optbar/dY 0\nui click \"optbar/Przesuń o wektor\"\n",
          "move"},
-        {"a position in the selection bar", "select 1 2\nwait 300\nui set selbar/@x 1e308\nui key selbar/@x Enter\n",
-         ""},
-        {"a size in the selection bar", "select 1 2\nwait 300\nui set selbar/@w 3e9\nui key selbar/@w Enter\n", ""},
+        {"a position in the selection bar", "select 1 2\nidle\nui set selbar/@x 1e308\nui key selbar/@x Enter\n", ""},
+        {"a size in the selection bar", "select 1 2\nidle\nui set selbar/@w 3e9\nui key selbar/@w Enter\n", ""},
         {"a scale of the selection bar taking it beyond",
-         "select 1 2\nwait 300\nui set selbar/@sx 1e12\nui key selbar/@sx Enter\n", ""},
+         "select 1 2\nidle\nui set selbar/@sx 1e12\nui key selbar/@sx Enter\n", ""},
         {"a diameter on the properties page",
-         "select 2\nwait 300\nui set props/Średnica 3000000000\nui key props/Średnica Enter\n", ""},
+         "select 2\nidle\nui set props/Średnica 3000000000\nui key props/Średnica Enter\n", ""},
         {"a centre on the properties page",
-         "select 2\nwait 300\nui set \"props/Środek X\" 2000000000\nui key \"props/Środek X\" Enter\n", ""},
+         "select 2\nidle\nui set \"props/Środek X\" 2000000000\nui key \"props/Środek X\" Enter\n", ""},
         {"a radius past the largest double on the properties page",
-         "select 2\nwait 300\nui set props/Promień 1e999\nui key props/Promień Enter\n", ""},
+         "select 2\nidle\nui set props/Promień 1e999\nui key props/Promień Enter\n", ""},
     };
     const std::regex long_number("[0-9]{16,}");
     for (const Case& c : cases) {
