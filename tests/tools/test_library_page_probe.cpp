@@ -104,11 +104,11 @@ TEST(LibraryPageProbe, ARecognisedPartGoesToTheLibraryUnderItsName) {
 
 TEST(LibraryPageProbe, AFolderThatCannotBeUsedIsNamedInTheLogAndThePromptLine) {
     vm::test::TempFolder run;
-    const auto r = vm::test::ui_records("window", "none", "wait 1000\n",
+    const auto r = vm::test::ui_records("window", "none", "idle\n",
                                         "--data " + run.path().string() + " --set 'lib_dir=\"/proc/nie_ma\"'");
     ASSERT_EQ(r.size(), 2u);
     // The note waits until the window is up, so the first tab's help line
-    // does not cover it.
+    // does not cover it; `idle` waits for it.
     const std::string note = r[1]["prompt"];
     EXPECT_EQ(note.rfind("Folder biblioteki /proc/nie_ma jest niedostępny — używam ", 0), 0u) << note;
     std::ifstream log(run.path() / "data" / "vellomar_log.txt");

@@ -91,17 +91,18 @@ TEST(PropsWindowProbe, TheBarShowsARectanglePerReferenceAndMovesIt) {
     const std::string png = output_png("selbar_over_drawing.png");
     const auto r = vm::test::ui_records("window", drawing("rect", {RECT}),
                                         "select 1\n"
-                                        "wait 300\n"
+                                        "idle\n"
                                         "ui click \"selbar/Punkt odniesienia: lewy dolny\"\n"
                                         "state selbar\n"
                                         "ui click \"selbar/Punkt odniesienia: środek\"\n"
                                         "state selbar\n"
                                         "ui type selbar/@x \"60\\n\"\n"
                                         "run fit\n"
-                                        "wait 300\n"
+                                        "settle\n"
                                         "dump window\n"
                                         "dump selbar\n"
-                                        "png " + png + "\n");
+                                        "png " +
+                                            png + "\n");
     ASSERT_EQ(r.size(), 13u);
     auto v = values(r[4]);
     EXPECT_EQ((std::vector<std::string>{v["x"], v["y"], v["w"], v["h"], v["sx"], v["sy"], v["rot"]}),
@@ -240,8 +241,9 @@ TEST(PropsWindowProbe, ASquareWithAHoleWeighsAndItsMaterialIsKept) {
                                         "ui choose props/Materiał \"Aluminium (2,7 g/cm³)\"\n"
                                         "dump props\n"
                                         "setting props_material\n"
-                                        "wait 300\n"
-                                        "png " + png + "\n",
+                                        "idle\n"
+                                        "png " +
+                                            png + "\n",
                                         keep);
     ASSERT_EQ(r.size(), 9u);
     EXPECT_EQ(after(r[2], "Pole netto:"), "9\u00A0921,46 mm² (0,0099 m²)");

@@ -82,7 +82,7 @@ const std::vector<std::string> WINDOW_STEPS{
     "nawet_na_szerokim_ekranie_i_musi_zostac_skrocony_z_wielokropkiem",
     "dump window",
     "select 1 2",
-    "wait 600",  // the selection bar slides in
+    "idle",  // the selection bar slides in
     "dump window",
 };
 

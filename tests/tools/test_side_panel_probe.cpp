@@ -81,7 +81,7 @@ TEST(SidePanelProbe, TheUnpinnedPanelSlidesOutFromItsStripAndIn) {
                                         "ui hover strip/Kalkulator\n"
                                         "dump overlay\n"
                                         "ui leave strip/Kalkulator\n"
-                                        "wait 900\n"
+                                        "idle\n"
                                         "action a_panel\n"
                                         "click 10,10\n"
                                         "action a_panel\n"
@@ -104,7 +104,7 @@ TEST(SidePanelProbe, TheUnpinnedPanelSlidesOutFromItsStripAndIn) {
     EXPECT_EQ(r[2]["panel"]["shown"], true);
     // The stored width 1000 is used as 700.
     EXPECT_EQ(r[3]["dump"]["size"][0], 700) << r[3]["dump"]["size"];
-    // Away from the strip: hidden once the 0,6 s are over.
+    // Away from the strip: hidden once the 0,6 s are over (`idle` waits for them).
     EXPECT_EQ(r[4]["panel"]["overlay"], true);
     EXPECT_EQ(r[5]["panel"]["overlay"], false);
     // Ctrl+1 brings it back to stay; a click on the drawing hides it.
