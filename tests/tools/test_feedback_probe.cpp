@@ -191,12 +191,17 @@ TEST_F(FeedbackProbe, FailuresKeepTheText) {
 }
 
 TEST_F(FeedbackProbe, TheProgramEndsAtOnceWhileTheServerHoldsTheReply) {
-    // The server would answer after a minute and the request would time out
-    // after 10 s; the run must wait for neither (`timeout` ends it with code
-    // 124 after 8 s).
-    const auto r =
-        test::ui_probe("dialog", "feedback none", "ui set Opis \"Coś nie działa\"\nui click Wyślij\nwait 500\n",
-                       options("hold=60000"), env() + " timeout 8");
+    // The server would answer after a minute; the script holds until the
+    // server has the request, and the run then ends with the send still
+    // under way, without its reply (that the end aborts the send rather than
+    // waiting for its time-out is test_feedback.cpp's
+    // EndingTheApplicationAbortsARunningSend; `timeout` only keeps a hung
+    // run from outliving the test).
+    const fs::path arrived = data_.path() / "dotarlo";
+    const auto r = test::ui_probe_held(
+        "dialog", "feedback none", "ui set Opis \"Coś nie działa\"\nui click Wyślij\nhold " + arrived.string() + "\n",
+        options("hold=60000"), env() + " timeout 120", arrived,
+        [this](const std::string&) { return !server_.requests().empty(); });
     EXPECT_EQ(r.code, 0) << r.err;
     ASSERT_EQ(r.records.size(), 4u);
     EXPECT_EQ(r.records[3]["results"]["sending"], true);
