@@ -357,6 +357,15 @@ TEST(LibraryPanel, DxfPartsAreCachedByModificationTime) {
     EXPECT_EQ(pg.p->cache().size(), 0u);
 }
 
+// The reads held at the test's latch for as long as it lives, so a read is
+// still running whenever the test stops it.
+struct HeldReads {
+    HeldReads() { reading::testing::hold_reads(true); }
+    ~HeldReads() { reading::testing::hold_reads(false); }
+    HeldReads(const HeldReads&) = delete;
+    HeldReads& operator=(const HeldReads&) = delete;
+};
+
 TEST(LibraryPanel, APartIsReadOnAThreadOfItsOwnAndEscOrTheButtonStopsIt) {
     Page pg(false);
     const fs::path f = pg.lib() / "wspornik.dxf";
@@ -364,17 +373,19 @@ TEST(LibraryPanel, APartIsReadOnAThreadOfItsOwnAndEscOrTheButtonStopsIt) {
     pg.open();
     for (bool esc : {true, false}) {
         SCOPED_TRACE(esc ? "Esc" : "button");
-        reading::testing::set_slow(std::chrono::milliseconds(8000));
-        ASSERT_TRUE(pg.p->select_data({"b", "tube"}));
-        ASSERT_TRUE(pg.p->select_data({"f", QString::fromStdString(f.string())}));
-        ASSERT_TRUE(pg.p->reading());
-        EXPECT_TRUE(pg.p->stop_button()->isVisibleTo(pg.p.get()));
-        if (esc)
-            QTest::keyClick(pg.tree(), Qt::Key_Escape);
-        else
-            pg.p->stop_button()->click();
+        {
+            const HeldReads held;
+            ASSERT_TRUE(pg.p->select_data({"b", "tube"}));
+            ASSERT_TRUE(pg.p->select_data({"f", QString::fromStdString(f.string())}));
+            ASSERT_TRUE(pg.p->reading());
+            EXPECT_TRUE(pg.p->stop_button()->isVisibleTo(pg.p.get()));
+            if (esc)
+                QTest::keyClick(pg.tree(), Qt::Key_Escape);
+            else
+                pg.p->stop_button()->click();
+        }
+        // Stopped while it was held, the read ends stopped though let go.
         pg.p->finish_read();
-        reading::testing::set_slow(std::chrono::milliseconds(0));
         EXPECT_EQ(pg.p->error_line()->text(), "Przerwano wczytywanie pliku wspornik.dxf.");
         EXPECT_FALSE(pg.p->insert_button()->isEnabled());
         EXPECT_FALSE(pg.p->stop_button()->isVisibleTo(pg.p.get()));
