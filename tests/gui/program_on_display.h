@@ -168,6 +168,53 @@ protected:
         return v;
     }
 
+    // The window's place and size on the screen, as xdotool reads them.
+    QRect window_rect(const std::string& window) const {
+        const std::string g = xdotool("getwindowgeometry --shell " + window);
+        const auto value = [&](const std::string& key) {
+            const auto at = g.find(key + "=");
+            return at == std::string::npos ? -1 : std::stoi(g.substr(at + key.size() + 1));
+        };
+        return QRect(value("X"), value("Y"), value("WIDTH"), value("HEIGHT"));
+    }
+
+    // The screen once the window (a dialog or a box of the program) is
+    // painted: its four corners in the theme's face (#F5F2ED), the same
+    // picture on two looks in a row; or the last screen after 20 s. Whether
+    // it was painted.
+    bool wait_painted(const std::string& window, QImage* shot) const {
+        xdotool("mousemove 1599 999");
+        const QRect r = window_rect(window).adjusted(4, 4, -4, -4);
+        const QColor face(0xF5, 0xF2, 0xED);
+        QImage before;
+        const auto end = std::chrono::steady_clock::now() + 20s;
+        while (std::chrono::steady_clock::now() < end) {
+            if (const auto img = read_xwd(dir() / "fb" / "Xvfb_screen0")) {
+                *shot = *img;
+                const bool faced = r.isValid() && img->rect().contains(r) &&
+                                   test::rgb_near(img->pixel(r.topLeft()), face.rgb()) &&
+                                   test::rgb_near(img->pixel(r.topRight()), face.rgb()) &&
+                                   test::rgb_near(img->pixel(r.bottomLeft()), face.rgb()) &&
+                                   test::rgb_near(img->pixel(r.bottomRight()), face.rgb());
+                if (faced && *img == before) return true;
+                before = faced ? *img : QImage();
+            }
+            std::this_thread::sleep_for(250ms);
+        }
+        return false;
+    }
+
+    // Until no visible window has a name that matches (or 30 s have
+    // passed); whether they went.
+    bool wait_gone(const std::string& name) const {
+        const auto end = std::chrono::steady_clock::now() + 30s;
+        while (!xdotool("search --onlyvisible --name '" + name + "'").empty()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(100ms);
+        }
+        return true;
+    }
+
     void keys(const std::string& window, const std::string& key) const {
         // Without a window manager nothing has the focus until it is given.
         xdotool("windowfocus --sync " + window + " key " + key);

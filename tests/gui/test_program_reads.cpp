@@ -28,16 +28,6 @@ protected:
         };
         return QRect(value("X"), value("Y"), value("WIDTH"), value("HEIGHT"));
     }
-    // Until no visible window has that name (or 30 s have passed); whether
-    // it went.
-    bool wait_gone(const std::string& name) const {
-        const auto end = std::chrono::steady_clock::now() + 30s;
-        while (!xdotool("search --onlyvisible --name '" + name + "'").empty()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            std::this_thread::sleep_for(100ms);
-        }
-        return true;
-    }
 };
 
 TEST_F(ProgramReads, CtrlQCalledOffWhileAFileIsReadLetsTheFileOpen) {

@@ -52,13 +52,15 @@ TEST_F(ProgramStart, TestFaultSwitchesMeetTheCrashHandlingAndTheProgramGoesOn) {
     // The worker's job may end after the command under load: the program is
     // closed once all three errors are in the log, so the closing line
     // counts them all.
-    const auto until = std::chrono::steady_clock::now() + 20s;
-    while (log().find("(VM_TEST_FAULT=worker)") == std::string::npos ||
-           log().find("(VM_TEST_FAULT=command)") == std::string::npos) {
-        if (std::chrono::steady_clock::now() > until) break;
-        std::this_thread::sleep_for(100ms);
-    }
-    std::this_thread::sleep_for(500ms);
+    const auto until = std::chrono::steady_clock::now() + 30s;
+    const auto logged = [this] {
+        const std::string l = log();
+        return l.find("(VM_TEST_FAULT=paint)") != std::string::npos &&
+               l.find("(VM_TEST_FAULT=worker)") != std::string::npos &&
+               l.find("(VM_TEST_FAULT=command)") != std::string::npos;
+    };
+    while (!logged() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(logged()) << log();
     keys(w, "ctrl+q");
     EXPECT_EQ(p->wait_for(20s), std::optional<int>(0)) << read_text(dir() / "program.err");
     const std::string l = log();
@@ -314,11 +316,11 @@ TEST_F(ProgramStart, AfterAKillTheNextStartOffersTheAutosavedDrawing) {
     auto q = start_program({});
     const std::string d = wait_window(*q, "^Przywracanie rysunków$");
     ASSERT_FALSE(d.empty()) << read_text(dir() / "program.err") << log();
-    xdotool("mousemove 1599 999");
-    std::this_thread::sleep_for(1500ms);  // painted
-    const auto shot = read_xwd(dir() / "fb" / "Xvfb_screen0");
-    ASSERT_TRUE(shot);
-    const fs::path png = save_shot(*shot, "recovery_dialog_xvfb.png");
+    QImage shot;
+    const bool painted = wait_painted(d, &shot);
+    ASSERT_FALSE(shot.isNull());
+    const fs::path png = save_shot(shot, "recovery_dialog_xvfb.png");
+    EXPECT_TRUE(painted) << png;
     const std::string geometry = xdotool("getwindowgeometry " + d);
     const auto at = geometry.find("Geometry: ");
     ASSERT_NE(at, std::string::npos) << geometry;
@@ -333,13 +335,13 @@ TEST_F(ProgramStart, AfterAKillTheNextStartOffersTheAutosavedDrawing) {
     keys(w, "ctrl+q");
     std::string box = wait_window(*q, "^Niezapisane zmiany$");
     ASSERT_FALSE(box.empty()) << read_text(dir() / "program.err");
-    xdotool("mousemove 1599 999");
-    std::this_thread::sleep_for(500ms);  // painted
-    if (const auto asked = read_xwd(dir() / "fb" / "Xvfb_screen0"))
-        asked->save(QString::fromStdString((png.parent_path() / "quit_question_xvfb.png").string()));
+    QImage asked;
+    EXPECT_TRUE(wait_painted(box, &asked));
+    save_shot(asked, "quit_question_xvfb.png");
     keys(box, "Escape");
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(wait_gone("^Niezapisane zmiany$")) << "the box stayed";
     EXPECT_TRUE(q->running());
+    EXPECT_EQ(xdotool("getwindowname " + w), "ukryta.dxf * — Vellomar 0.53 — Halvern\n");
     // Again, and "Odrzuć" (next after the default "Zapisz"): the program ends.
     keys(w, "ctrl+q");
     box = wait_window(*q, "^Niezapisane zmiany$");
