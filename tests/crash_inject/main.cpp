@@ -43,6 +43,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <latch>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -70,11 +71,16 @@ void on_error() {
     if (qApp && QThread::currentThread() != qApp->thread()) ++recoveries_off_gui;
 }
 
-// Lets the queued steps (recovery of a worker's error, the dialog) run.
-void turn_loop(int ms = 50) {
+// Lets the queued steps (recovery of a worker's error, the dialog) run: the
+// loop turns until a call queued behind them has run, for queued calls run
+// in order.
+void run_queued() {
+    bool reached = false;
+    QMetaObject::invokeMethod(
+        qApp, [&reached] { reached = true; }, Qt::QueuedConnection);
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (!reached && t.elapsed() < 60000) QApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 int dialogs() {
@@ -112,12 +118,12 @@ int paint(int n) {
     FailingWidget w;
     w.resize(200, 100);
     w.show();
-    turn_loop();
+    run_queued();
     for (int i = 0; i < n; ++i) {
         w.repaint();
-        turn_loop(5);
+        run_queued();
     }
-    turn_loop();
+    run_queued();
     Json j = summary();
     j["paints"] = w.paints;
     std::cout << j.dump() << std::endl;
@@ -143,7 +149,7 @@ int sites() {
         QEvent e(QEvent::Type(QEvent::User + type));
         QApplication::sendEvent(&t, &e);
     }
-    turn_loop();
+    run_queued();
     std::cout << summary().dump() << std::endl;
     return 0;
 }
@@ -155,7 +161,7 @@ int worker() {
         throw std::logic_error("błąd w wątku roboczym");
     });
     QThreadPool::globalInstance()->waitForDone();
-    turn_loop(100);
+    run_queued();
     Json j = summary();
     j["ran"] = ran.load();
     std::cout << j.dump() << std::endl;
@@ -164,10 +170,14 @@ int worker() {
 
 std::mutex forever_mu;
 std::condition_variable forever_cv;
+// Counted down by each sleeper once it carries its name (under the lock it
+// lets go only in its wait).
+std::latch named{2};
 
 void sleeper(const char* name) {
     pthread_setname_np(pthread_self(), name);
     std::unique_lock lock(forever_mu);
+    named.count_down();
     forever_cv.wait(lock, [] { return false; });
 }
 
@@ -176,9 +186,12 @@ int hang() {
     std::thread b(sleeper, "vm-pracownik-2");
     a.detach();
     b.detach();
-    usleep(100000);
+    // Both named; the lock is free again only once each has let it go in its
+    // wait, where the fault handler is to find them.
+    named.wait();
+    { const std::lock_guard waiting(forever_mu); }
     std::cout << "ready " << ::getpid() << std::endl;
-    for (;;) turn_loop(100);
+    for (;;) QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 int fault() {
@@ -274,7 +287,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (mode == "early") {
-        turn_loop();
+        run_queued();
         Json j = summary();
         j["translation_before_app"] = early_translation;
         std::cout << j.dump() << std::endl;
