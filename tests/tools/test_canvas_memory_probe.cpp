@@ -6,8 +6,6 @@
 // each) and died of memory running out past 4 GB.
 #include <gtest/gtest.h>
 
-#include <sched.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/address_limit.h"
 #include "support/canvas_drive.h"
 #include "support/paths.h"
 #include "support/process.h"
@@ -25,12 +24,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool SANITIZED = true;  // the shadow memory needs more address space than any limit allows
-#else
-constexpr bool SANITIZED = false;
-#endif
 
 // Address space of the drawing process, in KiB: 2.375 GiB. On eight
 // processors, with jemalloc on huge pages, the drawing passed in every run
@@ -44,33 +37,6 @@ constexpr long long LIMIT_KB = 2432LL << 10;
 // two processors the drawing passes from 1.65 GiB, on four from 1.9), so
 // on a larger machine the same drawing would need more than the limit.
 constexpr int PROCESSORS = 8;
-
-// Keeps the calling thread, and so the processes it starts, to the first
-// `n` processors it may run on, for the object's lifetime.
-class FewerProcessors {
-public:
-    explicit FewerProcessors(int n) {
-        if (::sched_getaffinity(0, sizeof all_, &all_) != 0) return;
-        cpu_set_t few;
-        CPU_ZERO(&few);
-        for (int cpu = 0, kept = 0; cpu < CPU_SETSIZE && kept < n; ++cpu) {
-            if (CPU_ISSET(cpu, &all_)) {
-                CPU_SET(cpu, &few);
-                ++kept;
-            }
-        }
-        set_ = ::sched_setaffinity(0, sizeof few, &few) == 0;
-    }
-    ~FewerProcessors() {
-        if (set_) ::sched_setaffinity(0, sizeof all_, &all_);
-    }
-    FewerProcessors(const FewerProcessors&) = delete;
-    FewerProcessors& operator=(const FewerProcessors&) = delete;
-
-private:
-    cpu_set_t all_{};
-    bool set_ = false;
-};
 
 // 1400 × 1360 circles 10 mm apart, radii of 2.5 to 4.5 mm, in plotter units
 // (40 to the millimetre).
@@ -95,7 +61,7 @@ long long ink(const QImage& img) {
 }  // namespace
 
 TEST(CanvasMemory, AMillionCirclesAreDrawnWithinALimitedAddressSpace) {
-    if (SANITIZED) GTEST_SKIP() << "a sanitizer's shadow memory takes more address space than the limit";
+    if (vm::test::SANITIZED) GTEST_SKIP() << vm::test::SANITIZED_SKIP;
     const fs::path dir = vm::test::canvas_scratch("test_canvas_memory_probe");
     const fs::path plt = dir / "kola.plt";
     write_circles(plt);
@@ -106,9 +72,9 @@ TEST(CanvasMemory, AMillionCirclesAreDrawnWithinALimitedAddressSpace) {
     const fs::path back = dir / "kola_back.png";
     std::ofstream(script) << "png " << fit.string() << "\nwheel 24\npng " << near.string() << "\nwheel -12\npng "
                           << back.string() << "\n";
-    const FewerProcessors fewer(PROCESSORS);
-    const vm::test::Ran r = vm::test::run("ulimit -v " + std::to_string(LIMIT_KB) + " && " + vm::test::probe() +
-                                          " canvas '" + plt.string() + "' '" + script.string() + "' 2>&1");
+    const vm::test::FewerProcessors fewer(PROCESSORS);
+    const vm::test::Ran r = vm::test::run(vm::test::under_address_limit(
+        LIMIT_KB, vm::test::probe() + " canvas '" + plt.string() + "' '" + script.string() + "' 2>&1"));
     ASSERT_EQ(r.code, 0) << r.out.substr(0, 2000);
     int records = 0;
     std::size_t from = 0;

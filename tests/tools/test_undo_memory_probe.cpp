@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/address_limit.h"
 #include "support/data_folder.h"
 #include "support/paths.h"
 #include "support/process.h"
@@ -23,18 +24,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool SANITIZED = true;  // the shadow memory needs more address space than the limit allows
-#else
-constexpr bool SANITIZED = false;
-#endif
-
 constexpr int MOVES = 60;
 
 }  // namespace
 
 TEST(UndoMemoryProbe, SixtyMovesOfEverythingStayWithinTheBoundUnderTwoGiB) {
-    if (SANITIZED) GTEST_SKIP() << "a sanitizer's shadow memory takes more address space than the limit";
+    if (vm::test::SANITIZED) GTEST_SKIP() << vm::test::SANITIZED_SKIP;
     vm::test::TempFolder tmp;
     const auto gen = vm::test::run("/usr/bin/python3 " + vm::test::source_dir() + "/scripts/dxf/make_bench_input.py " +
                                    tmp.path().string() + " --entities 100000");
@@ -48,8 +43,11 @@ TEST(UndoMemoryProbe, SixtyMovesOfEverythingStayWithinTheBoundUnderTwoGiB) {
             s << "cmd M\nclick " << 10 * i << ".25,0\nclick " << 10 * i + 10 << ".25," << (i % 2 ? -5 : 5) << "\n";
         s << "action a_undo\naction a_undo\n";
     }
-    const vm::test::Ran r = vm::test::run("ulimit -v " + std::to_string(2LL << 20) + " && " + vm::test::probe() +
-                                          " window '" + dxf.string() + "' '" + script.string() + "' 2>&1");
+    // At most eight processors, as the drawing test under its limit: each
+    // one adds a thread with its stack and its share of the allocator's.
+    const vm::test::FewerProcessors fewer(8);
+    const vm::test::Ran r = vm::test::run(vm::test::under_address_limit(
+        2LL << 20, vm::test::probe() + " window '" + dxf.string() + "' '" + script.string() + "' 2>&1"));
     ASSERT_EQ(r.code, 0) << r.out.substr(0, 3000);
     std::vector<json> recs;
     std::size_t from = 0;
