@@ -19,9 +19,7 @@ using namespace vm::analysis;
 
 namespace {
 
-constexpr double PI = std::numbers::pi;
-
-EntityPtr rect(double x0, double y0, double x1, double y1) {
+EntityPtr rect_entity(double x0, double y0, double x1, double y1) {
     return make<Polyline>(std::vector<Vertex>{{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}}, true);
 }
 
@@ -41,20 +39,20 @@ TEST(AreaData, ExactClosedForms) {
     };
     // Ramanujan's second formula for a = 20, b = 10.
     const double h = (10.0 / 30.0) * (10.0 / 30.0);
-    const double ell_per = PI * 30.0 * (1 + 3 * h / (10 + std::sqrt(4 - 3 * h)));
+    const double ell_per = std::numbers::pi * 30.0 * (1 + 3 * h / (10 + std::sqrt(4 - 3 * h)));
     const Case cases[] = {
-        {"circle", make<Circle>(Pt{5, 5}, 10.0), std::pair{PI * 100, 2 * PI * 10}},
-        {"closed rectangle", rect(0, 0, 100, 50), std::pair{5000.0, 300.0}},
+        {"circle", make<Circle>(Pt{5, 5}, 10.0), std::pair{std::numbers::pi * 100, 2 * std::numbers::pi * 10}},
+        {"closed rectangle", rect_entity(0, 0, 100, 50), std::pair{5000.0, 300.0}},
         // Two half circles as bulges: a whole circle of radius 10.
         {"closed polyline of two bulges", make<Polyline>(std::vector<Vertex>{{0, 10, 1}, {0, -10, 1}}, true),
-         std::pair{PI * 100, 2 * PI * 10}},
+         std::pair{std::numbers::pi * 100, 2 * std::numbers::pi * 10}},
         // A square whose top side bulges out by a half circle of radius 5.
         {"square with one arc side",
          make<Polyline>(std::vector<Vertex>{{0, 0, 0}, {10, 0, 0}, {10, 10, 1}, {0, 10, 0}}, true),
-         std::pair{100 + PI * 25 / 2, 30 + PI * 5}},
+         std::pair{100 + std::numbers::pi * 25 / 2, 30 + std::numbers::pi * 5}},
         {"open polyline", make<Polyline>(std::vector<Vertex>{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}}, false), std::nullopt},
-        {"full ellipse", make<Ellipse>(Pt{0, 0}, Pt{20, 0}, 0.5), std::pair{PI * 200, ell_per}},
-        {"elliptic arc", make<Ellipse>(Pt{0, 0}, Pt{20, 0}, 0.5, 0.0, PI), std::nullopt},
+        {"full ellipse", make<Ellipse>(Pt{0, 0}, Pt{20, 0}, 0.5), std::pair{std::numbers::pi * 200, ell_per}},
+        {"elliptic arc", make<Ellipse>(Pt{0, 0}, Pt{20, 0}, 0.5, 0.0, std::numbers::pi), std::nullopt},
         {"line", make<Line>(Pt{0, 0}, Pt{1, 1}), std::nullopt},
         {"arc", make<Arc>(Pt{0, 0}, 5.0, 0.0, 90.0), std::nullopt},
     };
@@ -79,15 +77,15 @@ TEST(AreaData, PolygonAreaIsClosedByItsLastSide) {
 // circle's formula.
 TEST(AreaData, PlateWithAHole) {
     Document doc;
-    const std::set<int> ids = add_all(doc, {rect(0, 0, 100, 50), make<Circle>(Pt{50, 25}, 5.0)});
+    const std::set<int> ids = add_all(doc, {rect_entity(0, 0, 100, 50), make<Circle>(Pt{50, 25}, 5.0)});
     const auto d = area_data(doc, ids);
     ASSERT_TRUE(d);
     EXPECT_EQ(d->rings, 2);
     EXPECT_EQ(d->holes, 1);
     EXPECT_EQ(d->open, 0);
-    EXPECT_NEAR(d->net, 5000 - PI * 25, 1e-9);
-    EXPECT_NEAR(d->per, 300 + PI * 10, 1e-9);
-    EXPECT_NEAR(d->cut, 300 + PI * 10, 1e-9);
+    EXPECT_NEAR(d->net, 5000 - std::numbers::pi * 25, 1e-9);
+    EXPECT_NEAR(d->per, 300 + std::numbers::pi * 10, 1e-9);
+    EXPECT_NEAR(d->cut, 300 + std::numbers::pi * 10, 1e-9);
     EXPECT_EQ(area_report(doc, ids),
               "Pole netto = 4921,46 mm² (0,0049 m²)  ·  konturów: 2 (otworów 1)  ·  "
               "obwód konturów = 331,42 mm  ·  długość cięcia = 331,42 mm");
@@ -97,13 +95,13 @@ TEST(AreaData, PlateWithAHole) {
 // beside the first adds (depth 0).
 TEST(AreaData, IslandInAHoleAddsAgain) {
     Document doc;
-    const std::set<int> ids = add_all(doc, {rect(0, 0, 100, 50), make<Circle>(Pt{50, 25}, 20.0),
-                                            make<Circle>(Pt{50, 25}, 5.0), rect(200, 0, 210, 10)});
+    const std::set<int> ids = add_all(doc, {rect_entity(0, 0, 100, 50), make<Circle>(Pt{50, 25}, 20.0),
+                                            make<Circle>(Pt{50, 25}, 5.0), rect_entity(200, 0, 210, 10)});
     const auto d = area_data(doc, ids);
     ASSERT_TRUE(d);
     EXPECT_EQ(d->rings, 4);
     EXPECT_EQ(d->holes, 1);
-    EXPECT_NEAR(d->net, 5000 - PI * 400 + PI * 25 + 100, 1e-9);
+    EXPECT_NEAR(d->net, 5000 - std::numbers::pi * 400 + std::numbers::pi * 25 + 100, 1e-9);
 }
 
 TEST(AreaData, OpenLinesAndNothingMeasured) {
@@ -135,7 +133,7 @@ TEST(AreaData, OpenLinesAndNothingMeasured) {
 // A closed rectangle and an open line beside it: the warning about open ends.
 TEST(AreaData, OpenEndsAreNamedAfterTheContours) {
     Document doc;
-    const std::set<int> ids = add_all(doc, {rect(0, 0, 10, 10), make<Line>(Pt{20, 0}, Pt{30, 0})});
+    const std::set<int> ids = add_all(doc, {rect_entity(0, 0, 10, 10), make<Line>(Pt{20, 0}, Pt{30, 0})});
     const std::string s = area_report(doc, ids);
     EXPECT_EQ(s,
               "Pole netto = 100 mm² (0,0001 m²)  ·  konturów: 1  ·  obwód konturów = 40 mm  ·  długość cięcia = 50 "
@@ -146,15 +144,15 @@ TEST(AreaData, OpenEndsAreNamedAfterTheContours) {
 // selection or a ring.
 TEST(AreaData, CalcAreaNote) {
     Document doc;
-    const std::set<int> plate = add_all(doc, {rect(0, 0, 100, 50), make<Circle>(Pt{50, 25}, 5.0)});
+    const std::set<int> plate = add_all(doc, {rect_entity(0, 0, 100, 50), make<Circle>(Pt{50, 25}, 5.0)});
     const auto a = calc_area(doc, plate);
     ASSERT_TRUE(a);
-    EXPECT_NEAR(a->net, 5000 - PI * 25, 1e-9);
+    EXPECT_NEAR(a->net, 5000 - std::numbers::pi * 25, 1e-9);
     EXPECT_EQ(a->note, "konturów 2, otworów 1");
     std::set<int> with_open = plate;
     with_open.insert(doc.add(make<Line>(Pt{200, 0}, Pt{210, 0})));
     EXPECT_EQ(calc_area(doc, with_open)->note, "konturów 2, otworów 1 · uwaga: 2 otwartych końców (SPR)");
-    const std::set<int> square = add_all(doc, {rect(300, 0, 310, 10)});
+    const std::set<int> square = add_all(doc, {rect_entity(300, 0, 310, 10)});
     EXPECT_EQ(calc_area(doc, square)->note, "konturów 1");
     EXPECT_FALSE(calc_area(doc, {}));
     EXPECT_FALSE(calc_area(doc, add_all(doc, {make<Line>(Pt{0, 100}, Pt{5, 100})})));
@@ -170,7 +168,7 @@ TEST(ListReport, TypesBoxLengthAndLayers) {
     ents[1]->layer = "B";
     ents[2]->layer = "A";
     const std::set<int> ids = add_all(doc, ents);
-    const double len = 2 * 2 * PI * 5 + 20 + PI * 5;
+    const double len = 2 * 2 * std::numbers::pi * 5 + 20 + std::numbers::pi * 5;
     const std::string s = list_report(doc, ids);
     EXPECT_EQ(
         s.rfind("Zaznaczone: 5 (Okrąg 2, Linia 2, Łuk 1)  ·  gabaryt 30 × 15 mm, od (-5; -5)  ·  długość linii ", 0),

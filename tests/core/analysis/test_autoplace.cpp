@@ -39,7 +39,7 @@ std::vector<const Entity*> raw(const std::vector<EntityPtr>& es) {
     return out;
 }
 
-std::vector<EntityPtr> square(double x0, double y0, double x1, double y1) {
+std::vector<EntityPtr> square_entities(double x0, double y0, double x1, double y1) {
     return {make<Line>(Pt{x0, y0}, Pt{x1, y0}), make<Line>(Pt{x1, y0}, Pt{x1, y1}), make<Line>(Pt{x1, y1}, Pt{x0, y1}),
             make<Line>(Pt{x0, y1}, Pt{x0, y0})};
 }
@@ -60,7 +60,7 @@ TEST(AutoPlace, RingGoesDistanceByDistanceThenAngle) {
 }
 
 TEST(AutoPlace, LabelOnThePartIsRefusedAndCountsHard) {
-    const auto part = square(0, 0, 100, 100);
+    const auto part = square_entities(0, 0, 100, 100);
     Placer pl(raw(part), style(), 1.0);
     const DimPtr across = leader({50, 50}, {90, 99});  // its label stands on the top edge
     EXPECT_FALSE(pl.fits(*across, {}, false));
@@ -113,7 +113,7 @@ Callout callout(std::vector<DimPtr> cands, Pt tip) {
 }
 
 TEST(AutoPlace, CalloutsThatFitNeedNoLeaders) {
-    const auto part = square(0, 0, 100, 100);
+    const auto part = square_entities(0, 0, 100, 100);
     Placer pl(raw(part), style(), 1.0);
     std::vector<Callout> feats{callout({leader({20, 20}, {10, 30})}, {20, 20}),
                                callout({leader({50, 50}, {40, 60})}, {50, 50}),
@@ -125,7 +125,7 @@ TEST(AutoPlace, CalloutsThatFitNeedNoLeaders) {
 }
 
 TEST(AutoPlace, MostlyFailingCalloutsBecomeOneLeaderBlockHighestTipOnTop) {
-    const auto part = square(0, 0, 100, 100);
+    const auto part = square_entities(0, 0, 100, 100);
     Placer pl(raw(part), style(), 1.0);
     std::vector<Callout> feats;
     const Pt tips[4] = {{20, 20}, {30, 80}, {50, 50}, {70, 30}};
@@ -146,7 +146,7 @@ TEST(AutoPlace, MostlyFailingCalloutsBecomeOneLeaderBlockHighestTipOnTop) {
 }
 
 TEST(AutoPlace, TwoFailingOfFourGetALeaderBlockTheOthersStay) {
-    const auto part = square(0, 0, 100, 100);
+    const auto part = square_entities(0, 0, 100, 100);
     Placer pl(raw(part), style(), 1.0);
     std::vector<Callout> feats{callout({leader({20, 20}, {10, 30})}, {20, 20}),
                                callout({leader({30, 80}, {30, 99})}, {30, 80}),

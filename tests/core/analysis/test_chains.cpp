@@ -277,7 +277,7 @@ TEST(Chains, RingShortcutChangesNoResult) {
 
 // Every ring of a contour list: a plain ring as it stands, else the rings
 // of its polygon, shell before holes.
-std::vector<Paths> rings_of(const analysis::ContourList& list) {
+std::vector<Paths> chain_rings(const analysis::ContourList& list) {
     std::vector<Paths> out;
     for (const auto& c : list) {
         Paths rings;
@@ -323,9 +323,9 @@ TEST(Chains, RingsOnlyBuildGivesTheReferenceRings) {
                     EXPECT_EQ(set->contours[i]->ents, ref.contours[i]->ents) << seed << " " << miss << " #" << i;
             }
             // The check's rings are those of the full build, to the last bit.
-            const std::vector<Paths> want = rings_of(fast.contours);
-            const std::vector<Paths> got = rings_of(rings.contours);
-            const std::vector<Paths> reference = rings_of(ref.contours);
+            const std::vector<Paths> want = chain_rings(fast.contours);
+            const std::vector<Paths> got = chain_rings(rings.contours);
+            const std::vector<Paths> reference = chain_rings(ref.contours);
             for (std::size_t i = 0; i < want.size(); ++i) {
                 EXPECT_EQ(got[i], want[i]) << seed << " " << miss << " #" << i;
                 plain += rings.contours[i]->poly ? 0 : 1;

@@ -20,7 +20,7 @@ namespace {
 using analysis::ContourKind;
 using test::rect_lines;
 
-analysis::ContourSet build(const Document& doc) { return analysis::build_contours(doc); }
+analysis::ContourSet contours_of(const Document& doc) { return analysis::build_contours(doc); }
 
 struct GapCase {
     double gap;
@@ -32,7 +32,7 @@ class CornerGap : public ::testing::TestWithParam<GapCase> {};
 TEST_P(CornerGap, RectangleOfLinesClosesOnlyWithinTheJoinTolerance) {
     Document doc;
     const std::vector<int> ids = rect_lines(doc, 0, 0, 100, 50, GetParam().gap);
-    const auto [contours, loose] = build(doc);
+    const auto [contours, loose] = contours_of(doc);
     if (GetParam().closes) {
         ASSERT_EQ(contours.size(), 1u);
         EXPECT_EQ(contours[0]->ents, ids);
@@ -53,7 +53,7 @@ TEST(Contours, LineEndingNearAVertexOfAClosedPolylineJoinsIt) {
     Document doc;
     const int pl = test::rect_polyline(doc, 0, 0, 50, 30);
     const int ln = test::line(doc, {50.005, 30}, {80, 60});
-    const auto [contours, loose] = build(doc);
+    const auto [contours, loose] = contours_of(doc);
     ASSERT_EQ(contours.size(), 1u);
     EXPECT_EQ(contours[0]->ents, (std::vector<int>{pl, ln}));
     EXPECT_NEAR(contours[0]->area(), 1500.0, 1e-6);
@@ -63,7 +63,7 @@ TEST(Contours, LineEndingNearAVertexOfAClosedPolylineJoinsIt) {
     Document mid;
     test::rect_polyline(mid, 0, 0, 50, 30);
     const int ln2 = test::line(mid, {25, 30}, {25, 60});
-    const auto [c2, l2] = build(mid);
+    const auto [c2, l2] = contours_of(mid);
     ASSERT_EQ(c2.size(), 1u);
     EXPECT_EQ(c2[0]->ents, (std::vector<int>{1}));
     EXPECT_EQ(l2, (std::vector<int>{ln2}));
@@ -74,7 +74,7 @@ TEST(Contours, DanglingLineBelongsToItsChainAndALoneLineIsLoose) {
     std::vector<int> ids = rect_lines(doc, 0, 0, 10, 10);
     ids.push_back(test::line(doc, {10, 10}, {20, 25}));
     const int alone = test::line(doc, {100, 100}, {110, 100});
-    const auto [contours, loose] = build(doc);
+    const auto [contours, loose] = contours_of(doc);
     ASSERT_EQ(contours.size(), 1u);
     EXPECT_EQ(contours[0]->ents, ids);
     EXPECT_NEAR(contours[0]->area(), 100.0, 1e-9);
@@ -86,7 +86,7 @@ TEST(Contours, NestedRectanglesMakeAFrameOnlyWhenJoined) {
     const auto outer = rect_lines(joined, 0, 0, 100, 100);
     const auto inner = rect_lines(joined, 10, 10, 90, 90);
     const int bridge = test::line(joined, {0, 0}, {10, 10});
-    auto [frame, l1] = build(joined);
+    auto [frame, l1] = contours_of(joined);
     ASSERT_EQ(frame.size(), 1u);
     EXPECT_EQ(frame[0]->ents, test::joined(test::joined(outer, inner), {bridge}));
     EXPECT_EQ(test::interiors(*frame[0]), 1u);  // the opening is a void of the material
@@ -96,7 +96,7 @@ TEST(Contours, NestedRectanglesMakeAFrameOnlyWhenJoined) {
     Document apart;
     rect_lines(apart, 0, 0, 100, 100);
     rect_lines(apart, 10, 10, 90, 90);
-    auto [two, l2] = build(apart);
+    auto [two, l2] = contours_of(apart);
     ASSERT_EQ(two.size(), 2u);
     EXPECT_NEAR(two[0]->area(), 10000.0, 1e-9);
     EXPECT_NEAR(two[1]->area(), 6400.0, 1e-9);
@@ -108,7 +108,7 @@ TEST(Contours, OpenPolylineClosesWithinTheJoinTolerance) {
         Document doc;
         const int id = doc.add(
             make<Polyline>(std::vector<Vertex>{{0, 0, 0}, {40, 0, 0}, {40, 20, 0}, {0, 20, 0}, {0, miss, 0}}, false));
-        const auto [contours, loose] = build(doc);
+        const auto [contours, loose] = contours_of(doc);
         if (closes) {
             ASSERT_EQ(contours.size(), 1u) << miss;
             EXPECT_EQ(contours[0]->ents, (std::vector<int>{id}));
@@ -124,7 +124,7 @@ TEST(Contours, OpenPolylineClosesWithinTheJoinTolerance) {
 TEST(Contours, TwoVertexBulgePolylineIsACircleThroughTheChainRoute) {
     Document doc;
     const int id = doc.add(make<Polyline>(std::vector<Vertex>{{-5, 0, 1.0}, {5, 0, 1.0}}, true));
-    const auto [contours, loose] = build(doc);
+    const auto [contours, loose] = contours_of(doc);
     ASSERT_EQ(contours.size(), 1u);
     EXPECT_EQ(contours[0]->ents, (std::vector<int>{id}));
     EXPECT_EQ(contours[0]->kind, ContourKind::Circle);
@@ -145,7 +145,7 @@ TEST(Contours, ShapeKinds) {
     test::obround(doc, {0, 200}, 30, 10);
     test::rect_polyline(doc, 300, 300, 340, 340);
     test::rect_polyline(doc, 300, 400, 340, 410);
-    const auto [contours, loose] = build(doc);
+    const auto [contours, loose] = contours_of(doc);
     ASSERT_EQ(contours.size(), 6u);
     std::vector<ContourKind> kinds;
     for (const auto& c : contours) kinds.push_back(c->kind);
@@ -214,7 +214,7 @@ TEST(Contours, LaserTextIsAContourWhileFontsAnswer) {
         const int st = doc.add(laser("OO", LaserMode::Stencil));
         const int out = doc.add(laser("OO", LaserMode::Outline));
         doc.entities.get(out)->translate(0, 50);
-        const auto [contours, loose] = build(doc);
+        const auto [contours, loose] = contours_of(doc);
         ASSERT_EQ(contours.size(), 2u);
         EXPECT_EQ(contours[0]->ents, (std::vector<int>{st}));
         EXPECT_EQ(contours[0]->kind, ContourKind::TextStencil);
@@ -226,7 +226,7 @@ TEST(Contours, LaserTextIsAContourWhileFontsAnswer) {
     const ScopedFontServices none(nullptr);
     Document doc;
     doc.add(laser("OO", LaserMode::Stencil));
-    const auto [contours, loose] = build(doc);
+    const auto [contours, loose] = contours_of(doc);
     EXPECT_TRUE(contours.empty());
     EXPECT_TRUE(loose.empty());  // neither a contour nor loose
 }
@@ -256,7 +256,7 @@ TEST(Contours, OnlyVisibleCutGeometryTakesPart) {
     auto dim = make<Dimension>();
     dim->p1 = {0, 0};
     doc.add(dim);
-    const auto [contours, loose] = build(doc);
+    const auto [contours, loose] = contours_of(doc);
     ASSERT_EQ(contours.size(), 1u);
     EXPECT_EQ(contours[0]->ents, square);
     EXPECT_TRUE(loose.empty());
@@ -303,7 +303,7 @@ TEST(Contours, OrderIsDirectContoursThenClustersByFirstOpenMember) {
     const int pl = test::rect_polyline(doc, 50, 0, 60, 10);
     const int joiner = test::line(doc, {60, 10}, {70, 20});  // absorbs the polyline
     const int c2 = test::circle(doc, {0, 50}, 1);
-    const auto [contours, loose] = build(doc);
+    const auto [contours, loose] = contours_of(doc);
     ASSERT_EQ(contours.size(), 4u);
     EXPECT_EQ(contours[0]->ents, (std::vector<int>{c1}));
     EXPECT_EQ(contours[1]->ents, (std::vector<int>{c2}));
@@ -319,7 +319,7 @@ TEST(Contours, OutlinesMeetingInPointsEachKeepTheirContour) {
         Document doc;
         const auto a = rect_lines(doc, 0, 0, 10, 10);
         const auto b = rect_lines(doc, 10, 10, 30, 20);
-        const auto [contours, loose] = build(doc);
+        const auto [contours, loose] = contours_of(doc);
         ASSERT_EQ(contours.size(), 2u);
         EXPECT_EQ(contours[0]->ents, b);  // the larger first
         EXPECT_NEAR(contours[0]->area(), 200.0, 1e-9);
@@ -332,7 +332,7 @@ TEST(Contours, OutlinesMeetingInPointsEachKeepTheirContour) {
         const auto a = rect_lines(doc, 0, 0, 10, 10);
         const auto b = rect_lines(doc, 30, 0, 40, 10);
         const int bridge = test::line(doc, {10, 0}, {30, 0});
-        const auto [contours, loose] = build(doc);
+        const auto [contours, loose] = contours_of(doc);
         ASSERT_EQ(contours.size(), 2u);
         EXPECT_EQ(contours[0]->ents, test::joined(a, {bridge}));
         EXPECT_EQ(contours[1]->ents, b);
@@ -343,7 +343,7 @@ TEST(Contours, OutlinesMeetingInPointsEachKeepTheirContour) {
         const int bow =
             doc.add(make<Polyline>(std::vector<Vertex>{{0, 0, 0}, {10, 10, 0}, {10, 0, 0}, {0, 10, 0}}, false));
         const int side = test::line(doc, {0, 10}, {0, 0});
-        const auto [contours, loose] = build(doc);
+        const auto [contours, loose] = contours_of(doc);
         ASSERT_EQ(contours.size(), 2u);
         EXPECT_NEAR(contours[0]->area() + contours[1]->area(), 50.0, 1e-9);
         std::set<std::vector<int>> ents{contours[0]->ents, contours[1]->ents};
@@ -353,7 +353,7 @@ TEST(Contours, OutlinesMeetingInPointsEachKeepTheirContour) {
         Document doc;
         const int bow =
             doc.add(make<Polyline>(std::vector<Vertex>{{0, 0, 0}, {10, 10, 0}, {10, 0, 0}, {0, 10, 0}}, true));
-        const auto [contours, loose] = build(doc);
+        const auto [contours, loose] = contours_of(doc);
         ASSERT_EQ(contours.size(), 2u);
         EXPECT_EQ(contours[0]->ents, (std::vector<int>{bow}));
         EXPECT_EQ(contours[1]->ents, (std::vector<int>{bow}));
@@ -388,7 +388,7 @@ TEST(Contours, SelfTouchingClosedPolylinesByTheCut) {
         SCOPED_TRACE(c.what);
         Document doc;
         const int id = doc.add(make<Polyline>(c.pts, true));
-        const auto [contours, loose] = build(doc);
+        const auto [contours, loose] = contours_of(doc);
         ASSERT_EQ(contours.size(), 1u);
         EXPECT_EQ(contours[0]->ents, (std::vector<int>{id}));
         EXPECT_NEAR(contours[0]->area(), c.area, 1e-9);
@@ -412,7 +412,7 @@ TEST(Contours, NonFiniteEntitiesTakeNoPartAndHugeOnesBreakNothing) {
     const int huge = test::line(doc, {1e300, 1e300}, {-1e300, 1e300});
     const int huge2 = test::line(doc, {1e300, 1e300}, {1e300, -1e300});
     const int far = test::line(doc, {-1e300, 1e300}, {1e300, -1e300});
-    auto [contours, loose] = build(doc);
+    auto [contours, loose] = contours_of(doc);
     analysis::classify(contours);
     ASSERT_GE(contours.size(), 1u);
     EXPECT_EQ(contours[0]->ents, square);

@@ -15,15 +15,16 @@ namespace {
 namespace iv = analysis::intervals;
 using iv::Interval;
 
-constexpr double TOL = 1e-3;
+constexpr double INTERVAL_TOL = 1e-3;
 
 // The pairwise forms the sweeps replace.
 std::vector<std::size_t> overlapped_pairwise(const std::vector<Interval>& lines, const std::vector<Interval>& cover) {
     std::vector<std::size_t> hit;
     for (std::size_t k = 0; k < lines.size(); ++k) {
         bool h = false;
-        for (const Interval& c : cover) h = h || iv::overlap(lines[k], c) > TOL;
-        for (std::size_t m = 0; m < lines.size() && !h; ++m) h = m != k && iv::overlap(lines[k], lines[m]) > TOL;
+        for (const Interval& c : cover) h = h || iv::overlap(lines[k], c) > INTERVAL_TOL;
+        for (std::size_t m = 0; m < lines.size() && !h; ++m)
+            h = m != k && iv::overlap(lines[k], lines[m]) > INTERVAL_TOL;
         if (h) hit.push_back(k);
     }
     return hit;
@@ -34,10 +35,10 @@ std::vector<Interval> uncovered_pairwise(const std::vector<Interval>& spans, con
     for (Interval rest : spans) {
         for (const Interval& c : cover) {
             if (c.b <= rest.a || c.a >= rest.b) continue;
-            if (c.a > rest.a && c.a - rest.a > TOL) pieces.push_back({rest.a, c.a});
+            if (c.a > rest.a && c.a - rest.a > INTERVAL_TOL) pieces.push_back({rest.a, c.a});
             rest.a = std::max(rest.a, c.b);
         }
-        if (rest.b - rest.a > TOL) pieces.push_back(rest);
+        if (rest.b - rest.a > INTERVAL_TOL) pieces.push_back(rest);
     }
     return pieces;
 }
@@ -72,7 +73,7 @@ TEST(LineIntervals, SweepsAgreeWithPairwiseOnRandomCrowds) {
     for (int round = 0; round < 400; ++round) {
         // Starts and lengths on a coarse grid part of the time: ties,
         // touching ends, overlaps of exactly the tolerance.
-        const double grid = round % 3 == 0 ? TOL : 0.0;
+        const double grid = round % 3 == 0 ? INTERVAL_TOL : 0.0;
         auto at = [&](double v) { return grid > 0 ? std::round(v / grid) * grid : v; };
         const int n = 1 + static_cast<int>(in(0, round % 5 == 0 ? 400 : 40));
         const double span = in(0.005, 200);
@@ -86,14 +87,14 @@ TEST(LineIntervals, SweepsAgreeWithPairwiseOnRandomCrowds) {
             fixed.push_back({a, a + at(in(0.001, 10))});
         }
         const std::vector<Interval> cover = iv::merged(fixed);
-        const std::vector<std::size_t> hit = iv::overlapped(lines, cover, TOL);
+        const std::vector<std::size_t> hit = iv::overlapped(lines, cover, INTERVAL_TOL);
         ASSERT_EQ(hit, overlapped_pairwise(lines, cover)) << round;
         lines_hit += static_cast<int>(hit.size());
 
         std::vector<Interval> spans;
         for (std::size_t k : hit) spans.push_back(lines[k]);
         const std::vector<Interval> merged = iv::merged(spans);
-        const std::vector<Interval> pieces = iv::uncovered(merged, cover, TOL);
+        const std::vector<Interval> pieces = iv::uncovered(merged, cover, INTERVAL_TOL);
         ASSERT_TRUE(same(pieces, uncovered_pairwise(merged, cover))) << round;
 
         // Pieces handed to the hit lines, and to all lines (pieces met by no

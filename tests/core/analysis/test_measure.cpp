@@ -18,7 +18,6 @@ namespace {
 
 using analysis::Analysis;
 using analysis::HoleGroup;
-constexpr double PI = std::numbers::pi;
 const std::string NB = "\u00A0";
 
 std::set<int> all_ids(const Document& doc) {
@@ -31,7 +30,7 @@ Analysis analyze_all(const Document& doc) { return analysis::analyze(doc, all_id
 
 // A closed polyline w × h from (x0, y0) whose corners are quarter arcs of radius r.
 int rounded_rect(Document& doc, double x0, double y0, double w, double h, double r) {
-    const double b = std::tan(PI / 8);  // a quarter circle
+    const double b = std::tan(std::numbers::pi / 8);  // a quarter circle
     const double x1 = x0 + w, y1 = y0 + h;
     return doc.add(make<Polyline>(std::vector<Vertex>{{x0 + r, y0, 0},
                                                       {x1 - r, y0, b},
@@ -84,17 +83,19 @@ TEST(MeasureMass, MaterialsAndMass) {
 
 TEST(MeasureEntity, LengthsByKind) {
     EXPECT_DOUBLE_EQ(*analysis::ent_length(Line({0, 0}, {3, 4})), 5.0);
-    EXPECT_DOUBLE_EQ(*analysis::ent_length(Circle({0, 0}, 10)), 20 * PI);
-    EXPECT_DOUBLE_EQ(*analysis::ent_length(Arc({0, 0}, 10, 0, 90)), 5 * PI);
-    EXPECT_DOUBLE_EQ(*analysis::ent_length(Arc({0, 0}, 2, 30, 30)), 4 * PI);  // equal angles: the full circle
-    EXPECT_NEAR(*analysis::ent_length(Ellipse({0, 0}, {10, 0}, 1.0)), 20 * PI, 1e-9);
+    EXPECT_DOUBLE_EQ(*analysis::ent_length(Circle({0, 0}, 10)), 20 * std::numbers::pi);
+    EXPECT_DOUBLE_EQ(*analysis::ent_length(Arc({0, 0}, 10, 0, 90)), 5 * std::numbers::pi);
+    EXPECT_DOUBLE_EQ(*analysis::ent_length(Arc({0, 0}, 2, 30, 30)),
+                     4 * std::numbers::pi);  // equal angles: the full circle
+    EXPECT_NEAR(*analysis::ent_length(Ellipse({0, 0}, {10, 0}, 1.0)), 20 * std::numbers::pi, 1e-9);
     // Ramanujan's figure for a = 10, b = 5.
     const double a = 10, b = 5, hh = std::pow((a - b) / (a + b), 2);
     EXPECT_NEAR(*analysis::ent_length(Ellipse({0, 0}, {0, 10}, 0.5)),
-                PI * (a + b) * (1 + 3 * hh / (10 + std::sqrt(4 - 3 * hh))), 1e-6);
-    EXPECT_NEAR(*analysis::ent_length(Ellipse({0, 0}, {10, 0}, 1.0, 0, PI / 2)), 5 * PI, 1e-9);
+                std::numbers::pi * (a + b) * (1 + 3 * hh / (10 + std::sqrt(4 - 3 * hh))), 1e-6);
+    EXPECT_NEAR(*analysis::ent_length(Ellipse({0, 0}, {10, 0}, 1.0, 0, std::numbers::pi / 2)), 5 * std::numbers::pi,
+                1e-9);
     const Polyline half({{0, 0, 1}, {10, 0, 0}}, false);  // a half circle of radius 5
-    EXPECT_NEAR(*analysis::ent_length(half), 5 * PI, 1e-12);
+    EXPECT_NEAR(*analysis::ent_length(half), 5 * std::numbers::pi, 1e-12);
     EXPECT_FALSE(analysis::ent_length(Text()));
     EXPECT_FALSE(analysis::ent_length(PointEnt({1, 1})));
 }
@@ -103,12 +104,12 @@ TEST(MeasureEntity, PolylineAreaCountsBulgesWithTheirSign) {
     Document doc;
     const int rr = rounded_rect(doc, 0, 0, 60, 30, 5);
     const auto& p = static_cast<const Polyline&>(*doc.entities.get(rr));
-    EXPECT_NEAR(analysis::poly_area(p), 1800 - (4 - PI) * 25, 1e-9);
+    EXPECT_NEAR(analysis::poly_area(p), 1800 - (4 - std::numbers::pi) * 25, 1e-9);
     // A square with one side bulging inwards: the segment is taken away.
-    const Polyline bite({{0, 0, 0}, {10, 0, 0}, {10, 10, -std::tan(PI / 8)}, {0, 10, 0}}, true);
+    const Polyline bite({{0, 0, 0}, {10, 0, 0}, {10, 10, -std::tan(std::numbers::pi / 8)}, {0, 10, 0}}, true);
     // Side from (10,10) to (0,10) with bulge -tan(22.5°): a quarter arc of r = 10/√2 into the square.
     const double r = 10 / std::sqrt(2.0);
-    EXPECT_NEAR(analysis::poly_area(bite), 100 - r * r / 2 * (PI / 2 - 1), 1e-9);
+    EXPECT_NEAR(analysis::poly_area(bite), 100 - r * r / 2 * (std::numbers::pi / 2 - 1), 1e-9);
     // Drawing direction does not change the area.
     const Polyline cw({{0, 10, 0}, {10, 10, 0}, {10, 0, 0}, {0, 0, 0}}, true);
     EXPECT_NEAR(analysis::poly_area(cw), 100, 1e-12);
@@ -125,7 +126,8 @@ TEST(MeasureEntity, RowsOfOneEntity) {
                                                                 {"Strzałka", "2,93 mm"},
                                                                 {"Pole wycinka", "78,54 mm²"}}));
     EXPECT_EQ(analysis::ent_rows(Ellipse({0, 0}, {10, 0}, 1.0)), (Rows{{"Obwód", "62,83 mm"}, {"Pole", "314,16 mm²"}}));
-    EXPECT_EQ(analysis::ent_rows(Ellipse({0, 0}, {10, 0}, 1.0, 0, PI)), (Rows{{"Długość łuku", "31,42 mm"}}));
+    EXPECT_EQ(analysis::ent_rows(Ellipse({0, 0}, {10, 0}, 1.0, 0, std::numbers::pi)),
+              (Rows{{"Długość łuku", "31,42 mm"}}));
     EXPECT_EQ(analysis::ent_rows(Polyline({{0, 0, 0}, {10, 0, 1}, {20, 0, 0}}, false)),
               (Rows{{"Segmentów", "2 (łuków: 1)"}, {"Długość", "25,71 mm"}}));
     EXPECT_EQ(analysis::ent_rows(Polyline({{0, 0, 0}, {100, 0, 0}, {100, 50, 0}}, true)),
@@ -153,23 +155,23 @@ TEST(MeasureExact, ContoursAreExactForArcs) {
         double area, perimeter;
     };
     const Case cases[] = {
-        {"rounded polyline", [](Document& d) { rounded_rect(d, 0, 0, 60, 30, 5); }, 1800 - (4 - PI) * 25,
-         2 * (50 + 20) + 10 * PI},
+        {"rounded polyline", [](Document& d) { rounded_rect(d, 0, 0, 60, 30, 5); }, 1800 - (4 - std::numbers::pi) * 25,
+         2 * (50 + 20) + 10 * std::numbers::pi},
         {"obround of lines and arcs",
          [](Document& d) {
              test::obround(d, {0, 0}, 30, 10);
          },
-         20 * 10 + 25 * PI, 40 + 10 * PI},
+         20 * 10 + 25 * std::numbers::pi, 40 + 10 * std::numbers::pi},
         {"circle",
          [](Document& d) {
              test::circle(d, {3, 3}, 7);
          },
-         49 * PI, 14 * PI},
+         49 * std::numbers::pi, 14 * std::numbers::pi},
         {"ellipse",
          [](Document& d) {
              d.add(make<Ellipse>(Pt{0, 0}, Pt{10, 0}, 0.5));
          },
-         50 * PI, *analysis::ent_length(Ellipse({0, 0}, {10, 0}, 0.5))},
+         50 * std::numbers::pi, *analysis::ent_length(Ellipse({0, 0}, {10, 0}, 0.5))},
         {"square of lines", [](Document& d) { test::rect_lines(d, 0, 0, 10, 10); }, 100, 40},
         // A notch: a half circle bulging into the material of the square.
         {"arc cut into a square",
@@ -181,7 +183,7 @@ TEST(MeasureExact, ContoursAreExactForArcs) {
              test::line(d, {10, 40}, {0, 40});
              test::line(d, {0, 40}, {0, 0});
          },
-         1600 - 50 * PI, 140 + 10 * PI},
+         1600 - 50 * std::numbers::pi, 140 + 10 * std::numbers::pi},
     };
     for (const Case& c : cases) {
         Document doc;
@@ -207,16 +209,16 @@ TEST(MeasureAnalyze, RectangleWithARoundHole) {
     const Analysis a = analyze_all(doc);
     EXPECT_EQ(a.n, 5);
     EXPECT_EQ(a.n_geo, 5);
-    EXPECT_NEAR(a.length, 300 + 20 * PI, 1e-9);
+    EXPECT_NEAR(a.length, 300 + 20 * std::numbers::pi, 1e-9);
     ASSERT_TRUE(a.contoured);
     EXPECT_EQ(a.contours, 2);
     EXPECT_EQ(a.parts, 1);
     EXPECT_EQ(a.holes, 1);
     EXPECT_EQ(a.open_ents, 0);
     EXPECT_EQ(a.open_chains, 0);
-    EXPECT_NEAR(a.net_area, 5000 - 100 * PI, 1e-6);
+    EXPECT_NEAR(a.net_area, 5000 - 100 * std::numbers::pi, 1e-6);
     EXPECT_NEAR(a.outer_len, 300, 1e-9);
-    EXPECT_NEAR(a.inner_len, 20 * PI, 1e-9);
+    EXPECT_NEAR(a.inner_len, 20 * std::numbers::pi, 1e-9);
     EXPECT_EQ(a.hole_groups, (std::vector<HoleGroup>{{"Ø20", 1}}));
     EXPECT_EQ(a.pierces, 2);
     EXPECT_FALSE(a.hidden);
@@ -224,7 +226,7 @@ TEST(MeasureAnalyze, RectangleWithARoundHole) {
     // the rectangle's centre, at 100π·d / (5000 − 100π) from it.
     ASSERT_TRUE(a.centroid);
     const Pt rc{50, 25}, cc{30, 20};
-    const double d = geom::dist(rc, cc), k = 100 * PI / (5000 - 100 * PI);
+    const double d = geom::dist(rc, cc), k = 100 * std::numbers::pi / (5000 - 100 * std::numbers::pi);
     // The hole is a polygon of chords here, so allow for its flattening.
     EXPECT_NEAR(a.centroid->x, rc.x + (rc.x - cc.x) * k, 2e-3);
     EXPECT_NEAR(a.centroid->y, rc.y + (rc.y - cc.y) * k, 2e-3);
@@ -239,9 +241,9 @@ TEST(MeasureAnalyze, RoundedPolylineIsExact) {
     Document doc;
     rounded_rect(doc, 0, 0, 60, 30, 5);
     const Analysis a = analyze_all(doc);
-    EXPECT_NEAR(a.net_area, 1800 - (4 - PI) * 25, 1e-6);
-    EXPECT_NEAR(a.outer_len, 2 * (50 + 20) + 10 * PI, 1e-6);
-    EXPECT_NEAR(a.length, 2 * (50 + 20) + 10 * PI, 1e-9);
+    EXPECT_NEAR(a.net_area, 1800 - (4 - std::numbers::pi) * 25, 1e-6);
+    EXPECT_NEAR(a.outer_len, 2 * (50 + 20) + 10 * std::numbers::pi, 1e-6);
+    EXPECT_NEAR(a.length, 2 * (50 + 20) + 10 * std::numbers::pi, 1e-9);
 }
 
 TEST(MeasureAnalyze, NoCutGeometryGivesCountsAndBoxOnly) {
@@ -306,7 +308,7 @@ TEST(MeasureAnalyze, HiddenEntitiesCountInLengthButNotInContours) {
     const Analysis a = analyze_all(doc);
     EXPECT_EQ(a.hidden, 1);
     EXPECT_EQ(a.holes, 0);
-    EXPECT_NEAR(a.length, 40 + 4 * PI, 1e-9);
+    EXPECT_NEAR(a.length, 40 + 4 * std::numbers::pi, 1e-9);
     EXPECT_NEAR(a.net_area, 100, 1e-9);
 }
 
@@ -328,7 +330,7 @@ TEST(MeasureAnalyze, HoleGroupsSortRoundFirstByDiameterThenByName) {
     EXPECT_EQ(analysis::hole_text(a.hole_groups), "1 × Ø40 · 1 × Ø12,5 · 3 × Ø10 · 2 × fasolka · 1 × wycięcie");
     EXPECT_EQ(a.holes, 8);
     EXPECT_EQ(a.pierces, 9);
-    const double holes = 1200 + (50 + 50 + 6.25 * 6.25 + 400) * PI;
+    const double holes = 1200 + (50 + 50 + 6.25 * 6.25 + 400) * std::numbers::pi;
     EXPECT_NEAR(a.net_area, 40000 - holes, 1e-6);
 }
 

@@ -38,7 +38,7 @@ Path closed(Path p) {
 
 // Teeth all round a circle: every edge runs from the inner to the outer
 // radius.
-Path radial(int teeth, double inner, double outer, double turn = 0.0) {
+Path radial_ring(int teeth, double inner, double outer, double turn = 0.0) {
     Path p;
     for (int k = 0; k < teeth; ++k) {
         const double a = 2 * kPi * k / teeth + turn;
@@ -124,7 +124,7 @@ bool first_any_pair_may_meet(std::span<const Pt> r, bool open, double eps) {
 // The ordered sweep answers, when it answers, as both box sweeps do
 // (counted in `answered`), and the whole test as first written; gives the
 // sweep along x.
-int expect_same(const Path& r, bool open, double eps, const std::string& what, int& answered) {
+int expect_same_ring(const Path& r, bool open, double eps, const std::string& what, int& answered) {
     const int want = clearance::box_sweep(r, open, eps, false, kAll);
     const int got = clearance::ordered_sweep(r, open, eps);
     if (got >= 0) {
@@ -141,13 +141,13 @@ TEST(RingClearance, OrderedSweepAnswersAsThePlainSweepOnClearAndFaultyRings) {
     int faulty = 0, clear = 0, answered = 0, asked = 0;
     for (int round = 0; round < 24; ++round) {
         const double eps = 1e-7;
-        std::vector<Path> rings = {radial(50 + g.below(150), 20 + g() * 50, 120, g()),
+        std::vector<Path> rings = {radial_ring(50 + g.below(150), 20 + g() * 50, 120, g()),
                                    stacked(50 + g.below(150), g() * 180), star(g, 50 + g.below(300), 10, 100)};
         for (std::size_t k = 0; k < rings.size(); ++k) {
             Path r = rings[k];
             const std::string what = std::to_string(round) + "/" + std::to_string(k);
             asked += 4;
-            expect_same(r, false, eps, what + " as made", answered);
+            expect_same_ring(r, false, eps, what + " as made", answered);
             const std::size_t n = r.size() - 1;
             // A vertex moved onto, next to or across an edge far away.
             const std::size_t a = static_cast<std::size_t>(g.below(static_cast<int>(n)));
@@ -169,18 +169,18 @@ TEST(RingClearance, OrderedSweepAnswersAsThePlainSweepOnClearAndFaultyRings) {
                     if (a == 0) moved.back() = moved[0];
                     ++asked;
                     const int want =
-                        expect_same(moved, false, eps, what + " moved by " + std::to_string(off), answered);
+                        expect_same_ring(moved, false, eps, what + " moved by " + std::to_string(off), answered);
                     (want ? faulty : clear) += 1;
                 }
             }
             // The same as an open chain, and reversed.
             Path open(r.begin(), r.end() - 1);
-            expect_same(open, true, eps, what + " open", answered);
+            expect_same_ring(open, true, eps, what + " open", answered);
             Path back(r.rbegin(), r.rend());
-            expect_same(back, false, eps, what + " reversed", answered);
+            expect_same_ring(back, false, eps, what + " reversed", answered);
             Path turned = r;
             for (Pt& q : turned) q = {-q.y, q.x};  // a quarter turn: the axes swap roles
-            expect_same(turned, false, eps, what + " turned", answered);
+            expect_same_ring(turned, false, eps, what + " turned", answered);
         }
     }
     EXPECT_GT(faulty, 150);
@@ -234,8 +234,8 @@ TEST(RingClearance, OrderedSweepAnswersAsThePlainSweepOnGridRings) {
 TEST(RingClearance, LargeClearRingsNeedNoFallback) {
     Rng g{3};
     const double eps = 1e-7 + 1e-12 * 300;
-    const std::vector<Path> rings = {radial(50000, 100, 300), stacked(50000, 0), stacked(50000, 45), stacked(50000, 90),
-                                     star(g, 100000, 100, 300, true)};
+    const std::vector<Path> rings = {radial_ring(50000, 100, 300), stacked(50000, 0), stacked(50000, 45),
+                                     stacked(50000, 90), star(g, 100000, 100, 300, true)};
     for (std::size_t k = 0; k < rings.size(); ++k) {
         EXPECT_EQ(clearance::ordered_sweep(rings[k], false, eps), 0) << k;
         Path crossing = rings[k];
@@ -275,7 +275,7 @@ TEST(RingClearance, PairTestIsThePlainDistanceTest) {
 }
 
 TEST(RingClearance, NotFiniteFallsBackToThePlainSweep) {
-    Path r = radial(20, 10, 30);
+    Path r = radial_ring(20, 10, 30);
     r[5].x = std::nan("");
     EXPECT_EQ(clearance::ordered_sweep(r, false, 1e-7), -1);
     EXPECT_EQ(clearance::any_pair_may_meet(r, false, 1e-7), clearance::box_sweep(r, false, 1e-7, false, kAll) == 1);

@@ -11,7 +11,7 @@ using namespace vm;
 
 namespace {
 
-std::shared_ptr<Dimension> linear(Pt a, Pt b, double angle = 0.0) {
+std::shared_ptr<Dimension> drive_dim(Pt a, Pt b, double angle = 0.0) {
     auto d = make<Dimension>(DimKind::Linear);
     d->p1 = a;
     d->p2 = b;
@@ -21,8 +21,8 @@ std::shared_ptr<Dimension> linear(Pt a, Pt b, double angle = 0.0) {
 }
 
 // The same with its two points bound.
-std::shared_ptr<Dimension> linear(Pt a, Pt b, Binding p1, Binding p2) {
-    auto d = linear(a, b);
+std::shared_ptr<Dimension> drive_dim(Pt a, Pt b, Binding p1, Binding p2) {
+    auto d = drive_dim(a, b);
     d->assoc.set("p1", std::move(p1));
     d->assoc.set("p2", std::move(p2));
     return d;
@@ -38,7 +38,7 @@ void apply_states(Document& doc, const StateMap& states) {
     doc.notify();
 }
 
-const Line& line(const Document& doc, int id) { return static_cast<const Line&>(*doc.entities.get(id)); }
+const Line& drive_line(const Document& doc, int id) { return static_cast<const Line&>(*doc.entities.get(id)); }
 
 // A rectangle of four lines 100 x 50 from the origin: bottom, right, top, left.
 struct Rect {
@@ -51,10 +51,10 @@ struct Rect {
         left = doc.add(make<Line>(Pt{0, 50}, Pt{0, 0}));
     }
     bool closed() const {
-        const Pt pts[][2] = {{line(doc, bottom).p2, line(doc, right).p1},
-                             {line(doc, right).p2, line(doc, top).p1},
-                             {line(doc, top).p2, line(doc, left).p1},
-                             {line(doc, left).p2, line(doc, bottom).p1}};
+        const Pt pts[][2] = {{drive_line(doc, bottom).p2, drive_line(doc, right).p1},
+                             {drive_line(doc, right).p2, drive_line(doc, top).p1},
+                             {drive_line(doc, top).p2, drive_line(doc, left).p1},
+                             {drive_line(doc, left).p2, drive_line(doc, bottom).p1}};
         for (const auto& pq : pts)
             if (pq[0] != pq[1]) return false;
         return true;
@@ -115,10 +115,10 @@ TEST(Drive, ComponentsOfAChainOfManyLines) {
 
 TEST(Drive, RectangleOfLinesStretchesAndStaysClosed) {
     Rect r;
-    auto d = linear({0, 0}, {100, 0}, {r.bottom, "p1"}, {r.bottom, "p2"});
+    auto d = drive_dim({0, 0}, {100, 0}, {r.bottom, "p1"}, {r.bottom, "p2"});
     const int did = r.doc.add(d);
     // A second dimension on the right-hand line follows when the step is applied.
-    auto h = linear({100, 0}, {100, 50}, 90.0);
+    auto h = drive_dim({100, 0}, {100, 50}, 90.0);
     h->assoc.set("p1", Binding{r.right, "p1"});
     h->assoc.set("p2", Binding{r.right, "p2"});
     r.doc.add(h);
@@ -134,11 +134,11 @@ TEST(Drive, RectangleOfLinesStretchesAndStaysClosed) {
     EXPECT_EQ(res.before.size(), res.after.size());
 
     apply_states(r.doc, res.after);
-    EXPECT_EQ(line(r.doc, r.right).p1, (Pt{120, 0}));
-    EXPECT_EQ(line(r.doc, r.right).p2, (Pt{120, 50}));
-    EXPECT_EQ(line(r.doc, r.bottom).p2, (Pt{120, 0}));
-    EXPECT_EQ(line(r.doc, r.top).p1, (Pt{120, 50}));
-    EXPECT_EQ(line(r.doc, r.left).p1, (Pt{0, 50}));
+    EXPECT_EQ(drive_line(r.doc, r.right).p1, (Pt{120, 0}));
+    EXPECT_EQ(drive_line(r.doc, r.right).p2, (Pt{120, 50}));
+    EXPECT_EQ(drive_line(r.doc, r.bottom).p2, (Pt{120, 0}));
+    EXPECT_EQ(drive_line(r.doc, r.top).p1, (Pt{120, 50}));
+    EXPECT_EQ(drive_line(r.doc, r.left).p1, (Pt{0, 50}));
     EXPECT_TRUE(r.closed());
     EXPECT_DOUBLE_EQ(d->measurement(), 120.0);
     EXPECT_EQ(h->p1, (Pt{120, 0}));
@@ -151,7 +151,7 @@ TEST(Drive, ClosedPolylineMovesItsRightVertices) {
     Document doc;
     auto pl = make<Polyline>(std::vector<Vertex>{{0, 0}, {100, 0}, {100, 50}, {0, 50}}, true);
     const int id = doc.add(pl);
-    auto d = linear({0, 0}, {100, 0}, {id, "v0"}, {id, "v1"});
+    auto d = drive_dim({0, 0}, {100, 0}, {id, "v0"}, {id, "v1"});
     doc.add(d);
     const drive::DriveResult res = drive::drive(doc, *d, 80.0);
     ASSERT_TRUE(res.ok) << res.msg;
@@ -165,7 +165,7 @@ TEST(Drive, PlateAndHoleMovesTheHoleInEitherOrder) {
         SCOPED_TRACE(hole_first ? "hole first" : "plate first");
         Rect r;
         const int hole = r.doc.add(make<Circle>(Pt{30, 25}, 5.0));
-        auto d = hole_first ? linear({30, 25}, {0, 0}) : linear({0, 0}, {30, 25});
+        auto d = hole_first ? drive_dim({30, 25}, {0, 0}) : drive_dim({0, 0}, {30, 25});
         d->assoc.set(hole_first ? "p1" : "p2", Binding{hole, "c"});
         d->assoc.set(hole_first ? "p2" : "p1", Binding{r.left, "p2"});
         r.doc.add(d);
@@ -175,8 +175,8 @@ TEST(Drive, PlateAndHoleMovesTheHoleInEitherOrder) {
         EXPECT_EQ(test::doc_dump(r.doc), dump);
         apply_states(r.doc, res.after);
         EXPECT_EQ(static_cast<const Circle&>(*r.doc.entities.get(hole)).center, (Pt{40, 25}));
-        EXPECT_EQ(line(r.doc, r.right).p1, (Pt{100, 0}));  // the plate stays
-        EXPECT_EQ(line(r.doc, r.left).p2, (Pt{0, 0}));
+        EXPECT_EQ(drive_line(r.doc, r.right).p1, (Pt{100, 0}));  // the plate stays
+        EXPECT_EQ(drive_line(r.doc, r.left).p2, (Pt{0, 0}));
         EXPECT_DOUBLE_EQ(d->measurement(), 40.0);
     }
 }
@@ -188,7 +188,7 @@ TEST(Drive, SecondPlateMovesWithWhatLiesInsideIt) {
     const int hole = doc.add(make<Circle>(Pt{125, 25}, 5.0));
     const int mark = doc.add(make<PointEnt>(Pt{110, 10}));
     const int other = doc.add(make<Circle>(Pt{25, 25}, 5.0));  // inside the first plate: stays
-    auto d = linear({50, 0}, {100, 0}, {a, "v1"}, {b, "v0"});
+    auto d = drive_dim({50, 0}, {100, 0}, {a, "v1"}, {b, "v0"});
     doc.add(d);
     const drive::DriveResult res = drive::drive(doc, *d, 70.0);
     ASSERT_TRUE(res.ok) << res.msg;
@@ -237,25 +237,25 @@ TEST(Drive, DiameterAndRadius) {
 
 TEST(Drive, UnboundDimensionBecomesBoundAndUndoUnbindsIt) {
     Rect r;
-    auto d = linear({0, 0}, {100, 0});
+    auto d = drive_dim({0, 0}, {100, 0});
     r.doc.add(d);
     const drive::DriveResult res = drive::drive(r.doc, *d, 110.0);
     ASSERT_TRUE(res.ok) << res.msg;
     EXPECT_TRUE(d->assoc.empty());  // unchanged on return
     apply_states(r.doc, res.after);
     EXPECT_FALSE(d->assoc.empty());
-    EXPECT_EQ(line(r.doc, r.right).p1, (Pt{110, 0}));
+    EXPECT_EQ(drive_line(r.doc, r.right).p1, (Pt{110, 0}));
     EXPECT_TRUE(r.closed());
     apply_states(r.doc, res.before);
     EXPECT_TRUE(d->assoc.empty());
-    EXPECT_EQ(line(r.doc, r.right).p1, (Pt{100, 0}));
+    EXPECT_EQ(drive_line(r.doc, r.right).p1, (Pt{100, 0}));
 }
 
 TEST(Drive, TextOverrideShowsTheValueAgain) {
     for (const char* text : {"abc", "2× <>", ""}) {
         SCOPED_TRACE(text);
         Rect r;
-        auto d = linear({0, 0}, {100, 0});
+        auto d = drive_dim({0, 0}, {100, 0});
         d->text = text;
         d->assoc.set("p1", Binding{r.bottom, "p1"});
         d->assoc.set("p2", Binding{r.bottom, "p2"});
@@ -269,7 +269,7 @@ TEST(Drive, TextOverrideShowsTheValueAgain) {
 
 TEST(Drive, CurrentValueChangesNothing) {
     Rect r;
-    auto d = linear({0, 0}, {100, 0}, {r.bottom, "p1"}, {r.bottom, "p2"});
+    auto d = drive_dim({0, 0}, {100, 0}, {r.bottom, "p1"}, {r.bottom, "p2"});
     r.doc.add(d);
     const drive::DriveResult res = drive::drive(r.doc, *d, 100.0000001);
     EXPECT_TRUE(res.ok);
@@ -287,7 +287,7 @@ TEST(Drive, RefusalsChangeNothing) {
         std::string_view msg;
     };
     auto bound_bottom = [](Document& doc, Rect& r) {
-        auto d = linear({0, 0}, {100, 0}, {r.bottom, "p1"}, {r.bottom, "p2"});
+        auto d = drive_dim({0, 0}, {100, 0}, {r.bottom, "p1"}, {r.bottom, "p2"});
         doc.add(d);
         return d;
     };
@@ -336,14 +336,14 @@ TEST(Drive, RefusalsChangeNothing) {
          7.0, drive::MSG_RADIUS_REFUSED},
         {"points on no geometry",
          [](Document& doc, Rect&) {
-             auto d = linear({300, 300}, {350, 300});
+             auto d = drive_dim({300, 300}, {350, 300});
              doc.add(d);
              return d;
          },
          70.0, drive::MSG_UNBOUND},
         {"bound to a deleted entity only",
          [](Document& doc, Rect&) {
-             auto d = linear({0, 0}, {100, 0}, {999, "p1"}, {998, "p2"});
+             auto d = drive_dim({0, 0}, {100, 0}, {999, "p1"}, {998, "p2"});
              doc.add(d);
              return d;
          },
@@ -355,14 +355,14 @@ TEST(Drive, RefusalsChangeNothing) {
              auto t2 = make<Text>();
              t2->pos = {340, 0};
              const int a = doc.add(t1), b = doc.add(t2);
-             auto d = linear({300, 0}, {340, 0}, {a, "ins"}, {b, "ins"});
+             auto d = drive_dim({300, 0}, {340, 0}, {a, "ins"}, {b, "ins"});
              doc.add(d);
              return d;
          },
          70.0, drive::MSG_UNBOUND},
         {"zero extent",
          [](Document& doc, Rect& r) {
-             auto d = linear({100, 0}, {100, 50});  // horizontal dimension of a vertical line
+             auto d = drive_dim({100, 0}, {100, 50});  // horizontal dimension of a vertical line
              d->assoc.set("p1", Binding{r.right, "p1"});
              d->assoc.set("p2", Binding{r.right, "p2"});
              doc.add(d);
@@ -389,7 +389,7 @@ TEST(Drive, RefusalsChangeNothing) {
         {"not exact (an arc whose centre lies on the middle stays)",
          [](Document& doc, Rect&) {
              const int a = doc.add(make<Arc>(Pt{300, 0}, 10.0, 0.0, 180.0));
-             auto d = linear({290, 0}, {310, 0}, {a, "e"}, {a, "s"});
+             auto d = drive_dim({290, 0}, {310, 0}, {a, "e"}, {a, "s"});
              doc.add(d);
              return d;
          },
@@ -418,7 +418,7 @@ TEST(Drive, ArcAcrossTheMiddleIsNotTornOpen) {
     const int bottom = doc.add(make<Line>(Pt{0, 0}, Pt{50, 0}));
     doc.add(make<Arc>(Pt{0, 0}, 50.0, 0.0, 90.0));
     doc.add(make<Line>(Pt{0, 50}, Pt{0, 0}));
-    auto d = linear({0, 0}, {50, 0}, {bottom, "p1"}, {bottom, "p2"});
+    auto d = drive_dim({0, 0}, {50, 0}, {bottom, "p1"}, {bottom, "p2"});
     doc.add(d);
     doc.notify();
     const auto dump = test::doc_dump(doc);
@@ -436,13 +436,13 @@ TEST(Drive, ArcMovingWholeKeepsTheContourClosed) {
     const int arc = doc.add(make<Arc>(Pt{60, 20}, 20.0, 270.0, 90.0));
     const int top = doc.add(make<Line>(Pt{60, 40}, Pt{0, 40}));
     const int left = doc.add(make<Line>(Pt{0, 40}, Pt{0, 0}));
-    auto d = linear({0, 0}, {80, 20}, {left, "p2"}, {arc, "q0"});
+    auto d = drive_dim({0, 0}, {80, 20}, {left, "p2"}, {arc, "q0"});
     doc.add(d);
     const drive::DriveResult res = drive::drive(doc, *d, 100.0);
     ASSERT_TRUE(res.ok) << res.msg;
     apply_states(doc, res.after);
-    EXPECT_EQ(line(doc, bottom).p2, (Pt{80, 0}));
-    EXPECT_EQ(line(doc, top).p1, (Pt{80, 40}));
+    EXPECT_EQ(drive_line(doc, bottom).p2, (Pt{80, 0}));
+    EXPECT_EQ(drive_line(doc, top).p1, (Pt{80, 40}));
     EXPECT_EQ(static_cast<const Arc&>(*doc.entities.get(arc)).center, (Pt{80, 20}));
     EXPECT_DOUBLE_EQ(d->measurement(), 100.0);
 }
@@ -493,7 +493,7 @@ TEST(Drive, AlignedDimensionAlongADiagonal) {
     const drive::DriveResult res = drive::drive(doc, *d, 100.0);
     ASSERT_TRUE(res.ok) << res.msg;
     apply_states(doc, res.after);
-    EXPECT_NEAR(line(doc, l).p2.x, 60.0, 1e-12);
-    EXPECT_NEAR(line(doc, l).p2.y, 80.0, 1e-12);
+    EXPECT_NEAR(drive_line(doc, l).p2.x, 60.0, 1e-12);
+    EXPECT_NEAR(drive_line(doc, l).p2.y, 80.0, 1e-12);
     EXPECT_NEAR(d->measurement(), 100.0, 1e-9);
 }

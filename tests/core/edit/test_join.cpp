@@ -30,7 +30,7 @@ struct Sel {
     Line& line(Pt a, Pt b) { return add(make<Line>(a, b)); }
 };
 
-const Polyline& poly(const join::JoinResult& r, std::size_t i = 0) {
+const Polyline& joined_poly(const join::JoinResult& r, std::size_t i = 0) {
     return static_cast<const Polyline&>(*r.adds.at(i));
 }
 
@@ -50,7 +50,7 @@ TEST(Join, RectangleWithSmallCornerGapsClosesWithoutNewSegments) {
     s.line({0, 49.95}, {0, 0.05});
     const join::JoinResult r = join::join(s.ents, 0.1);
     ASSERT_EQ(r.adds.size(), 1u);
-    const Polyline& p = poly(r);
+    const Polyline& p = joined_poly(r);
     EXPECT_TRUE(p.closed);
     // Each start pulled to the previous end; the last end pulled to the first start.
     EXPECT_EQ(points(p), (std::vector<Pt>{{0, 0}, {100, 0}, {100, 50}, {0, 50}}));
@@ -86,8 +86,8 @@ TEST(Join, TwoStraightSegmentsNeverClose) {
     s.line({10, 20}, {0.05, 0});
     const join::JoinResult r = join::join(s.ents, 0.1);
     ASSERT_EQ(r.adds.size(), 1u);
-    EXPECT_FALSE(poly(r).closed);
-    EXPECT_EQ(points(poly(r)), (std::vector<Pt>{{0, 0}, {10, 20}, {0.05, 0}}));
+    EXPECT_FALSE(joined_poly(r).closed);
+    EXPECT_EQ(points(joined_poly(r)), (std::vector<Pt>{{0, 0}, {10, 20}, {0.05, 0}}));
     EXPECT_TRUE(r.gaps.empty());
     EXPECT_EQ(r.summary(0.1), "POŁĄCZ: 2 obj. → 1 polilinia (otwartych: 1)");
 }
@@ -98,7 +98,7 @@ TEST(Join, HalfCirclesAcrossGapsKeepExactBulgesWithStraightBridges) {
     s.add(make<Arc>(Pt{0, -0.05}, 10.0, 180.0, 0.0));  // (-10,-0.05) -> (10,-0.05)
     const join::JoinResult r = join::join(s.ents, 0.1);
     ASSERT_EQ(r.adds.size(), 1u);
-    const Polyline& p = poly(r);
+    const Polyline& p = joined_poly(r);
     EXPECT_TRUE(p.closed);
     ASSERT_EQ(p.vertices.size(), 4u);
     EXPECT_NEAR(p.vertices[0].bulge, 1.0, 1e-12);
@@ -118,12 +118,12 @@ TEST(Join, HalfCirclesAcrossGapsKeepExactBulgesWithStraightBridges) {
     t.add(make<Arc>(Pt{-20.05, 0}, 10.0, 180.0, 0.0));  // (-30.05,0) -> (-10.05,0) below
     const join::JoinResult q = join::join(t.ents, 0.1);
     ASSERT_EQ(q.adds.size(), 1u);
-    EXPECT_FALSE(poly(q).closed);
-    ASSERT_EQ(poly(q).vertices.size(), 4u);
-    EXPECT_NEAR(poly(q).vertices[0].bulge, 1.0, 1e-12);
-    EXPECT_EQ(poly(q).vertices[1].bulge, 0.0);
-    EXPECT_NEAR(poly(q).vertices[2].bulge, -1.0, 1e-12);
-    EXPECT_NEAR(poly(q).vertices[3].x, -30.05, 1e-12);
+    EXPECT_FALSE(joined_poly(q).closed);
+    ASSERT_EQ(joined_poly(q).vertices.size(), 4u);
+    EXPECT_NEAR(joined_poly(q).vertices[0].bulge, 1.0, 1e-12);
+    EXPECT_EQ(joined_poly(q).vertices[1].bulge, 0.0);
+    EXPECT_NEAR(joined_poly(q).vertices[2].bulge, -1.0, 1e-12);
+    EXPECT_NEAR(joined_poly(q).vertices[3].x, -30.05, 1e-12);
 }
 
 // What meets across a gap above SNAP: a straight segment moves, arcs never
@@ -158,7 +158,7 @@ TEST(Join, GapClosingByKindOfTheMeetingSegments) {
             s.line({x, 0}, {x + 10, 0});
         const join::JoinResult r = join::join(s.ents, 0.1);
         ASSERT_EQ(r.adds.size(), 1u) << c.name;
-        const Polyline& p = poly(r);
+        const Polyline& p = joined_poly(r);
         ASSERT_EQ(p.vertices.size(), c.vertices) << c.name;
         const Vertex& j = p.vertices[c.vertices == 4 ? 2 : 1];
         EXPECT_NEAR(j.x, c.joint.x, 1e-12) << c.name;
@@ -179,7 +179,7 @@ TEST(Join, ThreeLinesMeetingAtOnePointJoinTheFirstTwo) {
     ASSERT_EQ(r.adds.size(), 1u);
     EXPECT_EQ(r.removes, (std::vector<int>{1, 2}));
     // The seed keeps its direction: the second line comes first, reversed.
-    EXPECT_EQ(points(poly(r)), (std::vector<Pt>{{10, 5}, {0, 0}, {-10, 5}}));
+    EXPECT_EQ(points(joined_poly(r)), (std::vector<Pt>{{10, 5}, {0, 0}, {-10, 5}}));
     EXPECT_EQ(r.n_alone, 1);
     EXPECT_EQ(r.summary(0.1), "POŁĄCZ: 2 obj. → 1 polilinia (otwartych: 1) · bez pary: 1");
 }
@@ -196,12 +196,12 @@ TEST(Join, ChainGrowsFromAFreeEndAndTakesTheSeedsAttributes) {
     c.layer = "C";
     const join::JoinResult r = join::join(s.ents, 0.1);
     ASSERT_EQ(r.adds.size(), 1u);
-    EXPECT_EQ(points(poly(r)), (std::vector<Pt>{{0, 0}, {10, 0}, {20, 0}, {30, 0}}));
+    EXPECT_EQ(points(joined_poly(r)), (std::vector<Pt>{{0, 0}, {10, 0}, {20, 0}, {30, 0}}));
     EXPECT_EQ(r.removes, (std::vector<int>{2, 1, 3}));
-    EXPECT_EQ(poly(r).layer, "B");
-    EXPECT_EQ(poly(r).color, colors::Color(3));
-    EXPECT_EQ(poly(r).linetype, std::optional<std::string>("DASHED"));
-    EXPECT_EQ(poly(r).id, -1);
+    EXPECT_EQ(joined_poly(r).layer, "B");
+    EXPECT_EQ(joined_poly(r).color, colors::Color(3));
+    EXPECT_EQ(joined_poly(r).linetype, std::optional<std::string>("DASHED"));
+    EXPECT_EQ(joined_poly(r).id, -1);
 }
 
 // Among ends equally near the first found wins: the nine cells column by
@@ -251,10 +251,10 @@ TEST(Join, ManyEndsAtOnePointPairInInputOrder) {
     std::vector<int> removes{n + 1, n + 2, n + 3, n + 4};
     for (int id = 1; id <= n; ++id) removes.push_back(id);
     EXPECT_EQ(r.removes, removes);
-    EXPECT_TRUE(poly(r, 0).closed);
-    EXPECT_EQ(points(poly(r, 0)), (std::vector<Pt>{{-100, 0}, {-90, 0}, {-100, 0}, {-90, 0}}));
+    EXPECT_TRUE(joined_poly(r, 0).closed);
+    EXPECT_EQ(points(joined_poly(r, 0)), (std::vector<Pt>{{-100, 0}, {-90, 0}, {-100, 0}, {-90, 0}}));
     for (int k = 0; k < n / 2; ++k) {
-        const std::vector<Pt> p = points(poly(r, k + 1));
+        const std::vector<Pt> p = points(joined_poly(r, k + 1));
         ASSERT_EQ(p.size(), 3u);
         EXPECT_EQ(p[1], (Pt{5, 5}));
         EXPECT_EQ(p[2], static_cast<const Line&>(*s.ents[2 * k]).p2) << k;  // the seed keeps its direction
@@ -292,7 +292,7 @@ TEST(Join, ToleranceZeroIsRaisedToSnapButShownAsGiven) {
     s.line({70, 0}, {80, 0});
     const join::JoinResult r = join::join(s.ents, 0.0);
     ASSERT_EQ(r.adds.size(), 1u);
-    EXPECT_EQ(points(poly(r)), (std::vector<Pt>{{0, 0}, {10, 0}, {20, 0}}));
+    EXPECT_EQ(points(joined_poly(r)), (std::vector<Pt>{{0, 0}, {10, 0}, {20, 0}}));
     EXPECT_TRUE(r.gaps.empty());  // within SNAP: no gap to report
     EXPECT_EQ(r.summary(0.0), "POŁĄCZ: 2 obj. → 1 polilinia (otwartych: 1) · bez pary: 2");
 
@@ -310,10 +310,10 @@ TEST(Join, AnOpenPolylineWhoseEndsMeetClosesAlone) {
     s.add(make<Polyline>(std::vector<Vertex>{{0, 0, 0}, {10, 0, 0.5}, {10, 10, 0}, {0, 0.05, 0}}, false));
     const join::JoinResult r = join::join(s.ents, 0.1);
     ASSERT_EQ(r.adds.size(), 1u);
-    EXPECT_TRUE(poly(r).closed);
+    EXPECT_TRUE(joined_poly(r).closed);
     // The closing segment is straight: its end moved to the start, no extra vertex.
-    EXPECT_EQ(points(poly(r)), (std::vector<Pt>{{0, 0}, {10, 0}, {10, 10}}));
-    EXPECT_EQ(poly(r).vertices[1].bulge, 0.5);
+    EXPECT_EQ(points(joined_poly(r)), (std::vector<Pt>{{0, 0}, {10, 0}, {10, 10}}));
+    EXPECT_EQ(joined_poly(r).vertices[1].bulge, 0.5);
     EXPECT_EQ(r.removes, (std::vector<int>{1}));
     EXPECT_EQ(r.summary(0.1), "POŁĄCZ: 1 obj. → 1 polilinia (zamkniętych: 1) · domknięte przerwy: 1 (0,05 mm)");
 
@@ -322,11 +322,11 @@ TEST(Join, AnOpenPolylineWhoseEndsMeetClosesAlone) {
     t.add(make<Polyline>(std::vector<Vertex>{{0, 0.05, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 1}, {0, 0, 0}}, false));
     const join::JoinResult q = join::join(t.ents, 0.1);
     ASSERT_EQ(q.adds.size(), 1u);
-    EXPECT_TRUE(poly(q).closed);
-    ASSERT_EQ(poly(q).vertices.size(), 4u);
-    EXPECT_EQ(poly(q).vertices[0].x, 0.0);
-    EXPECT_EQ(poly(q).vertices[0].y, 0.0);
-    EXPECT_EQ(poly(q).vertices[3].bulge, 1.0);
+    EXPECT_TRUE(joined_poly(q).closed);
+    ASSERT_EQ(joined_poly(q).vertices.size(), 4u);
+    EXPECT_EQ(joined_poly(q).vertices[0].x, 0.0);
+    EXPECT_EQ(joined_poly(q).vertices[0].y, 0.0);
+    EXPECT_EQ(joined_poly(q).vertices[3].bulge, 1.0);
 
     // A single line or arc meeting nothing stays as it is.
     Sel u;

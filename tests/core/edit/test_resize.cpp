@@ -19,8 +19,7 @@ using namespace vm::resize;
 
 namespace {
 
-constexpr double PI = std::numbers::pi;
-const double B90 = std::tan(PI / 8);  // bulge of a quarter circle
+const double B90 = std::tan(std::numbers::pi / 8);  // bulge of a quarter circle
 
 // A 100 × 50 plate with R5 corners from (0, 0).
 EntityPtr plate() {
@@ -143,8 +142,9 @@ TEST(ResizeStretch, SlotEndsStayRoundAndALensIsRefitted) {
                  make<Arc>(Pt{50, 35}, 14.142135623730951, 225.0, 315.0)});
     const Edit le = resize::resize(l.ents, {0, 0}, 2, 1);
     const auto& a = state<Arc>(le, 2);
-    EXPECT_NEAR(a.center.x + a.radius * std::cos(a.start * PI / 180), 120, 1e-6);  // start (60,25) -> (120,25)
-    EXPECT_NEAR(a.center.x + a.radius * std::cos(a.end * PI / 180), 80, 1e-6);     // end (40,25) -> (80,25)
+    EXPECT_NEAR(a.center.x + a.radius * std::cos(a.start * std::numbers::pi / 180), 120,
+                1e-6);  // start (60,25) -> (120,25)
+    EXPECT_NEAR(a.center.x + a.radius * std::cos(a.end * std::numbers::pi / 180), 80, 1e-6);  // end (40,25) -> (80,25)
     EXPECT_NEAR(std::fmod(a.end - a.start + 360, 360), 90, 1e-9);                  // old sweep
 }
 
@@ -162,12 +162,12 @@ TEST(ResizeScale, AffineTurnsCirclesAndArcsIntoEllipses) {
     EXPECT_NEAR(el.major.y, 0, 1e-12);
     EXPECT_NEAR(el.ratio, 0.5, 1e-12);
     EXPECT_NEAR(el.center.x, 20, 1e-12);
-    const auto q = detail::ellipse_affine({0, 0}, {10, 0}, 1, 0, PI / 2, false, 1, 2);
+    const auto q = detail::ellipse_affine({0, 0}, {10, 0}, 1, 0, std::numbers::pi / 2, false, 1, 2);
     EXPECT_NEAR(q.major.x, 0, 1e-12);
     EXPECT_NEAR(std::abs(q.major.y), 20, 1e-12);
     EXPECT_NEAR(q.ratio, 0.5, 1e-12);
-    EXPECT_NEAR(q.start, 3 * PI / 2, 1e-12);
-    EXPECT_NEAR(std::fmod(q.end, 2 * PI), 0, 1e-12);
+    EXPECT_NEAR(q.start, 3 * std::numbers::pi / 2, 1e-12);
+    EXPECT_NEAR(std::fmod(q.end, 2 * std::numbers::pi), 0, 1e-12);
     // A half-circle segment of chord 20 becomes 36 chords within 0.01 mm.
     const auto t = detail::tess_polyline({{0, 0, 1}, {20, 0, 0}}, false);
     EXPECT_EQ(t.size(), 37u);

@@ -54,7 +54,7 @@ std::vector<Vertex> mirrored(std::vector<Vertex> v) {
 
 std::optional<similar::ShapeKey> key(const Entity& e) { return similar::shape_key(e); }
 
-std::shared_ptr<Text> text(std::string t, double h) {
+std::shared_ptr<Text> text_entity(std::string t, double h) {
     auto e = make<Text>();
     e->text = std::move(t);
     e->height = h;
@@ -207,8 +207,8 @@ TEST(Similar, QuantisationSteps) {
 
 TEST(Similar, TextsPointsAndHatches) {
     Drawing d;
-    d.add(text("M8", 3.5));
-    auto turned = text("M8", 3.5);
+    d.add(text_entity("M8", 3.5));
+    auto turned = text_entity("M8", 3.5);
     turned->rotation = 30;
     turned->font = "Other";
     turned->pos = {100, 100};
@@ -218,8 +218,8 @@ TEST(Similar, TextsPointsAndHatches) {
     laser->text = "M8";
     laser->height = 3.5;
     d.add(laser);
-    d.add(text("m8", 3.5));
-    d.add(text("M8", 5));
+    d.add(text_entity("m8", 3.5));
+    d.add(text_entity("M8", 5));
     EXPECT_EQ(d.find({1}).ids, (std::vector<int>{1, 2}));
     EXPECT_EQ(d.find({3}).ids, (std::vector<int>{3}));
     EXPECT_EQ(d.find({1}).summary[0].first, "tekst „M8” h3,5");
@@ -276,8 +276,8 @@ TEST(Similar, Descriptions) {
         {make<Line>(Pt{0, 0}, Pt{12.345, 0}), "linia 12,35"},
         {make<Ellipse>(Pt{0, 0}, Pt{10, 0}, 0.5), "elipsa 20×10"},
         {make<Polyline>(std::vector<Vertex>{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, false), "polilinia otwarta (2 odc.)"},
-        {text("abcdefghijklmnopqrst", 2), "tekst „abcdefghijklmnopqrst” h2"},
-        {text("Łódź ąęśćżźńół 123456789", 2.5), "tekst „Łódź ąęśćżźńół 1234…” h2,5"},
+        {text_entity("abcdefghijklmnopqrst", 2), "tekst „abcdefghijklmnopqrst” h2"},
+        {text_entity("Łódź ąęśćżźńół 123456789", 2.5), "tekst „Łódź ąęśćżźńół 1234…” h2,5"},
         {make<PointEnt>(Pt{1, 2}), "punkt"},
     };
     for (const Case& c : cases) EXPECT_EQ(similar::describe(*c.e), c.text);

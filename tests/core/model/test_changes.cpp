@@ -13,7 +13,7 @@ namespace {
 
 // A recorder that is on, fed by a script of steps: "+3" adds, "-3" removes,
 // "~3" modifies id 3.
-ChangeSet run(const std::vector<std::string>& steps) {
+ChangeSet run_steps(const std::vector<std::string>& steps) {
     ChangeRecorder r;
     r.set_on(true);
     for (const std::string& s : steps) {
@@ -44,7 +44,7 @@ TEST(ChangeRecorder, NetEffectPerIdInFirstOrder) {
         {{"-2", "+2", "-2"}, {}, {2}, {}},
     };
     for (const Case& c : cases) {
-        const ChangeSet cs = run(c.steps);
+        const ChangeSet cs = run_steps(c.steps);
         SCOPED_TRACE(testing::PrintToString(c.steps));
         EXPECT_EQ(cs.added, c.added);
         EXPECT_EQ(cs.removed, c.removed);

@@ -72,19 +72,19 @@ std::shared_ptr<Dimension> dim(DimKind kind, Pt p1, Pt p2, Pt loc) {
     return d;
 }
 
-std::shared_ptr<Dimension> radial(DimKind kind, double r, Pt loc) {
+std::shared_ptr<Dimension> radial_dim(DimKind kind, double r, Pt loc) {
     auto d = dim(kind, {0, 0}, {0, 0}, loc);
     d->radius = r;
     return d;
 }
 
-std::shared_ptr<Dimension> angular(Pt p1, Pt p2, Pt loc) {
+std::shared_ptr<Dimension> angular_dim(Pt p1, Pt p2, Pt loc) {
     auto d = dim(DimKind::Angular, p1, p2, loc);
     d->p3 = {0, 0};
     return d;
 }
 
-std::shared_ptr<Dimension> leader(Pt tip, Pt knee, const char* text) {
+std::shared_ptr<Dimension> leader_dim(Pt tip, Pt knee, const char* text) {
     auto d = dim(DimKind::Leader, tip, {0, 0}, knee);
     d->text = text;
     return d;
@@ -340,12 +340,12 @@ TEST(DimGeomTolerance, MeasuredLabelsUseTheFontServices) {
 // --- radial ---------------------------------------------------------------------------
 
 TEST(DimGeomRadial, WorkedExamples) {
-    auto d = radial(DimKind::Diameter, 10, {20, 0});
+    auto d = radial_dim(DimKind::Diameter, 10, {20, 0});
     expect_paths(d->primitives().lines, {{{-10, 0}, {20, 0}}, {{20, 0}, {29.875, 0}}}, "diameter");
     expect_paths(d->primitives().shapes, {{{10, 0}, {7, 0.5}, {7, -0.5}}, {{-10, 0}, {-7, -0.5}, {-7, 0.5}}}, "marks");
     expect_texts(d->primitives(), {{"Ø20", {24.9375, 1}}});
 
-    auto r = radial(DimKind::Radius, 10, {5, 0});
+    auto r = radial_dim(DimKind::Radius, 10, {5, 0});
     expect_paths(r->primitives().lines, {{{0, 0}, {10, 0}}}, "radius");
     expect_paths(r->primitives().shapes, {{{10, 0}, {7, 0.5}, {7, -0.5}}}, "mark");
     expect_texts(r->primitives(), {{"R10", {5, 1}}});
@@ -353,43 +353,43 @@ TEST(DimGeomRadial, WorkedExamples) {
 
 TEST(DimGeomRadial, OutsideTheCircle) {
     // A radius outside: one mark on the circle pointing at the centre.
-    auto r = radial(DimKind::Radius, 10, {20, 0});
+    auto r = radial_dim(DimKind::Radius, 10, {20, 0});
     expect_paths(r->primitives().lines, {{{10, 0}, {20, 0}}, {{20, 0}, {29.875, 0}}}, "radius");
     expect_paths(r->primitives().shapes, {{{10, 0}, {13, -0.5}, {13, 0.5}}}, "mark");
     expect_texts(r->primitives(), {{"R10", {24.9375, 1}}});
 
     // A small diameter is drawn like a radius from outside.
-    auto s = radial(DimKind::Diameter, 3, {10, 0});
+    auto s = radial_dim(DimKind::Diameter, 3, {10, 0});
     expect_paths(s->primitives().lines, {{{3, 0}, {10, 0}}, {{10, 0}, {17.25, 0}}}, "small");
     expect_paths(s->primitives().shapes, {{{3, 0}, {6, -0.5}, {6, 0.5}}}, "small mark");
     expect_texts(s->primitives(), {{"Ø6", {13.625, 1}}});
 
     // To the left the shelf runs left.
-    auto l = radial(DimKind::Diameter, 10, {-20, 0});
+    auto l = radial_dim(DimKind::Diameter, 10, {-20, 0});
     expect_paths(l->primitives().lines, {{{10, 0}, {-20, 0}}, {{-20, 0}, {-29.875, 0}}}, "left");
     expect_paths(l->primitives().shapes, {{{-10, 0}, {-7, -0.5}, {-7, 0.5}}, {{10, 0}, {7, 0.5}, {7, -0.5}}}, "left");
     expect_texts(l->primitives(), {{"Ø20", {-24.9375, 1}}});
 
     // Centred text: a short line, the label beyond it on the line's height.
-    auto c = radial(DimKind::Diameter, 10, {20, 0});
+    auto c = radial_dim(DimKind::Diameter, 10, {20, 0});
     restyle(*c, [](DimStyle& st) { st.text_pos = TextPos::Center; });
     expect_paths(c->primitives().lines, {{{-10, 0}, {20, 0}}, {{20, 0}, {21, 0}}}, "centre");
     expect_texts(c->primitives(), {{"Ø20", {25.9375, 0}, 3.5, 0, 1, 2}});
 }
 
 TEST(DimGeomRadial, InsideWithBrokenLineAndBelow) {
-    auto d = radial(DimKind::Diameter, 10, {0, 0});
+    auto d = radial_dim(DimKind::Diameter, 10, {0, 0});
     restyle(*d, [](DimStyle& st) { st.text_pos = TextPos::Center; });
     expect_paths(d->primitives().lines, {{{-10, 0}, {-4.9375, 0}}, {{4.9375, 0}, {10, 0}}}, "broken");
     expect_texts(d->primitives(), {{"Ø20", {0, 0}, 3.5, 0, 1, 2}});
 
     // A slanted line leaves the label box through its top and bottom.
-    auto r = radial(DimKind::Radius, 10, {3, 4});
+    auto r = radial_dim(DimKind::Radius, 10, {3, 4});
     restyle(*r, [](DimStyle& st) { st.text_pos = TextPos::Center; });
     expect_paths(r->primitives().lines, {{{0, 0}, {0.9375, 1.25}}, {{5.0625, 6.75}, {6, 8}}}, "slanted");
     expect_path(r->primitives().shapes[0], {{6, 8}, {3.8, 5.9}, {4.6, 5.3}}, "mark");
 
-    auto b = radial(DimKind::Radius, 10, {5, 0});
+    auto b = radial_dim(DimKind::Radius, 10, {5, 0});
     restyle(*b, [](DimStyle& st) { st.text_pos = TextPos::Below; });
     expect_texts(b->primitives(), {{"R10", {5, -1}, 3.5, 0, 1, 3}});
 }
@@ -397,7 +397,7 @@ TEST(DimGeomRadial, InsideWithBrokenLineAndBelow) {
 // --- angular -------------------------------------------------------------------------
 
 TEST(DimGeomAngular, WorkedExample) {
-    auto d = angular({10, 0}, {0, 10}, polar(20, 45));
+    auto d = angular_dim({10, 0}, {0, 10}, polar(20, 45));
     const DimPrimitives& pr = d->primitives();
     ASSERT_EQ(pr.lines.size(), 3u);
     ASSERT_EQ(pr.lines[0].size(), 31u);  // 90 degrees in 3-degree steps
@@ -409,7 +409,7 @@ TEST(DimGeomAngular, WorkedExample) {
 }
 
 TEST(DimGeomAngular, ShortArcPutsMarksAndLabelOutside) {
-    auto d = angular({10, 0}, {0, 10}, polar(4, 45));
+    auto d = angular_dim({10, 0}, {0, 10}, polar(4, 45));
     const DimPrimitives& pr = d->primitives();
     const double ext = 85.94366926962348;  // 2A of arc at radius 4, in degrees
     ASSERT_EQ(pr.lines.size(), 1u);         // the arc stays inside the legs: no extension lines
@@ -421,7 +421,7 @@ TEST(DimGeomAngular, ShortArcPutsMarksAndLabelOutside) {
 }
 
 TEST(DimGeomAngular, TextPositionsAndReadableLabels) {
-    auto c = angular({10, 0}, {0, 10}, polar(20, 45));
+    auto c = angular_dim({10, 0}, {0, 10}, polar(20, 45));
     restyle(*c, [](DimStyle& st) { st.text_pos = TextPos::Center; });
     const DimPrimitives& pr = c->primitives();
     const double half = 14.144895567292199;
@@ -432,13 +432,13 @@ TEST(DimGeomAngular, TextPositionsAndReadableLabels) {
     EXPECT_EQ(pr.ext_lines, (std::vector<std::size_t>{2, 3}));
     expect_texts(pr, {{"90°", polar(20, 45), 3.5, -45, 1, 2}});
 
-    auto b = angular({10, 0}, {0, 10}, polar(20, 45));
+    auto b = angular_dim({10, 0}, {0, 10}, polar(20, 45));
     restyle(*b, [](DimStyle& st) { st.text_pos = TextPos::Below; });
     expect_texts(b->primitives(), {{"90°", polar(19, 45), 3.5, -45, 1, 3}});
 
     // Below the x axis the label is turned to stay readable; above the arc
     // now means hanging from the arc's outside.
-    auto t = angular({10, 0}, {0, -10}, polar(20, -45));
+    auto t = angular_dim({10, 0}, {0, -10}, polar(20, -45));
     EXPECT_DOUBLE_EQ(t->measurement(), 90.0);
     expect_texts(t->primitives(), {{"90°", polar(21, -45), 3.5, 45, 1, 3}});
     restyle(*t, [](DimStyle& st) { st.text_pos = TextPos::Below; });
@@ -446,25 +446,25 @@ TEST(DimGeomAngular, TextPositionsAndReadableLabels) {
 }
 
 TEST(DimGeomAngular, DegenerateAndCrossedLegs) {
-    EXPECT_TRUE(angular({10, 0}, {0, 10}, {0, 0})->primitives().lines.empty());
-    EXPECT_TRUE(angular({10, 0}, {20, 0}, {5, 0})->primitives().shapes.empty());
+    EXPECT_TRUE(angular_dim({10, 0}, {0, 10}, {0, 0})->primitives().lines.empty());
+    EXPECT_TRUE(angular_dim({10, 0}, {20, 0}, {5, 0})->primitives().shapes.empty());
 
     // At a tiny radius the arc with its outside runs would pass a full
     // turn: it is drawn as one full circle, never wrapped round to a stub.
-    auto tiny = angular({10, 0}, {0, 10}, polar(1, 45));
+    auto tiny = angular_dim({10, 0}, {0, 10}, polar(1, 45));
     const Path& ring = tiny->primitives().lines[0];
     ASSERT_EQ(ring.size(), 121u);
     expect_path({ring.back()}, {ring.front()}, "closed ring");
 
     // The arc crosses the first leg itself: no extension line there.
-    auto d = angular({30, 0}, {0, 10}, polar(20, 45));
+    auto d = angular_dim({30, 0}, {0, 10}, polar(20, 45));
     const DimPrimitives& pr = d->primitives();
     ASSERT_EQ(pr.lines.size(), 2u);
     expect_path(pr.lines[1], {{0, 11}, {0, 22}}, "second leg");
     EXPECT_EQ(pr.ext_lines, (std::vector<std::size_t>{1}));
 
     // The reflex angle: from the second leg round to the first.
-    auto r = angular({10, 0}, {0, 10}, polar(20, 225));
+    auto r = angular_dim({10, 0}, {0, 10}, polar(20, 225));
     ASSERT_EQ(r->primitives().lines[0].size(), 91u);
     expect_path({r->primitives().lines[0].front(), r->primitives().lines[0].back()}, {polar(20, 90), polar(20, 360)},
                 "reflex");
@@ -474,7 +474,7 @@ TEST(DimGeomAngular, DegenerateAndCrossedLegs) {
 // --- leaders ---------------------------------------------------------------------------
 
 TEST(DimGeomLeader, ArrowShelfAndText) {
-    auto d = leader({0, 0}, {10, 10}, "AB\nC");
+    auto d = leader_dim({0, 0}, {10, 10}, "AB\nC");
     const DimPrimitives& pr = d->primitives();
     const double q = 1.5 / std::sqrt(2.0);
     const double c = 3 / std::sqrt(2.0);
@@ -486,37 +486,37 @@ TEST(DimGeomLeader, ArrowShelfAndText) {
     EXPECT_TRUE(pr.ext_lines.empty());
 
     // Knee left of the tip: the shelf and the text run left.
-    auto l = leader({20, 0}, {10, 10}, "X");
+    auto l = leader_dim({20, 0}, {10, 10}, "X");
     expect_path(l->primitives().lines[0], {{10, 10}, {4, 10}}, "shelf of 2A");
     expect_texts(l->primitives(), {{"X", {9, 11}, 3.5, 0, 2, 1}});
 }
 
 TEST(DimGeomLeader, MarksAndEmptyTexts) {
-    auto e = leader({0, 0}, {10, 10}, "<>");
+    auto e = leader_dim({0, 0}, {10, 10}, "<>");
     EXPECT_TRUE(e->primitives().texts.empty());
     expect_path(e->primitives().lines[0], {{10, 10}, {16, 10}}, "shelf");
 
-    auto dot = leader({0, 0}, {10, 10}, "");
+    auto dot = leader_dim({0, 0}, {10, 10}, "");
     dot->mark = LeaderMark::Dot;
     expect_path(dot->primitives().lines[1], {{10, 10}, {0, 0}}, "to the tip");
     ASSERT_EQ(dot->primitives().shapes.size(), 1u);
     EXPECT_EQ(dot->primitives().shapes[0].size(), 16u);
     expect_path({dot->primitives().shapes[0][0]}, {{0.75, 0}}, "dot");
 
-    auto n = leader({0, 0}, {10, 10}, "");
+    auto n = leader_dim({0, 0}, {10, 10}, "");
     n->mark = LeaderMark::None;
     expect_paths(n->primitives().lines, {{{10, 10}, {16, 10}}, {{10, 10}, {0, 0}}}, "none");
     EXPECT_TRUE(n->primitives().shapes.empty());
 
     // Too short for an arrow: the line alone.
-    auto s = leader({0, 0}, {3.1, 0}, "");
+    auto s = leader_dim({0, 0}, {3.1, 0}, "");
     expect_paths(s->primitives().lines, {{{3.1, 0}, {9.1, 0}}, {{3.1, 0}, {0, 0}}}, "short");
     EXPECT_TRUE(s->primitives().shapes.empty());
-    auto z = leader({0, 0}, {0, 0}, "");
+    auto z = leader_dim({0, 0}, {0, 0}, "");
     EXPECT_EQ(z->primitives().lines.size(), 1u);
 
     // The style's arrowhead and text position do not touch leaders.
-    auto st = leader({0, 0}, {10, 10}, "A");
+    auto st = leader_dim({0, 0}, {10, 10}, "A");
     restyle(*st, [](DimStyle& x) {
         x.arrow_kind = ArrowKind::None;
         x.text_pos = TextPos::Center;
@@ -527,6 +527,6 @@ TEST(DimGeomLeader, MarksAndEmptyTexts) {
 
 TEST(DimGeomLeader, ShelfFollowsTheMeasuredText) {
     const ScopedFontServices font(widths(2.0));
-    auto d = leader({0, 0}, {10, 10}, "A\nBCD");
+    auto d = leader_dim({0, 0}, {10, 10}, "A\nBCD");
     expect_path(d->primitives().lines[0], {{10, 10}, {10 + 21 + 2, 10}}, "shelf");
 }

@@ -17,7 +17,7 @@
 using namespace vm;
 
 namespace {
-std::shared_ptr<Dimension> linear_dim(Pt a, Pt b) {
+std::shared_ptr<Dimension> linear_between(Pt a, Pt b) {
     auto d = make<Dimension>(DimKind::Linear);
     d->p1 = a;
     d->p2 = b;
@@ -42,7 +42,7 @@ TEST(Document, NewDocument) {
 
 TEST(Document, AddEnsuresLayersAndAttachesDimensions) {
     Document doc;
-    auto d = linear_dim({0, 0}, {10, 0});
+    auto d = linear_between({0, 0}, {10, 0});
     d->layer = "WYMIARY";
     EXPECT_EQ(doc.add(d), 1);
     EXPECT_EQ(doc.layers.find("WYMIARY")->color, 4);
@@ -127,7 +127,7 @@ TEST(Document, NotifyFollowsDimensionsFirstThenListenersInOrder) {
     Document doc;
     auto l = make<Line>(Pt{0, 0}, Pt{10, 0});
     doc.add(l);
-    auto d = linear_dim({0, 0}, {10, 0});
+    auto d = linear_between({0, 0}, {10, 0});
     doc.add(d);
     ASSERT_EQ(doc.reassociate(), 1);
     std::vector<std::string> calls;
@@ -167,7 +167,7 @@ TEST(Document, ReassociateRanksAndTolerances) {
     doc.add(l);
     auto t = make<Text>();  // plain text at (0, 0): never a candidate
     doc.add(t);
-    auto d = linear_dim({0, 0}, {3, 2e-4});
+    auto d = linear_between({0, 0}, {3, 2e-4});
     doc.add(d);
     auto bound = make<Dimension>(DimKind::Linear);
     bound->assoc.set("p1", Binding{1, "c"});
@@ -207,9 +207,9 @@ TEST(Document, ReassociateWithManyCandidatesUsesTheSameRules) {
     for (int i = 0; i < 500; ++i) doc.add(make<Line>(Pt{i * 10.0, 0}, Pt{i * 10.0 + 5, 0}));
     auto big = make<Circle>(Pt{2500, 0}, 3000);
     doc.add(big);
-    auto d = linear_dim({1230, 0}, {1235, 0});
+    auto d = linear_between({1230, 0}, {1235, 0});
     doc.add(d);
-    auto e = linear_dim({2500, 3000}, {-500, 0});
+    auto e = linear_between({2500, 3000}, {-500, 0});
     doc.add(e);
     EXPECT_EQ(doc.reassociate(), 2);
     EXPECT_EQ(*d->assoc.find("p1"), (Binding{124, "p1"}));
@@ -234,8 +234,8 @@ TEST(Document, AutoDimscale) {
 
 TEST(Document, SetDimscaleKeepsOwnFixedScale) {
     Document doc;
-    auto d = linear_dim({0, 0}, {1, 0});
-    auto fixed = linear_dim({0, 0}, {1, 0});
+    auto d = linear_between({0, 0}, {1, 0});
+    auto fixed = linear_between({0, 0}, {1, 0});
     fixed->kfix = 2.0;
     doc.add(d);
     doc.add(fixed);
@@ -323,7 +323,7 @@ TEST(Document, ReassociatePicksTheBestRefPerPoint) {
             SCOPED_TRACE(c.what);
             SCOPED_TRACE(padded ? "padded" : "small");
             auto doc = fixture(padded);
-            auto d = linear_dim(c.p1, c.p2);
+            auto d = linear_between(c.p1, c.p2);
             d->kind = c.kind;
             doc->add(d);
             EXPECT_EQ(doc->reassociate(c.tol), (c.want1 || c.want2) ? 1 : 0);

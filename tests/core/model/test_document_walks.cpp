@@ -62,7 +62,7 @@ std::optional<Box> walk_bounds(const Document& d, bool visible_only) {
     return b;
 }
 
-bool same_bits(const std::optional<Box>& a, const std::optional<Box>& b) {
+bool same_box_bits(const std::optional<Box>& a, const std::optional<Box>& b) {
     if (!a || !b) return !a && !b;
     auto eq = [](double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; };
     return eq(a->xmin, b->xmin) && eq(a->ymin, b->ymin) && eq(a->xmax, b->xmax) && eq(a->ymax, b->ymax);
@@ -78,9 +78,9 @@ TEST(DocumentWalks, BoundsOfALargeDrawingAreThoseOfTheWalkInOrder) {
             split.remove(id);
             walked.remove(id);
         }
-        EXPECT_TRUE(same_bits(split.bounds(visible_only), walk_bounds(walked, visible_only))) << visible_only;
+        EXPECT_TRUE(same_box_bits(split.bounds(visible_only), walk_bounds(walked, visible_only))) << visible_only;
         // Asked again, from the boxes now known.
-        EXPECT_TRUE(same_bits(split.bounds(visible_only), walk_bounds(walked, visible_only))) << visible_only;
+        EXPECT_TRUE(same_box_bits(split.bounds(visible_only), walk_bounds(walked, visible_only))) << visible_only;
     }
 }
 
@@ -95,7 +95,7 @@ TEST(DocumentWalks, ABoxWithANanIsUnitedInTheDrawingsOrder) {
             d->add(make<Line>(Pt{nan, 0}, Pt{1, nan}));
             fill(*d, 10, 40000);
         }
-        EXPECT_TRUE(same_bits(split.bounds(), walk_bounds(walked, true))) << at;
+        EXPECT_TRUE(same_box_bits(split.bounds(), walk_bounds(walked, true))) << at;
     }
 }
 

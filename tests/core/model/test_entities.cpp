@@ -25,7 +25,7 @@ std::vector<std::string> ref_names(const Entity& e) {
     return out;
 }
 
-void expect_pt(std::optional<Pt> p, double x, double y, double tol = 1e-9) {
+void expect_opt_pt(std::optional<Pt> p, double x, double y, double tol = 1e-9) {
     ASSERT_TRUE(p);
     EXPECT_NEAR(p->x, x, tol);
     EXPECT_NEAR(p->y, y, tol);
@@ -172,9 +172,9 @@ TEST(EntityBase, CloneIsDeepAndUnattached) {
 
 TEST(EntityBase, BoxReferences) {
     Circle c(Pt{10, 10}, 5);
-    expect_pt(c.ref_point("bb:c,c"), 10, 10);
-    expect_pt(c.ref_point("bb:r,t"), 15, 15);
-    expect_pt(c.ref_point("bb:l,b"), 5, 5);
+    expect_opt_pt(c.ref_point("bb:c,c"), 10, 10);
+    expect_opt_pt(c.ref_point("bb:r,t"), 15, 15);
+    expect_opt_pt(c.ref_point("bb:l,b"), 5, 5);
     for (const char* bad : {"bb:cc", "bb:c,c,c", "bb:x,c", "bb:c,z", "bb:", "bb:c,"}) EXPECT_FALSE(c.ref_point(bad)) << bad;
     Line l(Pt{0, 0}, Pt{2, 0});
     EXPECT_FALSE(l.ref_point("c"));
@@ -258,9 +258,9 @@ TEST(Arc, FullCircleWhenAnglesAreEqual) {
 TEST(Arc, CrossingZeroListsOnlyQ0) {
     Arc a(Pt{0, 0}, 10, 350, 10);
     EXPECT_EQ(ref_names(a), (std::vector<std::string>{"s", "e", "mid", "c", "q0"}));
-    expect_pt(a.ref_point("mid"), 10, 0);
-    expect_pt(a.ref_point("q90"), 0, 10);
-    expect_pt(a.ref_point("q45"), 10 * std::cos(std::numbers::pi / 4), 10 * std::sin(std::numbers::pi / 4));
+    expect_opt_pt(a.ref_point("mid"), 10, 0);
+    expect_opt_pt(a.ref_point("q90"), 0, 10);
+    expect_opt_pt(a.ref_point("q45"), 10 * std::cos(std::numbers::pi / 4), 10 * std::sin(std::numbers::pi / 4));
     EXPECT_FALSE(a.ref_point("qx"));
     EXPECT_FALSE(a.ref_point("q"));
 }
@@ -299,7 +299,7 @@ TEST(Ellipse, HalfEllipse) {
     e.end = std::numbers::pi;
     EXPECT_EQ(e.paths()->front().size(), 65u);
     EXPECT_EQ(ref_names(e), (std::vector<std::string>{"c", "q0", "q1", "q2", "s", "e", "mid"}));
-    expect_pt(e.ref_point("mid"), 0, 5);
+    expect_opt_pt(e.ref_point("mid"), 0, 5);
     EXPECT_EQ(property_row(e, "Łuk elipsy"), "180°");
     Ellipse piece;
     piece.start = 0;
@@ -342,9 +342,9 @@ TEST(Polyline, OpenWithHalfCircle) {
     Polyline p({{0, 0, 0}, {10, 0, 1}, {10, 10, 0}}, false);
     EXPECT_EQ(p.paths()->front().size(), 62u);
     EXPECT_EQ(ref_names(p), (std::vector<std::string>{"v0", "v1", "v2", "m0", "m1", "c1"}));
-    expect_pt(p.ref_point("m0"), 5, 0);
-    expect_pt(p.ref_point("m1"), 15, 5);
-    expect_pt(p.ref_point("c1"), 10, 5);
+    expect_opt_pt(p.ref_point("m0"), 5, 0);
+    expect_opt_pt(p.ref_point("m1"), 15, 5);
+    expect_opt_pt(p.ref_point("c1"), 10, 5);
     auto a1 = p.ref_circle("a1");
     ASSERT_TRUE(a1);
     EXPECT_NEAR(a1->center.x, 10, 1e-12);
@@ -826,9 +826,9 @@ TEST(Arc, RowsAndDistanceAcrossZero) {
     EXPECT_NEAR(a.distance(-12, 0),
                 std::hypot(12 + 10 * std::cos(10 * std::numbers::pi / 180), 10 * std::sin(10 * std::numbers::pi / 180)),
                 1e-12);
-    expect_pt(a.ref_point("s"), 10 * std::cos(-10 * std::numbers::pi / 180),
-              10 * std::sin(-10 * std::numbers::pi / 180));
-    expect_pt(a.ref_point("q-90"), 0, -10);
+    expect_opt_pt(a.ref_point("s"), 10 * std::cos(-10 * std::numbers::pi / 180),
+                  10 * std::sin(-10 * std::numbers::pi / 180));
+    expect_opt_pt(a.ref_point("q-90"), 0, -10);
     auto c = a.ref_circle("circle");
     ASSERT_TRUE(c);
     EXPECT_EQ(c->r, 10);

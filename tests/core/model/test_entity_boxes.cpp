@@ -31,7 +31,7 @@ bool same_bits(const Box& a, const Box& b) {
            std::bit_cast<std::uint64_t>(a.ymax) == std::bit_cast<std::uint64_t>(b.ymax);
 }
 
-std::string text_of(const Box& b) {
+std::string box_text(const Box& b) {
     char buf[160];
     std::snprintf(buf, sizeof buf, "%.17g %.17g %.17g %.17g", b.xmin, b.ymin, b.xmax, b.ymax);
     return buf;
@@ -123,7 +123,7 @@ TEST(EntityBoxes, WithoutPathsEqualThePathsBoxToTheBit) {
         const EntityPtr twin = e->clone();
         const Box measured = geom::bbox_of_paths(*twin->paths());
         ASSERT_TRUE(same_bits(fast, measured)) << k << " " << e->class_name() << " " << e->state_json().dump()
-                                               << "\n  got  " << text_of(fast) << "\n  path " << text_of(measured);
+                                               << "\n  got  " << box_text(fast) << "\n  path " << box_text(measured);
         // Once its paths exist, a changed entity measures them: the same box.
         e->invalidate();
         e->paths();

@@ -24,7 +24,7 @@ Path square_path(double x0, double y0, double side) {
 // A plate 0..100 with a hole 20..80 and an island 40..60 inside the hole.
 Paths plate_with_island() { return {square_path(0, 0, 100), square_path(20, 20, 60), square_path(40, 40, 20)}; }
 
-std::string row(const Entity& e, const std::string& label) {
+std::string hatch_row(const Entity& e, const std::string& label) {
     for (const auto& r : e.describe())
         if (r.label == label) return r.value;
     return "<missing>";
@@ -212,9 +212,9 @@ TEST(HatchEntity, DescribeRowsAndLabel) {
 
     // A name the offered list lacks is shown as stored; numbers in the short form.
     Hatch honey({square_path(0, 0, 3)}, "honey", 1.0 / 3.0, -12.345);
-    EXPECT_EQ(row(honey, "Wzór"), "honey");
-    EXPECT_EQ(row(honey, "Skala"), "0.33");
-    EXPECT_EQ(row(honey, "Kąt"), "-12.35°");
+    EXPECT_EQ(hatch_row(honey, "Wzór"), "honey");
+    EXPECT_EQ(hatch_row(honey, "Skala"), "0.33");
+    EXPECT_EQ(hatch_row(honey, "Kąt"), "-12.35°");
     EXPECT_EQ(honey.label(), "kreskowanie honey");
 }
 

@@ -24,7 +24,7 @@ Path square_loop(double x0, double y0, double side) {
     return {{x0, y0}, {x0 + side, y0}, {x0 + side, y0 + side}, {x0, y0 + side}};
 }
 
-Path circle(double cx, double cy, double r) {
+Path circle_path(double cx, double cy, double r) {
     Path p = geom::arc_points(cx, cy, r, 0, 360);
     p.pop_back();
     return p;
@@ -106,10 +106,10 @@ TEST(HatchLines, HoleLeftEmptyIslandFilled) {
 }
 
 TEST(HatchLines, PlateWithRoundHolesAndDashes) {
-    Paths loops = {circle(0, 0, 100)};
+    Paths loops = {circle_path(0, 0, 100)};
     for (int i = 0; i < 6; ++i) {
         const double a = i * 60.0 * std::numbers::pi / 180.0;
-        loops.push_back(circle(60 * std::cos(a), 60 * std::sin(a), 17.5));
+        loops.push_back(circle_path(60 * std::cos(a), 60 * std::sin(a), 17.5));
     }
     loops.push_back({{-10, -10}, {10, -10}, {0, 15}});  // a triangular hole in the middle
     for (const char* name : {"ANSI31", "ANSI33", "HONEY", "AR-CONC", "NET"}) {

@@ -13,7 +13,8 @@ namespace {
 
 // Every id the model holds is found at its position, and a sample of others
 // is not.
-void expect_same(const IdIndex& ix, const std::unordered_map<int, std::size_t>& model, const std::vector<int>& absent) {
+void expect_same_index(const IdIndex& ix, const std::unordered_map<int, std::size_t>& model,
+                       const std::vector<int>& absent) {
     ASSERT_EQ(ix.size(), model.size());
     for (const auto& [id, pos] : model) {
         const std::uint32_t* at = ix.find(id);
@@ -71,13 +72,13 @@ TEST(IdIndex, AgreesWithAMapThroughRandomEdits) {
                 break;
             default: EXPECT_EQ(ix.erase(id), model.erase(id) == 1) << id; break;
             }
-            if (step % 5000 == 0) expect_same(ix, model, seen);
+            if (step % 5000 == 0) expect_same_index(ix, model, seen);
         }
-        expect_same(ix, model, seen);
+        expect_same_index(ix, model, seen);
         // Everything removed: nothing is found, and the index fills again.
         for (const auto& [id, pos] : std::unordered_map<int, std::size_t>(model)) EXPECT_TRUE(ix.erase(id));
         model.clear();
-        expect_same(ix, model, seen);
+        expect_same_index(ix, model, seen);
         ix.insert(seen.front(), 3);
         EXPECT_EQ(*ix.find(seen.front()), 3u);
     }
@@ -124,7 +125,7 @@ TEST(IdIndex, PatternsOfIdsKeepProbesShort) {
             absent.push_back(c.ids[i] + 1);
             absent.push_back(c.ids[i] - 1);
         }
-        expect_same(ix, model, absent);
+        expect_same_index(ix, model, absent);
         EXPECT_LT(ix.longest_probe(), 128u);
         // Half of them erased and filed again at other positions (undo and
         // redo): still found, probes still short.
@@ -132,10 +133,10 @@ TEST(IdIndex, PatternsOfIdsKeepProbesShort) {
             ix.erase(c.ids[i]);
             model.erase(c.ids[i]);
         }
-        expect_same(ix, model, absent);
+        expect_same_index(ix, model, absent);
         for (std::size_t i = 0; i < c.ids.size(); i += 2)
             if (model.emplace(c.ids[i], i + 7).second) ix.insert(c.ids[i], i + 7);
-        expect_same(ix, model, absent);
+        expect_same_index(ix, model, absent);
         EXPECT_LT(ix.longest_probe(), 128u);
     }
 }

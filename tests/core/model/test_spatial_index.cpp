@@ -30,7 +30,7 @@ std::vector<const Entity*> brute(const Document& doc, const Box& q) {
     return out;
 }
 
-std::string text(const Box& q) {
+std::string query_text(const Box& q) {
     return std::to_string(q.xmin) + " " + std::to_string(q.ymin) + " " + std::to_string(q.xmax) + " " +
            std::to_string(q.ymax);
 }
@@ -40,12 +40,12 @@ void expect_same(const Document& doc, const SpatialIndex& index, const Box& q) {
     const std::vector<const Entity*> want = brute(doc, q);
     std::vector<const Entity*> got;
     index.query_ordered(q, got);
-    EXPECT_EQ(got, want) << text(q);
+    EXPECT_EQ(got, want) << query_text(q);
     index.query(q, got);
     std::sort(got.begin(), got.end());
     std::vector<const Entity*> sorted = want;
     std::sort(sorted.begin(), sorted.end());
-    EXPECT_EQ(got, sorted) << text(q);
+    EXPECT_EQ(got, sorted) << query_text(q);
 }
 
 class Model {

@@ -20,8 +20,7 @@ using nlohmann::json;
 
 namespace {
 
-
-void expect_pt(Pt p, double x, double y, double tol = 1e-12) {
+void expect_xy(Pt p, double x, double y, double tol = 1e-12) {
     EXPECT_NEAR(p.x, x, tol);
     EXPECT_NEAR(p.y, y, tol);
 }
@@ -96,8 +95,8 @@ TEST(Xf, Constructors) {
     EXPECT_EQ(rotation({10, 5}, 90).pt({20, 5}), (Pt{10, 15}));
     EXPECT_EQ(rotation({10, 5}, 180).pt({20, 5}), (Pt{0, 5}));
     const Xf r30 = rotation({1, 1}, 30);
-    expect_pt(r30.pt({1 + std::sqrt(3.0), 2}), 2, 1 + std::sqrt(3.0));  // 30° -> 60° about (1, 1)
-    expect_pt(r30.vec({1, 0}), std::cos(std::numbers::pi / 6), 0.5);
+    expect_xy(r30.pt({1 + std::sqrt(3.0), 2}), 2, 1 + std::sqrt(3.0));  // 30° -> 60° about (1, 1)
+    expect_xy(r30.vec({1, 0}), std::cos(std::numbers::pi / 6), 0.5);
 
     const Xf s = scaling({1, 1}, 2);
     EXPECT_EQ(s.pt({2, 2}), (Pt{3, 3}));
@@ -118,8 +117,8 @@ TEST(Xf, Constructors) {
     EXPECT_EQ(mirror({7, 0}, {7, -3}).pt({10, 1}), (Pt{4, 1}));
     EXPECT_EQ(mirror({7, 0}, {7, -3}).phi, -90.0);
     const Xf md = mirror({1, 0}, {2, 1});  // y = x - 1
-    expect_pt(md.pt({1, 0}), 1, 0);
-    expect_pt(md.pt({0, 0}), 1, -1);
+    expect_xy(md.pt({1, 0}), 1, 0);
+    expect_xy(md.pt({0, 0}), 1, -1);
     EXPECT_NEAR(md.phi, 45.0, 1e-12);
     EXPECT_EQ(md.s, 1.0);
     EXPECT_EQ(md.rot, 0.0);
@@ -207,7 +206,7 @@ TEST(Transform, ArcsStayCounterClockwise) {
     apply(c, rotation({0, 0}, 300));
     EXPECT_NEAR(c.start, 40.0, 1e-12);
     EXPECT_NEAR(c.end, 140.0, 1e-12);
-    expect_pt(c.center, std::cos(std::numbers::pi / 3) + std::sin(std::numbers::pi / 3),
+    expect_xy(c.center, std::cos(std::numbers::pi / 3) + std::sin(std::numbers::pi / 3),
               -std::sin(std::numbers::pi / 3) + std::cos(std::numbers::pi / 3));
     apply(c, scaling({0, 0}, 0.5));
     EXPECT_EQ(c.radius, 1.0);

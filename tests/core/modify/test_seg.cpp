@@ -16,7 +16,7 @@ using namespace vm::modify;
 namespace {
 constexpr double SEG_PI = std::numbers::pi;
 
-void expect_pt(Pt a, Pt b, double tol = 1e-9) {
+void expect_pt_near(Pt a, Pt b, double tol = 1e-9) {
     EXPECT_NEAR(a.x, b.x, tol);
     EXPECT_NEAR(a.y, b.y, tol);
 }
@@ -93,7 +93,7 @@ TEST(Seg, Intersections) {
     for (const Case& c : cases) {
         const std::vector<Pt> got = intersect(c.a, c.b, c.ext1, c.ext2);
         ASSERT_EQ(got.size(), c.want.size()) << c.name;
-        for (std::size_t i = 0; i < got.size(); ++i) expect_pt(got[i], c.want[i], 1e-7);
+        for (std::size_t i = 0; i < got.size(); ++i) expect_pt_near(got[i], c.want[i], 1e-7);
     }
 }
 
@@ -102,7 +102,7 @@ TEST(Seg, LineMeetsArcAtItsStartFromEitherSide) {
         const Seg arc = Seg::arc({0, 0}, 10, eps, SEG_PI / 2);
         const std::vector<Pt> p = intersect(Seg::line({5, 0}, {15, 0}), arc);
         ASSERT_EQ(p.size(), 1u) << eps;
-        expect_pt(p[0], {10, 0}, 1e-9);
+        expect_pt_near(p[0], {10, 0}, 1e-9);
     }
 }
 
@@ -111,10 +111,10 @@ TEST(Seg, ChainTools) {
                                     Seg::line({10, 10}, {0, 10})};
     const std::vector<Seg> ex = extract(three, 0.5, 2.5);
     ASSERT_EQ(ex.size(), 3u);
-    expect_pt(ex[0].start(), {5, 0});
-    expect_pt(ex[1].start(), {10, 0});
-    expect_pt(ex[1].end(), {10, 10});
-    expect_pt(ex[2].end(), {5, 10});
+    expect_pt_near(ex[0].start(), {5, 0});
+    expect_pt_near(ex[1].start(), {10, 0});
+    expect_pt_near(ex[1].end(), {10, 10});
+    expect_pt_near(ex[2].end(), {5, 10});
     EXPECT_DOUBLE_EQ(nearest_T(three, {10.5, 4}), 1.4);
     EXPECT_DOUBLE_EQ(nearest_T(three, {10, 0}), 0.0 + 1.0);  // tie: the first primitive wins (t = 1)
     EXPECT_TRUE(extract(three, 1.0, 1.0 + 1e-10).empty());
@@ -124,8 +124,8 @@ TEST(Seg, EntitiesToChainsAndBack) {
     Polyline closed({{0, 0, 0}, {10, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}, true);
     const std::vector<Seg> s = segs_of(closed);
     ASSERT_EQ(s.size(), 4u);  // the repeated vertex is skipped, the closing segment kept
-    expect_pt(s[3].start(), {0, 10});
-    expect_pt(s[3].end(), {0, 0});
+    expect_pt_near(s[3].start(), {0, 10});
+    expect_pt_near(s[3].end(), {0, 0});
 
     Arc arc({0, 0}, 5, 350, 10);
     const std::vector<Seg> a = segs_of(arc);
@@ -157,7 +157,7 @@ TEST(Seg, EntitiesToChainsAndBack) {
 
 TEST(Seg, OffsetTangentAndZeroLengthPieces) {
     const Seg l = Seg::line({0, 0}, {10, 0});
-    expect_pt(offset_seg(l, 2).start(), {0, 2});
+    expect_pt_near(offset_seg(l, 2).start(), {0, 2});
     EXPECT_DOUBLE_EQ(offset_seg(Seg::arc({0, 0}, 5, 0, SEG_PI), 2).r, 3.0);
     EXPECT_DOUBLE_EQ(offset_seg(Seg::arc({0, 0}, 5, 0, -SEG_PI), 2).r, 7.0);
     try {
@@ -166,8 +166,8 @@ TEST(Seg, OffsetTangentAndZeroLengthPieces) {
     } catch (const EditError& e) {
         EXPECT_STREQ(e.what(), "Odsunięcie większe niż promień łuku — łuk zanika.");
     }
-    expect_pt(tangent(Seg::arc({0, 0}, 5, 0, -SEG_PI / 2), false), {0, -1});
-    expect_pt(tangent(Seg::arc({0, 0}, 5, 0, SEG_PI / 2), true), {-1, 0});
+    expect_pt_near(tangent(Seg::arc({0, 0}, 5, 0, -SEG_PI / 2), false), {0, -1});
+    expect_pt_near(tangent(Seg::arc({0, 0}, 5, 0, SEG_PI / 2), true), {-1, 0});
     // A piece of zero length has no direction: refused, never NaN.
     const Seg zero = Seg::line({3, 4}, {3, 4});
     EXPECT_THROW(offset_seg(zero, 1), EditError);

@@ -16,7 +16,7 @@ using app_config::read_version;
 using app_config::starter_version;
 using app_config::vkey;
 
-void write(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+void write_config(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
 std::string starter(const std::string& version) { return "Vellomar_V" + version + ".cfg"; }
 std::string version_line(const std::string& version) { return "x = 1\nAPP_VERSION = \"" + version + "\"\n"; }
@@ -70,7 +70,7 @@ TEST(AppConfig, VersionLines) {
     };
     const test::TempFolder dir;
     for (const Case& c : cases) {
-        write(dir.path() / "s.cfg", c.text);
+        write_config(dir.path() / "s.cfg", c.text);
         EXPECT_EQ(read_version(dir.path() / "s.cfg"), c.version) << c.text;
     }
     EXPECT_EQ(read_version(dir.path() / "brak.cfg"), std::nullopt);
@@ -81,23 +81,23 @@ TEST(AppConfig, NewestValidStartFileGivesTheVersion) {
     EXPECT_EQ(find_starter(dir.path()), std::nullopt);
     EXPECT_EQ(starter_version(dir.path()), "0.0");
 
-    write(dir.path() / starter("1.9"), version_line("1.9"));
-    write(dir.path() / starter("1.10"), version_line("1.10"));
+    write_config(dir.path() / starter("1.9"), version_line("1.9"));
+    write_config(dir.path() / starter("1.10"), version_line("1.10"));
     EXPECT_EQ(find_starter(dir.path()), dir.path() / starter("1.10"));
 
     // A newer name whose line disagrees, copies with a suffix and other
     // names are passed over.
-    write(dir.path() / starter("2.0"), version_line("1.10"));
-    write(dir.path() / "Vellomar_V3.0 kopia.cfg", version_line("3.0"));
-    write(dir.path() / "Vellomar_V4.0_test.cfg", version_line("4.0"));
+    write_config(dir.path() / starter("2.0"), version_line("1.10"));
+    write_config(dir.path() / "Vellomar_V3.0 kopia.cfg", version_line("3.0"));
+    write_config(dir.path() / "Vellomar_V4.0_test.cfg", version_line("4.0"));
     EXPECT_EQ(starter_version(dir.path()), "1.10");
 
     // Case of prefix and extension does not matter.
-    write(dir.path() / "VELLOMAR_v5.1.CFG", version_line("5.1"));
+    write_config(dir.path() / "VELLOMAR_v5.1.CFG", version_line("5.1"));
     EXPECT_EQ(starter_version(dir.path()), "5.1");
 
     const test::TempFolder bad;
-    write(bad.path() / starter("1.0"), "APP_VERSION = \"1.1\"\n");
+    write_config(bad.path() / starter("1.0"), "APP_VERSION = \"1.1\"\n");
     EXPECT_EQ(starter_version(bad.path()), "0.0");
     EXPECT_EQ(find_starter(bad.path() / "brak"), std::nullopt);
 }

@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read(const fs::path& p) {
+std::string read_log(const fs::path& p) {
     std::ifstream f(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
 }
@@ -35,7 +35,7 @@ const std::string TS = R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})";
 // Every entry of a log ends with a line feed; entries of this process come
 // after its run header, so the tests look at the end of the file.
 std::vector<std::string> last_lines(const fs::path& p, std::size_t n) {
-    auto all = lines_of(read(p));
+    auto all = lines_of(read_log(p));
     if (all.size() > n) all.erase(all.begin(), all.end() - std::ptrdiff_t(n));
     return all;
 }
@@ -85,7 +85,7 @@ TEST(ErrlogRun, FirstWriteOfAProcessHasTheHeader) {
     const std::string self = fs::read_symlink("/proc/self/exe").string();
     for (int run = 0; run < 2; ++run)
         ASSERT_EQ(test::run("'" + self + "' --gtest_filter=ErrlogProcess.ChildWritesTwoEntries >/dev/null 2>&1").code, 0);
-    const auto lines = lines_of(read(log));
+    const auto lines = lines_of(read_log(log));
     ASSERT_EQ(lines.size(), 11u);
     EXPECT_EQ(lines[0], "2000-01-01 00:00:00  INFO   dawny wpis");
     for (std::size_t at : {1u, 6u}) {
@@ -107,13 +107,13 @@ TEST(ErrlogRotation, AboveLimitOnlyAndWithoutANewHeader) {
     std::ofstream(old, std::ios::binary) << "najstarsza kopia\n";
     std::ofstream(log, std::ios::binary | std::ios::trunc) << std::string(1000000, 'x');
     errlog::log_write("na granicy");
-    EXPECT_EQ(read(old), "najstarsza kopia\n");  // exactly the limit: kept
+    EXPECT_EQ(read_log(old), "najstarsza kopia\n");  // exactly the limit: kept
     EXPECT_GT(fs::file_size(log), 1000000u);      // the last entry may pass it
 
     std::ofstream(log, std::ios::binary | std::ios::trunc) << std::string(1000001, 'y');
     errlog::log_write("po obrocie", "WARN");
-    EXPECT_EQ(read(old), std::string(1000001, 'y'));
-    const auto lines = lines_of(read(log));
+    EXPECT_EQ(read_log(old), std::string(1000001, 'y'));
+    const auto lines = lines_of(read_log(log));
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_TRUE(std::regex_match(lines[0], std::regex(TS + "  WARN   po obrocie")));
 }
@@ -132,7 +132,7 @@ TEST(ErrlogThreads, ConcurrentWritesLeaveWholeEntries) {
         });
     for (auto& th : threads) th.join();
 
-    const auto lines = lines_of(read(data.path() / "vellomar_log.txt"));
+    const auto lines = lines_of(read_log(data.path() / "vellomar_log.txt"));
     const std::regex entry(TS + "  (INFO |WARN )  wpis (\\d+)/(\\d+) ([a-h]{200})");
     std::vector<int> seen(THREADS * EACH, 0);
     std::size_t i = 0;
@@ -168,7 +168,7 @@ TEST(ErrlogExceptions, PlaceTypeMessageStateAndStack) {
     } catch (const std::runtime_error&) {
         ASSERT_TRUE(errlog::log_exception("Błąd zapisu"));
     }
-    std::string text = read(log);
+    std::string text = read_log(log);
     std::size_t at = text.rfind("  ERROR  Błąd zapisu: ");
     ASSERT_NE(at, std::string::npos);
     const auto entry = lines_of(text.substr(at));
@@ -181,7 +181,7 @@ TEST(ErrlogExceptions, PlaceTypeMessageStateAndStack) {
     errlog::set_context([]() -> std::string { throw std::logic_error("brak okna"); });
     EXPECT_EQ(errlog::context_text(), "(nie udało się odczytać stanu: std::logic_error: brak okna)");
     errlog::log_exception({}, std::make_exception_ptr(std::out_of_range("indeks")));
-    auto last = lines_of(read(log));
+    auto last = lines_of(read_log(log));
     at = 0;
     while (at < last.size() && last[last.size() - 1 - at].find("  ERROR  ") == std::string::npos) ++at;
     const std::size_t first = last.size() - 1 - at;
@@ -197,7 +197,7 @@ TEST(ErrlogExceptions, PlaceTypeMessageStateAndStack) {
     EXPECT_EQ(last_lines(log, 1)[0].substr(19), "  ERROR  Autozapis");
     // A thrown value of another type is still described.
     errlog::log_exception("Dziwne", std::make_exception_ptr(42));
-    EXPECT_NE(read(log).find("  ERROR  Dziwne: int: \n"), std::string::npos);
+    EXPECT_NE(read_log(log).find("  ERROR  Dziwne: int: \n"), std::string::npos);
 }
 
 TEST(ErrlogTail, LastCharactersWithMalformedBytesReplaced) {

@@ -19,11 +19,11 @@ namespace {
 namespace fs = std::filesystem;
 using recent::RecentFiles;
 
-std::string read(const fs::path& p) {
+std::string read_recent(const fs::path& p) {
     std::ifstream f(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
 }
-void write(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+void write_recent(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
 TEST(DataFolder, EnvironmentThenAppdataThenHome) {
     const test::TempFolder tmp;
@@ -47,7 +47,7 @@ TEST(DataFolder, EnvironmentThenAppdataThenHome) {
     }
     {
         // A file where the folder should be: the folder cannot be made.
-        write(tmp.path() / "plik", "x");
+        write_recent(tmp.path() / "plik", "x");
         const test::ScopedEnv data("OSTRV_DATA", (tmp.path() / "plik" / "dane").string());
         EXPECT_THROW(recent::data_dir(), fs::filesystem_error);
     }
@@ -56,13 +56,14 @@ TEST(DataFolder, EnvironmentThenAppdataThenHome) {
 TEST(RecentFiles, FileFormatKeyOrderIndentAndText) {
     const test::ScopedDataFolder data;
     const fs::path list = data.path() / "ostatnie_pliki.json";
-    write(list,
-          R"({"files":[{"pinned":true,"time":1765700000.25,"path":"/rys/żółw „A”.dxf"},)"
-          R"({"path":"/rys/b.dxf","time":1765600000,"pinned":false},{"path":"/rys/c.dxf","time":1.5,"pinned":false}]})");
+    write_recent(
+        list,
+        R"({"files":[{"pinned":true,"time":1765700000.25,"path":"/rys/żółw „A”.dxf"},)"
+        R"({"path":"/rys/b.dxf","time":1765600000,"pinned":false},{"path":"/rys/c.dxf","time":1.5,"pinned":false}]})");
     RecentFiles r;
     EXPECT_EQ(r.path(), list);
     r.remove("/rys/b.dxf");
-    EXPECT_EQ(read(list),
+    EXPECT_EQ(read_recent(list),
               "{\n"
               " \"files\": [\n"
               "  {\n"
@@ -151,7 +152,7 @@ TEST(RecentFiles, UnpinningAnUnlistedPathWritesNothing) {
 
 TEST(RecentFiles, ClearMissingDropsGoneFiles) {
     const test::ScopedDataFolder data;
-    write(data.path() / "jest.dxf", "0\nEOF\n");
+    write_recent(data.path() / "jest.dxf", "0\nEOF\n");
     RecentFiles r;
     r.add((data.path() / "jest.dxf").string());
     r.add((data.path() / "nie_ma.dxf").string());
@@ -182,7 +183,7 @@ TEST(RecentFiles, CorruptOrHostileFilesLoadEmptyOrCleaned) {
     };
     const test::ScopedDataFolder data;
     for (const Case& c : cases) {
-        write(data.path() / "ostatnie_pliki.json", c.text);
+        write_recent(data.path() / "ostatnie_pliki.json", c.text);
         RecentFiles r;
         EXPECT_EQ(r.recent(), c.paths) << c.text.substr(0, 80);
         for (const auto& e : r.items()) {
@@ -195,15 +196,15 @@ TEST(RecentFiles, CorruptOrHostileFilesLoadEmptyOrCleaned) {
 TEST(RecentFiles, FailedSaveKeepsTheListInMemoryAndTheFileAsItWas) {
     const test::TempFolder tmp;
     const fs::path list = tmp.path() / "ostatnie_pliki.json";
-    write(list, R"({"files":[{"path":"/a.dxf","time":1,"pinned":false}]})");
-    const std::string before = read(list);
+    write_recent(list, R"({"files":[{"path":"/a.dxf","time":1,"pinned":false}]})");
+    const std::string before = read_recent(list);
     RecentFiles r(list);
     // A folder in place of this process's temporary file makes the write
     // fail; the window will say once that the data folder keeps nothing.
     fs::create_directory(backup::temp_path(list));
     r.add("/b.dxf");
     EXPECT_EQ(r.recent(), (std::vector<std::string>{"/b.dxf", "/a.dxf"}));
-    EXPECT_EQ(read(list), before);
+    EXPECT_EQ(read_recent(list), before);
     EXPECT_NE(own_files::unwritable_note().find("nie przyjmuje zapisu"), std::string::npos);
     fs::remove(backup::temp_path(list));
     r.add("/c.dxf");
@@ -251,13 +252,13 @@ TEST(PathJson, PathsThatAreNotUtf8KeepTheirBytes) {
 TEST(RecentFiles, ALatin2NameIsStoredWithoutLossAndFoundAgain) {
     const test::ScopedDataFolder data;
     const std::string name = (data.path() / "\xB3\xF3\x64\xBC.dxf").string();
-    write(name, "0\nEOF\n");
+    write_recent(name, "0\nEOF\n");
     {
         RecentFiles r;
         r.add(name);
         r.set_pinned(name, true);
     }
-    const Json file = Json::parse(read(data.path() / "ostatnie_pliki.json"));
+    const Json file = Json::parse(read_recent(data.path() / "ostatnie_pliki.json"));
     EXPECT_EQ(file["files"][0]["path_bytes"].get<std::string>().size(), name.size() * 2);
     RecentFiles again;
     EXPECT_EQ(again.recent(), std::vector<std::string>{name});
