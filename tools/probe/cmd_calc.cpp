@@ -18,7 +18,7 @@ namespace vm::probe {
 namespace {
 
 // An optional decimal-places argument after a value.
-int places(Args& a, std::size_t& i) {
+int places_arg(Args& a, std::size_t& i) {
     if (i + 1 >= a.size()) return 6;
     const auto d = num::parse_int(a.at(i + 1));
     if (!d) return 6;
@@ -52,7 +52,7 @@ int run_calc(Args& a) {
             }
         } else if (op == "fmt" || op == "fmt-input") {
             const double v = a.number(++i);
-            const int dec = places(a, i);
+            const int dec = places_arg(a, i);
             s["text"] = op == "fmt" ? calc::fmt(v, dec) : calc::fmt_input(v, dec);
         } else if (op == "mass") {
             s["kg"] = calc::mass_kg(a.number(i + 1), a.number(i + 2), a.number(i + 3));

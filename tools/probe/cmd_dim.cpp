@@ -17,7 +17,7 @@ Json paths_json(const Paths& ps) {
     return a;
 }
 
-Json color_json(const colors::Color& c) { return c ? Json(*c) : Json(nullptr); }
+Json dim_color_json(const colors::Color& c) { return c ? Json(*c) : Json(nullptr); }
 
 Json primitives_json(const DimPrimitives& pr) {
     Json texts = Json::array();
@@ -79,7 +79,7 @@ int run_dim(Args& a) {
     j["state"] = d->state_json();
     j["primitives"] = primitives_json(d->primitives());
     const PartColors pc = d->part_colors();
-    j["part_colors"] = Json::array({color_json(pc.dim), color_json(pc.ext), color_json(pc.text)});
+    j["part_colors"] = Json::array({dim_color_json(pc.dim), dim_color_json(pc.ext), dim_color_json(pc.text)});
     const Box b = d->bbox();
     j["bbox"] = Json::array({b.xmin, b.ymin, b.xmax, b.ymax});
     Json grips = Json::array();

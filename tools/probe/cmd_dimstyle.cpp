@@ -41,7 +41,7 @@ int decimals_option(const Args& a, int fallback) {
 }
 
 template <class E, std::size_t N>
-Json table_json(const std::array<KeyRow<E>, N>& t) {
+Json key_table_json(const std::array<KeyRow<E>, N>& t) {
     Json arr = Json::array();
     for (const auto& c : t) arr.push_back(Json::array({std::string(c.key), std::string(c.label)}));
     return arr;
@@ -107,11 +107,11 @@ const DimstyleTable& dimstyle_functions() {
                   pos.push_back(Json::array({std::string(c.key), std::string(c.label), dimstyle::dxf_tad(c.value)}));
               Json with = Json::array();
               for (TolKind k : dimstyle::TOL_WITH_VALUES) with.push_back(std::string(to_key(k)));
-              return result(Json{{"DIM_KINDS", table_json(dimstyle::DIM_KINDS)},
-                                 {"LEADER_MARKS", table_json(dimstyle::LEADER_MARKS)},
+              return result(Json{{"DIM_KINDS", key_table_json(dimstyle::DIM_KINDS)},
+                                 {"LEADER_MARKS", key_table_json(dimstyle::LEADER_MARKS)},
                                  {"ARROW_KINDS", arrows},
                                  {"TEXT_POS", pos},
-                                 {"TOL_KINDS", table_json(dimstyle::TOL_KINDS)},
+                                 {"TOL_KINDS", key_table_json(dimstyle::TOL_KINDS)},
                                  {"TOL_WITH_VALUES", with},
                                  {"MAX_DECIMALS", dimstyle::MAX_DECIMALS},
                                  {"TOL_H_MIN", dimstyle::TOL_H_MIN},
@@ -121,7 +121,7 @@ const DimstyleTable& dimstyle_functions() {
     return fns;
 }
 
-std::string usage() {
+std::string dimstyle_usage() {
     std::string u = "<function> ...\n";
     for (const auto& [name, f] : dimstyle_functions())
         u += "      " + name + (f.first.empty() ? "" : " " + f.first) + "\n";
@@ -130,7 +130,7 @@ std::string usage() {
 }
 
 VM_PROBE_COMMAND(Command{"dimstyle",
-                         usage(),
+                         dimstyle_usage(),
                          [](Args& a) {
                              auto it = dimstyle_functions().find(a.at(0));
                              if (it == dimstyle_functions().end())

@@ -27,7 +27,7 @@ Pt point_arg(const std::string& s, const std::string& line) {
     return {*x, *y};
 }
 
-Json rows(const std::vector<EntityPtr>& ents) {
+Json entity_rows(const std::vector<EntityPtr>& ents) {
     Json a = Json::array();
     for (const auto& e : ents) a.push_back(sj::row(*e));
     return a;
@@ -52,7 +52,7 @@ int run_drawtool(Args& a) {
         draw::DrawTool* t = host.tool();
         j["tool"] = t ? Json("draw:" + std::string(to_key(t->kind))) : Json(nullptr);
         j["stage"] = t ? t->pts.size() : 0;
-        j["added"] = rows(host.added());
+        j["added"] = entity_rows(host.added());
         j["undo"] = undo.undo_text();
         j["entities"] = doc.entities.size();
         return j;
@@ -98,7 +98,7 @@ int run_drawtool(Args& a) {
         } else if (verb == "show") {
             if (t) {
                 extra["label"] = t->label(cur);
-                extra["preview"] = rows(t->preview(t->constrain(cur)));
+                extra["preview"] = entity_rows(t->preview(t->constrain(cur)));
                 Json fs = Json::array();
                 for (const auto& f : t->dyn_fields(cur))
                     fs.push_back(Json{{"key", f.key}, {"label", f.label}, {"value", f.value}, {"locked", f.locked}, {"unit", f.unit}});

@@ -25,7 +25,7 @@ namespace vm::probe {
 
 namespace {
 
-std::vector<EditOp>& registry() {
+std::vector<EditOp>& edit_registry() {
     static std::vector<EditOp> ops;
     return ops;
 }
@@ -36,10 +36,10 @@ std::vector<std::pair<std::string, Json>>& extra_fields() {
 }
 
 const EditOp& find_op(const std::string& name) {
-    for (const EditOp& op : registry())
+    for (const EditOp& op : edit_registry())
         if (op.name == name) return op;
     std::string known;
-    for (const EditOp& op : registry()) known += (known.empty() ? "" : ", ") + op.name;
+    for (const EditOp& op : edit_registry()) known += (known.empty() ? "" : ", ") + op.name;
     throw UsageError("unknown edit operation '" + name + "' (known: " + known + ")");
 }
 
@@ -51,7 +51,7 @@ Json write(Document& doc, const std::string& path, Args& a) {
 
 int run_edit(Args& a) {
     if (a.size() == 1 && a.at(0) == "list") {
-        for (const EditOp& op : registry()) {
+        for (const EditOp& op : edit_registry()) {
             const std::string line = op.name + " FILE OUT " + op.usage + "\n";
             std::fputs(line.c_str(), stdout);
         }
@@ -125,11 +125,11 @@ int run_edit(Args& a) {
 }  // namespace
 
 bool register_edit_op(EditOp op) {
-    registry().push_back(std::move(op));
+    edit_registry().push_back(std::move(op));
     return true;
 }
 
-const std::vector<EditOp>& edit_ops() { return registry(); }
+const std::vector<EditOp>& edit_ops() { return edit_registry(); }
 
 double arg_number(const std::vector<std::string>& args, std::size_t i) {
     if (i >= args.size()) throw UsageError("missing argument " + num::int_text(static_cast<long long>(i + 1)));

@@ -44,7 +44,7 @@ std::vector<double> numbers(const std::string& text, char sep, const char* what)
 }
 
 // Sizes in pixels: a number, never negative.
-double size_option(const Args& a, const char* name, double fallback) {
+double render_size_option(const Args& a, const char* name, double fallback) {
     const double v = a.number_option(name, fallback);
     if (v < 0.0) throw UsageError(std::string("bad --") + name + ": must not be negative");
     return v;
@@ -96,10 +96,10 @@ Json render_png(const Document& doc, const std::string& out, Args& a) {
     style.bg = background(a, style);
     style.dark_bg = style.bg.lightness() < 128;
     style.mono_color = style.dark_bg ? QColor(255, 255, 255) : QColor(0, 0, 0);
-    style.pen_px = size_option(a, "pen", style.pen_px);
-    style.dim_pen_px = size_option(a, "dim-pen", style.dim_pen_px);
-    style.dash_px = size_option(a, "dash-px", style.dash_px);
-    style.min_text_px = size_option(a, "min-text", style.min_text_px);
+    style.pen_px = render_size_option(a, "pen", style.pen_px);
+    style.dim_pen_px = render_size_option(a, "dim-pen", style.dim_pen_px);
+    style.dash_px = render_size_option(a, "dash-px", style.dash_px);
+    style.min_text_px = render_size_option(a, "min-text", style.min_text_px);
     if (const auto f = a.option("font")) style.font_family = *f;
     style.monochrome = a.flag("mono");
     style.fast = a.flag("fast");

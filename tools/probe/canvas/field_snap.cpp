@@ -8,14 +8,14 @@
 namespace vm::probe {
 namespace {
 
-Json point(Pt p) { return Json::array({p.x, p.y}); }
+Json point_json(Pt p) { return Json::array({p.x, p.y}); }
 
 VM_CANVAS_RECORD_FIELD(RecordField{"snap", [](const canvas::Canvas& c) -> std::optional<Json> {
                                        const auto* s = canvas::snap_state_if(c);
                                        if (!s || !s->hit) return std::nullopt;
                                        Json j = Json::object();
                                        j["kind"] = s->hit->kind;
-                                       j["point"] = point(s->hit->p);
+                                       j["point"] = point_json(s->hit->p);
                                        j["id"] = s->hit->id ? Json(*s->hit->id) : Json(nullptr);
                                        j["ref"] = s->hit->ref ? Json(*s->hit->ref) : Json(nullptr);
                                        return j;
@@ -25,7 +25,7 @@ VM_CANVAS_RECORD_FIELD(RecordField{"track", [](const canvas::Canvas& c) -> std::
                                        const auto* s = canvas::snap_state_if(c);
                                        if (!s || s->tracker.points().empty()) return std::nullopt;
                                        Json j = Json::array();
-                                       for (const Pt p : s->tracker.points()) j.push_back(point(p));
+                                       for (const Pt p : s->tracker.points()) j.push_back(point_json(p));
                                        return j;
                                    }});
 

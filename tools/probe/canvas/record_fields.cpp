@@ -3,18 +3,18 @@
 namespace vm::probe {
 
 namespace {
-std::vector<RecordField>& fields() {
+std::vector<RecordField>& field_table() {
     static std::vector<RecordField> f;
     return f;
 }
 }  // namespace
 
 bool register_record_field(RecordField f) {
-    fields().push_back(std::move(f));
+    field_table().push_back(std::move(f));
     return true;
 }
 
-const std::vector<RecordField>& record_fields() { return fields(); }
+const std::vector<RecordField>& record_fields() { return field_table(); }
 
 Json value_fields(const std::optional<std::string>& key, const std::string& text, bool fresh,
                   const std::map<std::string, double>& locks) {

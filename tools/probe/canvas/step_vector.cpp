@@ -7,7 +7,7 @@
 namespace vm::probe {
 namespace {
 
-double number(const std::string& w) {
+double vector_number(const std::string& w) {
     const auto v = num::parse_finite(w);
     if (!v) throw UsageError("not a number for vector: " + w);
     return *v;
@@ -16,11 +16,11 @@ double number(const std::string& w) {
 VM_CANVAS_STEP(FamilyStep{"vector", "vector DX DY",
                           [](const Words& ws) {
                               if (ws.size() != 2) throw UsageError("vector needs DX DY");
-                              number(ws[0]);
-                              number(ws[1]);
+                              vector_number(ws[0]);
+                              vector_number(ws[1]);
                           },
                           [](canvas::Canvas& c, const canvas_script::Step& st) {
-                              canvas::apply_vector(c, number(st.words[0]), number(st.words[1]));
+                              canvas::apply_vector(c, vector_number(st.words[0]), vector_number(st.words[1]));
                           }});
 
 }  // namespace

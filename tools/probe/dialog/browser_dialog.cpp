@@ -41,7 +41,7 @@ private:
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
-Json opt_json(const std::optional<QString>& s) { return s ? Json(s->toStdString()) : Json(nullptr); }
+Json opt_text_json(const std::optional<QString>& s) { return s ? Json(s->toStdString()) : Json(nullptr); }
 
 std::unique_ptr<QDialog> make_browser(DialogContext& c) {
     BrowserArgs b;
@@ -80,14 +80,14 @@ Json browser_results(const FileBrowserDialog& d) {
                               {"folder", p.folder.toStdString()},
                               {"highlighted", p.highlighted}});
     Json j = Json::object();
-    j["selected_path"] = opt_json(d.selected_path());
-    j["saved_path"] = opt_json(d.saved_path());
-    j["cur_dir"] = opt_json(d.cur_dir());
+    j["selected_path"] = opt_text_json(d.selected_path());
+    j["saved_path"] = opt_text_json(d.saved_path());
+    j["cur_dir"] = opt_text_json(d.cur_dir());
     j["source"] = std::string(to_key(d.source()));
     j["entries"] = std::move(entries);
     j["places"] = std::move(places);
     j["thumb_jobs"] = d.loader().jobs_started();
-    j["preview"] = Json{{"path", opt_json(d.previewed_path())}, {"picture", d.preview_has_picture()}};
+    j["preview"] = Json{{"path", opt_text_json(d.previewed_path())}, {"picture", d.preview_has_picture()}};
     return j;
 }
 

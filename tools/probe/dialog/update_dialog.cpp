@@ -18,6 +18,7 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include "core/geom/num.h"
 #include "core/services/app_config.h"
 #include "core/services/errlog.h"
 #include "gui/halvern/net.h"
@@ -30,22 +31,23 @@ namespace vm::probe::dialog {
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
+QString to_qs(const std::string& s) { return QString::fromStdString(s); }
 
 class UpdateHost : public QDialog {
 public:
-    UpdateHost(const Args& args, QWidget* parent) : QDialog(parent), settings_("halvern", qs(app_config::app_code())) {
-        setWindowTitle(qs(app_config::app_name()));
+    UpdateHost(const Args& args, QWidget* parent)
+        : QDialog(parent), settings_("halvern", to_qs(app_config::app_code())) {
+        setWindowTitle(to_qs(app_config::app_name()));
         auto* lay = new QVBoxLayout(this);
         lay->addStretch();
         auto* bar = new QStatusBar;
         lay->addWidget(bar);
         const auto url = args.option("url");
         if (!url) throw UsageError("update needs --url URL");
-        checker_ = new halvern::UpdateChecker(this, qs(app_config::app_code()), qs(app_config::app_name()),
-                                              qs(app_config::app_version()), &settings_, qs(*url),
+        checker_ = new halvern::UpdateChecker(this, to_qs(app_config::app_code()), to_qs(app_config::app_name()),
+                                              to_qs(app_config::app_version()), &settings_, to_qs(*url),
                                               [](const QString& line) { errlog::log_write(line.toStdString()); });
-        if (auto v = args.option("app-version")) checker_->set_compared_version(qs(*v));
+        if (auto v = args.option("app-version")) checker_->set_compared_version(to_qs(*v));
         checker_->attach_status_bar(bar);
         resize(420, 120);
     }
@@ -68,8 +70,8 @@ VM_PROBE_DIALOG(DialogDef{
     {"url", "hosts", "site", "app-version"},
     [](DialogContext& c) -> std::unique_ptr<QDialog> {
         halvern::Site s = halvern::site();
-        if (auto v = c.args.option("hosts")) s.hosts = qs(*v).split(',', Qt::SkipEmptyParts);
-        if (auto v = c.args.option("site")) s.base = qs(*v);
+        if (auto v = c.args.option("hosts")) s.hosts = to_qs(*v).split(',', Qt::SkipEmptyParts);
+        if (auto v = c.args.option("site")) s.base = to_qs(*v);
         halvern::set_site(s);
         return std::make_unique<UpdateHost>(c.args, c.parent);
     },
@@ -116,11 +118,13 @@ VM_UI_STEP(ui::StepDef{"settle", ui::DIALOG, "settle [MS]",
                            ui::word_count(st, 0, 1);
                            if (!st.words.empty()) ui::int_word(st.words[0], "MS", 0, 600000);
                        },
-                       [](ui::Session&, const ui::Step& st) {
+                       [](ui::Session& s, const ui::Step& st) {
                            const int limit = st.words.empty() ? SETTLE_MS : ui::int_word(st.words[0], "MS", 0, 600000);
                            QElapsedTimer clock;
                            clock.start();
                            while (halvern::net::running_jobs() > 0 && clock.elapsed() < limit) ui::Session::pump(10);
+                           if (halvern::net::running_jobs() > 0)
+                               s.missing(st, "the check is still running after " + num::int_text(limit) + " ms");
                            // The outcome's queued delivery, and what it shows.
                            ui::Session::pump(0);
                        }});

@@ -62,17 +62,17 @@ Json geom(QWidget* w, QWidget* place) {
     return Json::array({p.x(), p.y(), w->width(), w->height()});
 }
 
-std::string s(const QString& q) { return q.toStdString(); }
+std::string to_std(const QString& q) { return q.toStdString(); }
 
 Json row_json(const QModelIndex& ix, int depth, bool tree) {
     Json r = Json::object();
-    r["text"] = s(ix.data(Qt::DisplayRole).toString());
+    r["text"] = to_std(ix.data(Qt::DisplayRole).toString());
     const QVariant tick = ix.data(Qt::CheckStateRole);
     if (tick.isValid()) r["tick"] = tick.toInt() == Qt::Checked;
     const QVariant font = ix.data(Qt::FontRole);
     if (font.isValid() && font.value<QFont>().bold()) r["bold"] = true;
     const QString tip = ix.data(Qt::ToolTipRole).toString();
-    if (!tip.isEmpty()) r["tip"] = s(tip);
+    if (!tip.isEmpty()) r["tip"] = to_std(tip);
     if (tree) r["depth"] = depth;
     return r;
 }
@@ -109,7 +109,7 @@ Json rows(QAbstractItemView* v) {
             const QModelIndex cell = r.index.siblingAtColumn(c);
             // A combo box standing in the cell shows its choice.
             const auto* box = qobject_cast<const QComboBox*>(table->indexWidget(cell));
-            cells.push_back(s(box ? box->currentText() : cell.data().toString()));
+            cells.push_back(to_std(box ? box->currentText() : cell.data().toString()));
             if (const QVariant t = cell.data(Qt::CheckStateRole); t.isValid() && !tick) tick = t.toInt() == Qt::Checked;
         }
         Json row{{"cells", cells}};
@@ -154,27 +154,27 @@ std::string kind_of(const QWidget* w) {
 Json describe(QWidget* w, QWidget* place) {
     Json j = Json::object();
     j["kind"] = kind_of(w);
-    if (!w->objectName().isEmpty()) j["name"] = s(w->objectName());
-    if (const QVariant k = w->property("key"); k.isValid()) j["key"] = s(k.toString());
+    if (!w->objectName().isEmpty()) j["name"] = to_std(w->objectName());
+    if (const QVariant k = w->property("key"); k.isValid()) j["key"] = to_std(k.toString());
     QString label = form_label(w);
     if (label.isEmpty()) label = buddy_label(w, place);
-    if (!label.isEmpty()) j["label"] = s(label);
+    if (!label.isEmpty()) j["label"] = to_std(label);
     if (auto* b = qobject_cast<QAbstractButton*>(w)) {
-        j["text"] = s(plain_text(b->text(), false));
+        j["text"] = to_std(plain_text(b->text(), false));
         if (b->isCheckable()) j["checked"] = b->isChecked();
     } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
-        j["text"] = s(plain_text(g->title(), false));
+        j["text"] = to_std(plain_text(g->title(), false));
         if (g->isCheckable()) j["checked"] = g->isChecked();
     } else if (auto* l = qobject_cast<QLabel*>(w)) {
-        j["text"] = s(label_text(l));
+        j["text"] = to_std(label_text(l));
     } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
-        j["text"] = s(e->text());
+        j["text"] = to_std(e->text());
     } else if (auto* te = qobject_cast<QTextEdit*>(w)) {
-        j["text"] = s(te->toPlainText());
+        j["text"] = to_std(te->toPlainText());
     } else if (auto* pe = qobject_cast<QPlainTextEdit*>(w)) {
-        j["text"] = s(pe->toPlainText());
+        j["text"] = to_std(pe->toPlainText());
     } else if (auto* sp = qobject_cast<QAbstractSpinBox*>(w)) {
-        j["text"] = s(sp->text());
+        j["text"] = to_std(sp->text());
         if (auto* i = qobject_cast<QSpinBox*>(w)) j["value"] = i->value();
         if (auto* d = qobject_cast<QDoubleSpinBox*>(w)) j["value"] = d->value();
     } else if (auto* sl = qobject_cast<QAbstractSlider*>(w)) {
@@ -182,39 +182,39 @@ Json describe(QWidget* w, QWidget* place) {
     } else if (auto* pb = qobject_cast<QProgressBar*>(w)) {
         j["value"] = pb->value();
     } else if (auto* c = qobject_cast<QComboBox*>(w)) {
-        j["text"] = s(c->currentText());
+        j["text"] = to_std(c->currentText());
     }
     j["enabled"] = w->isEnabled();
     j["visible"] = w->isVisibleTo(place);
     j["focus"] = w->hasFocus() || (w->focusProxy() == nullptr && w->isAncestorOf(QApplication::focusWidget()));
-    if (!w->toolTip().isEmpty()) j["tip"] = s(plain_text(w->toolTip(), Qt::mightBeRichText(w->toolTip())));
+    if (!w->toolTip().isEmpty()) j["tip"] = to_std(plain_text(w->toolTip(), Qt::mightBeRichText(w->toolTip())));
     QString ph;
     if (auto* e = qobject_cast<QLineEdit*>(w)) ph = e->placeholderText();
     if (auto* te = qobject_cast<QTextEdit*>(w)) ph = te->placeholderText();
     if (auto* pe = qobject_cast<QPlainTextEdit*>(w)) ph = pe->placeholderText();
     if (auto* c = qobject_cast<QComboBox*>(w); c && c->lineEdit()) ph = c->lineEdit()->placeholderText();
-    if (!ph.isEmpty()) j["placeholder"] = s(ph);
+    if (!ph.isEmpty()) j["placeholder"] = to_std(ph);
     j["geom"] = geom(w, place);
     if (auto* c = qobject_cast<QComboBox*>(w)) {
         j["items"] = c->view() ? rows(c->view()) : Json::array();
-        j["current"] = c->currentIndex() >= 0 ? Json(s(c->currentText())) : Json(nullptr);
+        j["current"] = c->currentIndex() >= 0 ? Json(to_std(c->currentText())) : Json(nullptr);
     } else if (auto* v = qobject_cast<QAbstractItemView*>(w)) {
         j["items"] = rows(v);
         const QModelIndex cur = v->currentIndex();
-        j["current"] = cur.isValid() ? Json(s(cur.data().toString())) : Json(nullptr);
+        j["current"] = cur.isValid() ? Json(to_std(cur.data().toString())) : Json(nullptr);
     } else if (auto* bar = qobject_cast<QTabBar*>(w)) {
         Json items = Json::array();
         for (int i = 0; i < bar->count(); ++i) {
             if (!bar->isTabVisible(i)) continue;
-            Json t{{"text", s(plain_text(bar->tabText(i), false))}};
-            if (!bar->tabToolTip(i).isEmpty()) t["tip"] = s(bar->tabToolTip(i));
-            if (const QString key = tab_key(bar, i); !key.isEmpty()) t["key"] = s(key);
+            Json t{{"text", to_std(plain_text(bar->tabText(i), false))}};
+            if (!bar->tabToolTip(i).isEmpty()) t["tip"] = to_std(bar->tabToolTip(i));
+            if (const QString key = tab_key(bar, i); !key.isEmpty()) t["key"] = to_std(key);
             if (!bar->isTabEnabled(i)) t["enabled"] = false;
             items.push_back(t);
         }
         j["items"] = items;
-        j["current"] =
-            bar->currentIndex() >= 0 ? Json(s(plain_text(bar->tabText(bar->currentIndex()), false))) : Json(nullptr);
+        j["current"] = bar->currentIndex() >= 0 ? Json(to_std(plain_text(bar->tabText(bar->currentIndex()), false)))
+                                                : Json(nullptr);
     }
     return j;
 }
@@ -256,8 +256,8 @@ Json describe_actions(const QList<QAction*>& actions, const QMenu* menu) {
             continue;
         }
         Json j = Json::object();
-        if (!a->objectName().isEmpty()) j["name"] = s(a->objectName());
-        j["text"] = s(plain_text(a->text(), false));
+        if (!a->objectName().isEmpty()) j["name"] = to_std(a->objectName());
+        j["text"] = to_std(plain_text(a->text(), false));
         // A menu's own look: its sections, its default (bold) entry, icons.
         if (menu) {
             if (after_separator && !list.empty()) j["separator_before"] = true;
@@ -265,10 +265,10 @@ Json describe_actions(const QList<QAction*>& actions, const QMenu* menu) {
             if (const auto icon = icons::name_of(a->icon())) j["icon"] = *icon;
             // Qt's own tool tip is the text, shortened.
             const QString bare = a->text().section('\t', 0, 0).remove('&');
-            if (!a->toolTip().isEmpty() && !bare.startsWith(a->toolTip())) j["tip"] = s(a->toolTip());
+            if (!a->toolTip().isEmpty() && !bare.startsWith(a->toolTip())) j["tip"] = to_std(a->toolTip());
         }
         after_separator = false;
-        if (!a->shortcut().isEmpty()) j["shortcut"] = s(a->shortcut().toString());
+        if (!a->shortcut().isEmpty()) j["shortcut"] = to_std(a->shortcut().toString());
         if (a->isCheckable()) j["checked"] = a->isChecked();
         j["enabled"] = a->isEnabled();
         j["visible"] = a->isVisible();

@@ -23,7 +23,7 @@ struct NamedKey {
     int key;
 };
 // The canvas driver's key names first, then the ones only controls need.
-constexpr NamedKey KEYS[] = {
+constexpr NamedKey STEP_KEYS[] = {
     {"Esc", Qt::Key_Escape},    {"Enter", Qt::Key_Return},    {"Space", Qt::Key_Space},
     {"Home", Qt::Key_Home},     {"Delete", Qt::Key_Delete},   {"Up", Qt::Key_Up},
     {"Down", Qt::Key_Down},     {"Left", Qt::Key_Left},       {"Right", Qt::Key_Right},
@@ -91,7 +91,7 @@ std::optional<Qt::KeyboardModifiers> mods_word(const std::string& w) {
 }
 
 std::optional<int> key_code(const std::string& name) {
-    for (const NamedKey& k : KEYS)
+    for (const NamedKey& k : STEP_KEYS)
         if (name == k.name) return k.key;
     if (name.empty()) return std::nullopt;
     const auto lead = static_cast<unsigned char>(name[0]);

@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "core/geom/num.h"
 #include "gui/canvas/canvas.h"
 #include "gui/cmdline/command_line.h"
 #include "tools/probe/canvas/script.h"
@@ -103,7 +104,7 @@ private:
     bool due_;
 };
 
-VM_UI_STEP(StepDef{"settle", ui::WINDOW, "settle", ui::no_words, [](Session& s, const Step&) {
+VM_UI_STEP(StepDef{"settle", ui::WINDOW, "settle", ui::no_words, [](Session& s, const Step& st) {
                        SettledFrame frame(window_of(s).canvas());
                        // Settled, painted, and then the loop about to wait
                        // for more: what --timing calls idle.
@@ -119,6 +120,9 @@ VM_UI_STEP(StepDef{"settle", ui::WINDOW, "settle", ui::no_words, [](Session& s, 
                        clock.start();
                        while (!quiet && clock.elapsed() < SETTLE_MAX_MS)
                            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+                       // A view that never settles is a fault to see, not a record to take.
+                       if (!quiet)
+                           s.missing(st, "the view has not settled after " + num::int_text(SETTLE_MAX_MS / 1000) + " s");
                    }});
 
 // Lines the table does not know: the canvas driver's steps.
