@@ -122,9 +122,24 @@ endfunction()
 option(VM_UNITY "Compile the tests and the probe in batches of sources" ON)
 set(VM_UNITY_BATCH 12 CACHE STRING "Sources per batch of a unity build")
 
-# vm_unity(<target>): the target's sources in batches when VM_UNITY is on.
+# What keeps the batches honest: `check_batches` (run by scripts/test.sh after
+# the Release build) compiles every source of a batched target once more on
+# its own, unoptimised so that each function it defines or calls stays in
+# its object, and scripts/check_batches.py fails on a file-local name (an
+# anonymous namespace's or a static one) that another source of the target
+# also defines or calls: in some batch, present or after the batches shift,
+# the two would clash or one would quietly call the other's. The second
+# compile is of the code that never ships and is left out of `all`.
+add_custom_target(check_batches)
+
+# vm_unity(<target>): the target's sources in batches when VM_UNITY is on,
+# and their check.
 function(vm_unity target)
-  if(NOT VM_UNITY OR NOT TARGET ${target})
+  if(NOT TARGET ${target})
+    return()
+  endif()
+  vm_batch_check(${target})
+  if(NOT VM_UNITY)
     return()
   endif()
   set_target_properties(${target} PROPERTIES
@@ -137,4 +152,38 @@ function(vm_unity target)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
+endfunction()
+
+# vm_batch_check(<target>): <target>_alone, the target's sources as objects
+# compiled one by one, with what the target links, its own include folders
+# and definitions and its precompiled header, at -O0 (the rest of its
+# options only tune the optimiser); <target>_batch_check runs the checker
+# on them. Called once the target has its links, folders and header.
+function(vm_batch_check target)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(libs ${target} LINK_LIBRARIES)
+  get_target_property(dirs ${target} INCLUDE_DIRECTORIES)
+  get_target_property(defs ${target} COMPILE_DEFINITIONS)
+  get_target_property(pch ${target} PRECOMPILE_HEADERS)
+  add_library(${target}_alone OBJECT EXCLUDE_FROM_ALL ${sources})
+  set_target_properties(${target}_alone PROPERTIES UNITY_BUILD OFF)
+  target_compile_options(${target}_alone PRIVATE -O0)
+  foreach(p libs dirs defs pch)
+    if(NOT ${p})
+      set(${p} "")
+    endif()
+  endforeach()
+  target_link_libraries(${target}_alone PRIVATE ${libs})
+  target_include_directories(${target}_alone PRIVATE ${dirs})
+  target_compile_definitions(${target}_alone PRIVATE ${defs})
+  if(pch)
+    target_precompile_headers(${target}_alone PRIVATE ${pch})
+  endif()
+  add_custom_target(${target}_batch_check
+    COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/scripts/check_batches.py ${target} ${CMAKE_CURRENT_SOURCE_DIR}
+            "$<TARGET_OBJECTS:${target}_alone>"
+    COMMAND_EXPAND_LISTS VERBATIM
+    COMMENT "Names the batches of ${target} could confuse")
+  add_dependencies(${target}_batch_check ${target}_alone)
+  add_dependencies(check_batches ${target}_batch_check)
 endfunction()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything the tests need and runs all
-# tests: first the Release build (./build), then a compile of the fuzz
+# tests: first the Release build (./build) with the check of its sources
+# compiled in batches (target check_batches), then a compile of the fuzz
 # targets with clang (./build-fuzz-check; VM_FUZZ_BUILD=0 skips it), then the
 # whole suite again built with AddressSanitizer and UndefinedBehaviorSanitizer
 # (./build-asan; VM_ASAN=0 skips it). JOBS sets the parallel jobs of both. The benchmarks are
@@ -27,6 +28,10 @@ phase() {
 }
 
 VM_BUILD_BENCH=${VM_BUILD_BENCH:-OFF} scripts/build.sh
+# The sources compiled in batches compiled once more each alone, and no
+# file-local name of one that a batch could confuse with another's
+# (cmake/Speed.cmake, scripts/check_batches.py).
+phase "check-batches ${BUILD_DIR:-build}" cmake --build "${BUILD_DIR:-build}" -j "$JOBS" --target check_batches
 phase "tests ${BUILD_DIR:-build}" ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure -j "$JOBS"
 
 # The fuzz targets compiled with clang (not run; their corpora ran above as
