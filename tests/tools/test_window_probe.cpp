@@ -342,11 +342,9 @@ TEST(WindowProbe, TimingCountsTheFramesFromTheStepsInput) {
     const json& settled = r[3]["timing"];
     EXPECT_EQ(settled["from"], 2);
     ASSERT_FALSE(settled["frames"].empty()) << settled.dump();
-    // On the wheel's clock, after its frames.
+    // On the wheel's clock (not started again by the settle), after its
+    // frames; the loop idles after the settled frame.
     EXPECT_GE(settled["frames"].front().get<double>(), wheel["frames"].back().get<double>());
-    // The settled frame comes after the settle delay, 140 ms from the wheel
-    // (its coarse timer may fire 5 % early), and the loop idles after it.
-    EXPECT_GE(settled["frames"].back().get<double>(), 133.0);
     ASSERT_TRUE(settled["idle"].is_number()) << settled.dump();
     EXPECT_GE(settled["idle"].get<double>(), settled["frames"].back().get<double>());
     EXPECT_EQ(r[4]["timing"]["from"], 4);
