@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/model/document.h"
+#include "core/services/path_utf8.h"
 #include "fileio/dxf/writer.h"
 #include "fileio/dxf_writer.h"
 
@@ -21,7 +22,7 @@ SaveResult write_dxf(const dxf::NewDocument& d, const std::filesystem::path& tar
 std::vector<std::string> safe_export(const Document& doc, const std::string& path, std::string_view version,
                                      bool contours_only) {
     dxf_writer::Built b = dxf_writer::build_dxf(doc, version, contours_only);
-    const SaveResult r = write_dxf(*b.dxf, fs_path(path), true);
+    const SaveResult r = write_dxf(*b.dxf, path_utf8::fs_path(path), true);
     if (r.direct) b.warnings.emplace_back(DIRECT_SAVE_WARNING);
     return std::move(b.warnings);
 }
@@ -33,7 +34,7 @@ bool written_direct(const std::vector<std::string>& warnings) {
 std::filesystem::path write_autosave(std::string_view session, int key, const Document& doc, const Entry& meta) {
     std::filesystem::path dxf = base_path(session, key);
     dxf += ".dxf";
-    safe_export(doc, utf8_path(dxf), AUTOSAVE_VERSION, false);
+    safe_export(doc, path_utf8::utf8_path(dxf), AUTOSAVE_VERSION, false);
     write_description(session, key, doc.entities.size(), meta);
     return dxf;
 }

@@ -13,11 +13,11 @@
 #include <stdexcept>
 #include <unordered_set>
 
-
 #include "core/geom/geom.h"
 #include "core/geom/num.h"
 #include "core/model/dimension.h"
 #include "core/services/json_in.h"
+#include "core/services/path_utf8.h"
 #include "core/services/read_progress.h"
 #include "fileio/dxf/flatten.h"
 #include "fileio/dxf/reader.h"
@@ -441,15 +441,6 @@ bool is_network(std::string_view name) {
     return name.size() >= 2 && (name[0] == '\\' || name[0] == '/') && (name[1] == '\\' || name[1] == '/');
 }
 
-fs::path utf8_path(std::string_view s) {
-    return fs::path(std::u8string(reinterpret_cast<const char8_t*>(s.data()), s.size()));
-}
-
-std::string path_text(const fs::path& p) {
-    const std::u8string s = p.u8string();
-    return std::string(reinterpret_cast<const char*>(s.data()), s.size());
-}
-
 // Whether p, taken lexically, lies in the folder (or below it).
 bool inside(const fs::path& folder, const fs::path& p) {
     const fs::path f = folder.lexically_normal();
@@ -471,7 +462,7 @@ bool is_file(const fs::path& p) {
 
 void Reader::import_images() {
     std::error_code ec;
-    fs::path folder = path.empty() ? fs::path() : utf8_path(path).parent_path();
+    fs::path folder = path.empty() ? fs::path() : path_utf8::fs_path(path).parent_path();
     if (folder.empty()) folder = ".";
     fs::path abs_folder = fs::absolute(folder, ec);
     if (ec) abs_folder = folder;
@@ -490,13 +481,13 @@ void Reader::import_images() {
             std::string found(name);
             std::string slashed(name);
             std::replace(slashed.begin(), slashed.end(), '\\', '/');
-            const fs::path written = utf8_path(name);
-            const fs::path candidates[] = {written, folder / written, folder / utf8_path(slashed).filename()};
+            const fs::path written = path_utf8::fs_path(name);
+            const fs::path candidates[] = {written, folder / written, folder / path_utf8::fs_path(slashed).filename()};
             for (const fs::path& c : candidates) {
-                if (c.empty() || is_network(path_text(c))) continue;
+                if (c.empty() || is_network(path_utf8::utf8_path(c))) continue;
                 if (options.background && !inside(abs_folder, fs::absolute(c, ec))) continue;
                 if (is_file(c)) {
-                    found = path_text(c);
+                    found = path_utf8::utf8_path(c);
                     break;
                 }
             }

@@ -3,8 +3,8 @@
 #include <fstream>
 
 #include "core/model/document.h"
-#include "core/services/backup.h"
 #include "core/services/errors.h"
+#include "core/services/path_utf8.h"
 #include "fileio/dxf_reader.h"
 
 namespace vm::library {
@@ -33,7 +33,7 @@ Part load_dxf_part(const std::filesystem::path& path) {
     if (blank_file(path)) return {};
     dxf_reader::ImportOptions options;
     options.whole_or_nothing = true;
-    dxf_reader::Imported imported = dxf_reader::import_dxf(backup::utf8_path(path), options);
+    dxf_reader::Imported imported = dxf_reader::import_dxf(path_utf8::utf8_path(path), options);
     const import_report::Counts& skipped = imported.report.skipped;
     if (skipped.get(dxf_reader::reason::TOO_MANY) > 0 || skipped.get(dxf_reader::reason::TOO_DEEP) > 0)
         throw UserError(std::string(PART_TOO_COMPLEX));

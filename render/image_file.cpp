@@ -8,8 +8,8 @@
 #include <unistd.h>
 #endif
 
-#include "core/services/backup.h"
 #include "core/services/own_files.h"
+#include "core/services/path_utf8.h"
 #include "core/services/read_progress.h"
 
 namespace vm {
@@ -29,7 +29,7 @@ protected:
 }  // namespace
 
 std::unique_ptr<QFile> open_image_file(const QString& path) {
-    const int fd = own_files::open_read(backup::fs_path(path.toStdString()));
+    const int fd = own_files::open_read(path_utf8::fs_path(path.toStdString()));
     if (fd < 0) return nullptr;
     auto f = std::make_unique<ProgressFile>();
     if (!f->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {

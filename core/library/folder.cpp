@@ -7,7 +7,7 @@
 
 #include "core/geom/num.h"
 #include "core/geom/utf8.h"
-#include "core/services/backup.h"
+#include "core/services/path_utf8.h"
 
 #ifdef _WIN32
 #include <process.h>
@@ -35,7 +35,7 @@ fs::path home() {
 #else
     const char* h = std::getenv("HOME");
 #endif
-    return h ? backup::fs_path(h) : fs::path();
+    return h ? path_utf8::fs_path(h) : fs::path();
 }
 
 // Lower case for the sort order of names: ASCII and the Latin letters of
@@ -69,7 +69,7 @@ void put_utf8(std::string& out, char32_t c) {
 }
 
 std::string lower_name(const fs::path& p) {
-    const std::string s = backup::utf8_path(p.filename());
+    const std::string s = path_utf8::utf8_path(p.filename());
     std::string out;
     for (std::size_t i = 0; i < s.size();) put_utf8(out, lower_cp(utf8::decode(s, i)));
     return out;
@@ -150,8 +150,8 @@ Resolved resolve_folder(const fs::path& app_root, const fs::path& configured,
     if (is_writable_dir(beside)) {
         std::string note;
         if (!configured.empty())
-            note = "Folder biblioteki " + backup::utf8_path(configured) + " jest niedostępny — używam " +
-                   backup::utf8_path(beside) + ".";
+            note = "Folder biblioteki " + path_utf8::utf8_path(configured) + " jest niedostępny — używam " +
+                   path_utf8::utf8_path(beside) + ".";
         return {beside, note};
     }
     const fs::path docs = documents ? *documents : documents_folder();
@@ -160,11 +160,11 @@ Resolved resolve_folder(const fs::path& app_root, const fs::path& configured,
         std::error_code ec;
         if (fs::is_directory(beside, ec)) copied = copy_missing(beside, docs);
         std::string note =
-            "Biblioteka „Moje DXF”: " + backup::utf8_path(docs) + " (folder programu jest tylko do odczytu";
+            "Biblioteka „Moje DXF”: " + path_utf8::utf8_path(docs) + " (folder programu jest tylko do odczytu";
         if (copied > 0) note += ", skopiowano " + num::int_text(copied) + " plików";
         return {docs, note + ")."};
     }
-    return {beside, "Nie można zapisywać w folderze biblioteki (" + backup::utf8_path(beside) +
+    return {beside, "Nie można zapisywać w folderze biblioteki (" + path_utf8::utf8_path(beside) +
                         ") — dodawanie części nie zadziała."};
 }
 
@@ -186,7 +186,7 @@ void scan_into(const fs::path& root, const fs::path& dir, const std::string& cat
     std::stable_sort(dirs.begin(), dirs.end(), by_lower);
     if (!files.empty()) out.emplace_back(category, std::move(files));
     for (const fs::path& d : dirs) {
-        const std::string name = backup::utf8_path(d.filename());
+        const std::string name = path_utf8::utf8_path(d.filename());
         scan_into(root, d, category.empty() ? name : category + " / " + name, out);
     }
 }

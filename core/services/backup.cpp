@@ -15,6 +15,7 @@
 #include "core/services/errlog.h"
 #include "core/services/own_files.h"
 #include "core/services/path_json.h"
+#include "core/services/path_utf8.h"
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -75,7 +76,7 @@ bool is_digits(std::string_view s) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-std::string file_name(const fs::path& p) { return utf8_path(p.filename()); }
+std::string file_name(const fs::path& p) { return path_utf8::utf8_path(p.filename()); }
 
 // Names in the autosave folder in name order; empty when it cannot be listed.
 std::vector<std::string> folder_names(const fs::path& dir) {
@@ -91,8 +92,8 @@ std::optional<std::string> read_small(const fs::path& p) { return own_files::rea
 
 bool same_file_name(const fs::path& a, const fs::path& b) {
     std::error_code ec;
-    std::string x = utf8_path(fs::absolute(a, ec).lexically_normal());
-    std::string y = utf8_path(fs::absolute(b, ec).lexically_normal());
+    std::string x = path_utf8::utf8_path(fs::absolute(a, ec).lexically_normal());
+    std::string y = path_utf8::utf8_path(fs::absolute(b, ec).lexically_normal());
 #ifdef _WIN32
     for (std::string* s : {&x, &y})
         for (char& c : *s) {
@@ -167,7 +168,7 @@ std::optional<bool> newer_than_copy(const fs::path& used, const Entry& entry, do
     const auto t = fs::last_write_time(used, ec);
     if (ec) return std::nullopt;
     if (const std::string dxf = entry_text(entry, "_dxf"); !dxf.empty()) {
-        const auto copy = fs::last_write_time(fs_path(dxf), ec);
+        const auto copy = fs::last_write_time(path_utf8::fs_path(dxf), ec);
         if (!ec) return t - copy > std::chrono::seconds(1);
     }
     const std::optional<double> s = mtime_seconds(used);
@@ -224,8 +225,8 @@ std::optional<FileStamp> file_stamp(const fs::path& p) {
 
 fs::path bak_path(const fs::path& path) {
     fs::path p = path;
-    if (p.has_extension()) return p.replace_extension(fs_path(BAK_EXT));
-    p += fs_path(BAK_EXT);
+    if (p.has_extension()) return p.replace_extension(path_utf8::fs_path(BAK_EXT));
+    p += path_utf8::fs_path(BAK_EXT);
     return p;
 }
 
@@ -252,7 +253,7 @@ std::optional<fs::path> make_bak(const fs::path& path) {
 // ---------------------------------------------------------------- sessions
 
 fs::path backup_dir(bool create) {
-    const fs::path dir = recent::data_dir() / fs_path(BACKUP_DIR);
+    const fs::path dir = recent::data_dir() / path_utf8::fs_path(BACKUP_DIR);
     if (create) fs::create_directories(dir);
     return dir;
 }
@@ -270,10 +271,12 @@ bool is_session_id(std::string_view t) {
            is_digits(t.substr(9, 6)) && t[15] == '_' && is_digits(t.substr(16));
 }
 
-fs::path lock_path(std::string_view session) { return backup_dir() / fs_path(std::string(session) + ".lock"); }
+fs::path lock_path(std::string_view session) {
+    return backup_dir() / path_utf8::fs_path(std::string(session) + ".lock");
+}
 
 fs::path base_path(std::string_view session, int key) {
-    return backup_dir() / fs_path(std::string(session) + "_" + num::int_text(key));
+    return backup_dir() / path_utf8::fs_path(std::string(session) + "_" + num::int_text(key));
 }
 
 SessionLock::SessionLock(fs::path path) : path_(std::move(path)) {}
@@ -437,20 +440,21 @@ void remove_session(std::string_view session, bool keep_lock) {
     const std::string prefix = std::string(session) + "_";
     const std::string temp_prefix = "~" + prefix;
     for (const std::string& name : folder_names(dir)) {
-        if (name.compare(0, prefix.size(), prefix) == 0) remove_quietly(dir / fs_path(name));
+        if (name.compare(0, prefix.size(), prefix) == 0) remove_quietly(dir / path_utf8::fs_path(name));
         // A temporary file "~<id>_<key>.dxf.<pid>.tmp" of a killed save: the
         // target's name gives the sweep of its unheld temporaries.
         if (name.compare(0, temp_prefix.size(), temp_prefix) == 0 && name.ends_with(".tmp")) {
             const std::size_t dot = name.rfind('.', name.size() - 5);
-            if (dot != std::string::npos && dot > 1) remove_stale_temps(dir / fs_path(name.substr(1, dot - 1)));
+            if (dot != std::string::npos && dot > 1)
+                remove_stale_temps(dir / path_utf8::fs_path(name.substr(1, dot - 1)));
         }
     }
-    if (!keep_lock) remove_quietly(dir / fs_path(std::string(session) + ".lock"));
+    if (!keep_lock) remove_quietly(dir / path_utf8::fs_path(std::string(session) + ".lock"));
 }
 
 void remove_entry(const Entry& entry) {
     for (const char* key : {"_json", "_dxf"})
-        if (const std::string p = entry_text(entry, key); !p.empty()) remove_quietly(fs_path(p));
+        if (const std::string p = entry_text(entry, key); !p.empty()) remove_quietly(path_utf8::fs_path(p));
 }
 
 std::optional<Entry> entry_of(std::string_view text, std::string_view stem) {
@@ -483,10 +487,10 @@ Sessions sessions_with_files() {
     for (const std::string& name : folder_names(dir)) {
         if (!name.ends_with(".json")) continue;
         const std::string stem = name.substr(0, name.size() - 5);
-        const fs::path dxf = dir / fs_path(stem + ".dxf");
+        const fs::path dxf = dir / path_utf8::fs_path(stem + ".dxf");
         std::error_code ec;
         if (!fs::is_regular_file(dxf, ec)) continue;
-        const std::optional<std::string> text = read_small(dir / fs_path(name));
+        const std::optional<std::string> text = read_small(dir / path_utf8::fs_path(name));
         std::optional<Entry> entry = text ? entry_of(*text, stem) : std::nullopt;
         if (!entry) entry = entry_of_files(stem, dxf);
         if (!entry) continue;
@@ -496,8 +500,8 @@ Sessions sessions_with_files() {
             const std::uintmax_t size = fs::file_size(dxf, ec);
             if (ec || static_cast<double>(size) != b->get<double>()) e["_size_mismatch"] = true;
         }
-        e["_json"] = utf8_path(dir / fs_path(name));
-        e["_dxf"] = utf8_path(dxf);
+        e["_json"] = path_utf8::utf8_path(dir / path_utf8::fs_path(name));
+        e["_dxf"] = path_utf8::utf8_path(dxf);
         auto [it, fresh] = at.try_emplace(session, out.size());
         if (fresh) out.emplace_back(session, std::vector<Entry>{});
         out[it->second].second.push_back(std::move(e));
@@ -563,7 +567,7 @@ std::string describe(const Entry& entry) {
     for (const char* key : {"save_path", "file_path"})
         if (const std::string p = entry_path(entry, key); !p.empty()) {
             used = p;
-            name = file_name(fs_path(p));
+            name = file_name(path_utf8::fs_path(p));
             break;
         }
     if (name.empty()) name = entry_text(entry, "title");
@@ -584,7 +588,7 @@ std::string describe(const Entry& entry) {
         text += " · liczba obiektów nieznana (opis kopii niepoprawny)";
     if (flag_of(entry, "_size_mismatch")) text += "  (uwaga: kopia niepełna — plik ma inny rozmiar niż przy zapisie)";
     if (!used.empty()) {
-        const std::optional<bool> newer = newer_than_copy(fs_path(used), entry, time);
+        const std::optional<bool> newer = newer_than_copy(path_utf8::fs_path(used), entry, time);
         if (!newer)
             text += "  (pliku źródłowego już nie ma)";
         else if (*newer)

@@ -157,11 +157,6 @@ void remove_stale_temps(const std::filesystem::path& target);
 SaveResult safe_write(const std::filesystem::path& target, const Producer& produce, const SaveOptions& options = {});
 SaveResult safe_write(const std::filesystem::path& target, std::string_view bytes, const SaveOptions& options = {});
 
-// A UTF-8 path as the file system's path (std::string paths of the program
-// are UTF-8 on every system).
-std::filesystem::path fs_path(std::string_view utf8);
-std::string utf8_path(const std::filesystem::path& p);
-
 // Fault injection for tests: the hook runs before each step on a file of a
 // save with the bytes written so far, and answers an error number to fail
 // that step with (0: go on). It may also block, for a test that kills the

@@ -9,6 +9,7 @@
 
 #include "core/services/app_config.h"
 #include "core/services/errlog.h"
+#include "core/services/path_utf8.h"
 
 namespace vm::backup {
 
@@ -24,9 +25,9 @@ constexpr int ID_TRIES = 60;
 
 Entry meta_of(const fs::path& target) {
     Entry m = Entry::object();
-    m["title"] = utf8_path(target.filename());
-    m["file_path"] = utf8_path(target);
-    m["save_path"] = utf8_path(target);
+    m["title"] = path_utf8::utf8_path(target.filename());
+    m["file_path"] = path_utf8::utf8_path(target);
+    m["save_path"] = path_utf8::utf8_path(target);
     m["version"] = nullptr;
     m["image_path"] = nullptr;
     m["app"] = app_config::app_name() + " " + app_config::app_version();

@@ -8,6 +8,7 @@
 
 #include "core/geom/num.h"
 #include "core/services/backup_keep.h"
+#include "core/services/path_utf8.h"
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -57,7 +58,7 @@ int fault(testing::Step step, std::uint64_t written) {
 // ---------------------------------------------------------------- messages
 
 std::string message(const fs::path& target, std::string_view reason) {
-    return "Nie można zapisać pliku „" + utf8_path(target) + "”: " + std::string(reason) + ".";
+    return "Nie można zapisać pliku „" + path_utf8::utf8_path(target) + "”: " + std::string(reason) + ".";
 }
 
 // What the system's error number says, in the user's words; empty for an
@@ -68,7 +69,7 @@ std::string os_reason(SaveFailure kind, int err, const fs::path& target) {
 #ifdef _WIN32
     switch (err) {
         case ERROR_PATH_NOT_FOUND:
-        case ERROR_INVALID_DRIVE: return "folder „" + utf8_path(target.parent_path()) + "” nie istnieje";
+        case ERROR_INVALID_DRIVE: return "folder „" + path_utf8::utf8_path(target.parent_path()) + "” nie istnieje";
         case ERROR_DISK_FULL:
         case ERROR_HANDLE_DISK_FULL: return "brak miejsca na dysku";
         case ERROR_FILE_TOO_LARGE: return "plik przekracza dopuszczalny rozmiar";
@@ -82,7 +83,7 @@ std::string os_reason(SaveFailure kind, int err, const fs::path& target) {
 #else
     switch (err) {
         case ENOENT:
-        case ENOTDIR: return "folder „" + utf8_path(target.parent_path()) + "” nie istnieje";
+        case ENOTDIR: return "folder „" + path_utf8::utf8_path(target.parent_path()) + "” nie istnieje";
         case ENOSPC:
         case EDQUOT: return "brak miejsca na dysku";
         // The process's file-size limit (ulimit -f) or the file system's
@@ -172,10 +173,10 @@ bool has_size(Fd f, std::uint64_t n, int& err) {
 }
 void remove_stale(const fs::path& target) {
     std::error_code ec;
-    const std::string prefix = "~" + utf8_path(target.filename()) + ".";
+    const std::string prefix = "~" + path_utf8::utf8_path(target.filename()) + ".";
     for (fs::directory_iterator it(target.parent_path().empty() ? fs::path(".") : target.parent_path(), ec), end;
          !ec && it != end; it.increment(ec)) {
-        const std::string name = utf8_path(it->path().filename());
+        const std::string name = path_utf8::utf8_path(it->path().filename());
         if (name.size() <= prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0 ||
             !name.ends_with(".tmp"))
             continue;
@@ -277,10 +278,10 @@ bool has_size(Fd f, std::uint64_t n, int& err) {
 // names the file that was locked.
 void remove_stale(const fs::path& target) {
     std::error_code ec;
-    const std::string prefix = "~" + utf8_path(target.filename()) + ".";
+    const std::string prefix = "~" + path_utf8::utf8_path(target.filename()) + ".";
     const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = utf8_path(it->path().filename());
+        const std::string name = path_utf8::utf8_path(it->path().filename());
         if (name.size() <= prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0 ||
             !name.ends_with(".tmp"))
             continue;
@@ -470,7 +471,7 @@ SaveResult write_direct(const fs::path& target, const fs::path& real, const Prod
     }
     bool explained = false;
     const std::string reason = reason_of(SaveFailure::Write, err, target, explained) +
-                               "; poprzednia treść pliku jest zachowana w „" + utf8_path(kept.copy()) +
+                               "; poprzednia treść pliku jest zachowana w „" + path_utf8::utf8_path(kept.copy()) +
                                "” i zostanie zaproponowana do przywrócenia";
     throw SaveError(SaveFailure::Write, err, message(target, reason), reason, explained);
 }
@@ -495,19 +496,11 @@ bool SaveError::held_elsewhere() const {
 #endif
 }
 
-fs::path fs_path(std::string_view utf8) {
-    return fs::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
-}
-
-std::string utf8_path(const fs::path& p) {
-    const std::u8string s = p.u8string();
-    return std::string(s.begin(), s.end());
-}
-
 void remove_stale_temps(const fs::path& target) { remove_stale(target); }
 
 fs::path temp_path(const fs::path& target) {
-    return target.parent_path() / fs_path("~" + utf8_path(target.filename()) + "." + pid_text() + ".tmp");
+    return target.parent_path() /
+           path_utf8::fs_path("~" + path_utf8::utf8_path(target.filename()) + "." + pid_text() + ".tmp");
 }
 
 SaveResult safe_write(const fs::path& target, const Producer& produce, const SaveOptions& options) {

@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "core/services/backup.h"
+#include "core/services/path_utf8.h"
 #include "fileio/dxf/bigmem.h"
 #include "fileio/dxf/codepage.h"
 #include "fileio/dxf/versions.h"
@@ -998,9 +999,8 @@ void NewDocument::save_file(const std::string& path) const {
     // The program's one safe-save routine: the file is streamed to a
     // temporary file beside the target, synced and renamed over it.
     try {
-        backup::safe_write(backup::fs_path(path), [this](backup::Sink& s) {
-            write([&s](std::string_view piece) { s.write(piece); });
-        });
+        backup::safe_write(path_utf8::fs_path(path),
+                           [this](backup::Sink& s) { write([&s](std::string_view piece) { s.write(piece); }); });
     } catch (const backup::SaveError& e) {
         throw DxfError(e.what());
     }

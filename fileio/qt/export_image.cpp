@@ -16,6 +16,7 @@
 #include "core/model/finite_entity.h"
 #include "core/model/linetypes.h"
 #include "core/services/backup.h"
+#include "core/services/path_utf8.h"
 #include "fileio/sheet_layout.h"
 
 namespace vm::export_image {
@@ -90,7 +91,7 @@ std::string cannot_save(const std::string& path) { return "Nie można zapisać: 
 // message names the file and why (read-only, no room on the disk, ...).
 void commit(const std::string& path, const QByteArray& bytes) {
     try {
-        backup::safe_write(backup::fs_path(path),
+        backup::safe_write(path_utf8::fs_path(path),
                            std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     } catch (const backup::SaveError& e) {
         throw ImageExportError(e.what());

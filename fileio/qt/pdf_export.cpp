@@ -10,6 +10,7 @@
 
 #include "core/model/document.h"
 #include "core/services/backup.h"
+#include "core/services/path_utf8.h"
 #include "fileio/qt/pdf_deflate.h"
 #include "fileio/qt/sheet_page.h"
 #include "fileio/sheet_layout.h"
@@ -28,7 +29,8 @@ namespace {
 // replaced for no reason given, gets pdf_write_message.
 void commit(const std::string& path, const QByteArray& bytes) {
     try {
-        backup::safe_write(backup::fs_path(path), std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        backup::safe_write(path_utf8::fs_path(path),
+                           std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     } catch (const backup::SaveError& e) {
         const bool unexplained = e.kind() == backup::SaveFailure::Create || e.kind() == backup::SaveFailure::Replace;
         if (e.held_elsewhere() || (unexplained && !e.explained())) throw PdfWriteError(pdf_write_message(path));

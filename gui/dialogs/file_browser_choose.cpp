@@ -11,7 +11,7 @@
 #include <system_error>
 
 #include "core/geom/num.h"
-#include "core/services/backup.h"
+#include "core/services/path_utf8.h"
 #include "core/services/recent.h"
 #include "gui/dialogs/file_browser.h"
 #include "gui/widgets/boxes.h"
@@ -235,7 +235,7 @@ std::optional<QString> FileBrowserDialog::create_folder(const QString& name) {
         return std::nullopt;
     }
     std::error_code ec;
-    if (!std::filesystem::create_directory(backup::fs_path(p.toStdString()), ec) || ec) {
+    if (!std::filesystem::create_directory(path_utf8::fs_path(p.toStdString()), ec) || ec) {
         const QString why = ec ? QString::fromLocal8Bit(ec.message()) : QString();
         boxes::critical(this, qs(NEW_FOLDER), "Nie udało się utworzyć folderu:\n" + p + "\n\n" + why);
         return std::nullopt;

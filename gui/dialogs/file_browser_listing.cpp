@@ -21,7 +21,7 @@
 #include <system_error>
 
 #include "core/geom/num.h"
-#include "core/services/backup.h"
+#include "core/services/path_utf8.h"
 #include "core/services/recent.h"
 #include "gui/dialogs/file_browser.h"
 #include "gui/thumbs/thumb_loader.h"
@@ -84,10 +84,10 @@ void FileBrowserDialog::load_entries() {
     access_note_.clear();
     if (!showing_list()) {
         std::error_code ec;
-        fs::directory_iterator it(backup::fs_path(cur_dir_.value_or(QString()).toStdString()), ec);
+        fs::directory_iterator it(path_utf8::fs_path(cur_dir_.value_or(QString()).toStdString()), ec);
         if (ec) access_note_ = "Brak dostępu do folderu: " + QString::fromLocal8Bit(ec.message());
         for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
-            const QString name = QString::fromStdString(backup::utf8_path(it->path().filename()));
+            const QString name = QString::fromStdString(path_utf8::utf8_path(it->path().filename()));
             if (hidden_name(name)) continue;
             std::error_code e;
             const fs::file_status st = it->status(e);
@@ -102,7 +102,7 @@ void FileBrowserDialog::load_entries() {
                 if (e) continue;
                 entry.size = static_cast<long long>(size);
             }
-            entry.path = QDir::toNativeSeparators(QString::fromStdString(backup::utf8_path(it->path())));
+            entry.path = QDir::toNativeSeparators(QString::fromStdString(path_utf8::utf8_path(it->path())));
             entry.name = name;
             entry.mtime = file_seconds(t);
             entries_.push_back(std::move(entry));
@@ -118,7 +118,7 @@ void FileBrowserDialog::load_entries() {
             if (mode_ != BrowserMode::Folder && !exts_.contains(ext_of(entry.path))) continue;
             entry.name = last_component(entry.path);
             std::error_code e;
-            const fs::path f = backup::fs_path(p);
+            const fs::path f = path_utf8::fs_path(p);
             const bool file = fs::is_regular_file(f, e);
             const fs::file_time_type t = file ? fs::last_write_time(f, e) : fs::file_time_type{};
             const std::uintmax_t size = file && !e ? fs::file_size(f, e) : 0;

@@ -10,7 +10,7 @@
 #include <system_error>
 
 #include "core/geom/num.h"
-#include "core/services/backup.h"
+#include "core/services/path_utf8.h"
 #include "core/services/recent.h"
 #include "fileio/dxf_writer.h"
 #include "fileio/import_dispatch.h"
@@ -126,7 +126,7 @@ double file_seconds(std::filesystem::file_time_type t) {
 
 std::optional<double> modified_seconds(const QString& path) {
     std::error_code ec;
-    const auto t = std::filesystem::last_write_time(backup::fs_path(path.toStdString()), ec);
+    const auto t = std::filesystem::last_write_time(path_utf8::fs_path(path.toStdString()), ec);
     if (ec) return std::nullopt;
     return file_seconds(t);
 }

@@ -21,6 +21,7 @@
 #include "core/services/backup.h"
 #include "core/services/errlog.h"
 #include "core/services/errors.h"
+#include "core/services/path_utf8.h"
 #include "fileio/backup_dxf.h"
 #include "fileio/dxf_writer.h"
 #include "fileio/writers/plt/plt_writer.h"
@@ -263,7 +264,7 @@ bool SaveAsDialog::write(const QString& path) {
                     throw UserError(std::string(empty));
                 // The previous file kept as .bak at every DXF save-as, contours only too.
                 if (widgets::setting_on(*widgets::open_settings(), "backup/bak", true))
-                    backup::make_bak(backup::fs_path(p));
+                    backup::make_bak(path_utf8::fs_path(p));
                 warnings = backup::safe_export(doc_, p, version(), ch_contours_->isChecked());
                 info = qs(dxf_writer::version_label(version()));
                 if (backup::written_direct(warnings)) info += " · " + qs(backup::DIRECT_SAVE_WARNING);

@@ -26,6 +26,7 @@
 #include "core/services/errlog.h"
 #include "core/services/errors.h"
 #include "core/services/path_json.h"
+#include "core/services/path_utf8.h"
 #include "fileio/backup_dxf.h"
 #include "fileio/dxf_writer.h"
 #include "fileio/import_dispatch.h"
@@ -69,7 +70,7 @@ std::string unique_session_id() {
 // The autosave folder as the notice names it.
 std::string autosave_folder_text() {
     try {
-        return backup::utf8_path(backup::backup_dir(false));
+        return path_utf8::utf8_path(backup::backup_dir(false));
     } catch (const std::exception&) {  // no data folder: named as configured
         return std::string(backup::BACKUP_DIR);
     }
@@ -81,7 +82,7 @@ bool ends_with_dxf(const std::string& p) {
 
 Json text_or_null(const std::optional<std::string>& s) { return s ? Json(*s) : Json(nullptr); }
 std::optional<std::string> path_text(const std::optional<std::filesystem::path>& p) {
-    return p ? std::optional<std::string>(backup::utf8_path(*p)) : std::nullopt;
+    return p ? std::optional<std::string>(path_utf8::utf8_path(*p)) : std::nullopt;
 }
 
 // What stops the copies, in the user's words, and what tells one cause from
@@ -114,7 +115,8 @@ bool AutosaveSession::take_lock() {
         if (!lock_) lock_.emplace(backup::lock_path(id_));
         if (lock_->acquire()) return true;
         if (!failure_logged_)
-            errlog::log_write("Blokada autozapisu: nie udało się zablokować pliku " + backup::utf8_path(lock_->path()) +
+            errlog::log_write("Blokada autozapisu: nie udało się zablokować pliku " +
+                                  path_utf8::utf8_path(lock_->path()) +
                                   " — kopie tego okna powstają bez blokady, blokada będzie ponawiana przed każdym "
                                   "zapisem.",
                               "WARN");
@@ -393,7 +395,7 @@ bool MainWindow::restore_autosave(const Json& entry) {
     t->save_version = nd.dxf_version;
     const std::string image = backup::entry_path(entry, "image_path");
     if (!image.empty())
-        t->image_path = backup::fs_path(image);
+        t->image_path = path_utf8::fs_path(image);
     else
         t->image_path.reset();
     t->doc().replace_contents(nd);
@@ -406,7 +408,7 @@ bool MainWindow::restore_autosave(const Json& entry) {
 
 void MainWindow::show_backup_folder() {
     try {
-        desktop::open_url(QUrl::fromLocalFile(QString::fromStdString(backup::utf8_path(backup::backup_dir(true)))));
+        desktop::open_url(QUrl::fromLocalFile(QString::fromStdString(path_utf8::utf8_path(backup::backup_dir(true)))));
     } catch (const std::exception&) {  // the data folder cannot be made
         errlog::log_exception("Folder autozapisu");
     }

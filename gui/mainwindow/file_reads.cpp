@@ -19,6 +19,7 @@
 
 #include "core/model/document.h"
 #include "core/services/backup.h"
+#include "core/services/path_utf8.h"
 #include "core/services/read_progress.h"
 #include "core/services/recent.h"
 #include "gui/canvas/canvas.h"
@@ -34,7 +35,7 @@ namespace vm {
 
 namespace {
 
-QString qpath(const std::filesystem::path& p) { return QString::fromStdString(backup::utf8_path(p)); }
+QString qpath(const std::filesystem::path& p) { return QString::fromStdString(path_utf8::utf8_path(p)); }
 
 // Why a picture could not be read. Only a regular file is asked again (a
 // pipe under a picture's name would hold the reader for ever); the failure
@@ -58,7 +59,7 @@ QString picture_refusal(const QString& name) {
 DrawingRead read_drawing(const std::filesystem::path& path) {
     DrawingRead out;
     out.stamp = backup::file_stamp(path);
-    out.imported = import_dispatch::import_any(backup::utf8_path(path));
+    out.imported = import_dispatch::import_any(path_utf8::utf8_path(path));
     // The pictures under the drawing are part of reading it: decoded here,
     // not at the first paint on the window's thread.
     for (const Underlay& u : out.imported.doc->underlays) {
@@ -83,7 +84,7 @@ std::optional<PictureRead> read_picture(const std::filesystem::path& path, QStri
     // reports the screen's when its file states none.
     const std::optional<double> dpi = dpi_from_dpm(thumbs::stated_dpm(name));
     Underlay& u = out.underlay;
-    u.path = recent::absolute_path(backup::utf8_path(path));
+    u.path = recent::absolute_path(path_utf8::utf8_path(path));
     u.x = 0.0;
     u.y = 0.0;
     u.width = dpi_width_mm(out.image.width(), dpi);

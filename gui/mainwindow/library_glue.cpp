@@ -16,8 +16,8 @@
 #include "core/library/folder.h"
 #include "core/model/document.h"
 #include "core/services/app_config.h"
-#include "core/services/backup.h"
 #include "core/services/errlog.h"
+#include "core/services/path_utf8.h"
 #include "fileio/selection_export.h"
 #include "gui/canvas/canvas.h"
 #include "gui/canvas/clipboard.h"
@@ -32,8 +32,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-QString qpath(const fs::path& p) { return QString::fromStdString(backup::utf8_path(p)); }
-fs::path fs_of(const QString& s) { return backup::fs_path(s.toStdString()); }
+QString qpath(const fs::path& p) { return QString::fromStdString(path_utf8::utf8_path(p)); }
+fs::path fs_of(const QString& s) { return path_utf8::fs_path(s.toStdString()); }
 
 // The setting of the folder the user chose.
 constexpr std::string_view LIB_DIR_KEY = "lib_dir";
@@ -91,7 +91,7 @@ void MainWindow::lib_add_selection(const std::filesystem::path& folder) {
     std::error_code ec;
     fs::create_directories(folder, ec);
     const fs::path proposed =
-        folder / backup::fs_path(selection_export::suggest_name(doc(), ids, part_name, false) + ".dxf");
+        folder / path_utf8::fs_path(selection_export::suggest_name(doc(), ids, part_name, false) + ".dxf");
 
     dialogs::SaveFileArgs a;
     a.start = qpath(proposed);

@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 #include "core/services/backup.h"
+#include "core/services/path_utf8.h"
 #include "gui/canvas/canvas.h"
 #include "gui/cmdline/command_line.h"
 #include "gui/crash.h"
@@ -99,11 +100,12 @@ constexpr Switch SWITCHES[] = {
              reading::testing::set_slow(SLOW_READ);
              return;
          }
-         reading::testing::hold_reads_until(backup::fs_path(gate), [](const std::filesystem::path& read, bool stopped) {
-             std::fprintf(stderr, "%s: odczyt „%s” %s\n", READ_GATE_ENV.data(),
-                          backup::utf8_path(read.filename()).c_str(),
-                          stopped ? "przerwany przed otwarciem bramki" : "puszczony dalej");
-         });
+         reading::testing::hold_reads_until(
+             path_utf8::fs_path(gate), [](const std::filesystem::path& read, bool stopped) {
+                 std::fprintf(stderr, "%s: odczyt „%s” %s\n", READ_GATE_ENV.data(),
+                              path_utf8::utf8_path(read.filename()).c_str(),
+                              stopped ? "przerwany przed otwarciem bramki" : "puszczony dalej");
+             });
      },
      true},
     {"write",

@@ -17,8 +17,8 @@
 #include <malloc.h>
 #endif
 
-#include "core/services/backup.h"
 #include "core/services/errlog.h"
+#include "core/services/path_utf8.h"
 #include "core/services/read_progress.h"
 #include "core/services/throw_trace.h"
 #include "gui/crash.h"
@@ -138,7 +138,7 @@ FileRead::~FileRead() {
     wait();
 }
 
-QString FileRead::name() const { return QString::fromStdString(backup::utf8_path(path_.filename())); }
+QString FileRead::name() const { return QString::fromStdString(path_utf8::utf8_path(path_.filename())); }
 
 bool FileRead::stopping() const { return control_->stopping(); }
 

@@ -16,7 +16,7 @@
 #include "core/geom/utf8.h"
 #include "core/model/document.h"
 #include "core/model/underlay.h"
-#include "core/services/backup.h"
+#include "core/services/path_utf8.h"
 #include "fileio/dxf_reader.h"
 #include "fileio/import_dispatch.h"
 #include "gui/thumbs/image_refusal.h"
@@ -144,7 +144,7 @@ Built build_info(const QString& path) {
     Result& r = b.result;
     try {
         std::error_code ec;
-        const std::uintmax_t size = std::filesystem::file_size(backup::fs_path(path.toStdString()), ec);
+        const std::uintmax_t size = std::filesystem::file_size(path_utf8::fs_path(path.toStdString()), ec);
         if (!ec && size > MAX_FILE_BYTES)
             r.info.error = "duży plik (" + num::fixed(double(size) / 1e6, 0) + " MB) — podgląd po otwarciu";
         else if (import_dispatch::is_image(path.toStdString()))

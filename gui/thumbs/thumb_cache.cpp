@@ -18,6 +18,7 @@
 #include "core/geom/num.h"
 #include "core/services/backup.h"
 #include "core/services/json_in.h"
+#include "core/services/path_utf8.h"
 #include "core/services/recent.h"
 
 namespace vm::thumbs {
@@ -30,7 +31,7 @@ namespace {
 // A record is a few hundred bytes; anything far larger is not one of ours.
 constexpr std::uintmax_t MAX_RECORD_BYTES = 1u << 20;
 
-fs::path file_path(const QString& path) { return backup::fs_path(path.toStdString()); }
+fs::path file_path(const QString& path) { return path_utf8::fs_path(path.toStdString()); }
 
 std::optional<std::string> text_of(const Json& j, const char* key, bool& bad) {
     const auto it = j.find(key);
@@ -181,7 +182,7 @@ std::uint64_t prune(const fs::path& dir, std::uint64_t limit, std::uint64_t keep
         if (fe) continue;
         const fs::file_time_type time = it->last_write_time(fe);
         if (fe) continue;
-        const std::string name = backup::utf8_path(it->path().filename());
+        const std::string name = path_utf8::utf8_path(it->path().filename());
         Record& r = records[name.substr(0, name.find('.'))];
         r.time = std::max(r.time, time);
         r.bytes += size;
@@ -301,7 +302,7 @@ std::optional<Result> load_record(const std::string& key) {
     if (!info) return std::nullopt;
     Result r{QImage(), std::move(*info)};
     if (r.info.ok) {
-        r.image = QImage(QString::fromStdString(backup::utf8_path(dir / (key + ".png"))), "PNG");
+        r.image = QImage(QString::fromStdString(path_utf8::utf8_path(dir / (key + ".png"))), "PNG");
         if (r.image.isNull()) return std::nullopt;
     }
     return r;

@@ -25,6 +25,7 @@
 
 #include "core/model/document.h"
 #include "core/services/backup.h"
+#include "core/services/path_utf8.h"
 #include "fileio/backup_dxf.h"
 #include "tools/probe/convert.h"
 #include "tools/probe/data_arg.h"
@@ -67,7 +68,7 @@ Json scan() {
     std::vector<std::string> files;
     std::error_code ec;
     for (const auto& f : fs::directory_iterator(backup::backup_dir(false), ec))
-        files.push_back(backup::utf8_path(f.path().filename()));
+        files.push_back(path_utf8::utf8_path(f.path().filename()));
     std::sort(files.begin(), files.end());
     return Json{{"sessions", std::move(sessions)}, {"stray_locks", backup::stray_locks()}, {"files", files}};
 }
@@ -88,7 +89,7 @@ int run_autosave(Args& a) {
             i += 4;
             const fs::path dxf = backup::write_autosave(session, static_cast<int>(key), *doc, meta);
             s["session"] = session;
-            s["dxf"] = backup::utf8_path(dxf);
+            s["dxf"] = path_utf8::utf8_path(dxf);
         } else if (op == "lock") {
             const std::string& session = a.at(++i);
             backup::SessionLock lock(backup::lock_path(session));
@@ -97,10 +98,10 @@ int run_autosave(Args& a) {
         } else if (op == "scan") {
             s.update(scan());
         } else if (op == "describe") {
-            const fs::path file = backup::fs_path(a.at(++i));
+            const fs::path file = path_utf8::fs_path(a.at(++i));
             std::ifstream in(file, std::ios::binary);
             const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-            const std::optional<backup::Entry> e = backup::entry_of(text, backup::utf8_path(file.stem()));
+            const std::optional<backup::Entry> e = backup::entry_of(text, path_utf8::utf8_path(file.stem()));
             s["entry"] = e ? entry_json(*e) : Json();
             s["text"] = e ? Json(backup::describe(*e)) : Json();
         } else if (op == "export") {
@@ -108,9 +109,9 @@ int run_autosave(Args& a) {
             const std::string out = a.at(i + 2);
             const std::string version = a.at(i + 3);
             i += 3;
-            const std::optional<fs::path> bak = backup::make_bak(backup::fs_path(out));
+            const std::optional<fs::path> bak = backup::make_bak(path_utf8::fs_path(out));
             s["out"] = out;
-            s["bak"] = bak ? Json(backup::utf8_path(*bak)) : Json();
+            s["bak"] = bak ? Json(path_utf8::utf8_path(*bak)) : Json();
             s["warnings"] = backup::safe_export(*doc, out, version);
         } else {
             throw UsageError("unknown step: " + op);
@@ -118,7 +119,7 @@ int run_autosave(Args& a) {
         steps.push_back(std::move(s));
     }
     Json out;
-    out["folder"] = backup::utf8_path(backup::backup_dir(false));
+    out["folder"] = path_utf8::utf8_path(backup::backup_dir(false));
     out["steps"] = std::move(steps);
     print_json(out);
     return 0;

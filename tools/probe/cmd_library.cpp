@@ -5,7 +5,7 @@
 #include "core/geom/num.h"
 #include "core/library/families.h"
 #include "core/library/folder.h"
-#include "core/services/backup.h"
+#include "core/services/path_utf8.h"
 #include "fileio/library_dxf.h"
 #include "probe.h"
 
@@ -28,17 +28,17 @@ int run_library(Args& a) {
     const std::string what = a.size() > 0 ? a.at(0) : std::string();
     if (what == "folder" && a.size() == 2) {
         std::optional<std::filesystem::path> docs;
-        if (auto d = a.option("documents")) docs = backup::fs_path(*d);
-        const library::Resolved r = library::resolve_folder(backup::fs_path(a.at(1)),
-                                                            backup::fs_path(a.option("configured").value_or("")), docs);
-        print_json(Json{{"folder", backup::utf8_path(r.folder)}, {"note", r.note}});
+        if (auto d = a.option("documents")) docs = path_utf8::fs_path(*d);
+        const library::Resolved r = library::resolve_folder(
+            path_utf8::fs_path(a.at(1)), path_utf8::fs_path(a.option("configured").value_or("")), docs);
+        print_json(Json{{"folder", path_utf8::utf8_path(r.folder)}, {"note", r.note}});
         return 0;
     }
     if (what == "scan" && a.size() == 2) {
         Json out = Json::array();
-        for (const auto& [cat, files] : library::scan_folder(backup::fs_path(a.at(1)))) {
+        for (const auto& [cat, files] : library::scan_folder(path_utf8::fs_path(a.at(1)))) {
             Json f = Json::array();
-            for (const auto& p : files) f.push_back(backup::utf8_path(p));
+            for (const auto& p : files) f.push_back(path_utf8::utf8_path(p));
             out.push_back(Json{{"category", cat}, {"files", f}});
         }
         print_json(out);
@@ -76,7 +76,7 @@ int run_library(Args& a) {
         return 0;
     }
     if (what == "dxf" && a.size() == 2) {
-        print_json(part_json(library::load_dxf_part(backup::fs_path(a.at(1)))));
+        print_json(part_json(library::load_dxf_part(path_utf8::fs_path(a.at(1)))));
         return 0;
     }
     throw UsageError("library folder|scan|part|dxf ...");

@@ -25,6 +25,7 @@
 #include "core/services/backup.h"
 #include "core/services/errors.h"
 #include "core/services/json_in.h"
+#include "core/services/path_utf8.h"
 #include "tools/probe/convert.h"
 #include "tools/probe/probe.h"
 
@@ -185,7 +186,7 @@ Json parsed(const std::string& text) {
 Json write_json(Document& doc, const std::string& out, Args&) {
     const std::string count = num::int_text(static_cast<long long>(doc.entities.size()));
     const std::string text = document_json(doc, "Zapisano " + count + " obiektów").dump() + "\n";
-    backup::safe_write(backup::fs_path(out), text);
+    backup::safe_write(path_utf8::fs_path(out), text);
     Json j;
     j["out"] = out;
     j["entities"] = doc.entities.size();

@@ -13,6 +13,7 @@
 #include "core/model/linetypes.h"
 #include "core/services/backup.h"
 #include "core/services/errors.h"
+#include "core/services/path_utf8.h"
 #include "fileio/writers/empty_drawing.h"
 
 namespace vm::plt {
@@ -213,7 +214,7 @@ std::string chunks(const std::vector<std::string>& cmds) {
 void save_file(const std::string& path, const std::string& bytes) {
     // The program's one safe save: the old file stays whole on any failure
     // and its SaveError already names the file in Polish.
-    backup::safe_write(backup::fs_path(path), bytes);
+    backup::safe_write(path_utf8::fs_path(path), bytes);
 }
 
 }  // namespace

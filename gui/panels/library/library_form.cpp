@@ -16,7 +16,7 @@
 
 #include "core/geom/num.h"
 #include "core/library/families.h"
-#include "core/services/backup.h"
+#include "core/services/path_utf8.h"
 #include "gui/panels/library/library_panel.h"
 #include "gui/panels/library/render_thumb.h"
 
@@ -154,8 +154,8 @@ LibraryPanel::Current LibraryPanel::current_entities() {
         }
         part = library::build(*item, v);
     } else {
-        const std::filesystem::path path = backup::fs_path(sel_->value.toStdString());
-        out.name = QString::fromStdString(backup::utf8_path(path.stem()));
+        const std::filesystem::path path = path_utf8::fs_path(sel_->value.toStdString());
+        out.name = QString::fromStdString(path_utf8::utf8_path(path.stem()));
         const FilePart f = file_part();
         if (f.loading) {
             out.loading = true;

@@ -3,7 +3,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "core/services/backup.h"
+#include "core/services/path_utf8.h"
 #include "gui/panels/library/library_panel.h"
 #include "gui/widgets/boxes.h"
 
@@ -16,7 +16,7 @@ QString qstr(std::string_view s) { return QString::fromUtf8(s.data(), static_cas
 }  // namespace
 
 void LibraryPanel::show_help() {
-    const QString folder = QString::fromStdString(backup::utf8_path(folder_)).toHtmlEscaped();
+    const QString folder = QString::fromStdString(path_utf8::utf8_path(folder_)).toHtmlEscaped();
     const QString text =
         "<b>Własne części DXF</b><br>"
         "Wrzuć pliki .dxf do folderu biblioteki (przycisk z folderem). Podfoldery = kategorie.<br>"

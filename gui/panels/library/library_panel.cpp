@@ -15,7 +15,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "core/services/backup.h"
+#include "core/services/path_utf8.h"
 #include "gui/reading/file_read.h"
 #include "gui/theme.h"
 #include "gui/widgets/desktop.h"
@@ -132,7 +132,7 @@ LibraryPanel::LibraryPanel(const std::filesystem::path& folder, QWidget* parent)
 
     connect(search_, &QLineEdit::textChanged, this, [this] { apply_search(); });
     connect(add, &QToolButton::clicked, this,
-            [this] { emit add_selection_requested(QString::fromStdString(backup::utf8_path(current_folder()))); });
+            [this] { emit add_selection_requested(QString::fromStdString(path_utf8::utf8_path(current_folder()))); });
     connect(open, &QToolButton::clicked, this, [this] { open_folder(); });
     connect(again, &QToolButton::clicked, this, [this] { refresh(); });
     connect(help, &QToolButton::clicked, this, [this] { show_help(); });
@@ -168,7 +168,7 @@ void LibraryPanel::open_folder() {
     // A folder that cannot be made is an unexpected error of the program's
     // own handling, not a silent no-op.
     std::filesystem::create_directories(folder_);
-    desktop::open_url(QUrl::fromLocalFile(QString::fromStdString(backup::utf8_path(folder_))));
+    desktop::open_url(QUrl::fromLocalFile(QString::fromStdString(path_utf8::utf8_path(folder_))));
 }
 
 void LibraryPanel::resizeEvent(QResizeEvent* e) {

@@ -13,7 +13,7 @@
 
 #include <system_error>
 
-#include "core/services/backup.h"
+#include "core/services/path_utf8.h"
 #include "gui/panels/library/library_panel.h"
 #include "gui/reading/file_read.h"
 
@@ -33,7 +33,7 @@ struct LibraryPanel::PartRead {
 
 LibraryPanel::FilePart LibraryPanel::file_part() {
     FilePart out;
-    const std::filesystem::path path = backup::fs_path(sel_->value.toStdString());
+    const std::filesystem::path path = path_utf8::fs_path(sel_->value.toStdString());
     std::error_code ec;
     const auto mtime = std::filesystem::last_write_time(path, ec);
     // Gone since the scan: nothing to read.
@@ -51,7 +51,7 @@ LibraryPanel::FilePart LibraryPanel::file_part() {
             out.error = qstr(LIB_READ_FAILED) + *outcome_->error;
         else
             out.error =
-                "Przerwano wczytywanie pliku " + QString::fromStdString(backup::utf8_path(path.filename())) + ".";
+                "Przerwano wczytywanie pliku " + QString::fromStdString(path_utf8::utf8_path(path.filename())) + ".";
         return out;
     }
     start_read(path);
@@ -94,7 +94,7 @@ void LibraryPanel::read_ended(reading::End end, const QString& error) {
     // The row may have changed meanwhile: the preview is of the row now.
     update_preview();
     if (insert && end == reading::End::Done && sel_ && sel_->kind == "f" &&
-        backup::fs_path(sel_->value.toStdString()) == result->path)
+        path_utf8::fs_path(sel_->value.toStdString()) == result->path)
         insert_current();
 }
 

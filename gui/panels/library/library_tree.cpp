@@ -14,7 +14,7 @@
 
 #include "core/library/families.h"
 #include "core/library/folder.h"
-#include "core/services/backup.h"
+#include "core/services/path_utf8.h"
 #include "gui/panels/library/library_panel.h"
 #include "gui/panels/library/render_thumb.h"
 #include "gui/widgets/icons.h"
@@ -26,7 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 
 QString qstr(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-QString qpath(const fs::path& p) { return QString::fromStdString(backup::utf8_path(p)); }
+QString qpath(const fs::path& p) { return QString::fromStdString(path_utf8::utf8_path(p)); }
 
 std::optional<LibEntry> entry_of(const QTreeWidgetItem* item) {
     if (!item) return std::nullopt;
@@ -114,8 +114,8 @@ void LibraryPanel::fill_tree() {
             // " / " between the names of nested folders turns back into the separator.
             std::string rest = cat;
             for (std::size_t at; (at = rest.find(" / ")) != std::string::npos; rest.erase(0, at + 3))
-                dir /= backup::fs_path(rest.substr(0, at));
-            dir /= backup::fs_path(rest);
+                dir /= path_utf8::fs_path(rest.substr(0, at));
+            dir /= path_utf8::fs_path(rest);
             parent = new QTreeWidgetItem(mine, QStringList{qstr(cat)});
             parent->setFlags(Qt::ItemIsEnabled);
             parent->setData(0, LIB_FOLDER_ROLE, qpath(dir));
@@ -142,8 +142,8 @@ bool LibraryPanel::select_data(const LibEntry& data) {
     const auto same = [&](const std::optional<LibEntry>& e) {
         if (!e || e->kind != data.kind) return false;
         if (e->kind != "f") return e->value == data.value;
-        return backup::fs_path(e->value.toStdString()).lexically_normal() ==
-               backup::fs_path(data.value.toStdString()).lexically_normal();
+        return path_utf8::fs_path(e->value.toStdString()).lexically_normal() ==
+               path_utf8::fs_path(data.value.toStdString()).lexically_normal();
     };
     QTreeWidgetItem* found = nullptr;
     for (int i = 0; i < tree_->topLevelItemCount() && !found; ++i)
@@ -165,9 +165,9 @@ bool LibraryPanel::select_data(const LibEntry& data) {
 std::filesystem::path LibraryPanel::current_folder() const {
     for (const QTreeWidgetItem* it = tree_->currentItem(); it; it = it->parent()) {
         if (const auto e = entry_of(it); e && e->kind == "f")
-            return backup::fs_path(e->value.toStdString()).parent_path();
+            return path_utf8::fs_path(e->value.toStdString()).parent_path();
         const QVariant dir = it->data(0, LIB_FOLDER_ROLE);
-        if (dir.isValid()) return backup::fs_path(dir.toString().toStdString());
+        if (dir.isValid()) return path_utf8::fs_path(dir.toString().toStdString());
     }
     return folder_;
 }
