@@ -9,14 +9,18 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "gui/crash.h"
 
 namespace vm::halvern::net {
+
+class JobRelay;
 
 namespace {
 
@@ -39,9 +43,17 @@ struct Cancel {
 // The job whose thread is running here (none on threads that are no job's).
 thread_local Cancel* current_cancel = nullptr;
 
+// A job's thread is a joinable std::thread rather than a QThread: waiting for
+// a QThread ends when its function returns, before the thread exits and the
+// libraries release what they keep per thread (the TLS library's error queue
+// and random generators). Joined, the thread is gone with all of it, so a
+// process that ends right after `shutdown` leaves nothing half released.
+// Qt adopts the thread for the request's sockets and event loop.
 struct Job {
-    QThread* thread;
+    std::thread thread;
     std::shared_ptr<Cancel> cancel;
+    std::shared_ptr<std::atomic<bool>> finished;
+    JobRelay* relay;  // lives in the GUI thread, deleted there once the thread is joined
 };
 
 struct Jobs {
@@ -56,25 +68,25 @@ Jobs& jobs() {
     return *j;
 }
 
-// Threads that have ended are waited for and deleted (GUI thread).
+// Joins a job's thread and deletes its relay (GUI thread).
+void end_job(Job& j);
+
+// Threads that have ended are joined (GUI thread).
 void reap() {
-    std::vector<QThread*> done;
+    std::vector<Job> done;
     {
         std::lock_guard lock(jobs().m);
         auto& l = jobs().list;
         for (auto it = l.begin(); it != l.end();) {
-            if (it->thread->isFinished()) {
-                done.push_back(it->thread);
+            if (*it->finished) {
+                done.push_back(std::move(*it));
                 it = l.erase(it);
             } else {
                 ++it;
             }
         }
     }
-    for (QThread* t : done) {
-        t->wait();
-        delete t;
-    }
+    for (Job& j : done) end_job(j);
 }
 
 void post_routine() { shutdown(); }
@@ -88,6 +100,15 @@ class JobRelay : public QObject {
 signals:
     void done();
 };
+
+namespace {
+
+void end_job(Job& j) {
+    j.thread.join();
+    delete j.relay;
+}
+
+}  // namespace
 
 bool address_allowed(const QUrl& url) {
     if (!url.isValid() || url.host().isEmpty()) return false;
@@ -417,25 +438,22 @@ void start_job(const QString& thread_name, QObject* receiver, std::function<std:
         },
         Qt::QueuedConnection);
     auto cancel = std::make_shared<Cancel>();
-    QThread* t = QThread::create([relay, result, cancel, work = std::move(work)] {
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    std::thread t([thread_name, relay, result, cancel, finished, work = std::move(work)] {
+        QThread::currentThread()->setObjectName(thread_name);
         current_cancel = cancel.get();
         // Anything but the request's own failures goes to the crash handling.
         crash::guarded([&] { *result = work(); })();
         current_cancel = nullptr;
         emit relay->done();
-        delete relay;
+        *finished = true;
     });
-    t->setObjectName(thread_name);
-    relay->moveToThread(t);
-    {
-        std::lock_guard lock(jobs().m);
-        jobs().list.push_back(Job{t, cancel});
-        if (!jobs().post_routine) {
-            jobs().post_routine = true;
-            qAddPostRoutine(post_routine);
-        }
+    std::lock_guard lock(jobs().m);
+    jobs().list.push_back(Job{std::move(t), cancel, finished, relay});
+    if (!jobs().post_routine) {
+        jobs().post_routine = true;
+        qAddPostRoutine(post_routine);
     }
-    t->start();
 }
 
 void shutdown() {
@@ -445,16 +463,13 @@ void shutdown() {
         all.swap(jobs().list);
     }
     for (Job& j : all) j.cancel->abort();
-    for (Job& j : all) {
-        j.thread->wait();
-        delete j.thread;
-    }
+    for (Job& j : all) end_job(j);
 }
 
 int running_jobs() {
     std::lock_guard lock(jobs().m);
     int n = 0;
-    for (const Job& j : jobs().list) n += j.thread->isFinished() ? 0 : 1;
+    for (const Job& j : jobs().list) n += *j.finished ? 0 : 1;
     return n;
 }
 

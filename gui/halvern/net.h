@@ -7,8 +7,9 @@
 // only for a loopback host (the tests' local server stands in for the
 // site); no redirect to an address that breaks the rule, never from https
 // to http. A job's thread never outlives the application: `shutdown`
-// aborts every running request and waits for the threads, and the
-// application calls it on its way out (also registered as a post routine).
+// aborts every running request and joins the threads, so that what the
+// libraries keep per thread is released too, and the application calls it
+// on its way out (also registered as a post routine).
 //
 //   net::start_job("halvern-feedback", this, [fields] {
 //       auto outcome = ...net::fetch(req)...;         // on the worker thread
@@ -81,7 +82,8 @@ Reply fetch(const Request& request);
 // dropped when the receiver no longer exists. GUI thread only.
 void start_job(const QString& thread_name, QObject* receiver, std::function<std::function<void()>()> work);
 
-// Aborts every running request and waits for every job's thread. GUI thread.
+// Aborts every running request and joins every job's thread: when it
+// returns, the threads have exited. GUI thread.
 void shutdown();
 
 // Jobs whose threads are still running (tests).

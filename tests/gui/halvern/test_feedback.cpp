@@ -2,11 +2,15 @@
 // wire, the reply rules (byte-order mark, error status, lists and other
 // non-objects, cut replies), the error texts, HTTPS with a certificate that
 // is trusted or not, the address and redirect rules, and the abort of a
-// running send when the application ends.
+// running send when the application ends, with every job's thread gone.
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
 #include <QThread>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "gui/halvern/feedback.h"
 #include "gui/halvern/net.h"
@@ -251,7 +255,9 @@ TEST(NetAddress, AnAddressAgainstTheRuleFailsBeforeAnythingIsSent) {
 
 TEST_F(Feedback, TheTimeOutEndsAHeldReply) {
     halvern::net::Request r;
-    r.url = QUrl(QString::fromStdString(reply("hold=5000")));
+    // The server holds its reply far longer than any load could delay the
+    // client, so only the time-out can end the fetch.
+    r.url = QUrl(QString::fromStdString(reply("hold=60000")));
     r.timeout_ms = 200;
     try {
         halvern::net::fetch(r);
@@ -270,7 +276,8 @@ TEST_F(Feedback, EndingTheApplicationAbortsARunningSend) {
     QObject::connect(&w, &halvern::FeedbackWorker::done, [&](bool, const QString& m) { message = m; });
     w.run(fields());
     // Until the server has the request, so the abort meets a request in flight.
-    for (int i = 0; i < 500 && server().requests().empty(); ++i) QThread::msleep(10);
+    for (int i = 0; i < 2000 && server().requests().empty(); ++i) QThread::msleep(10);
+    ASSERT_FALSE(server().requests().empty()) << "the request never reached the server";
     server().forget();
     halvern::net::shutdown();  // what the application does on its way out
     EXPECT_EQ(halvern::net::running_jobs(), 0);
@@ -289,7 +296,7 @@ TEST_F(Feedback, AResultForAWorkerAlreadyGoneIsDropped) {
         QObject::connect(&w, &halvern::FeedbackWorker::done, [&] { delivered = true; });
         w.run(fields());
     }
-    for (int i = 0; i < 300 && halvern::net::running_jobs() > 0; ++i) QThread::msleep(10);
+    for (int i = 0; i < 2000 && halvern::net::running_jobs() > 0; ++i) QThread::msleep(10);
     QCoreApplication::processEvents();
     EXPECT_EQ(halvern::net::running_jobs(), 0);
     EXPECT_FALSE(delivered);
@@ -324,6 +331,37 @@ TEST_F(Feedback, SeveralSendsAtOnce) {
         EXPECT_TRUE((*spy)[0][0].toBool());
     }
     halvern::net::shutdown();
+    EXPECT_EQ(halvern::net::running_jobs(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Set by a job thread's thread-local object as the thread exits.
+std::atomic<bool> job_thread_released{false};
+
+struct JobThreadState {
+    ~JobThreadState() {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        job_thread_released = true;
+    }
+};
+
+// What libraries keep per thread (the TLS library's error queue and random
+// generators among them) is released as the thread exits, after the job's
+// function has returned. The application ends right after shutdown, so
+// shutdown returns only once every job's thread is gone: otherwise that
+// release races the end of the process and its state is lost.
+TEST(NetJobs, ShutdownReturnsOnceTheJobsThreadsHaveEnded) {
+    QObject receiver;
+    halvern::net::start_job("test-job", &receiver, []() -> std::function<void()> {
+        thread_local JobThreadState state;
+        (void)state;
+        return {};
+    });
+    halvern::net::shutdown();
+    EXPECT_TRUE(job_thread_released);
     EXPECT_EQ(halvern::net::running_jobs(), 0);
 }
 
