@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -166,6 +167,21 @@ protected:
             std::this_thread::sleep_for(250ms);
         } while (std::chrono::steady_clock::now() < end);
         return v;
+    }
+
+    // The screen, looked at every 250 ms until `done` holds for the look
+    // (or `limit` has passed): the last look in `shot`; whether it held.
+    bool wait_shot(QImage* shot, const std::function<bool(const QImage&)>& done,
+                   std::chrono::seconds limit = 20s) const {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        do {
+            std::this_thread::sleep_for(250ms);
+            if (const auto img = read_xwd(dir() / "fb" / "Xvfb_screen0")) {
+                *shot = *img;
+                if (done(*shot)) return true;
+            }
+        } while (std::chrono::steady_clock::now() < end);
+        return false;
     }
 
     // The window's place and size on the screen, as xdotool reads them.

@@ -29,15 +29,11 @@ TEST_F(ProgramStart, ALineWithALengthTypedOnTheDrawing) {
     const QRect area = QRect(a, b).normalized().adjusted(-150, -120, 150, 120);
     const QRgb ghost = qRgb(0xE8, 0x5C, 0x1C);
     long long white = 0, ghosts = 0;
-    const auto end = std::chrono::steady_clock::now() + 20s;
-    do {
-        std::this_thread::sleep_for(250ms);
-        if (const auto img = read_xwd(dir() / "fb" / "Xvfb_screen0")) {
-            shot = *img;
-            white = test::count_near(shot, area, qRgb(255, 255, 255), 3);
-            ghosts = test::count_near(shot, QRect(a, b).normalized(), ghost, 40);
-        }
-    } while ((white < 2000 || ghosts < 50) && std::chrono::steady_clock::now() < end);
+    wait_shot(&shot, [&](const QImage& look) {
+        white = test::count_near(look, area, qRgb(255, 255, 255), 3);
+        ghosts = test::count_near(look, QRect(a, b).normalized(), ghost, 40);
+        return white >= 2000 && ghosts >= 50;
+    });
     const fs::path png = save_shot(shot, "draw_line_length_field.png");
     EXPECT_GE(white, 2000) << png;  // two boxes of at least 76 × 34 px
     EXPECT_GE(ghosts, 50) << png;   // the ghost line towards the cursor
@@ -46,64 +42,77 @@ TEST_F(ProgramStart, ALineWithALengthTypedOnTheDrawing) {
     EXPECT_FALSE(wait_window(*p, " \\* — Vellomar 0\\.53 — Halvern$").empty()) << read_text(dir() / "program.err");
 }
 
-TEST_F(ProgramStart, AMoveWithADistanceTypedOnTheDrawing) {
+// The plate of examples/plate.dxf selected, M, the base point picked at the
+// canvas's middle and the cursor moved 240 px right and 180 px up: the move
+// waits for its second point. No program when the window never showed.
+struct MoveOnThePlate {
+    std::unique_ptr<test::Process> p;
+    std::string w;
+    CanvasView v;
+    QPoint a, b;
+};
+
+class MoveOnDisplay : public ProgramStart {
+protected:
+    MoveOnThePlate start_move() {
+        MoveOnThePlate m;
+        auto p = start_program({(fs::path(test::source_dir()) / "examples" / "plate.dxf").string()});
+        m.w = wait_window(*p, " — Vellomar 0\\.53 — Halvern$");
+        QImage shot;
+        if (m.w.empty()) return m;
+        m.v = wait_screen(3000, &shot);
+        if (m.v.canvas.width() <= 800) return m;
+        keys(m.w, "W S Z Return");
+        keys(m.w, "M Return");
+        m.a = m.v.canvas.center(), m.b = m.a + QPoint(240, -180);
+        xdotool("mousemove " + num::int_text(m.a.x()) + " " + num::int_text(m.a.y()) + " click 1");
+        xdotool("mousemove " + num::int_text(m.b.x()) + " " + num::int_text(m.b.y()));
+        m.p = std::move(p);
+        return m;
+    }
+};
+
+TEST_F(MoveOnDisplay, AMoveWithADistanceTypedOnTheDrawing) {
     // The plate selected, M, a base point, the cursor dragged away and 50
     // typed on the drawing: the ghost of the plate 50 mm towards the cursor,
     // the rubber line "Δ …" from the base, the "Odległość" box holding 50;
     // Enter moves the plate.
-    auto p = start_program({(fs::path(test::source_dir()) / "examples" / "plate.dxf").string()});
-    const std::string w = wait_window(*p, " — Vellomar 0\\.53 — Halvern$");
-    ASSERT_FALSE(w.empty()) << read_text(dir() / "program.err");
-    QImage shot;
-    const CanvasView v = wait_screen(3000, &shot);
-    ASSERT_GT(v.canvas.width(), 800);
-    keys(w, "W S Z Return");
-    keys(w, "M Return");
-    const QPoint a = v.canvas.center(), b = a + QPoint(240, -180);
-    xdotool("mousemove " + num::int_text(a.x()) + " " + num::int_text(a.y()) + " click 1");
-    xdotool("mousemove " + num::int_text(b.x()) + " " + num::int_text(b.y()));
+    const MoveOnThePlate m = start_move();
+    ASSERT_TRUE(m.p) << read_text(dir() / "program.err");
+    const std::string& w = m.w;
+    const QPoint a = m.a, b = m.b;
     keys(w, "5 0");
     // The box stands 30 px off the middle of the rubber line; the ghost is the
     // plate moved; the rubber line is dashed in the snap colour.
     const QRect around = QRect(a, b).normalized().adjusted(-120, -120, 120, 120);
     const QRgb ghost = qRgb(0xE8, 0x5C, 0x1C), snap = qRgb(0xFF, 0xB0, 0x00);
     long long white = 0, ghosts = 0, rubber = 0;
-    const auto end = std::chrono::steady_clock::now() + 20s;
-    do {
-        std::this_thread::sleep_for(250ms);
-        if (const auto img = read_xwd(dir() / "fb" / "Xvfb_screen0")) {
-            shot = *img;
-            white = test::count_near(shot, around, qRgb(255, 255, 255), 3);
-            ghosts = test::count_near(shot, v.canvas, ghost, 40);
-            rubber = test::count_near(shot, QRect(a, b).normalized(), snap, 40);
-        }
-    } while ((white < 2000 || ghosts < 500 || rubber < 40) && std::chrono::steady_clock::now() < end);
+    QImage shot;
+    wait_shot(&shot, [&](const QImage& look) {
+        white = test::count_near(look, around, qRgb(255, 255, 255), 3);
+        ghosts = test::count_near(look, m.v.canvas, ghost, 40);
+        rubber = test::count_near(look, QRect(a, b).normalized(), snap, 40);
+        return white >= 2000 && ghosts >= 500 && rubber >= 40;
+    });
     const fs::path png = save_shot(shot, "move_distance_field.png");
     EXPECT_GE(white, 2000) << png;  // the two boxes, each at least 76 × 34 px
     EXPECT_GE(ghosts, 500) << png;  // the plate's ghost
     EXPECT_GE(rubber, 40) << png;   // the rubber line and its label
     keys(w, "Return");
     // The move is one undo step: the window's title marks the drawing changed.
-    EXPECT_FALSE(wait_window(*p, " \\* — Vellomar 0\\.53 — Halvern$").empty()) << read_text(dir() / "program.err");
+    EXPECT_FALSE(wait_window(*m.p, " \\* — Vellomar 0\\.53 — Halvern$").empty()) << read_text(dir() / "program.err");
 }
 
-TEST_F(ProgramStart, ADistanceRefusedAtTheCursorIsReplacedByTheNextValueTyped) {
+TEST_F(MoveOnDisplay, ADistanceRefusedAtTheCursorIsReplacedByTheNextValueTyped) {
     // The plate selected, M, a base point, the cursor dragged away and
     // 3000000000 typed on the drawing: Enter refuses it (beyond the
     // drawing's range) and the "Odległość" box shows it selected at the
     // cursor; Shift pressed alone, as for a shifted character, then 50 and
     // Enter: the 50 replaces the refused text and the plate moves.
-    auto p = start_program({(fs::path(test::source_dir()) / "examples" / "plate.dxf").string()});
-    const std::string w = wait_window(*p, " — Vellomar 0\\.53 — Halvern$");
-    ASSERT_FALSE(w.empty()) << read_text(dir() / "program.err");
-    QImage shot;
-    const CanvasView v = wait_screen(3000, &shot);
-    ASSERT_GT(v.canvas.width(), 800);
-    keys(w, "W S Z Return");
-    keys(w, "M Return");
-    const QPoint a = v.canvas.center(), b = a + QPoint(240, -180);
-    xdotool("mousemove " + num::int_text(a.x()) + " " + num::int_text(a.y()) + " click 1");
-    xdotool("mousemove " + num::int_text(b.x()) + " " + num::int_text(b.y()));
+    const MoveOnThePlate m = start_move();
+    ASSERT_TRUE(m.p) << read_text(dir() / "program.err");
+    const std::string& w = m.w;
+    const QPoint a = m.a, b = m.b;
     keys(w, "3 0 0 0 0 0 0 0 0 0");
     // Around the middle of the rubber line, where the box stands once the
     // refused text no longer pushes the second point away: the selection
@@ -116,20 +125,17 @@ TEST_F(ProgramStart, ADistanceRefusedAtTheCursorIsReplacedByTheNextValueTyped) {
     const long long before = test::count_near(typed, around, selected, 12);
     keys(w, "Return");
     long long strip = 0;
-    const auto end = std::chrono::steady_clock::now() + 20s;
-    do {
-        std::this_thread::sleep_for(250ms);
-        if (const auto img = read_xwd(dir() / "fb" / "Xvfb_screen0")) {
-            shot = *img;
-            strip = test::count_near(shot, around, selected, 12) - before;
-        }
-    } while (strip < 600 && std::chrono::steady_clock::now() < end);
+    QImage shot;
+    wait_shot(&shot, [&](const QImage& look) {
+        strip = test::count_near(look, around, selected, 12) - before;
+        return strip >= 600;
+    });
     const fs::path png = save_shot(shot, "move_refused_distance_selected.png");
     EXPECT_GE(strip, 600) << png;  // a strip of about 90 × 16 px behind the white digits
     keys(w, "shift");
     keys(w, "5 0 Return");
     // The move is one undo step: the window's title marks the drawing changed.
-    EXPECT_FALSE(wait_window(*p, " \\* — Vellomar 0\\.53 — Halvern$").empty()) << read_text(dir() / "program.err");
+    EXPECT_FALSE(wait_window(*m.p, " \\* — Vellomar 0\\.53 — Halvern$").empty()) << read_text(dir() / "program.err");
 }
 
 // Bright pixels of one colour family in a box: their bounding box.
@@ -191,17 +197,12 @@ TEST_F(ProgramStart, AnUnderlayCalibratedTo250Millimetres) {
     EXPECT_FALSE(wait_window(*p, "scan\\.dxf \\*").empty()) << read_text(dir() / "program.err");
     QImage after;
     QRect bar, frame, image;
-    const auto end = std::chrono::steady_clock::now() + 20s;
-    do {
-        std::this_thread::sleep_for(250ms);
-        if (const auto img = read_xwd(dir() / "fb" / "Xvfb_screen0")) {
-            after = *img;
-            bar = box_of(after, v0.canvas, red, 40);
-            frame = box_of(after, v0.canvas, white, FRAME_TOL);
-            image = box_of(after, v0.canvas, gray, 6);
-        }
-    } while ((frame.isNull() || bar.isNull() || double(bar.width()) / frame.width() < 0.5) &&
-             std::chrono::steady_clock::now() < end);
+    wait_shot(&after, [&](const QImage& look) {
+        bar = box_of(look, v0.canvas, red, 40);
+        frame = box_of(look, v0.canvas, white, FRAME_TOL);
+        image = box_of(look, v0.canvas, gray, 6);
+        return !frame.isNull() && !bar.isNull() && double(bar.width()) / frame.width() >= 0.5;
+    });
     const fs::path shot = save_shot(after, "underlay_calibrated.png");
     ASSERT_FALSE(bar.isNull()) << shot;
     ASSERT_FALSE(frame.isNull()) << shot;

@@ -28,31 +28,50 @@ struct UiRun {
     std::string err;
 };
 
-// `vmprobe <command> <before> SCRIPT <after>`; the files are named after the test.
-inline UiRun ui_probe(const std::string& command, const std::string& before, const std::string& script,
-                      const std::string& after = "", const std::string& env = "") {
+namespace ui_probe_files {
+
+// A run's files in the build folder, named after the running test: the
+// script (written here), what it printed and its error output.
+struct Files {
+    std::filesystem::path script, out, err;
+};
+
+inline Files for_this_test(const std::string& script) {
     namespace fs = std::filesystem;
     const fs::path dir = fs::path(binary_dir()) / "test_ui_probe";
     fs::create_directories(dir);
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     const std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-    const fs::path sc = dir / (name + ".txt");
-    const fs::path err = dir / (name + ".err");
-    std::ofstream(sc) << script;
-    const Ran r = run(env + " " + probe() + " " + command + " " + before + " " + sc.string() + " " + after + " 2>" +
-                      err.string());
-    UiRun out;
-    out.code = r.code;
-    std::istringstream lines(r.out);
+    Files f{dir / (name + ".txt"), dir / (name + ".out"), dir / (name + ".err")};
+    std::ofstream(f.script) << script;
+    return f;
+}
+
+// The records of `printed` (one JSON object a line) and the error output.
+inline void take(UiRun& r, const std::string& printed, const std::filesystem::path& err) {
+    std::istringstream lines(printed);
     std::string line;
     while (std::getline(lines, line)) {
         auto j = nlohmann::json::parse(line, nullptr, false);
         EXPECT_FALSE(j.is_discarded()) << line;
-        out.records.push_back(std::move(j));
-        out.lines.push_back(line);
+        r.records.push_back(std::move(j));
+        r.lines.push_back(line);
     }
     std::ifstream e(err);
-    out.err.assign(std::istreambuf_iterator<char>(e), std::istreambuf_iterator<char>());
+    r.err.assign(std::istreambuf_iterator<char>(e), std::istreambuf_iterator<char>());
+}
+
+}  // namespace ui_probe_files
+
+// `vmprobe <command> <before> SCRIPT <after>`; the files are named after the test.
+inline UiRun ui_probe(const std::string& command, const std::string& before, const std::string& script,
+                      const std::string& after = "", const std::string& env = "") {
+    const ui_probe_files::Files f = ui_probe_files::for_this_test(script);
+    const Ran r = run(env + " " + probe() + " " + command + " " + before + " " + f.script.string() + " " + after +
+                      " 2>" + f.err.string());
+    UiRun out;
+    out.code = r.code;
+    ui_probe_files::take(out, r.out, f.err);
     return out;
 }
 
@@ -65,17 +84,10 @@ inline UiRun ui_probe(const std::string& command, const std::string& before, con
 inline UiRun ui_probe_held(const std::string& command, const std::string& before, const std::string& script,
                            const std::string& after, const std::string& env, const std::filesystem::path& gate,
                            const std::function<bool(const std::string& printed)>& ready) {
-    namespace fs = std::filesystem;
-    const fs::path dir = fs::path(binary_dir()) / "test_ui_probe";
-    fs::create_directories(dir);
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-    const fs::path sc = dir / (name + ".txt");
-    const fs::path out = dir / (name + ".out");
-    const fs::path err = dir / (name + ".err");
-    std::ofstream(sc) << script;
+    const ui_probe_files::Files f = ui_probe_files::for_this_test(script);
+    const std::filesystem::path& out = f.out;
     // What an earlier run of the test printed is no state of this one.
-    fs::remove(out);
+    std::filesystem::remove(out);
     const auto printed = [&out] {
         std::ifstream in(out, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -83,8 +95,8 @@ inline UiRun ui_probe_held(const std::string& command, const std::string& before
     UiRun r;
     {
         Child c({"/bin/sh", "-c",
-                 "exec env " + env + " " + probe() + " " + command + " " + before + " " + sc.string() + " " + after +
-                     " >" + out.string() + " 2>" + err.string()});
+                 "exec env " + env + " " + probe() + " " + command + " " + before + " " + f.script.string() + " " +
+                     after + " >" + out.string() + " 2>" + f.err.string()});
         const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
         bool opened = false;
         while (!opened && c.running()) {
@@ -100,16 +112,7 @@ inline UiRun ui_probe_held(const std::string& command, const std::string& before
         EXPECT_TRUE(opened) << "the state the run waited for never came:\n" << printed();
         if (opened) r.code = c.wait();  // else the child is ended with the test's failure
     }
-    std::istringstream lines(printed());
-    std::string line;
-    while (std::getline(lines, line)) {
-        auto j = nlohmann::json::parse(line, nullptr, false);
-        EXPECT_FALSE(j.is_discarded()) << line;
-        r.records.push_back(std::move(j));
-        r.lines.push_back(line);
-    }
-    std::ifstream e(err);
-    r.err.assign(std::istreambuf_iterator<char>(e), std::istreambuf_iterator<char>());
+    ui_probe_files::take(r, printed(), f.err);
     return r;
 }
 

@@ -133,6 +133,33 @@ std::string ezdxf_units(const fs::path& f) {
         .out;
 }
 
+// The next start after a crash: the crashed window's drawing restored from
+// its copy and saved with Ctrl+S over the file it came from, the overwrite
+// question answered "Nadpisz"; the save's record (step 4), the drawing clean.
+json restore_and_save(const std::string& data) {
+    const auto r = vm::test::ui_records("window", "none",
+                                        "idle\n"
+                                        "ui click \"dialog/Przywróć zaznaczone\"\n"
+                                        "answer Nadpisz\n"
+                                        "cmd ZAPISZ\n",
+                                        data);
+    EXPECT_EQ(r.size(), 5u);
+    if (r.size() != 5u || !r[4].contains("dialogs")) return json();
+    EXPECT_EQ(r[4]["dialogs"][0]["answer"], "Nadpisz");
+    EXPECT_EQ(r[4]["undo"]["clean"], true);
+    return r[4];
+}
+
+// The DXF version and the model space's object count of a file, as
+// python3-ezdxf reads them.
+std::string ezdxf_version_and_count(const fs::path& f) {
+    return vm::test::run(
+               "/usr/bin/python3 -c \"import ezdxf,sys; d=ezdxf.readfile(sys.argv[1]); "
+               "print(d.dxfversion, len(d.modelspace()))\" '" +
+               f.string() + "'")
+        .out;
+}
+
 }  // namespace
 
 TEST(WindowFilesProbe, TypedZapiszAsksOnceKeepsTheBakAndThenWritesWithoutAsking) {
@@ -161,11 +188,7 @@ TEST(WindowFilesProbe, TypedZapiszAsksOnceKeepsTheBakAndThenWritesWithoutAsking)
     EXPECT_FALSE(r[5].contains("dialogs"));
     EXPECT_EQ(r[5]["prompt"], "Zapisano: " + plate.string() + "  (DXF 2000)");
     EXPECT_TRUE(vm::test::read_all(tmp.path() / "plate.bak") == before);
-    const auto view = vm::test::run(
-        "/usr/bin/python3 -c \"import ezdxf,sys; d=ezdxf.readfile(sys.argv[1]); "
-        "print(d.dxfversion, len(d.modelspace()))\" '" +
-        plate.string() + "'");
-    EXPECT_EQ(view.out, "AC1015 11\n");
+    EXPECT_EQ(ezdxf_version_and_count(plate), "AC1015 11\n");
 }
 
 TEST(WindowFilesProbe, AfterACrashTheNextStartRestoresTheDrawingAndLaterKeepsItForTheStartAfter) {
@@ -314,25 +337,13 @@ TEST(WindowFilesProbe, ALatin2NamedDrawingSurvivesACrashAndRestore) {
     ASSERT_NE(first.code, 0) << first.err;
     ASSERT_EQ(autosave_files(run, ".json").size(), 1u);
 
-    const auto r = vm::test::ui_records("window", "none",
-                                        "idle\n"
-                                        "ui click \"dialog/Przywróć zaznaczone\"\n"
-                                        "answer Nadpisz\n"
-                                        "cmd ZAPISZ\n",
-                                        data);
-    ASSERT_EQ(r.size(), 5u);
-    ASSERT_TRUE(r[4].contains("dialogs"));
-    EXPECT_EQ(r[4]["dialogs"][0]["answer"], "Nadpisz");
-    EXPECT_EQ(r[4]["dialogs"][0]["text"].get<std::string>().rfind("Nadpisać plik?\n\n", 0), 0u)
-        << r[4]["dialogs"][0]["text"];
-    EXPECT_EQ(r[4]["undo"]["clean"], true);
+    const json saved = restore_and_save(data);
+    ASSERT_TRUE(saved.contains("dialogs"));
+    EXPECT_EQ(saved["dialogs"][0]["text"].get<std::string>().rfind("Nadpisać plik?\n\n", 0), 0u)
+        << saved["dialogs"][0]["text"];
     // The plate's twelve objects and the line drawn before the crash, in
     // the file itself; beside it only its .bak.
-    const auto view = vm::test::run(
-        "/usr/bin/python3 -c \"import ezdxf,sys; d=ezdxf.readfile(sys.argv[1]); "
-        "print(d.dxfversion, len(d.modelspace()))\" '" +
-        latin2.string() + "'");
-    EXPECT_EQ(view.out, "AC1015 13\n");
+    EXPECT_EQ(ezdxf_version_and_count(latin2), "AC1015 13\n");
     EXPECT_EQ(vm::test::names_in(rys), (std::vector<std::string>{"\xB3\xF3\x64\xBC.bak", "\xB3\xF3\x64\xBC.dxf"}));
 }
 
@@ -355,21 +366,8 @@ TEST(WindowFilesProbe, AnInchDrawingStaysInInchesThroughItsCopyTheRestoreAndTheS
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_EQ(ezdxf_units(run / "data" / "autozapis" / copies[0]), "1\n");
 
-    const auto r = vm::test::ui_records("window", "none",
-                                        "idle\n"
-                                        "ui click \"dialog/Przywróć zaznaczone\"\n"
-                                        "answer Nadpisz\n"
-                                        "cmd ZAPISZ\n",
-                                        data);
-    ASSERT_EQ(r.size(), 5u);
-    ASSERT_TRUE(r[4].contains("dialogs"));
-    EXPECT_EQ(r[4]["dialogs"][0]["answer"], "Nadpisz");
-    EXPECT_EQ(r[4]["undo"]["clean"], true);
-    const auto view = vm::test::run(
-        "/usr/bin/python3 -c \"import ezdxf,sys; d=ezdxf.readfile(sys.argv[1]); "
-        "print(d.dxfversion, len(d.modelspace()))\" '" +
-        part.string() + "'");
-    EXPECT_EQ(view.out, "AC1015 4\n");
+    ASSERT_TRUE(restore_and_save(data).contains("dialogs"));
+    EXPECT_EQ(ezdxf_version_and_count(part), "AC1015 4\n");
     EXPECT_EQ(ezdxf_units(part), "1\n");
 }
 
