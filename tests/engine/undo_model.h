@@ -414,7 +414,9 @@ private:
             stack_.undo();
         std::string now = dump();
         EXPECT_EQ(difference(now, dumps_[stack_.index()]), "") << log_;
-        if (saves_on_) EXPECT_TRUE(save() == saves_[stack_.index()]) << "the DXF saved differs\n" << log_;
+        if (saves_on_) {
+            EXPECT_TRUE(save() == saves_[stack_.index()]) << "the DXF saved differs\n" << log_;
+        }
         return now;
     }
 

@@ -218,6 +218,8 @@ int run_import(int argc, char** argv) {
     const rlim_t n = static_cast<rlim_t>(mb) << 20;
     const rlimit lim{n, n};
     if (::setrlimit(RLIMIT_AS, &lim) != 0) return 3;
+#else
+    (void)mb;  // the sanitizers' shadow memory needs the whole address space
 #endif
     svg::install();
     for (; i < argc; ++i) {

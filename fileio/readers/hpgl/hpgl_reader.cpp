@@ -260,14 +260,18 @@ void Plotter::move(Pos n) {
 }
 
 void Plotter::pairs(std::string_view params, bool absolute) {
-    std::optional<double> first;
+    // The x of a pair waiting for its y (a plain pair of values: GCC 12 takes
+    // an optional's value for unset once the loop may stop in between).
+    double first = 0;
+    bool have_first = false;
     each_number(params, [&](double v) {
-        if (!first) {
+        if (!have_first) {
             first = v;
+            have_first = true;
             return true;
         }
-        move(absolute ? Pos{*first, v} : Pos{pos_.x + *first, pos_.y + v});
-        first.reset();
+        move(absolute ? Pos{first, v} : Pos{pos_.x + first, pos_.y + v});
+        have_first = false;
         return !rep_.budget.spent();
     });
 }

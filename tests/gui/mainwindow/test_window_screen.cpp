@@ -56,7 +56,9 @@ protected:
         ASSERT_FALSE(items.empty());
         for (std::size_t i = 0; i < items.size(); ++i) {
             EXPECT_GE(items[i]->width(), items[i]->minimumSizeHint().width()) << items[i]->metaObject()->className();
-            if (i > 0) EXPECT_LE(items[i - 1]->geometry().right(), items[i]->x()) << i;
+            if (i > 0) {
+                EXPECT_LE(items[i - 1]->geometry().right(), items[i]->x()) << i;
+            }
         }
         const QWidget* row = items.front()->parentWidget();
         EXPECT_LE(items.back()->geometry().right(), row->width());
@@ -106,7 +108,9 @@ TEST_F(WindowScreen, TheStatusBarGivesUpRoomInItsOrderInsteadOfOverlapping) {
         EXPECT_EQ(w->cb_color->picture_only(), c.pictures) << c.w;
         EXPECT_EQ(w->cb_lt->picture_only(), c.pictures) << c.w;
         EXPECT_EQ(w->btn_track->text(), c.keys ? "ŚLEDZENIE" : "ŚLEDZENIE [F11]") << c.w;
-        if (c.keys) EXPECT_TRUE(w->btn_track->toolTip().startsWith("ŚLEDZENIE [F11]")) << c.w;
+        if (c.keys) {
+            EXPECT_TRUE(w->btn_track->toolTip().startsWith("ŚLEDZENIE [F11]")) << c.w;
+        }
         bool caption_shown = false;
         for (QLabel* l : w->statusBar()->findChildren<QLabel*>())
             if (l->text() == "  Kolor:") caption_shown = l->isVisible();
