@@ -121,8 +121,9 @@ Segment seg(Segment::Kind kind, Pt start, Pt end) {
 struct Sink {
     explicit Sink(std::vector<Segment>& o) : out(o) {}
     std::vector<Segment>& out;  // the caller's, so that its memory can be reused
-    // The path holds all it may (MAX_PATH_SEGMENTS): its data ends here.
-    bool full() const { return out.size() >= MAX_PATH_SEGMENTS; }
+    // The path holds all it may (MAX_PATH_SEGMENTS segments after its first
+    // move, which draws none): its data ends here.
+    bool full() const { return out.size() > MAX_PATH_SEGMENTS; }
     Pt cur, start, last_ctrl;
     char last_kind = 0;  // 'C' or 'Q' after a curve, for S and T
     bool open = false;
@@ -262,7 +263,9 @@ double Segment::final_sweep() const {
 namespace {
 
 // parse_path_data into `out` (cleared first).
-void parse_path_into(std::string_view d, std::vector<Segment>& out) {
+// Whether data was left unread because the path was full: a path of exactly
+// the most segments is whole and says nothing of a cut.
+bool parse_path_into(std::string_view d, std::vector<Segment>& out) {
     out.clear();
     Sink k(out);
     Scanner sc{d};
@@ -377,6 +380,8 @@ void parse_path_into(std::string_view d, std::vector<Segment>& out) {
         }
         if (!ok) break;
     }
+    sc.skip_space();
+    return k.full() && !sc.at_end();
 }
 
 }  // namespace
@@ -874,8 +879,7 @@ private:
         if (tag == "path") {
             const std::string_view* d = n.attr("d");
             if (!d) return false;
-            parse_path_into(*d, e.path);
-            e.cut = k.full();
+            e.cut = parse_path_into(*d, e.path);
             return e.path.size() > 1;
         }
         if (tag == "line") {
@@ -883,12 +887,14 @@ private:
             k.line({len_attr(n, "x2"), len_attr(n, "y2")});
         } else if (tag == "polyline" || tag == "polygon") {
             const std::string_view* pts = n.attr("points");
-            const auto v = pts ? parse_numbers(*pts, 2 * MAX_PATH_SEGMENTS) : std::vector<double>{};
+            // One point more than the path may hold tells a cut from a whole list.
+            const auto v = pts ? parse_numbers(*pts, 2 * (MAX_PATH_SEGMENTS + 2)) : std::vector<double>{};
             if (v.size() < 4) return false;
             k.move({v[0], v[1]});
-            for (std::size_t i = 2; i + 1 < v.size() && !k.full(); i += 2) k.line({v[i], v[i + 1]});
+            std::size_t i = 2;
+            for (; i + 1 < v.size() && !k.full(); i += 2) k.line({v[i], v[i + 1]});
             if (tag == "polygon") k.close();
-            e.cut = k.full();
+            e.cut = i + 1 < v.size();
         } else if (tag == "circle" || tag == "ellipse") {
             const double cx = len_attr(n, "cx"), cy = len_attr(n, "cy");
             double rx = 0, ry = 0;

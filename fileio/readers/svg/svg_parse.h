@@ -202,7 +202,7 @@ struct SvgElement {
     std::string tag;  // element name, for skipped entries
     Color stroke, fill;
     std::vector<Segment> path;  // a shape (or an ellipse) in final coordinates
-    bool cut = false;           // the path stopped at MAX_PATH_SEGMENTS
+    bool cut = false;           // data left unread at MAX_PATH_SEGMENTS
     // An ellipse element: centre, radii after the transform, rotation of the
     // mapped x axis (radians, y down).
     Pt centre;

@@ -156,8 +156,8 @@ std::vector<Hostile> cases() {
              return svg_of("<use xlink:href=\"#l5\"/>", defs);
          },
          0, spent_vertices},
-        // A million curves in one path.
-        {"krzywe.svg", [] { return svg_of("<path d=\"M0 0 " + repeat("c1 1 2 -1 3 0 ", 1'000'000) + "\"/>"); }, 0,
+        // A million curves and one more in one path.
+        {"krzywe.svg", [] { return svg_of("<path d=\"M0 0 " + repeat("c1 1 2 -1 3 0 ", 1'000'001) + "\"/>"); }, 0,
          std::string(svg::PATH_CUT_NOTE)},
         // Two million and one plain elements: refused as such, not as `use`,
         // as the file is scanned (the tree of them took 1.15 GB).

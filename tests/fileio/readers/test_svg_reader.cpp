@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "core/model/entities.h"
 #include "fileio/import_dispatch.h"
 #include "fileio/qt/svg/svg_reader.h"
+#include "fileio/readers/svg/svg_import.h"
 #include "fileio/readers/import_common.h"
 #include "shapes.h"
 
@@ -285,6 +287,47 @@ TEST(SvgReader, BoundedInput) {
         ADD_FAILURE();
     } catch (const vm::readers::ReaderError& e) {
         EXPECT_EQ(std::string(e.what()), vm::svg::TOO_MANY);
+    }
+}
+
+// A path or point list of exactly the most segments a path may hold is read
+// whole and says nothing; one segment more is cut there, with the note.
+TEST(SvgReader, APathOfTheMostSegmentsIsWholeAndOneMoreIsCut) {
+    const std::size_t most = vm::svg::MAX_PATH_SEGMENTS;
+    const auto zigzag_path = [](std::size_t segments) {
+        std::string d = "M0 0";
+        d.reserve(segments * 9 + 8);
+        for (std::size_t i = 0; i < segments; ++i) d += i % 2 ? " l1 -1" : " l1 1";
+        return mm_doc("<path fill=\"none\" stroke=\"black\" d=\"" + d + "\"/>");
+    };
+    const auto zigzag_points = [](std::size_t segments) {
+        std::string pts;
+        pts.reserve(segments * 12 + 8);
+        for (std::size_t i = 0; i <= segments; ++i) pts += std::to_string(i) + (i % 2 ? ",1 " : ",0 ");
+        return mm_doc("<polyline fill=\"none\" stroke=\"black\" points=\"" + pts + "\"/>");
+    };
+    struct Row {
+        const char* what;
+        std::string svg;
+        std::size_t vertices;
+        bool cut;
+    };
+    const Row rows[] = {
+        {"path, the most", zigzag_path(most), most + 1, false},
+        {"path, one more", zigzag_path(most + 1), most + 1, true},
+        {"polyline, the most", zigzag_points(most), most + 1, false},
+        {"polyline, one more", zigzag_points(most + 1), most + 1, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const auto r = import_svg_bytes(row.svg, "t.svg");
+        ASSERT_EQ(r.doc->entities.size(), 1u);
+        const auto* pl = dynamic_cast<const vm::Polyline*>(&**r.doc->entities.begin());
+        ASSERT_NE(pl, nullptr);
+        EXPECT_EQ(pl->vertices.size(), row.vertices);
+        const bool noted = std::find(r.report.warnings.begin(), r.report.warnings.end(),
+                                     std::string(vm::svg::PATH_CUT_NOTE)) != r.report.warnings.end();
+        EXPECT_EQ(noted, row.cut);
     }
 }
 
