@@ -104,8 +104,10 @@ TEST(SidePanelProbe, TheUnpinnedPanelSlidesOutFromItsStripAndIn) {
     EXPECT_EQ(r[2]["panel"]["shown"], true);
     // The stored width 1000 is used as 700.
     EXPECT_EQ(r[3]["dump"]["size"][0], 700) << r[3]["dump"]["size"];
-    // Away from the strip: hidden once the 0,6 s are over (`idle` waits for them).
-    EXPECT_EQ(r[4]["panel"]["overlay"], true);
+    // Away from the strip: hidden once the 0,6 s are over (`idle` waits for
+    // them). Whether it still shows right after the pointer left is the
+    // hide timer's matter (AutoHide.*, by the timer's state): a loaded
+    // machine may pass the 0,6 s between two steps here.
     EXPECT_EQ(r[5]["panel"]["overlay"], false);
     // Ctrl+1 brings it back to stay; a click on the drawing hides it.
     EXPECT_EQ(r[6]["panel"]["overlay"], true);
