@@ -27,13 +27,12 @@
 #include "gui/canvas/canvas.h"
 #include "gui/widgets/app_settings.h"
 #include "gui/widgets/icons.h"
+#include "gui/widgets/qtext.h"
 #include "gui/widgets/value_field.h"
 
 namespace vm {
 
 namespace {
-
-QString qstr(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 const QString REF_KEY = "selbar_ref";
 const QString LOCK_KEY = "selbar_lock";

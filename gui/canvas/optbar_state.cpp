@@ -10,6 +10,7 @@
 #include "gui/canvas/insert_run.h"
 #include "gui/canvas/modify.h"
 #include "gui/canvas/transform.h"
+#include "gui/widgets/qtext.h"
 
 namespace vm::canvas {
 
@@ -19,13 +20,11 @@ QVariant draw_variant(const draw::DrawTool::StateValue& v) {
     return std::visit([](const auto& x) { return option_variant(tool::OptionValue(x)); }, v);
 }
 
-QString qkey(std::string_view k) { return QString::fromUtf8(k.data(), static_cast<qsizetype>(k.size())); }
-
 // One engine tool serves several commands: the bar names the command.
 std::optional<QString> command_key(const Canvas& c) {
     const tool::Tool* t = c.cmd.engine_tool.get();
-    if (const auto* m = dynamic_cast<const inquiry::MeasTool*>(t)) return qkey(to_key(m->mode()));
-    if (const auto* u = dynamic_cast<const ultools::UnderlayTool*>(t)) return "ul:" + qkey(to_key(u->mode()));
+    if (const auto* m = dynamic_cast<const inquiry::MeasTool*>(t)) return qstr(to_key(m->mode()));
+    if (const auto* u = dynamic_cast<const ultools::UnderlayTool*>(t)) return "ul:" + qstr(to_key(u->mode()));
     return std::nullopt;
 }
 
@@ -54,7 +53,7 @@ OptbarState optbar_state(const Canvas& c) {
     const QVariantMap m = mod_state(c);
     for (auto it = m.begin(); it != m.end(); ++it) s.map.insert(it.key(), it.value());
     if (running_dim(c))
-        s.key = "dim:" + qkey(dim_kind(c));
+        s.key = "dim:" + qstr(dim_kind(c));
     else if (d && d->kind == draw::DrawKind::Rect && d->opts.rect_square)
         s.key = "draw:square";
     else if (c.cmd.tool == "insert" && insert_state(const_cast<Canvas&>(c)).once)

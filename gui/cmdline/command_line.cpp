@@ -11,12 +11,11 @@
 #include "gui/canvas/canvas.h"
 #include "gui/canvas/draw.h"
 #include "gui/canvas/transform.h"
+#include "gui/widgets/qtext.h"
 
 namespace vm {
 
 namespace {
-
-QString qstr(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 constexpr std::string_view HINTS_QSS =
     "QListWidget { background: #FFFFFF; border: 1px solid #C8410A; color: #1A1814; }\n"

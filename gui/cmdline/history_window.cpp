@@ -10,12 +10,11 @@
 #include <QVBoxLayout>
 
 #include "gui/mainwindow/main_window.h"
+#include "gui/widgets/qtext.h"
 
 namespace vm {
 
 namespace {
-
-QString qstr(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 constexpr int KIND_ROLE = Qt::UserRole;
 constexpr int TEXT_ROLE = Qt::UserRole + 1;

@@ -22,13 +22,12 @@
 #include "gui/theme.h"
 #include "gui/widgets/boxes.h"
 #include "gui/widgets/desktop.h"
+#include "gui/widgets/qtext.h"
 #include "gui/widgets/wheel_filter.h"
 
 namespace vm::halvern {
 
 namespace {
-
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 // A JSON text with every character beyond ASCII as a \u escape; bytes that
 // are not UTF-8 are replaced rather than refused.
@@ -42,7 +41,7 @@ constexpr const char* AUTO_END_BASE = ".<br>Wysyłamy tylko to, co widzisz w tym
 
 QString error_message(std::string_view code) {
     for (const FeedbackError& e : ERRORS)
-        if (e.code == code) return qs(e.message);
+        if (e.code == code) return qstr(e.message);
     return {};
 }
 
@@ -147,7 +146,7 @@ FeedbackDialog::FeedbackDialog(QWidget* parent, const QString& app_code, const Q
 
     auto* form = new QFormLayout;
     type_ = new QComboBox;
-    for (const FeedbackType& t : TYPES) type_->addItem(qs(t.label), qs(t.code));
+    for (const FeedbackType& t : TYPES) type_->addItem(qstr(t.label), qstr(t.code));
     (new widgets::WheelFilter(this))->install_on(type_);
     const int at = type_->findData(ftype);
     type_->setCurrentIndex(at < 0 ? 0 : at);

@@ -18,12 +18,11 @@
 #include "gui/mainwindow/main_window.h"
 #include "gui/widgets/app_settings.h"
 #include "gui/widgets/icons.h"
+#include "gui/widgets/qtext.h"
 
 namespace vm {
 
 namespace {
-
-QString qstr(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 // The clipboard rows go through the window's clipboard handling (a short
 // one-line text pasted into the command line, the controls synchronised).

@@ -35,6 +35,7 @@
 #include "gui/mainwindow/recovery_dialog.h"
 #include "gui/widgets/boxes.h"
 #include "gui/widgets/desktop.h"
+#include "gui/widgets/qtext.h"
 
 namespace vm {
 
@@ -49,8 +50,6 @@ constexpr int INTERVAL_NOTICE_MS = 4000;
 constexpr int MS_PER_MINUTE = 60000;
 constexpr std::string_view INTERVAL_KEY = "backup/autosave_min";
 constexpr std::string_view TEST_PERIOD_ENV = "VM_TEST_AUTOSAVE_MS";
-
-QString qstr(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 // The session ids of this process's living windows. Two windows built within
 // one second would get one id and write each other's files.

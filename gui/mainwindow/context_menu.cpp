@@ -31,12 +31,12 @@
 #include "gui/canvas/modify.h"
 #include "gui/mainwindow/main_window.h"
 #include "gui/widgets/icons.h"
+#include "gui/widgets/qtext.h"
 
 namespace vm {
 
 namespace {
 
-QString qstr(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 QString qnum(long long v) { return QString::fromStdString(num::int_text(v)); }
 
 // Two blanks, a middle dot, two blanks.

@@ -46,13 +46,12 @@
 #include "gui/widgets/color_picker.h"
 #include "gui/widgets/icons.h"
 #include "gui/widgets/linetype_picker.h"
+#include "gui/widgets/qtext.h"
 #include "gui/widgets/tool_group_button.h"
 
 namespace vm {
 
 namespace {
-
-QString qstr(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 // The view-settings range of the screen line width.
 constexpr double LINE_PX_MIN = 0.5;

@@ -14,13 +14,12 @@
 #include <algorithm>
 
 #include "gui/theme.h"
+#include "gui/widgets/qtext.h"
 #include "gui/widgets/screen_area.h"
 
 namespace vm {
 
 namespace {
-
-QString qstr(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 // The section title an entry of the section list stands for (empty: all).
 constexpr int TITLE_ROLE = Qt::UserRole;

@@ -38,13 +38,12 @@
 #include "gui/widgets/boxes.h"
 #include "gui/widgets/color_picker.h"
 #include "gui/widgets/linetype_picker.h"
+#include "gui/widgets/qtext.h"
 #include "render/renderer.h"
 
 namespace vm {
 
 namespace {
-
-QString qstr(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 constexpr std::string_view CURRENT_MARK = "   ◀ rysowanie";
 constexpr std::string_view TIP_CURRENT = "Bieżąca warstwa — na nią trafiają nowe obiekty";

@@ -39,12 +39,11 @@
 #include "gui/theme.h"
 #include "gui/thumbs/thumb_loader.h"
 #include "gui/widgets/elide_label.h"
+#include "gui/widgets/qtext.h"
 
 namespace vm {
 
 namespace {
-
-QString qstr(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 QString qpath(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
 

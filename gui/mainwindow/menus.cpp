@@ -17,12 +17,11 @@
 #include "gui/halvern/update.h"
 #include "gui/mainwindow/main_window.h"
 #include "gui/widgets/icons.h"
+#include "gui/widgets/qtext.h"
 
 namespace vm {
 
 namespace {
-
-QString qstr(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 using A = WindowActions;
 

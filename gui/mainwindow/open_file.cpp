@@ -27,14 +27,13 @@
 #include "gui/mainwindow/main_window.h"
 #include "gui/panels/parts_panel.h"
 #include "gui/widgets/boxes.h"
+#include "gui/widgets/qtext.h"
 
 namespace vm {
 
 namespace {
 
 constexpr int ALREADY_OPEN_MS = 4000;
-
-QString qstr(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 QString qpath(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
 

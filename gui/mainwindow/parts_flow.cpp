@@ -32,12 +32,12 @@
 #include "gui/panels/parts_panel.h"
 #include "gui/panels/side_panel.h"
 #include "gui/widgets/boxes.h"
+#include "gui/widgets/qtext.h"
 
 namespace vm {
 
 namespace {
 
-QString qstr(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 QString qnum(long long v) { return QString::fromStdString(num::int_text(v)); }
 
 // Texts, laser texts and dimensions are never part geometry.

@@ -12,12 +12,11 @@
 #include "core/services/errlog.h"
 #include "core/services/recent.h"
 #include "gui/i18n.h"
+#include "gui/widgets/qtext.h"
 
 namespace vm::program_start {
 
 namespace {
-
-QString qstr(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include "gui/mainwindow/recovery_dialog.h"
+#include "gui/widgets/qtext.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -11,8 +12,6 @@
 namespace vm {
 
 namespace {
-
-QString qstr(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 constexpr std::string_view NOTE =
     "Przywrócony rysunek otworzy się w nowej zakładce jako niezapisany — sprawdź go i zapisz (Ctrl+S zapyta o "

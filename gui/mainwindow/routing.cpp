@@ -28,12 +28,11 @@
 #include "gui/dialogs/pdf_dialog.h"
 #include "gui/mainwindow/main_window.h"
 #include "gui/panels/side_panel.h"
+#include "gui/widgets/qtext.h"
 
 namespace vm {
 
 namespace {
-
-QString qstr(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 QString history_key_name() { return qstr(HISTORY_KEY); }
 

@@ -38,12 +38,11 @@
 #include "gui/widgets/boxes.h"
 #include "gui/widgets/desktop.h"
 #include "gui/widgets/print_system.h"
+#include "gui/widgets/qtext.h"
 
 namespace vm {
 
 namespace {
-
-QString qstr(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 QString count_text(long long n) { return qstr(num::int_text(n)); }
 

@@ -38,12 +38,11 @@
 #include "gui/panels/parts_panel.h"
 #include "gui/panels/props/props_panel.h"
 #include "gui/panels/side_panel.h"
+#include "gui/widgets/qtext.h"
 
 namespace vm {
 
 namespace {
-
-QString qstr(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 // The slide-out width a stored `panel_width` may ask for.
 constexpr int PANEL_WIDTH_MIN = 240;

@@ -25,12 +25,11 @@
 #include "gui/mainwindow/main_window.h"
 #include "gui/widgets/desktop.h"
 #include "gui/widgets/icons.h"
+#include "gui/widgets/qtext.h"
 
 namespace vm {
 
 namespace {
-
-QString qstr(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 constexpr std::string_view VER_QSS = "color: #C8410A; font-weight: bold; padding: 0 8px;";
 constexpr std::string_view VER_TIP =

@@ -16,14 +16,13 @@
 #include "gui/panels/side_panel.h"
 #include "gui/theme.h"
 #include "gui/widgets/app_settings.h"
+#include "gui/widgets/qtext.h"
 #include "gui/widgets/screen_area.h"
 #include "gui/widgets/tool_group_button.h"
 
 namespace vm {
 
 namespace {
-
-QString qstr(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 const ToolGroup SEP{};
 

@@ -11,12 +11,11 @@
 #include "gui/mainwindow/doc_tab.h"
 #include "gui/mainwindow/main_window.h"
 #include "gui/widgets/elide_label.h"
+#include "gui/widgets/qtext.h"
 
 namespace vm {
 
 namespace {
-
-QString qstr(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 // "Cofanie: usunięto najstarsze kroki (3) — historia trzyma do 512 MB."
 QString dropped_note(int n, std::size_t bound) {

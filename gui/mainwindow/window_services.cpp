@@ -47,12 +47,11 @@
 #include "gui/theme.h"
 #include "gui/widgets/boxes.h"
 #include "gui/widgets/desktop.h"
+#include "gui/widgets/qtext.h"
 
 namespace vm {
 
 namespace {
-
-QString qstr(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 // The action property that keeps an action's alias as the Polish scheme has it.
 constexpr const char* PL_KEY = "pl_key";

@@ -22,13 +22,13 @@
 
 #include "core/geom/num.h"
 #include "engine/calculator.h"
+#include "gui/widgets/qtext.h"
 #include "gui/widgets/wheel_filter.h"
 
 namespace vm::panels {
 
 namespace {
 
-QString qstr(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 QString qfmt(double v, int dec = 6) { return QString::fromStdString(calc::fmt(v, dec)); }
 
 constexpr std::string_view PLACEHOLDER = "np. 1242/3 albo sqrt(40^2+60^2)";

@@ -12,12 +12,11 @@
 #include "core/geom/num.h"
 #include "gui/theme.h"
 #include "gui/widgets/icons.h"
+#include "gui/widgets/qtext.h"
 
 namespace vm::panels {
 
 namespace {
-
-QString qstr(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 // The workflow's buttons, top to bottom; the first is the page's primary one.
 struct ButtonRow {

@@ -9,12 +9,11 @@
 #include <QVBoxLayout>
 
 #include "gui/widgets/icons.h"
+#include "gui/widgets/qtext.h"
 
 namespace vm::panels {
 
 namespace {
-
-QString qstr(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 constexpr std::string_view PIN_QSS =
     "QToolButton { padding: 3px; margin: 2px 4px; border: 1px solid transparent; border-radius: 4px; }\n"

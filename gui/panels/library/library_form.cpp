@@ -19,12 +19,11 @@
 #include "core/services/path_utf8.h"
 #include "gui/panels/library/library_panel.h"
 #include "gui/panels/library/render_thumb.h"
+#include "gui/widgets/qtext.h"
 
 namespace vm::panels {
 
 namespace {
-
-QString qstr(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 // The height of the preview's picture; its width follows the page.
 constexpr int PREVIEW_H = 166;

@@ -6,12 +6,11 @@
 #include "core/services/path_utf8.h"
 #include "gui/panels/library/library_panel.h"
 #include "gui/widgets/boxes.h"
+#include "gui/widgets/qtext.h"
 
 namespace vm::panels {
 
 namespace {
-
-QString qstr(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 }  // namespace
 

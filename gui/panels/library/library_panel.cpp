@@ -20,12 +20,11 @@
 #include "gui/theme.h"
 #include "gui/widgets/desktop.h"
 #include "gui/widgets/icons.h"
+#include "gui/widgets/qtext.h"
 
 namespace vm::panels {
 
 namespace {
-
-QString qstr(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 QToolButton* tool_button(QWidget* parent, std::string_view icon, const char* tip) {
     auto* b = new QToolButton(parent);

@@ -18,6 +18,7 @@
 #include "gui/panels/library/library_panel.h"
 #include "gui/panels/library/render_thumb.h"
 #include "gui/widgets/icons.h"
+#include "gui/widgets/qtext.h"
 
 namespace vm::panels {
 
@@ -25,7 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-QString qstr(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 QString qpath(const fs::path& p) { return QString::fromStdString(path_utf8::utf8_path(p)); }
 
 std::optional<LibEntry> entry_of(const QTreeWidgetItem* item) {

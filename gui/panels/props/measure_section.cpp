@@ -19,14 +19,13 @@
 #include "core/geom/num.h"
 #include "gui/panels/props/props_fields.h"
 #include "gui/widgets/app_settings.h"
+#include "gui/widgets/qtext.h"
 #include "gui/widgets/value_field.h"
 #include "gui/widgets/wheel_filter.h"
 
 namespace vm::props {
 
 namespace {
-
-QString qstr(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 constexpr QChar NBSP(0x00A0);
 const QString MATERIAL_KEY = "props_material";

@@ -14,13 +14,12 @@
 #include "gui/panels/props/props_panel.h"
 #include "gui/widgets/color_picker.h"
 #include "gui/widgets/linetype_picker.h"
+#include "gui/widgets/qtext.h"
 #include "gui/widgets/wheel_filter.h"
 
 namespace vm {
 
 namespace {
-
-QString qstr(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 constexpr std::string_view MIXED_TEXT = "*różne*";
 

@@ -18,14 +18,13 @@
 #include "engine/qt/undo_adapter.h"
 #include "gui/panels/props/measure_section.h"
 #include "gui/panels/props/props_fields.h"
+#include "gui/widgets/qtext.h"
 #include "gui/widgets/value_field.h"
 #include "gui/widgets/wheel_filter.h"
 
 namespace vm {
 
 namespace {
-
-QString qstr(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 QString title_html(const QString& text) {
     return "<b style=\"color: #C8410A; font-size: 13px;\">" + text.toHtmlEscaped() + "</b>";

@@ -12,14 +12,13 @@
 #include "core/model/keys.h"
 #include "engine/commands/state_cmds.h"
 #include "gui/panels/props/props_panel.h"
+#include "gui/widgets/qtext.h"
 #include "gui/widgets/value_field.h"
 #include "gui/widgets/wheel_filter.h"
 
 namespace vm {
 
 namespace {
-
-QString qstr(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 const QString TOL_TIP = "Tolerancja wymiaru wg PN-EN ISO 129-1. Wysokość odchyłek ustawisz w Stylu wymiarowania.";
 const QString SYM_TIP = "Pole tolerancji symetrycznej, np. 0,1 → 50 ±0,1";

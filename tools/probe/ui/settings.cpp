@@ -5,15 +5,15 @@
 #include <QVariantMap>
 
 #include "core/services/app_config.h"
+#include "gui/widgets/qtext.h"
 
 namespace vm::probe::ui {
 
 namespace {
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 }  // namespace
 
 std::unique_ptr<QSettings> program_settings() {
-    return std::make_unique<QSettings>(qs(app_config::BRAND), qs(app_config::SETTINGS_APP));
+    return std::make_unique<QSettings>(qstr(app_config::BRAND), qstr(app_config::SETTINGS_APP));
 }
 
 Json variant_json(const QVariant& v) {
