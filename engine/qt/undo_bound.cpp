@@ -100,11 +100,17 @@ void HistoryBound::schedule() {
         Qt::QueuedConnection);
 }
 
+std::vector<std::size_t> HistoryBound::sizes() const {
+    const int index = stack_.index();
+    std::vector<std::size_t> out(static_cast<std::size_t>(stack_.count()));
+    for (int i = 0; i < stack_.count(); ++i)
+        out[static_cast<std::size_t>(i)] = bytes_of(*const_cast<QUndoCommand*>(stack_.command(i)), i < index);
+    return out;
+}
+
 std::size_t HistoryBound::held() const {
     std::size_t n = 0;
-    const int index = stack_.index();
-    for (int i = 0; i < stack_.count(); ++i)
-        n += bytes_of(*const_cast<QUndoCommand*>(stack_.command(i)), i < index);
+    for (const std::size_t b : sizes()) n += b;
     return n;
 }
 
@@ -115,14 +121,11 @@ int HistoryBound::trim() {
     // then not to be laid out again.
     if (index < 2 || !stack_.canUndo()) return 0;
     // How many of the oldest steps must go (never the newest applied one).
-    std::vector<std::size_t> sizes(static_cast<std::size_t>(count));
+    const std::vector<std::size_t> each = sizes();
     std::size_t total = 0;
-    for (int i = 0; i < count; ++i) {
-        sizes[static_cast<std::size_t>(i)] = bytes_of(*const_cast<QUndoCommand*>(stack_.command(i)), i < index);
-        total += sizes[static_cast<std::size_t>(i)];
-    }
+    for (const std::size_t b : each) total += b;
     int drop = 0;
-    while (total > bound_ && drop < index - 1) total -= sizes[static_cast<std::size_t>(drop++)];
+    while (total > bound_ && drop < index - 1) total -= each[static_cast<std::size_t>(drop++)];
     if (drop == 0) return 0;
 
     // The steps that stay, in new adapters; the stack is laid out again

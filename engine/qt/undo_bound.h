@@ -31,6 +31,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <vector>
 
 namespace vm::qt_undo {
 
@@ -59,6 +60,8 @@ public:
 
 private:
     void schedule();
+    // Each step's memory, oldest first.
+    std::vector<std::size_t> sizes() const;
 
     QUndoStack& stack_;
     std::size_t bound_;
