@@ -84,6 +84,23 @@ protected:
         return r;
     }
 
+    // A read started whose work, once it runs, sets `worked`.
+    FileRead* started(std::atomic<bool>& worked, Ended& e) {
+        FileRead* r = make([&worked] { worked = true; }, e);
+        r->start();
+        return r;
+    }
+
+    // Stops a read whose work has not begun: it ends stopped, the work never
+    // ran; the read is deleted.
+    static void stop_before_work(FileRead* r, const Ended& e, const std::atomic<bool>& worked) {
+        r->stop();
+        wait_end(e);
+        EXPECT_EQ(e.end, End::Stopped);
+        EXPECT_FALSE(worked) << "stopped before the work itself began";
+        delete r;
+    }
+
     test::TempFolder tmp_;
     fs::path file_;
     QObject owner_;
@@ -251,8 +268,7 @@ TEST_F(FileReadTest, AReadWaitingForAThreadIsTakenOffTheQueueWhenStoppedOrDestro
         ASSERT_TRUE(pool.all_running());
         Ended e;
         std::atomic<bool> worked{false};
-        FileRead* queued = make([&worked] { worked = true; }, e);
-        queued->start();
+        FileRead* queued = started(worked, e);
         if (destroy) {
             // Gone at once: its destruction waited for none of the reads ahead.
             delete queued;
@@ -316,24 +332,18 @@ TEST_F(FileReadTest, AHeldReadWaitsBeforeItsWorkUntilLetGoAndHearsAStop) {
         hold();
         Ended e;
         std::atomic<bool> worked{false};
-        FileRead* r = make([&worked] { worked = true; }, e);
-        r->start();
+        FileRead* r = started(worked, e);
         loop_until([r] { return r->percent() == 10; });
         EXPECT_EQ(r->percent(), 10) << "waiting at the first tenth";
         EXPECT_TRUE(r->running());
-        r->stop();
-        wait_end(e);
-        EXPECT_EQ(e.end, End::Stopped);
-        EXPECT_FALSE(worked) << "stopped before the work itself began";
-        delete r;
+        stop_before_work(r, e, worked);
         if (by_file) {
             EXPECT_EQ(left.taken(), (std::vector<std::pair<fs::path, bool>>{{file_, true}}));
         }
 
         // Let go: the work runs, and only then.
         Ended done;
-        FileRead* again = make([&worked] { worked = true; }, done);
-        again->start();
+        FileRead* again = started(worked, done);
         loop_until([again] { return again->percent() == 10; });
         EXPECT_EQ(again->percent(), 10);
         EXPECT_FALSE(worked);
@@ -366,23 +376,17 @@ TEST_F(FileReadTest, TheSlowDiskMakesAReadTakeItsTimeAndHearsAStop) {
     reading::testing::set_slow(std::chrono::minutes(2));
     Ended e;
     std::atomic<bool> worked{false};
-    FileRead* r = make([&worked] { worked = true; }, e);
-    r->start();
+    FileRead* r = started(worked, e);
     loop_until([r] { return r->percent() >= 1; });
     EXPECT_GE(r->percent(), 1);
     EXPECT_LT(r->percent(), 40) << "the slow part moves through the first tenths";
     EXPECT_TRUE(r->running());
-    r->stop();
-    wait_end(e);
-    EXPECT_EQ(e.end, End::Stopped);
-    EXPECT_FALSE(worked) << "stopped before the work itself began";
-    delete r;
+    stop_before_work(r, e, worked);
 
     // Not stopped: the work runs after the slow part.
     reading::testing::set_slow(200ms);
     Ended done;
-    FileRead* again = make([&worked] { worked = true; }, done);
-    again->start();
+    FileRead* again = started(worked, done);
     wait_end(done);
     EXPECT_EQ(done.end, End::Done);
     EXPECT_TRUE(worked);
