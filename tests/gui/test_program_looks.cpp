@@ -20,28 +20,11 @@ class ProgramLooksLaptop : public ProgramStart {
 protected:
     std::string screen_size() const override { return "1366x768x24"; }
 
-    QImage screen() const {
-        const auto img = read_xwd(dir() / "fb" / "Xvfb_screen0");
-        return img ? *img : QImage();
-    }
     // The screen once `ready` holds for it, or the last one after the time is up.
     QImage screen_when(const std::function<bool(const QImage&)>& ready) const {
         QImage img;
-        const auto end = std::chrono::steady_clock::now() + 10s;
-        do {
-            std::this_thread::sleep_for(200ms);
-            img = screen();
-        } while (!(!img.isNull() && ready(img)) && std::chrono::steady_clock::now() < end);
+        wait_shot(&img, ready, 10s);
         return img;
-    }
-    // A window's place and size on the screen, as xdotool reads them.
-    QRect geometry(const std::string& window) const {
-        const std::string g = xdotool("getwindowgeometry --shell " + window);
-        const auto value = [&](const std::string& key) {
-            const auto at = g.find(key + "=");
-            return at == std::string::npos ? -1 : std::stoi(g.substr(at + key.size() + 1));
-        };
-        return QRect(value("X"), value("Y"), value("WIDTH"), value("HEIGHT"));
     }
     // A drawing from -1 000 000 000 to 1 000 000 000 mm both ways: one line.
     fs::path far_drawing() const {
@@ -90,7 +73,7 @@ TEST_F(ProgramLooksLaptop, OverflowArrowsMutedMenuEntriesTheSelectedRowsTickAndF
 
     // A far point: the coordinates keep their place (the buttons after them
     // do not move).
-    const QRect window = geometry(w);
+    const QRect window = window_rect(w);
     const QRect status_row(0, v.canvas.bottom() + 10, 700, window.bottom() - v.canvas.bottom() - 10);
     const int before = test::box_near(shot, status_row, ACCENT).left();
     ASSERT_GT(before, 100) << whole;
@@ -136,7 +119,7 @@ TEST_F(ProgramLooksLaptop, OverflowArrowsMutedMenuEntriesTheSelectedRowsTickAndF
     xdotool("key Right Right Up Up Return");
     const std::string d = wait_window(*p, "^Panel boczny$");
     ASSERT_FALSE(d.empty()) << read_text(dir() / "program.err");
-    const QRect g = geometry(d);
+    const QRect g = window_rect(d);
     // The selected row: the first band of lines across the dialog that are
     // mostly accent.
     const auto selected_row = [&](const QImage& img) {
