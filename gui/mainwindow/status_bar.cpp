@@ -92,7 +92,7 @@ protected:
     // the label nothing; each new text is painted, so the tooltip (the
     // whole position while it is cut) follows here.
     void paintEvent(QPaintEvent* e) override {
-        set_text(text());
+        setToolTip(elided() ? text() : QString());
         ElideLabel::paintEvent(e);
     }
 };
