@@ -235,8 +235,7 @@ int MainWindow::autosave_now(bool force) {
     int written = 0;
     std::optional<Failure> failed;
     for (DocTab* t : doc_tabs_) {
-        const QUndoStack* u = t->undo();
-        if (!u || u->isClean()) continue;
+        if (!t->undo() || !t->unsaved()) continue;
         if (!force && t->has_autosave && t->autosaved_gen == t->gen) continue;
         const Document& d = t->doc();
         if (d.entities.empty() && d.underlays.empty()) continue;

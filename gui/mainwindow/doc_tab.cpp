@@ -63,8 +63,9 @@ std::optional<bool> DocTab::changed_on_disk(const std::filesystem::path& p) cons
 bool DocTab::is_pristine() const {
     // A tab marked unsaved (a restored copy, even of an empty drawing) is
     // the user's: nothing else may take it over.
-    return !path() && doc_->entities.empty() && doc_->underlays.empty() && undo_ && undo_->count() == 0 &&
-           undo_->isClean();
+    return !path() && doc_->entities.empty() && doc_->underlays.empty() && undo_ && undo_->count() == 0 && !unsaved();
 }
+
+bool DocTab::unsaved() const { return changed_outside || (undo_ && !undo_->isClean()); }
 
 }  // namespace vm

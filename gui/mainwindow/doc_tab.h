@@ -88,6 +88,13 @@ public:
     // one counts too) and not marked unsaved.
     bool is_pristine() const;
 
+    // Changed since it was last saved: by a step of the history, or outside
+    // it (a dimension scale or precision picked in the status bar is not an
+    // undo step, yet it is the user's choice to keep; an undo back to the
+    // saved step does not take it back).
+    bool unsaved() const;
+    bool changed_outside = false;
+
 private:
     std::unique_ptr<Document> doc_;
     QPointer<QUndoStack> undo_;

@@ -332,6 +332,7 @@ void MainWindow::on_scale_changed(int i) {
     Document& d = doc();
     d.dimscale_auto = false;
     d.set_dimscale(1.0 / sheets::ISO_SCALES[static_cast<std::size_t>(i)]);
+    mark_changed_outside(tab_);
     sync_toggle_buttons();
 }
 
@@ -340,6 +341,7 @@ void MainWindow::on_dec_changed(int i) {
     Document& d = doc();
     d.dim_style->decimals = i;
     d.set_dimscale(d.dimscale);  // every dimension rebuilt
+    mark_changed_outside(tab_);
     update_props();
     sync_toggle_buttons();
 }

@@ -336,7 +336,7 @@ void MainWindow::wire_tab(DocTab* t) {
     QUndoStack* u = t->undo();
     connect(u, &QUndoStack::cleanChanged, this, [this, t](bool) { update_tab_label(t); });
     connect(u, &QUndoStack::cleanChanged, this, [this, t](bool clean) {
-        if (clean) drop_autosave(t);
+        if (clean && !t->unsaved()) drop_autosave(t);
     });
     connect(u, &QUndoStack::indexChanged, this, [this, t](int) {
         if (t == tab_) update_props();
@@ -373,10 +373,17 @@ void MainWindow::on_doc_tab_changed(int i) {
 void MainWindow::update_tab_label(DocTab* t) {
     const int i = tab_index(t);
     if (i < 0 || !t->undo()) return;
-    doc_bar_->setTabText(i, t->title() + (t->undo()->isClean() ? "" : " *"));
+    doc_bar_->setTabText(i, t->title() + (t->unsaved() ? " *" : ""));
     const auto p = t->path();
     doc_bar_->setTabToolTip(i, p ? qpath(*p) : qstr(UNSAVED_TIP));
     if (t == tab_) update_title();
+}
+
+void MainWindow::mark_changed_outside(DocTab* t) {
+    // The autosave copies it at its next tick, as after a step.
+    ++t->gen;
+    if (std::exchange(t->changed_outside, true)) return;
+    update_tab_label(t);
 }
 
 DocTab* MainWindow::new_file() {
@@ -389,7 +396,7 @@ bool MainWindow::close_tab(std::optional<int> index) {
     const int i = index ? *index : tab_index(tab_);
     if (i < 0 || i >= static_cast<int>(doc_tabs_.size())) return false;
     DocTab* t = doc_tabs_[static_cast<std::size_t>(i)];
-    if (t->undo() && !t->undo()->isClean()) {
+    if (t->unsaved()) {
         doc_bar_->setCurrentIndex(i);
         if (!confirm_discard()) return false;
     }

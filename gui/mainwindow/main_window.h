@@ -445,6 +445,9 @@ public:
     void activate(DocTab* t);
     int tab_index(const DocTab* t) const;
     void update_tab_label(DocTab* t);
+    // A change the user keeps outside the undo history (the status bar's
+    // dimension scale and precision): the tab is unsaved until it is saved.
+    void mark_changed_outside(DocTab* t);
 
     // The bar's context menu at a point of the bar, built but not shown.
     std::unique_ptr<QMenu> doc_bar_menu(const QPoint& pos);

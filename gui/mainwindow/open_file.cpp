@@ -80,6 +80,7 @@ DocTab* MainWindow::fresh_tab(DocTab* prefer) {
     t->canvas()->selected.clear();
     t->save_path.reset();
     t->on_disk.reset();
+    t->changed_outside = false;
     return t;
 }
 

@@ -129,6 +129,7 @@ bool MainWindow::write_dxf(const std::filesystem::path& path, const std::string&
     t->save_version = version;
     t->remember_disk(path, true);
     recent_->add(path.string());
+    t->changed_outside = false;
     t->undo()->setClean();
     drop_autosave(t);
     QString said =
@@ -186,7 +187,9 @@ void MainWindow::save_as() {
     t->save_version = d.saved_version();
     t->remember_disk(path, true);
     // A clean stack takes the tab's autosave copy with it (cleanChanged).
+    t->changed_outside = false;
     t->undo()->setClean();
+    if (t->has_autosave) drop_autosave(t);  // already clean: no signal
     show_prompt("Zapisano: " + qpath(path) + info);
     update_tab_label(t);
 }

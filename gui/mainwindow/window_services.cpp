@@ -78,7 +78,7 @@ void MainWindow::update_title() {
     // shows version_text().
     if (!tab_ || !tab_->undo()) return;
     if (lbl_ver) lbl_ver->setText(version_text());
-    setWindowTitle(tab_->title() + (tab_->undo()->isClean() ? "" : " *") + " — " +
+    setWindowTitle(tab_->title() + (tab_->unsaved() ? " *" : "") + " — " +
                    QString::fromStdString(app_config::app_name()) + " " +
                    QString::fromStdString(app_config::app_version()) + " — " + qstr(app_config::BRAND));
 }
@@ -93,7 +93,7 @@ QString MainWindow::version_text() const {
 // ---- closing ---------------------------------------------------------------
 
 bool MainWindow::confirm_discard() {
-    if (!tab_ || !tab_->undo() || tab_->undo()->isClean()) return true;
+    if (!tab_ || !tab_->unsaved()) return true;
     QMessageBox box(QMessageBox::Question, "Niezapisane zmiany",
                     "Rysunek „" + tab_->title() + "” ma niezapisane zmiany. Zapisać je jako DXF?",
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
@@ -107,7 +107,7 @@ bool MainWindow::confirm_discard() {
     if (answer != QMessageBox::Save) return false;  // Cancel, or the box closed
     // A cancelled or failed save keeps the tab.
     save();
-    return tab_ && tab_->undo() && tab_->undo()->isClean();
+    return tab_ && !tab_->unsaved();
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
@@ -122,7 +122,7 @@ void MainWindow::closeEvent(QCloseEvent* e) {
     // nothing is discarded until the window really goes.
     const std::vector<DocTab*> tabs = doc_tabs_;
     for (DocTab* t : tabs) {
-        if (!t->undo() || t->undo()->isClean()) continue;
+        if (!t->unsaved()) continue;
         const int i = tab_index(t);
         if (i < 0) continue;
         doc_bar_->setCurrentIndex(i);

@@ -66,9 +66,10 @@ TEST(DraftingWindowProbe, StatusBarColourAndScaleLists) {
     EXPECT_EQ(r[1]["prompt"], "Kolor nowych obiektów: DuWarstwy (warstwa „0”: Biały / czarny)");
     EXPECT_TRUE(canvas_focused(r[1]));
     for (int i : {2, 3}) {
+        // No undo step, yet the user's choice: the drawing is unsaved.
         EXPECT_EQ(r[i]["undo"]["count"], 0);
         EXPECT_EQ(r[i]["undo"]["clean"], true);
-        EXPECT_EQ(r[i]["tabs"][0]["title"], "Nowy 1");
+        EXPECT_EQ(r[i]["tabs"][0]["title"], "Nowy 1 *");
     }
     std::string scale, dec;
     for (const json& f : r[4]["fields"]) {

@@ -21,8 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path plate_copy() {
-    const fs::path dir = fs::path(vm::test::binary_dir()) / "test_undo_settings_probe";
+// A copy of the example plate of the test's own (some tests save it).
+fs::path plate_copy(const std::string& test) {
+    const fs::path dir = fs::path(vm::test::binary_dir()) / "test_undo_settings_probe" / test;
     fs::create_directories(dir);
     const fs::path p = dir / "plate.dxf";
     fs::copy_file(fs::path(vm::test::source_dir()) / "examples" / "plate.dxf", p, fs::copy_options::overwrite_existing);
@@ -47,7 +48,7 @@ std::vector<double> dim_scales(const json& doc) {
 }  // namespace
 
 TEST(UndoSettingsProbe, TheLayoutAndAFarPasteUndoneGiveBackTheDrawingTheyFound) {
-    const auto r = vm::test::ui_records("window", plate_copy().string(),
+    const auto r = vm::test::ui_records("window", plate_copy("layout").string(),
                                         "doc\n"            // 1
                                         "cmd WYKRYJ\n"     // 2
                                         "cmd ROZŁÓŻ\n"     // 3
@@ -88,4 +89,55 @@ TEST(UndoSettingsProbe, TheLayoutAndAFarPasteUndoneGiveBackTheDrawingTheyFound) 
     // Undone: the plate as it was read, scale and dimensions included.
     EXPECT_EQ(r[17]["doc"], read);
     EXPECT_EQ(r[19]["doc"], pasted);
+}
+
+namespace {
+
+std::vector<std::string> titles_of(const json& rec) {
+    std::vector<std::string> out;
+    for (const json& t : rec["tabs"]) out.push_back(t["title"]);
+    return out;
+}
+
+}  // namespace
+
+// A dimension scale or precision picked in the status bar is no undo step,
+// but it is the user's: the tab is unsaved (its title starred, closing asks)
+// until Ctrl+S, also when an undo brings the history back to the saved step.
+TEST(UndoSettingsProbe, AScaleOrPrecisionPickedInTheStatusBarIsAnUnsavedChange) {
+    const auto r = vm::test::ui_records("window", plate_copy("unsaved").string(),
+                                        "ui choose status/#cb_scale 1:20\n"  // 1
+                                        "answer cancel\n"                    // 2
+                                        "key W +ctrl\n"                      // 3
+                                        "answer Nadpisz\n"                   // 4
+                                        "key S +ctrl\n"                      // 5
+                                        "ui choose status/#cb_dec 0,001\n"   // 6
+                                        "answer Nadpisz\n"                   // 7
+                                        "key S +ctrl\n"                      // 8
+                                        "key A +ctrl\n"                      // 9
+                                        "key C +ctrl\n"                      // 10
+                                        "key V +ctrl\n"                      // 11
+                                        "cmd 2000000;0\n"                    // 12
+                                        "key Esc\n"                          // 13
+                                        "ui choose status/#cb_scale 1:50\n"  // 14
+                                        "run undo\n"                         // 15
+                                        "doc\n");                            // 16
+    ASSERT_EQ(r.size(), 17u);
+    EXPECT_EQ(titles_of(r[1]), std::vector<std::string>{"plate.dxf *"});
+    EXPECT_EQ(r[1]["undo"]["count"], 0) << "no undo step";
+    // Ctrl+W asks; Anuluj keeps the tab and the choice.
+    ASSERT_EQ(r[3]["dialogs"].size(), 1u) << r[3].dump();
+    EXPECT_EQ(r[3]["dialogs"][0]["title"], "Niezapisane zmiany");
+    EXPECT_EQ(titles_of(r[3]), std::vector<std::string>{"plate.dxf *"});
+    // Ctrl+S keeps it in the file and the tab is saved.
+    EXPECT_EQ(titles_of(r[5]), std::vector<std::string>{"plate.dxf"});
+    EXPECT_EQ(titles_of(r[6]), std::vector<std::string>{"plate.dxf *"}) << "the precision likewise";
+    EXPECT_EQ(titles_of(r[8]), std::vector<std::string>{"plate.dxf"});
+    // A far paste, a scale picked and the paste undone: the history stands
+    // at its saved step again, but the pick still counts.
+    EXPECT_EQ(r[15]["undo"]["index"], 0);
+    EXPECT_EQ(r[15]["undo"]["clean"], true);
+    EXPECT_EQ(titles_of(r[15]), std::vector<std::string>{"plate.dxf *"});
+    EXPECT_EQ(r[16]["doc"]["dimscale"], 50.0) << "the pick stays";
+    EXPECT_EQ(r[16]["doc"]["dimscale_auto"], false);
 }

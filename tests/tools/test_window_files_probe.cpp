@@ -244,6 +244,25 @@ TEST(WindowFilesProbe, AfterACrashTheNextStartRestoresTheDrawingAndLaterKeepsItF
     EXPECT_TRUE(autosave_files(run, ".dxf").empty());
 }
 
+// A dimension scale picked in the status bar is no undo step, but a change
+// of the drawing all the same: the autosave copies it, and the copy
+// restored after a crash has it.
+TEST(WindowFilesProbe, AScalePickedInTheStatusBarIsCopiedAndComesBackAfterACrash) {
+    vm::test::TempFolder tmp;
+    const fs::path plate = tmp.path() / "plate.dxf";
+    fs::copy_file(fs::path(vm::test::source_dir()) / "examples" / "plate.dxf", plate);
+    const fs::path run = tmp.path() / "run";
+    const auto first = crashed_run(plate.string(), "ui choose status/#cb_scale 1:20\n", run, {12}).records;
+    ASSERT_GE(first.size(), 2u);
+    EXPECT_EQ(titles(first[1]), std::vector<std::string>{"plate.dxf *"});
+    const auto r = vm::test::ui_records("window", "none", "idle\nui click \"dialog/Przywróć zaznaczone\"\ndoc\n",
+                                        "--data " + run.string());
+    ASSERT_EQ(r.size(), 4u);
+    EXPECT_EQ(titles(r[3]), std::vector<std::string>{"plate.dxf *"});
+    EXPECT_EQ(r[3]["doc"]["dimscale"], 20.0);
+    EXPECT_EQ(r[3]["doc"]["dimscale_auto"], false);
+}
+
 TEST(WindowFilesProbe, AnUntickedCopyComesBackAndAStaleLockFileGoes) {
     vm::test::TempFolder tmp;
     const fs::path run = tmp.path() / "run";

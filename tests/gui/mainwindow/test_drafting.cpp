@@ -143,7 +143,7 @@ TEST_F(Drafting, LinetypePromptNamesWhereSelectedObjectsChange) {
     EXPECT_EQ(w->settings().value("cur_linetype").toString(), "");
 }
 
-TEST_F(Drafting, ScaleAndPrecisionPushNoUndoStep) {
+TEST_F(Drafting, ScaleAndPrecisionPushNoUndoStepButAreUnsaved) {
     choose(w->cb_scale, "1:10");
     EXPECT_DOUBLE_EQ(w->doc().dimscale, 10.0);
     EXPECT_FALSE(w->doc().dimscale_auto);
@@ -151,7 +151,8 @@ TEST_F(Drafting, ScaleAndPrecisionPushNoUndoStep) {
     EXPECT_EQ(w->doc().dim_style->decimals, 3);
     EXPECT_EQ(undo().count(), 0);
     EXPECT_TRUE(undo().isClean());
-    EXPECT_FALSE(w->doc_bar().tabText(0).endsWith("*"));
+    EXPECT_TRUE(w->doc_bar().tabText(0).endsWith("*"));
+    EXPECT_TRUE(w->windowTitle().contains(" * — ")) << w->windowTitle().toStdString();
 }
 
 TEST_F(Drafting, TheScaleComboShowsTheNearestSheetScale) {
