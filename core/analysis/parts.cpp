@@ -94,6 +94,22 @@ std::vector<int> PartGroup::all_ids() const {
     return out;
 }
 
+std::size_t footprint(const PartGroups& groups) {
+    std::size_t n = groups.capacity() * sizeof(PartGroupPtr);
+    for (const PartGroupPtr& g : groups) {
+        if (!g) continue;
+        n += sizeof(PartGroup) + g->name.capacity() + g->parts.capacity() * sizeof(PartPtr);
+        for (const PartPtr& p : g->parts) {
+            if (!p) continue;
+            n += sizeof(Part) + p->name.capacity() + p->all_ids().size() * sizeof(int) +
+                 p->voids.capacity() * sizeof(Box) + geosx::footprint(p->poly.get());
+            n += (p->subs.capacity() + p->holes.capacity()) * sizeof(std::vector<int>);
+            for (const SigItem& item : p->sig) n += sizeof(SigItem) + item.capacity() * sizeof(SigValue);
+        }
+    }
+    return n;
+}
+
 std::optional<Box> bbox_of(const std::vector<int>& ids, const Lookup& get) {
     std::optional<Box> box;
     for (int id : ids)

@@ -35,6 +35,7 @@
 //   groups[0]->number == 1; groups[0]->qty(); groups[0]->name == "Blacha 100×50"
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -91,6 +92,10 @@ struct PartGroup {
 };
 using PartGroupPtr = std::shared_ptr<PartGroup>;
 using PartGroups = std::vector<PartGroupPtr>;
+
+// An estimate of the memory recognised positions hold: their records, ids
+// and each part's outline (an undo step that keeps a recognition counts it).
+std::size_t footprint(const PartGroups& groups);
 
 // Looks an id up in a drawing: null when it is not there.
 using Lookup = std::function<const Entity*(int)>;

@@ -195,6 +195,22 @@ double area(const GEOSGeometry* g) {
     return a;
 }
 
+std::size_t footprint(const GEOSGeometry* g) {
+    if (!g) return 0;
+    constexpr std::size_t COORD = 3 * sizeof(double);
+    constexpr std::size_t OBJECT = 128;  // a geometry with its sequence and envelope
+    const int coords = GEOSGetNumCoordinates_r(ctx(), g);
+    std::size_t n = OBJECT + (coords > 0 ? static_cast<std::size_t>(coords) * COORD : 0);
+    const int parts = GEOSGetNumGeometries_r(ctx(), g);
+    if (parts > 1) n += static_cast<std::size_t>(parts) * OBJECT;
+    for (int i = 0; i < parts; ++i)
+        if (const GEOSGeometry* p = GEOSGetGeometryN_r(ctx(), g, i); p && GEOSGeomTypeId_r(ctx(), p) == GEOS_POLYGON) {
+            const int rings = GEOSGetNumInteriorRings_r(ctx(), p);
+            n += static_cast<std::size_t>(rings > 0 ? rings + 1 : 1) * OBJECT;
+        }
+    return n;
+}
+
 std::string wkt(const GEOSGeometry* g, int decimals) {
     GEOSWKTWriter* w = GEOSWKTWriter_create_r(ctx());
     if (decimals >= 0) {

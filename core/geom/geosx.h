@@ -12,6 +12,7 @@
 #define GEOS_USE_ONLY_R_API
 #include <geos_c.h>
 
+#include <cstddef>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -89,6 +90,9 @@ Pt centroid(const GEOSGeometry* g);
 Pt interior_point(const GEOSGeometry* g);
 
 double area(const GEOSGeometry* g);
+// An estimate of the memory a geometry holds: its coordinates (GEOS keeps
+// three numbers each) and an object per part and ring; 0 for none.
+std::size_t footprint(const GEOSGeometry* g);
 std::string wkt(const GEOSGeometry* g, int decimals = -1);
 
 }  // namespace vm::geosx

@@ -1,6 +1,7 @@
 // Helpers and parts shared by the command families; not for callers.
 #pragma once
 
+#include <bitset>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -9,6 +10,7 @@
 
 #include "core/geom/num.h"
 #include "core/model/dimension.h"
+#include "core/model/dimstyle.h"
 #include "core/model/document.h"
 #include "core/model/edit.h"
 
@@ -61,6 +63,27 @@ inline std::size_t bytes_of(const StateMap& states) {
     return n;
 }
 
+// The dimension scale and whether the program picks it: one setting, so
+// that a scale picked by hand is never left marked automatic.
+struct DimScale {
+    double k = 1.0;
+    bool automatic = true;
+    static DimScale of(const Document& doc) { return {doc.dimscale, doc.dimscale_auto}; }
+    friend bool operator==(const DimScale&, const DimScale&) = default;
+};
+
+// The fields of a dimension style, by their place in DimStyle::FIELDS.
+using StyleFields = std::bitset<dimstyle::DimStyle::FIELDS.size()>;
+
+// Sets the style's fields to `to` where they still hold `from`, field by
+// field, and of those only the ones `only` names: a field the user changed
+// outside the history since (a precision picked in the status bar) stays,
+// and a redo sets only what its undo gave back (a field the user set to the
+// old value by hand is theirs). Answers the fields set; the caller then
+// re-attaches the dimensions (Document::set_dimscale).
+StyleFields set_style_where(dimstyle::DimStyle& style, const dimstyle::DimStyle& to, const dimstyle::DimStyle& from,
+                            StyleFields only = StyleFields().set());
+
 // The bound dimensions that followed a step's geometry on its first apply,
 // with their places before and after. Following the geometry back would add
 // the way there to the way back, which gives other last digits; so an undo
@@ -97,9 +120,14 @@ public:
     void begin(std::size_t from) { from_ = from; }
     void end(const Document& doc) {
         made_.clear();
+        add_made(doc, from_);
+    }
+    // The layers from this place of the table on join those made (a flow
+    // that records its own changes in stretches, engine/commands/settings_scope.h).
+    void add_made(const Document& doc, std::size_t from) {
         std::size_t i = 0;
         for (const Layer& l : doc.layers) {
-            if (i >= from_) made_.push_back({l, i});
+            if (i >= from) made_.push_back({l, i});
             ++i;
         }
     }

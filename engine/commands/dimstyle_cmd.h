@@ -6,13 +6,17 @@
 #include "core/model/dimstyle.h"
 #include "core/model/document.h"
 #include "engine/command.h"
+#include "engine/commands/detail.h"
 
 namespace vm {
 
 // Changes the dimension style in place (every dimension shares it), the
 // automatic-scale flag and the dimension scale. With the flag on, the scale
-// is picked from the drawing's extent on every apply. Text: "Styl
-// wymiarowania".
+// is picked from the drawing's extent on every apply. Undo and redo set
+// back only what is still as the step left it (the style field by field,
+// the scale with its flag as one): a precision or a scale the user picked
+// in the status bar since stays, so an undo and a redo bring the drawing
+// back to where it was. Text: "Styl wymiarowania".
 class DimStyleCmd : public Command {
 public:
     DimStyleCmd(Document& doc, const dimstyle::Json& style, double dimscale, bool dimscale_auto);
@@ -21,12 +25,18 @@ public:
 
 private:
     Document& doc_;
-    std::shared_ptr<const dimstyle::Json> old_style_;
-    double old_scale_;
-    bool old_auto_;
+    dimstyle::DimStyle old_style_;
+    cmd_detail::DimScale old_scale_;
     std::shared_ptr<const dimstyle::Json> new_style_;
     double new_scale_;
     bool new_auto_;
+    // What the step left, once applied.
+    dimstyle::DimStyle after_style_;
+    cmd_detail::DimScale after_scale_;
+    // What the last undo gave back: a redo sets only that.
+    cmd_detail::StyleFields given_style_;
+    bool given_scale_ = false;
+    bool first_ = true;
 };
 
 }  // namespace vm

@@ -1,51 +1,164 @@
 #include "engine/commands/settings_scope.h"
 
+#include <string>
+#include <string_view>
 #include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "core/analysis/parts.h"
 
 namespace vm {
 
+cmd_detail::StyleFields cmd_detail::set_style_where(dimstyle::DimStyle& style, const dimstyle::DimStyle& to,
+                                                    const dimstyle::DimStyle& from, StyleFields only) {
+    StyleFields set;
+    if (to == from) return set;
+    const dimstyle::Json now = style.to_dict(), t = to.to_dict(), f = from.to_dict();
+    dimstyle::Json patch = dimstyle::Json::object();
+    for (std::size_t i = 0; i < dimstyle::DimStyle::FIELDS.size(); ++i) {
+        const std::string key(dimstyle::DimStyle::FIELDS[i]);
+        if (only[i] && now[key] == f[key] && t[key] != f[key]) {
+            patch[key] = t[key];
+            set[i] = true;
+        }
+    }
+    if (set.any()) style.update(patch);
+    return set;
+}
+
+// --- the record ---------------------------------------------------------------------
+
 namespace {
 
-// Sets the settings to `to` where the drawing still has `expect` (what the
-// step left there, or what its undo gave back); a setting the user changed
-// outside the history meanwhile stays. Records what it changed.
-void set_settings(Document& doc, const DrawingSettings& to, const DrawingSettings& expect) {
-    bool rebuild = false;
-    if (doc.dim_style && *doc.dim_style == expect.style && !(*doc.dim_style == to.style)) {
-        // In place: the dimensions share this one style object.
-        *doc.dim_style = to.style;
-        rebuild = true;
-    }
-    double k = doc.dimscale;
-    if (doc.dimscale == expect.dimscale && doc.dimscale != to.dimscale) {
-        k = to.dimscale;
-        rebuild = true;
-    }
-    if (doc.dimscale_auto == expect.dimscale_auto && doc.dimscale_auto != to.dimscale_auto) {
-        doc.dimscale_auto = to.dimscale_auto;
-        doc.style_changed();
-    }
-    // Every dimension re-attached to the style and scale it had then.
-    if (rebuild) {
-        doc.set_dimscale(k, false);
-        doc.style_changed();
-    }
-    if (doc.part_groups == expect.parts && doc.part_groups != to.parts) {
-        doc.part_groups = to.parts;
-        doc.parts_changed();
-    }
-    if (doc.underlays == expect.underlays && doc.underlays != to.underlays) {
-        doc.underlays = to.underlays;
-        doc.underlays_changed();
-    }
+// One setting's own change: its value before the flow's first change of it
+// and after its last.
+template <class T>
+struct Change {
+    T before;
+    T after;
+};
+
+// What one stretch of recording did to one setting: nothing when the value
+// stayed; a change that goes on the setting's record when the record still
+// ends where the stretch began, else (someone else set it in between) one
+// that starts it anew.
+template <class T>
+void fold_one(std::optional<Change<T>>& c, const T& start, const T& end) {
+    if (start == end) return;
+    if (c && c->after == start)
+        c->after = end;
+    else
+        c = Change<T>{start, end};
 }
 
 }  // namespace
 
+class SettingsRecord {
+public:
+    explicit SettingsRecord(const Document& doc) { open(doc); }
+
+    void open(const Document& doc) {
+        if (frozen_ || start_) return;
+        start_ = DrawingSettings::of(doc);
+        layers_from_ = doc.layers.size();
+    }
+    // The stretch recorded since `open` joins the record.
+    void fold(const Document& doc) {
+        if (!start_) return;
+        const DrawingSettings now = DrawingSettings::of(doc);
+        fold_one(scale_, start_->scale, now.scale);
+        fold_one(style_, start_->style, now.style);
+        fold_one(parts_, start_->parts, now.parts);
+        fold_one(underlays_, start_->underlays, now.underlays);
+        layers_.add_made(doc, layers_from_);
+        start_.reset();
+    }
+    // Nothing more is recorded.
+    void freeze(const Document& doc) {
+        fold(doc);
+        frozen_ = true;
+    }
+
+    // Sets each recorded setting to its value after (redo) or before (undo)
+    // where the drawing still has the other one; a setting the user changed
+    // outside the history meanwhile stays. A redo sets only what the undo
+    // before it gave back: a setting the user set to the old value by hand
+    // is theirs, not the step's.
+    void set(Document& doc, bool after) {
+        const auto to = [after](const auto& c) -> const auto& { return after ? c->after : c->before; };
+        const auto from = [after](const auto& c) -> const auto& { return after ? c->before : c->after; };
+        // A record whose values before and after are one (an own change
+        // undone by the flow itself) has nothing to set.
+        const auto moves = [](const auto& c) { return c && !(c->before == c->after); };
+        Given given;
+        // In place, field by field: the dimensions share this one style object.
+        if (style_ && doc.dim_style)
+            given.style = cmd_detail::set_style_where(*doc.dim_style, to(style_), from(style_),
+                                                      after ? given_.style : cmd_detail::StyleFields().set());
+        bool rebuild = given.style.any();
+        double k = doc.dimscale;
+        const auto ours = [after](bool undone) { return !after || undone; };
+        if (moves(scale_) && ours(given_.scale) && DimScale::of(doc) == from(scale_)) {
+            k = to(scale_).k;
+            doc.dimscale_auto = to(scale_).automatic;
+            rebuild = given.scale = true;
+        }
+        // Every dimension re-attached to the style and scale it had then.
+        if (rebuild) {
+            doc.set_dimscale(k, false);
+            doc.style_changed();
+        }
+        if (moves(parts_) && ours(given_.parts) && doc.part_groups == from(parts_)) {
+            doc.part_groups = to(parts_);
+            doc.parts_changed();
+            given.parts = true;
+        }
+        if (moves(underlays_) && ours(given_.underlays) && doc.underlays == from(underlays_)) {
+            doc.underlays = to(underlays_);
+            doc.underlays_changed();
+            given.underlays = true;
+        }
+        if (!after) given_ = given;
+    }
+
+    // Put back before the redo of the step's objects: objects that name
+    // them must not make them anew (with another colour).
+    void put_back_layers(Document& doc) const { layers_.put_back(doc); }
+    void take_out_layers(Document& doc) { layers_.take_out(doc); }
+
+    // The recognised parts kept here that the drawing does not hold now.
+    std::size_t held_bytes(const Document& doc) const {
+        if (!parts_) return 0;
+        std::size_t n = 0;
+        for (const auto* p : {&parts_->before, &parts_->after})
+            if (*p != doc.part_groups) n += analysis::footprint(*p);
+        return n;
+    }
+
+private:
+    // What the last undo gave back.
+    struct Given {
+        cmd_detail::StyleFields style;
+        bool scale = false;
+        bool parts = false;
+        bool underlays = false;
+    };
+
+    std::optional<DrawingSettings> start_;  // while recording
+    Given given_;
+    std::size_t layers_from_ = 0;
+    bool frozen_ = false;
+    std::optional<Change<DimScale>> scale_;
+    std::optional<Change<dimstyle::DimStyle>> style_;
+    std::optional<Change<analysis::PartGroups>> parts_;
+    std::optional<Change<std::vector<Underlay>>> underlays_;
+    cmd_detail::MadeLayers layers_;
+};
+
 DrawingSettings DrawingSettings::of(const Document& doc) {
     DrawingSettings s;
-    s.dimscale = doc.dimscale;
-    s.dimscale_auto = doc.dimscale_auto;
+    s.scale = DimScale::of(doc);
     if (doc.dim_style) s.style = *doc.dim_style;
     s.parts = doc.part_groups;
     s.underlays = doc.underlays;
@@ -54,16 +167,18 @@ DrawingSettings DrawingSettings::of(const Document& doc) {
 
 // --- SettingsScope --------------------------------------------------------------
 
-SettingsScope::SettingsScope(Document& doc)
-    : doc_(doc),
-      before_(std::make_shared<const DrawingSettings>(DrawingSettings::of(doc))),
-      layers_from_(doc.layers.size()) {}
+SettingsScope::SettingsScope(Document& doc) : doc_(doc), record_(std::make_shared<SettingsRecord>(doc)) {}
+
+void SettingsScope::pause() { record_->fold(doc_); }
+
+void SettingsScope::resume() { record_->open(doc_); }
 
 std::unique_ptr<Command> SettingsScope::carry(std::unique_ptr<Command> cmd) {
     if (!cmd || carried_) return cmd;
+    // The step's own first apply is the flow's too.
+    resume();
+    auto step = std::make_unique<WithSettingsCmd>(doc_, record_, std::move(cmd));
     carried_ = true;
-    auto step = std::make_unique<WithSettingsCmd>(doc_, before_, layers_from_, std::move(cmd));
-    link_ = step->link();
     return step;
 }
 
@@ -71,57 +186,41 @@ PushCommand SettingsScope::pusher(PushCommand push) {
     return [this, push = std::move(push)](std::unique_ptr<Command> cmd) { push(carry(std::move(cmd))); };
 }
 
-void SettingsScope::close() {
-    if (const std::shared_ptr<WithSettingsCmd::Link> l = link_.lock()) l->step->settle();
-    link_.reset();
-}
+void SettingsScope::close() { record_->freeze(doc_); }
 
 // --- WithSettingsCmd ------------------------------------------------------------
 
-WithSettingsCmd::WithSettingsCmd(Document& doc, std::shared_ptr<const DrawingSettings> before,
-                                 std::size_t layers_from, std::unique_ptr<Command> inner)
-    : Command(inner->text()),
-      doc_(doc),
-      before_(std::move(before)),
-      inner_(std::move(inner)),
-      link_(std::make_shared<Link>(Link{this})) {
-    layers_.begin(layers_from);
-}
+WithSettingsCmd::WithSettingsCmd(Document& doc, std::shared_ptr<SettingsRecord> record, std::unique_ptr<Command> inner)
+    : Command(inner->text()), doc_(doc), record_(std::move(record)), inner_(std::move(inner)) {}
 
 void WithSettingsCmd::apply() {
     if (first_) {
+        // What it changes is recorded by the open scope.
         inner_->apply();
         first_ = false;
-        settle();
         return;
     }
-    // The layers first: objects that name them must not make them anew
-    // (with another colour).
-    layers_.put_back(doc_);
+    record_->put_back_layers(doc_);
     inner_->apply();
-    set_settings(doc_, after_, *before_);
+    record_->set(doc_, true);
     doc_.notify();
-    undone_ = false;
 }
 
 void WithSettingsCmd::revert() {
-    inner_->revert();
     // A first apply that failed part way changed no setting of the step's.
-    if (first_) return;
-    set_settings(doc_, *before_, after_);
-    layers_.take_out(doc_);
+    if (first_) {
+        inner_->revert();
+        return;
+    }
+    // Undone while its scope still records: what it recorded so far is the
+    // step's, and nothing after.
+    record_->freeze(doc_);
+    inner_->revert();
+    record_->set(doc_, false);
+    record_->take_out_layers(doc_);
     doc_.notify();
-    undone_ = true;
 }
 
-std::size_t WithSettingsCmd::held_bytes() const { return inner_->held_bytes(); }
-
-void WithSettingsCmd::settle() {
-    // Before the first apply there is nothing of the step yet; once undone,
-    // the drawing's settings are no longer the step's.
-    if (first_ || undone_) return;
-    after_ = DrawingSettings::of(doc_);
-    layers_.end(doc_);
-}
+std::size_t WithSettingsCmd::held_bytes() const { return inner_->held_bytes() + record_->held_bytes(doc_); }
 
 }  // namespace vm

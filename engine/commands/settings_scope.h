@@ -10,37 +10,52 @@
 // dimensions 250 times too large, and an undone layout left its empty detail
 // layers to be saved.
 //
+// A flow that waits for the user (a paste or a new text waiting for their
+// place, the dimension tool for its first dimension) must not take what
+// happens meanwhile into its step: a scale picked in the status bar, or a
+// dimension-style step pushed while the paste waited, stays as the user
+// left it when the paste is undone. So the scope records the flow's own
+// changes only, setting by setting: from the value just before the flow's
+// own first change of it to the value after its last.
+//
 // Contract:
-// - A SettingsScope keeps the drawing's settings (`DrawingSettings`: the
-//   length of the layer table, the dimension scale and its automatic flag,
-//   the dimension style, the recognised parts, the underlays) as they are
-//   when it is made.
+// - The settings (`DrawingSettings`) are the dimension scale with its
+//   automatic flag (one setting: a scale picked by hand is never left
+//   marked automatic), the dimension style, the recognised parts and the
+//   underlays; besides them the layers made.
+// - A scope records while it is open: from its making to `pause`, and again
+//   from `resume` (or `carry`) to `close`. What changes while it is paused
+//   is not the flow's; an own change of a setting that someone else changed
+//   meanwhile starts that setting's record anew from the value it found.
 // - `carry` wraps the first command handed to it (later ones pass as they
-//   are) in one that applies and reverts it and then the settings: its undo
-//   gives back the settings the scope kept, its redo the settings as they
-//   were when the scope was closed (`close`, or the scope's end). Changes
-//   made after the push and before `close` (the paste's scale) belong to
-//   the step; once the step was undone, `close` changes nothing.
-// - A setting changed outside the history meanwhile (a scale picked in the
-//   status bar, a new recognition) stays as the user left it: an undo sets
-//   a setting back only where it is still what the step left, a redo only
-//   where it is still what the undo gave back.
-// - The layers made within the scope go out on undo unless an entity names
-//   them or new objects are drawn on them, and come back in their places on
-//   redo (cmd_detail::MadeLayers).
+//   are) in one that applies and reverts it and then the recorded settings:
+//   its undo sets each recorded setting back to its value before, its redo
+//   to its value after. Changes recorded after the push and before `close`
+//   (the paste's scale) belong to the step; once the step was undone,
+//   nothing more is recorded.
+// - A setting changed outside the history after the step (a scale picked in
+//   the status bar, a new recognition) stays as the user left it: an undo
+//   sets a setting back only where it is still what the step left, a redo
+//   only where it is still what the undo gave back.
+// - The layers made while the scope records go out on undo unless an entity
+//   names them or new objects are drawn on them, and come back in their
+//   places on redo (cmd_detail::MadeLayers).
 // - Nothing carried, nothing changes: the settings stay as the flow left
 //   them (a paste cancelled before its placement keeps the clip's layers).
 //
-// Example (a paste in the same place):
-//   SettingsScope scope(doc);
+// Example (a paste placed by the user):
+//   auto scope = std::make_shared<SettingsScope>(doc);
 //   clip::ensure_layers(doc, u);
-//   qt_undo::push(stack, scope.carry(std::make_unique<AddEntitiesCmd>(doc, ents, "Wklej")));
+//   scope->pause();  // the user now picks a place, or a scale
+//   ...
+//   qt_undo::push(stack, scope->carry(std::make_unique<AddEntitiesCmd>(doc, ents, "Wklej")));
 //   clip::apply_scale(doc, u, was_empty);
-//   scope.close();  // Ctrl+Z now takes the objects, the layers and the scale back
+//   scope->close();  // Ctrl+Z now takes the objects, the layers and the scale back
 #pragma once
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/model/dimstyle.h"
@@ -51,10 +66,11 @@
 
 namespace vm {
 
+using DimScale = cmd_detail::DimScale;
+
 // What a step may change of a drawing besides its entities and layers.
 struct DrawingSettings {
-    double dimscale = 1.0;
-    bool dimscale_auto = true;
+    DimScale scale;
     dimstyle::DimStyle style;
     std::vector<std::shared_ptr<analysis::PartGroup>> parts;
     std::vector<Underlay> underlays;
@@ -62,34 +78,25 @@ struct DrawingSettings {
     static DrawingSettings of(const Document& doc);
 };
 
+// The flow's own changes, shared by its scope and the step that carries
+// them.
+class SettingsRecord;
+
 // A command with the settings changes of the flow that pushed it.
 class WithSettingsCmd : public Command {
 public:
-    WithSettingsCmd(Document& doc, std::shared_ptr<const DrawingSettings> before, std::size_t layers_from,
-                    std::unique_ptr<Command> inner);
+    WithSettingsCmd(Document& doc, std::shared_ptr<SettingsRecord> record, std::unique_ptr<Command> inner);
     void apply() override;
     void revert() override;
+    // The inner command's, and the recognised parts the step keeps that the
+    // drawing does not hold now (their outlines are large).
     std::size_t held_bytes() const override;
-    // Takes the settings and layers as they are now as the step's own, unless
-    // the step has been undone since its first apply.
-    void settle();
-
-    // Lets a scope reach the step for as long as the step lives (the history
-    // may drop it while the scope is still open).
-    struct Link {
-        WithSettingsCmd* step;
-    };
-    std::weak_ptr<Link> link() const { return link_; }
 
 private:
     Document& doc_;
-    std::shared_ptr<const DrawingSettings> before_;
-    DrawingSettings after_;
+    std::shared_ptr<SettingsRecord> record_;
     std::unique_ptr<Command> inner_;
-    cmd_detail::MadeLayers layers_;
-    std::shared_ptr<Link> link_;
     bool first_ = true;
-    bool undone_ = false;
 };
 
 class SettingsScope {
@@ -99,19 +106,22 @@ public:
     SettingsScope(const SettingsScope&) = delete;
     SettingsScope& operator=(const SettingsScope&) = delete;
 
+    // The flow now waits for the user: what changes until `resume` is not
+    // its own.
+    void pause();
+    void resume();
     // The first command given, wrapped so that it carries the scope's
-    // changes; later ones as they are; null stays null.
+    // changes (the scope records again from here); later ones as they are;
+    // null stays null.
     std::unique_ptr<Command> carry(std::unique_ptr<Command> cmd);
     // A push whose first command carries the scope's changes.
     PushCommand pusher(PushCommand push);
-    // The settings as they are now become the carrying step's "after".
+    // Ends the recording: what the scope recorded is the step's for good.
     void close();
 
 private:
     Document& doc_;
-    std::shared_ptr<const DrawingSettings> before_;
-    std::size_t layers_from_;
-    std::weak_ptr<WithSettingsCmd::Link> link_;  // the carrying step, while it lives
+    std::shared_ptr<SettingsRecord> record_;
     bool carried_ = false;
 };
 

@@ -107,6 +107,9 @@ tool::Answer DimTool::start(const tool::Context& cx) {
     // The new dimension's sizes fit the drawing.
     scope_ = std::make_unique<SettingsScope>(doc_);
     doc_.auto_dimscale();
+    // Until the first dimension the user may pick a scale or a style: that
+    // is theirs, not the dimension's.
+    scope_->pause();
     for (int id : cx.selection)
         if (const Entity* e = doc_.entities.get(id); e && e->kind() == Kind::Dimension) noted_dims_.push_back(id);
     mem_.kind = start_kind_;

@@ -135,6 +135,9 @@ bool clip_paste(Canvas& c, bool orig) {
     clip::ensure_layers(c.doc, u);
     c.doc.notify();
     if (!orig) {
+        // What the user changes while the paste waits for its place (a
+        // scale picked, a dimension style) is theirs, not the paste's.
+        scope->pause();
         std::vector<EntityPtr> local = clip::to_local(u);
         std::vector<int> ids = u.ids;
         u.ents.clear();

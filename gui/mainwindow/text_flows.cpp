@@ -96,6 +96,8 @@ void MainWindow::text_dialog(bool laser) {
     // The scale picked for the text's height goes with the text's undo.
     auto scope = std::make_shared<SettingsScope>(d);
     if (d.auto_dimscale()) d.notify();
+    // What the user changes while writing and placing the text is theirs.
+    scope->pause();
     sync_scale_combo();
     const double h = std::max(1.0, std::round(d.dim_style->text_h * d.dimscale * 10.0) / 10.0);
     dialogs::TextDialog dlg(this, laser, nullptr, h);

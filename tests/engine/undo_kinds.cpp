@@ -46,6 +46,45 @@ void refusable(F&& f) {
     } catch (const UserError&) {}
 }
 
+// A dimension style as the dialog gives it: its text height, precision,
+// scale and automatic flag.
+std::unique_ptr<Command> some_dimstyle(Fuzzer& f) {
+    dimstyle::Json st = f.doc.dim_style->to_dict();
+    st["text_h"] = f.real(1, 6);
+    st["decimals"] = f.pick(5);
+    return std::make_unique<DimStyleCmd>(f.doc, st, f.real(0.5, 5), f.pick(2) == 0);
+}
+
+// What the user may do while a flow waits for its place or its first
+// dimension: nothing, pick a dimension scale or a precision in the status
+// bar (outside the history), or apply a dimension style (a step of its own).
+// None of it is the flow's: an undo of the flow's step leaves it.
+void meanwhile(Fuzzer& f, const PushCommand& push) {
+    switch (f.pick(4)) {
+        case 0: return;
+        case 1:
+            f.user_change(
+                [&] {
+                    f.doc.dimscale_auto = false;
+                    f.doc.set_dimscale(f.pick(2) ? 10.0 : 20.0);
+                },
+                {"dimscale", "dimscale_auto"});
+            return;
+        case 2:
+            f.user_change(
+                [&] {
+                    f.doc.dim_style->decimals = f.pick(5);
+                    f.doc.set_dimscale(f.doc.dimscale);
+                },
+                {"dim_style"});
+            return;
+        default:
+            push(some_dimstyle(f));
+            f.pushed_meanwhile({"dim_style", "dimscale", "dimscale_auto"});
+            return;
+    }
+}
+
 }  // namespace
 
 const std::vector<StepKind>& kinds() {
@@ -121,6 +160,9 @@ const std::vector<StepKind>& kinds() {
              if (!placed) return;
              SettingsScope scope(f.doc);
              clip::ensure_layers(f.doc, u);
+             // The paste waits for its place.
+             scope.pause();
+             meanwhile(f, push);
              const bool was_empty = f.doc.entities.size() == 0;
              push(scope.carry(std::make_unique<AddEntitiesCmd>(f.doc, placed->ents, "Wklej", std::move(placed->remap))));
              clip::apply_scale(f.doc, u, was_empty);
@@ -402,8 +444,8 @@ const std::vector<StepKind>& kinds() {
              if (!layout::lay_out(f.doc, f.doc.part_groups, scope.pusher(push)).pushed) {
                  // Nothing laid out: the model keeps no change outside the history.
                  f.doc.part_groups = was.parts;
-                 f.doc.dimscale_auto = was.dimscale_auto;
-                 f.doc.set_dimscale(was.dimscale, false);
+                 f.doc.dimscale_auto = was.scale.automatic;
+                 f.doc.set_dimscale(was.scale.k, false);
                  f.doc.notify();
              }
          }},
@@ -416,6 +458,9 @@ const std::vector<StepKind>& kinds() {
              if (!d) return;
              SettingsScope scope(f.doc);
              f.doc.auto_dimscale();
+             // The tool waits for the first dimension.
+             scope.pause();
+             meanwhile(f, push);
              push(scope.carry(std::make_unique<AddEntitiesCmd>(f.doc, std::vector<EntityPtr>{d}, "Wymiar")));
          }},
         {"far line",
@@ -431,13 +476,7 @@ const std::vector<StepKind>& kinds() {
              const std::string typed = d.is_leader() ? "Nowy" : num::shortest(f.real(5, 60));
              apply_dim_input(f.doc, push, d, typed, f.pick(3) != 0);
          }},
-        {"dimension style",
-         [](F& f, const P& push) {
-             dimstyle::Json st = f.doc.dim_style->to_dict();
-             st["text_h"] = f.real(1, 6);
-             st["decimals"] = f.pick(5);
-             push(std::make_unique<DimStyleCmd>(f.doc, st, f.real(0.5, 5), f.pick(2) == 0));
-         }},
+        {"dimension style", [](F& f, const P& push) { push(some_dimstyle(f)); }},
         // --- layers and underlays ------------------------------------------------------------
         {"layer colour",
          [](F& f, const P& push) {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -204,25 +205,22 @@ public:
             std::string now;
             if (r < 5) {
                 const StepKind& k = table[static_cast<std::size_t>(pick(static_cast<int>(table.size())))];
-                const std::size_t before = stack_.index();
                 int n = 0;
                 const PushCommand push = [&](std::unique_ptr<Command> cmd) {
                     log_ += std::string("push ") + k.name + ": " + cmd->text() + "\n";
                     ++n;
+                    const std::size_t before = stack_.index();
                     stack_.push(std::move(cmd));
+                    reached_new(before);
                 };
                 k.make(*this, push);
                 if (n == 0) continue;
-                ASSERT_EQ(n, 1) << k.name << " pushed more than one step\n" << log_;
                 ++pushed[k.name];
-                dumps_.resize(before + 1);
+                // What the flow changed after its push (a paste's scale) is
+                // its step's.
                 now = dump();
-                dumps_.push_back(now);
-                ASSERT_EQ(stack_.index(), dumps_.size() - 1);
-                if (saves_on_) {
-                    saves_.resize(before + 1);
-                    saves_.push_back(save());
-                }
+                dumps_[stack_.index()] = now;
+                if (saves_on_) saves_[stack_.index()] = save();
             } else if (r < 8) {
                 if (!stack_.can_undo()) continue;
                 log_ += "undo " + stack_.undo_text() + "\n";
@@ -245,6 +243,32 @@ public:
             check_mirror(step(true));
             if (::testing::Test::HasFailure()) return;
         }
+    }
+
+    // A change outside the history made by the user while a flow waits (a
+    // scale or a precision picked in the status bar). The states the history
+    // gives back can no longer be told beforehand: each is taken as it is
+    // first reached and must then come back the same; and the state now,
+    // once the flow's step is undone, must still show what the user chose in
+    // the fields named (of model_dump).
+    void user_change(const std::function<void()>& change, std::initializer_list<const char*> fields) {
+        change();
+        log_ += "user changes " + std::string(*fields.begin()) + " at " + std::to_string(stack_.index()) + "\n";
+        forget_all();
+        keep_fields(fields);
+    }
+    // A step pushed while a flow waits that has made changes of its own
+    // before (a paste's layers, the dimension tool's automatic scale): those
+    // leak into the states before, which are then taken as first reached;
+    // the step itself must stay applied when the flow's step is undone, with
+    // what it set in the fields named, and the state before it has the same
+    // objects again (their dimensions may show the scale the flow picked).
+    void pushed_meanwhile(std::initializer_list<const char*> fields) {
+        const std::size_t at = stack_.index();
+        const std::optional<std::string> before = at > 0 ? dumps_[at - 1] : std::nullopt;
+        forget_all();
+        keep_fields(fields);
+        if (before) sticky_[at - 1][OBJECTS] = objects(Json::parse(*before));
     }
 
     // --- what the kinds draw on --------------------------------------------------
@@ -413,11 +437,61 @@ private:
         else
             stack_.undo();
         std::string now = dump();
-        EXPECT_EQ(difference(now, dumps_[stack_.index()]), "") << log_;
+        const std::size_t at = stack_.index();
+        if (dumps_[at]) {
+            EXPECT_EQ(difference(now, *dumps_[at]), "")
+                << (redo ? "redo" : "undo") << " to state " << at << " (" << stack_.undo_text() << ")\n"
+                << log_;
+        } else {
+            // First reached since the user changed something outside the
+            // history: what must have stayed has.
+            if (const auto it = sticky_.find(at); it != sticky_.end()) {
+                const Json j = Json::parse(now);
+                for (const auto& [k, v] : it->second.items())
+                    EXPECT_EQ((k == OBJECTS ? objects(j) : j[k]).dump(), v.dump()) << k << " of state " << at << "\n"
+                                                                                   << log_;
+                sticky_.erase(it);
+            }
+            dumps_[at] = now;
+        }
         if (saves_on_) {
-            EXPECT_TRUE(save() == saves_[stack_.index()]) << "the DXF saved differs\n" << log_;
+            if (saves_[at]) {
+                EXPECT_TRUE(save() == *saves_[at]) << "the DXF saved differs\n" << log_;
+            } else {
+                saves_[at] = save();
+            }
         }
         return now;
+    }
+
+    // A new state on top of the one at `before` (a push).
+    void reached_new(std::size_t before) {
+        dumps_.resize(before + 1);
+        dumps_.push_back(dump());
+        ASSERT_EQ(stack_.index(), dumps_.size() - 1);
+        std::erase_if(sticky_, [&](const auto& kv) { return kv.first > before; });
+        if (saves_on_) {
+            saves_.resize(before + 1);
+            saves_.push_back(save());
+        }
+    }
+    // What was kept to check goes too: the user's new change may touch the
+    // same fields.
+    // The objects of a dump, each as its class and id.
+    static constexpr const char* OBJECTS = "objects";
+    static Json objects(const Json& dump) {
+        Json out = Json::array();
+        for (const Json& e : dump["entities"]) out.push_back({e["cls"], e["id"]});
+        return out;
+    }
+    void forget_all() {
+        for (auto& d : dumps_) d.reset();
+        for (auto& d : saves_) d.reset();
+        sticky_.clear();
+    }
+    void keep_fields(std::initializer_list<const char*> fields) {
+        const Json now = model_dump(doc);
+        for (const char* f : fields) sticky_[stack_.index()][f] = now[f];
     }
 
     // The listener's picture, built from change sets alone and kept by id,
@@ -437,8 +511,11 @@ private:
     std::unique_ptr<Mirror> mirror_;
     Subscription sub_;  // after the mirror it feeds, so it goes first
     UndoStack stack_;
-    std::vector<std::string> dumps_;
-    std::vector<std::string> saves_;
+    // Unknown (empty) once the user changed something outside the history.
+    std::vector<std::optional<std::string>> dumps_;
+    std::vector<std::optional<std::string>> saves_;
+    // Per state not known: fields it must show when next reached.
+    std::map<std::size_t, Json> sticky_;
     bool saves_on_ = false;
     std::map<int, const Entity*> seen_;
     std::string log_;

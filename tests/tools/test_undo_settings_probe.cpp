@@ -141,3 +141,62 @@ TEST(UndoSettingsProbe, AScaleOrPrecisionPickedInTheStatusBarIsAnUnsavedChange) 
     EXPECT_EQ(r[16]["doc"]["dimscale"], 50.0) << "the pick stays";
     EXPECT_EQ(r[16]["doc"]["dimscale_auto"], false);
 }
+
+// What the user chooses while a paste waits for its place is theirs: the
+// paste's undo gives back only what the paste did.
+TEST(UndoSettingsProbe, APasteUndoneLeavesWhatTheUserChoseWhileItWaited) {
+    const auto r = vm::test::ui_records("window", plate_copy("waited").string(),
+                                        "doc\n"          // 1
+                                        "key A +ctrl\n"  // 2
+                                        "key C +ctrl\n"  // 3
+                                        // A scale picked while the paste waits.
+                                        "key V +ctrl\n"                      // 4
+                                        "ui choose status/#cb_scale 1:10\n"  // 5
+                                        "cmd 300;0\n"                        // 6
+                                        "run undo\n"                         // 7
+                                        "doc\n"                              // 8
+                                        // A dimension style applied while it waits: a step of its own.
+                                        "key V +ctrl\n"                              // 9
+                                        "action a_dimstyle\n"                        // 10
+                                        "ui choose \"dialog/Dokładność:\" 0,0001\n"  // 11
+                                        "ui click dialog/OK\n"                       // 12
+                                        "cmd 300;0\n"                                // 13
+                                        "run undo\n"                                 // 14
+                                        "doc\n"                                      // 15
+                                        "run undo\n"                                 // 16
+                                        "doc\n"                                      // 17
+                                        // A scale picked after a paste into a new drawing
+                                        // that took the plate's own scale.
+                                        "ui choose status/#cb_scale 1:5\n"   // 18
+                                        "action a_all\n"                     // 19
+                                        "action a_clip_copy\n"               // 20
+                                        "action a_new\n"                     // 21
+                                        "action a_clip_paste\n"              // 22
+                                        "cmd 0;0\n"                          // 23
+                                        "doc\n"                              // 24
+                                        "ui choose status/#cb_scale 1:10\n"  // 25
+                                        "run undo\n"                         // 26
+                                        "doc\n");                            // 27
+    ASSERT_EQ(r.size(), 28u);
+    const json& read = r[1]["doc"];
+    EXPECT_EQ(read["dimscale_auto"], true);
+
+    EXPECT_EQ(r[6]["undo"]["text"], "Wklej (" + std::to_string(read["entities"].size()) + ")");
+    EXPECT_EQ(r[8]["doc"]["dimscale"], 10.0) << "the user's 1:10 stays";
+    EXPECT_EQ(r[8]["doc"]["dimscale_auto"], false);
+    EXPECT_EQ(r[8]["doc"]["entities"].size(), read["entities"].size());
+
+    EXPECT_EQ(r[12]["undo"]["text"], "Styl wymiarowania");
+    EXPECT_EQ(r[15]["undo"]["text"], "Styl wymiarowania") << "still applied";
+    EXPECT_EQ(r[15]["doc"]["dim_style"]["decimals"], 4) << "and what it set with it";
+    EXPECT_EQ(r[17]["doc"]["dim_style"]["decimals"], read["dim_style"]["decimals"]) << "its own undo gives it back";
+
+    // The scale and its flag are one setting: a scale picked by hand is
+    // never left marked automatic.
+    EXPECT_EQ(r[24]["doc"]["dimscale"], 5.0);
+    EXPECT_EQ(r[24]["doc"]["dimscale_auto"], false);
+    EXPECT_EQ(r[27]["undo"]["index"], 0);
+    EXPECT_EQ(r[27]["doc"]["entities"].size(), 0u);
+    EXPECT_EQ(r[27]["doc"]["dimscale"], 10.0);
+    EXPECT_EQ(r[27]["doc"]["dimscale_auto"], false);
+}
