@@ -4,6 +4,14 @@
 // is used: commands never merge, and pushing performs the first apply as
 // QUndoStack::push does with redo.
 //
+// Memory running out never leaves the history broken. A step is either in
+// the history whole and applied, or refused whole with the drawing as
+// before: never freed while the stack still points to it, never empty, never
+// a macro with only some of its commands. QUndoStack::push appends the step
+// first and then tells its listeners; a listener that finds no memory (a
+// panel's refresh) throws after the stack owns the step, which then stays
+// and is told again on the next turn of the event loop.
+//
 // Example:
 //   qt_undo::push(stack, std::make_unique<DeleteEntitiesCmd>(doc, ids));
 //   apply_dim_input(doc, qt_undo::pusher(stack), dim, "50");
@@ -36,10 +44,14 @@ public:
     std::uint64_t serial() const { return serial_; }
 
     // The same step in a new adapter (the history laid out again without
-    // its oldest steps): the command and the serial move over, this one is
-    // left empty. The new one's next redo or undo only tells the stack
-    // where it stands (`skip_next`).
-    UndoAdapter* move_to(QUndoCommand* parent);
+    // its oldest steps), in two moves so that nothing is lost when memory
+    // runs out between them: `shell` makes the new adapter with this one's
+    // text and serial but no command yet (it may throw); `hand_over` then
+    // moves the command and what is known of its memory over and cannot
+    // fail. The new one's next redo or undo only tells the stack where it
+    // stands (`skip_next`).
+    UndoAdapter* shell(QUndoCommand* parent) const;
+    void hand_over(UndoAdapter& to) noexcept;
     void skip_next() { skip_ = true; }
 
     // The command's held_bytes in the state given (applied or undone), asked
@@ -48,30 +60,72 @@ public:
     std::size_t held_bytes(bool applied);
 
 private:
-    UndoAdapter(std::unique_ptr<Command> cmd, std::uint64_t serial, QUndoCommand* parent);
+    UndoAdapter(std::uint64_t serial, const QString& text, QUndoCommand* parent);
     std::unique_ptr<Command> cmd_;
     std::uint64_t serial_;
     std::optional<std::size_t> bytes_[2];
     bool skip_ = false;
 };
 
+// Why a step met no memory.
+enum class Shortage {
+    // Refused whole: nothing of it is in the drawing or the history.
+    Refused,
+    // In the history and applied, but the listeners of the stack (the
+    // window's title, panels, autosave) were not all told: they are told
+    // again on the next turn of the event loop.
+    Untold,
+};
+
 // Pushes the command onto the stack, which applies it; a null one is
-// dropped. A step that finds no memory for its record is refused: what
-// its first apply did is taken back, nothing is pushed, and the stack's
-// refusal hook (`set_refusal`) is told; without a hook the error goes on.
+// dropped. A step that finds no memory is refused or kept as `Shortage`
+// says, and the stack's hook (`set_refusal`) is told; without a hook the
+// error goes on to whoever pushed.
 void push(QUndoStack& stack, std::unique_ptr<Command> cmd);
-// Where a stack tells that it refused a step for lack of memory; the
-// window shows OUT_OF_MEMORY in the prompt line.
-void set_refusal(QUndoStack& stack, std::function<void()> hook);
+// Where a stack tells that a step met no memory; the window shows
+// OUT_OF_MEMORY (refused) or OUT_OF_MEMORY_TOLD (kept) in the prompt line.
+void set_refusal(QUndoStack& stack, std::function<void(Shortage)> hook);
 inline constexpr std::string_view OUT_OF_MEMORY =
     "Za mało pamięci na ten krok — rysunek jest nietknięty. Zamknij inne rysunki albo zapisz i uruchom program "
     "ponownie.";
+inline constexpr std::string_view OUT_OF_MEMORY_TOLD =
+    "Za mało pamięci — krok wykonano (Ctrl+Z cofa), ale okno mogło nie odświeżyć wszystkiego. Zapisz rysunek i "
+    "uruchom program ponownie.";
 // The same as a function for callers that take a PushCommand; the stack must
 // outlive it.
 PushCommand pusher(QUndoStack& stack);
-// Several commands as one step named `text` (a macro of the stack, undone
-// and redone as a whole); nothing is pushed for an empty list.
+
+// Several commands as one step of the stack, undone and redone as a whole.
+// Each command is applied as it is pushed (a later one may be made from the
+// drawing the earlier ones left); the step reaches the stack when the macro
+// is finished (`finish`, or its end). All or nothing: once a command finds
+// no memory, what the macro applied is taken back at once, the commands
+// pushed after it are dropped, and the stack's hook hears of one refused
+// step. A macro of no commands pushes nothing.
+class Macro {
+public:
+    Macro(QUndoStack& stack, std::string_view text);
+    // Finishes the macro; a refusal that finds no hook to tell ends here.
+    ~Macro();
+    Macro(const Macro&) = delete;
+    Macro& operator=(const Macro&) = delete;
+
+    void push(std::unique_ptr<Command> cmd);
+    void finish();
+
+private:
+    void take_back();
+
+    QUndoStack& stack_;
+    QString text_;
+    std::unique_ptr<QUndoCommand> step_;
+    std::vector<Command*> applied_;
+    bool refused_ = false;
+    bool done_ = false;
+};
+// The commands as one macro named `text`.
 void push_macro(QUndoStack& stack, std::string_view text, std::vector<std::unique_ptr<Command>> cmds);
+
 // The serial of the stack's newest applied step (its next undo); 0 when
 // there is none or it was not pushed through this adapter (a macro).
 std::uint64_t newest_serial(const QUndoStack& stack);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "engine/qt/undo_adapter.h"
@@ -51,13 +53,32 @@ std::size_t bytes_of(QUndoCommand& c, bool applied) {
     return n;
 }
 
-// The same step in new adapters, the commands moved over (a macro as a new
-// parent with its steps).
-QUndoCommand* moved(const QUndoCommand& c, QUndoCommand* parent) {
-    if (auto* a = dynamic_cast<UndoAdapter*>(const_cast<QUndoCommand*>(&c))) return a->move_to(parent);
+// The same step in new adapters without their commands yet (a macro as a new
+// parent with its steps); all of it or, when memory runs out, nothing.
+void add_shell(const QUndoCommand& c, QUndoCommand* parent) {
+    if (const auto* a = dynamic_cast<const UndoAdapter*>(&c)) {
+        a->shell(parent);
+        return;
+    }
     auto* m = new QUndoCommand(c.text(), parent);
-    for (int i = 0; i < c.childCount(); ++i) moved(*c.child(i), m);
+    for (int i = 0; i < c.childCount(); ++i) add_shell(*c.child(i), m);
+}
+std::unique_ptr<QUndoCommand> shell_of(const QUndoCommand& c) {
+    if (const auto* a = dynamic_cast<const UndoAdapter*>(&c)) return std::unique_ptr<QUndoCommand>(a->shell(nullptr));
+    auto m = std::make_unique<QUndoCommand>(c.text());
+    for (int i = 0; i < c.childCount(); ++i) add_shell(*c.child(i), m.get());
     return m;
+}
+
+// Every command of the step moves into its shell, which then only counts
+// its next redo or undo; nothing here allocates.
+void hand_over(QUndoCommand& from, QUndoCommand& to) noexcept {
+    if (auto* a = dynamic_cast<UndoAdapter*>(&from)) {
+        a->hand_over(static_cast<UndoAdapter&>(to));
+        return;
+    }
+    for (int i = 0; i < from.childCount(); ++i)
+        hand_over(*const_cast<QUndoCommand*>(from.child(i)), *const_cast<QUndoCommand*>(to.child(i)));
 }
 
 // The next redo or undo of every adapter of the step only moves the index.
@@ -88,9 +109,10 @@ HistoryBound::HistoryBound(QUndoStack& stack, std::size_t bound) : QObject(&stac
 
 void HistoryBound::schedule() {
     // Not from inside the stack's own signal: the step that moved the index
-    // may still be on its way out of the stack's push.
+    // may still be on its way out of the stack's push. Marked only once the
+    // call is queued: a queue that found no memory must not stop every
+    // later trim.
     if (pending_) return;
-    pending_ = true;
     QMetaObject::invokeMethod(
         this,
         [this] {
@@ -98,13 +120,19 @@ void HistoryBound::schedule() {
             if (const int n = trim(); n > 0 && on_dropped) on_dropped(n);
         },
         Qt::QueuedConnection);
+    pending_ = true;
 }
 
 std::vector<std::size_t> HistoryBound::sizes() const {
+    // The steps to redo count for nothing: an undo only moves what a step
+    // did from the drawing into the step (an undone paste holds its objects
+    // as the drawing did), and they go with the next push anyway. So an undo
+    // or a redo never makes the steps behind it go for memory that did not
+    // grow.
     const int index = stack_.index();
-    std::vector<std::size_t> out(static_cast<std::size_t>(stack_.count()));
-    for (int i = 0; i < stack_.count(); ++i)
-        out[static_cast<std::size_t>(i)] = bytes_of(*const_cast<QUndoCommand*>(stack_.command(i)), i < index);
+    std::vector<std::size_t> out(static_cast<std::size_t>(index));
+    for (int i = 0; i < index; ++i)
+        out[static_cast<std::size_t>(i)] = bytes_of(*const_cast<QUndoCommand*>(stack_.command(i)), true);
     return out;
 }
 
@@ -121,20 +149,45 @@ int HistoryBound::trim() {
     // then not to be laid out again.
     if (index < 2 || !stack_.canUndo()) return 0;
     // How many of the oldest steps must go (never the newest applied one).
-    const std::vector<std::size_t> each = sizes();
+    // Without memory even to count them, nothing goes this time.
+    std::vector<std::size_t> each;
+    try {
+        each = sizes();
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
     std::size_t total = 0;
     for (const std::size_t b : each) total += b;
     int drop = 0;
     while (total > bound_ && drop < index - 1) total -= each[static_cast<std::size_t>(drop++)];
     if (drop == 0) return 0;
 
-    // The steps that stay, in new adapters; the stack is laid out again
-    // with them as it stood, without a word to its listeners: nothing of the
-    // drawing, the next undo or redo or the clean state changes.
-    const int clean = stack_.cleanIndex();
+    // The steps that stay, in new adapters, made before anything moves: a
+    // trim that runs out of memory here leaves the history as it was.
+    std::vector<std::unique_ptr<QUndoCommand>> shells;
+    try {
+        shells.reserve(static_cast<std::size_t>(count - drop));
+        for (int i = drop; i < count; ++i) shells.push_back(shell_of(*stack_.command(i)));
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
     std::vector<QUndoCommand*> keep;
-    keep.reserve(static_cast<std::size_t>(count - drop));
-    for (int i = drop; i < count; ++i) keep.push_back(moved(*stack_.command(i), nullptr));
+    try {
+        keep.reserve(shells.size());
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    for (int i = drop; i < count; ++i) {
+        QUndoCommand& shell = *shells[static_cast<std::size_t>(i - drop)];
+        hand_over(*const_cast<QUndoCommand*>(stack_.command(i)), shell);
+        keep.push_back(shells[static_cast<std::size_t>(i - drop)].release());
+    }
+
+    // The stack is laid out again with them as it stood, without a word to
+    // its listeners: nothing of the drawing, the next undo or redo or the
+    // clean state changes. Nothing here allocates: the stack's list keeps
+    // its room when cleared, and the pushes only count.
+    const int clean = stack_.cleanIndex();
     const QSignalBlocker quiet(&stack_);
     stack_.clear();
     for (int i = drop; i < count; ++i) {

@@ -8,15 +8,18 @@
 //
 // Contract:
 // - Each step's memory is its command's `held_bytes` (engine/command.h; a
-//   macro's steps summed), asked once for each of its states (applied and
-//   undone) and kept.
+//   macro's steps summed) in the applied state, asked once and kept. The
+//   history holds what its applied steps hold: a step to redo holds what
+//   the drawing held before its undo (an undone paste its objects), memory
+//   that did not grow, and goes with the next push.
 // - After every change of the stack's index (a push, an undo, a redo),
 //   on the next turn of the event loop, the oldest steps go while the
 //   history holds more than the bound; the newest applied step always
 //   stays, so Ctrl+Z still undoes the last change. What is left keeps its
 //   order, texts, the steps to redo, the clean state (or none, if the
 //   clean state was among the dropped) and each step's serial. `on_dropped`
-//   hears how many went.
+//   hears how many went. A trim that finds no memory for the new layout
+//   drops nothing and leaves every step whole.
 // - The bound: `default_bound()`, a share of the memory the program may use
 //   (of the machine's memory and of the process's address-space limit, the
 //   smaller), 256 MB to 1 GB.
@@ -50,7 +53,7 @@ public:
     HistoryBound(QUndoStack& stack, std::size_t bound);
 
     std::size_t bound() const { return bound_; }
-    // The memory the history holds now, by its steps' estimates.
+    // The memory the history holds now, by its applied steps' estimates.
     std::size_t held() const;
     // Drops the oldest steps while held() exceeds the bound (never the
     // newest applied one); the number dropped.
@@ -60,7 +63,7 @@ public:
 
 private:
     void schedule();
-    // Each step's memory, oldest first.
+    // Each applied step's memory, oldest first.
     std::vector<std::size_t> sizes() const;
 
     QUndoStack& stack_;

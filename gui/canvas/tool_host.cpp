@@ -55,25 +55,12 @@ void Canvas::apply_answer(tool::Answer a) {
         if (std::unique_ptr<Command> c = a.edit(doc)) qt_undo::push(undo, std::move(c));
     }
     if (a.steps) {
-        // One undo macro, opened by the first step and closed whatever
-        // happens after it.
-        struct Macro {
-            QUndoStack& stack;
-            bool open = false;
-            ~Macro() {
-                if (open) stack.endMacro();
-            }
-        } macro{undo};
-        const std::string text = a.steps->text;
-        const PushCommand push = [&](std::unique_ptr<Command> c) {
-            if (!c) return;
-            if (!macro.open) {
-                undo.beginMacro(QString::fromStdString(text));
-                macro.open = true;
-            }
-            qt_undo::push(undo, std::move(c));
-        };
+        // One undo step of all of them, pushed whatever happens after the
+        // first (or refused whole when memory runs out).
+        qt_undo::Macro macro(undo, a.steps->text);
+        const PushCommand push = [&](std::unique_ptr<Command> c) { macro.push(std::move(c)); };
         if (std::string said = a.steps->make(doc, push); !said.empty()) a.prompt = std::move(said);
+        macro.finish();
     }
     if (a.select_after)
         set_selection(a.select_after());

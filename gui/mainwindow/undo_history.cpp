@@ -1,7 +1,8 @@
 // The undo history's side of a tab: its memory bound (engine/qt/undo_bound.h)
 // drops the oldest steps with a note in the prompt line, and a step that
-// found no memory for its record is refused with the out-of-memory message
-// (engine/qt/undo_adapter.h) instead of ending the program.
+// found no memory is refused with the out-of-memory message (or, kept but
+// not heard of by every listener, with its own note; engine/qt/undo_adapter.h)
+// instead of ending the program.
 #include <QTimer>
 #include <QUndoStack>
 
@@ -35,12 +36,13 @@ void MainWindow::wire_tab_history(DocTab* t) {
             show_prompt(now.isEmpty() ? note : now + "  ·  " + note);
             log("msg", note);
         };
-    qt_undo::set_refusal(*t->undo(), [this, t] {
-        // The flow that pushed goes on to say its result: the refusal is
+    qt_undo::set_refusal(*t->undo(), [this, t](qt_undo::Shortage why) {
+        // The flow that pushed goes on to say its result: the shortage is
         // said once it has.
-        QTimer::singleShot(0, this, [this, t] {
+        QTimer::singleShot(0, this, [this, t, why] {
             if (t != tab_) return;
-            const QString text = qstr(qt_undo::OUT_OF_MEMORY);
+            const QString text =
+                qstr(why == qt_undo::Shortage::Refused ? qt_undo::OUT_OF_MEMORY : qt_undo::OUT_OF_MEMORY_TOLD);
             show_prompt(text);
             log("msg", text);
         });

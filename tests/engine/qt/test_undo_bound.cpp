@@ -57,12 +57,13 @@ TEST(HistoryBound, TheOldestStepsGoAndTheRestStaysAsItStood) {
     const std::uint64_t newest = qt_undo::newest_serial(h.stack);
     h.log.clear();
 
-    // Three steps of 100 MB fit in 350 MB: steps 8 and 9 applied, 10 to redo.
-    EXPECT_EQ(h.bound->trim(), 7);
+    // Three applied steps of 100 MB fit in 350 MB: steps 7 to 9, and 10 to
+    // redo (which holds what the drawing held before its undo).
+    EXPECT_EQ(h.bound->trim(), 6);
     EXPECT_EQ(h.log, "") << "dropping steps applies and reverts nothing";
-    EXPECT_EQ(h.texts(), (std::vector<std::string>{"Krok 8", "Krok 9", "Krok 10"}));
-    EXPECT_EQ(h.stack.index(), 2);
-    EXPECT_EQ(h.stack.cleanIndex(), 3);
+    EXPECT_EQ(h.texts(), (std::vector<std::string>{"Krok 7", "Krok 8", "Krok 9", "Krok 10"}));
+    EXPECT_EQ(h.stack.index(), 3);
+    EXPECT_EQ(h.stack.cleanIndex(), 4);
     EXPECT_EQ(h.stack.undoText().toStdString(), "Krok 9");
     EXPECT_EQ(h.stack.redoText().toStdString(), "Krok 10");
     EXPECT_EQ(qt_undo::newest_serial(h.stack), newest);
@@ -74,7 +75,8 @@ TEST(HistoryBound, TheOldestStepsGoAndTheRestStaysAsItStood) {
     h.stack.undo();
     h.stack.undo();
     h.stack.undo();
-    EXPECT_EQ(h.log, "arrr");
+    h.stack.undo();
+    EXPECT_EQ(h.log, "arrrr");
     EXPECT_FALSE(h.stack.canUndo());
     EXPECT_EQ(h.bound->trim(), 0);
 }
@@ -135,6 +137,43 @@ TEST(HistoryBound, AfterEveryStepTheHistoryIsTrimmedOnTheNextTurnWithANote) {
     EXPECT_LE(h.bound->held(), h.bound->bound());
 }
 
+namespace {
+
+// A step that holds little while applied and much once undone (a paste:
+// its objects move from the drawing into the step), or the other way round
+// (a deletion).
+class Sided : public Command {
+public:
+    Sided(std::size_t applied_mb, std::size_t undone_mb) : Command("Wklej"), applied_(applied_mb), undone_(undone_mb) {}
+    void apply() override { on_ = true; }
+    void revert() override { on_ = false; }
+    std::size_t held_bytes() const override { return (on_ ? applied_ : undone_) * MB; }
+
+private:
+    std::size_t applied_, undone_;
+    bool on_ = false;
+};
+
+}  // namespace
+
+TEST(HistoryBound, AnUndoOrARedoDropsNothingForMemoryThatDidNotGrow) {
+    History h(350);
+    for (int i = 1; i <= 3; ++i) h.push(i);
+    qt_undo::push(h.stack, std::make_unique<Sided>(1, 900));  // a paste of 900 MB of objects
+    EXPECT_EQ(h.bound->trim(), 0);
+    h.stack.undo();  // its objects now in the step, no longer in the drawing
+    EXPECT_EQ(h.bound->trim(), 0) << "the undo freed nothing and grew nothing";
+    h.stack.redo();
+    EXPECT_EQ(h.bound->trim(), 0);
+    EXPECT_EQ(h.texts(), (std::vector<std::string>{"Krok 1", "Krok 2", "Krok 3", "Wklej"}));
+
+    // A deletion holds its objects while applied: that is the history's
+    // memory, and the older steps go for it when it is pushed.
+    qt_undo::push(h.stack, std::make_unique<Sided>(200, 1));
+    EXPECT_EQ(h.bound->trim(), 2);
+    EXPECT_EQ(h.texts(), (std::vector<std::string>{"Krok 3", "Wklej", "Wklej"}));
+}
+
 TEST(HistoryBound, TheBoundIsAShareOfTheMemoryOrOfTheAddressSpaceLimit) {
     constexpr std::size_t GB = std::size_t{1} << 30;
     constexpr std::size_t NONE = ~std::size_t{0};
@@ -176,7 +215,7 @@ TEST(HistoryBound, AStepWithoutMemoryForItsRecordIsRefusedAndTakenBack) {
     std::string log;
     qt_undo::push(stack, std::make_unique<Weighty>(1, 1, &log));
     int refused = 0;
-    qt_undo::set_refusal(stack, [&] { ++refused; });
+    qt_undo::set_refusal(stack, [&](qt_undo::Shortage why) { refused += why == qt_undo::Shortage::Refused; });
     qt_undo::push(stack, std::make_unique<Starved>(&log));
     EXPECT_EQ(refused, 1);
     EXPECT_EQ(log, "aar") << "what the first apply did is taken back";
