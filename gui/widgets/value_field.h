@@ -1,13 +1,22 @@
-// Fields that take a typed value on Enter and keep the keyboard focus: once
-// the value is taken (or refused and shown back), the whole text stands
-// selected again, so the next value typed replaces it instead of joining it
-// ("150", Enter, then "160" is 160, never 150160). The selection bar, the
-// properties page and the options bar use these for every such field.
+// The one rule of the fields a value is typed in (the selection bar, the
+// properties page, the options bar): what is typed replaces the value shown,
+// never joins it.
+//
+// - Getting the keyboard focus selects the whole text, by Tab and by a click
+//   alike. A click gives the focus before its press reaches the field, and
+//   the press puts the cursor where it landed: its release selects the whole
+//   text again, unless the click dragged a selection of its own. Getting the
+//   focus back from a context menu or another window keeps the field's own
+//   selection and cursor.
+// - After Enter a field that keeps the focus has its whole text selected
+//   again, also when Enter's handler shows the value anew (`show_value`):
+//   the next value typed replaces it ("40", Enter, "45", Enter is 45, never
+//   4045).
 //
 //   auto* f = new QLineEdit;
 //   connect(f, &QLineEdit::returnPressed, this, [this] { apply(); });
-//   widgets::reselect_on_enter(*f);        // after the field's own handlers
-//   widgets::show_value(*f, "150");        // a focused field: "150" selected
+//   widgets::value_field(*f);
+//   widgets::show_value(*f, "150");         // a focused field: "150" selected
 #pragma once
 
 #include <QString>
@@ -16,13 +25,13 @@ class QLineEdit;
 
 namespace vm::widgets {
 
+// Gives `field` the rule above. Call it after the field's own Enter handlers
+// are connected, or with handlers that leave its text alone or put it with
+// `show_value`, so that the selection after Enter is made last.
+void value_field(QLineEdit& field);
+
 // Puts `text` into the field; while the field has the keyboard focus its
 // whole text is selected (a field without the focus shows it as usual).
 void show_value(QLineEdit& field, const QString& text);
-
-// After every Enter in the field a field that still has the focus selects
-// its whole text. Connect it after the field's own Enter handlers, which
-// then run first.
-void reselect_on_enter(QLineEdit& field);
 
 }  // namespace vm::widgets

@@ -257,7 +257,7 @@ void PropertiesPanel::add_field_rows(const Entity& e) {
         if (!props::is_text_row(r.caption)) edit->setAlignment(Qt::AlignRight);
         const props::FieldRow* row = &r;  // rows live in static tables
         connect(edit, &QLineEdit::returnPressed, this, [this, id, row, edit] { commit_field(id, *row, edit); });
-        widgets::reselect_on_enter(*edit);
+        widgets::value_field(*edit);
         add_row(qstr(r.caption), edit);
     }
 }
