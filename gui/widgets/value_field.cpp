@@ -1,5 +1,6 @@
 #include "gui/widgets/value_field.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -7,6 +8,11 @@
 namespace vm::widgets {
 
 namespace {
+
+// The dynamic properties of a value field: its name (present on every one),
+// and whether the user has typed into it since its last Enter.
+constexpr const char* NAME_PROPERTY = "value_field";
+constexpr const char* TYPED_PROPERTY = "value_field_typed";
 
 void select_if_focused(QLineEdit& field) {
     if (field.hasFocus()) field.selectAll();
@@ -16,7 +22,11 @@ void select_if_focused(QLineEdit& field) {
 class ValueFieldRule : public QObject {
 public:
     explicit ValueFieldRule(QLineEdit& field) : QObject(&field), field_(field) {
-        connect(&field, &QLineEdit::returnPressed, this, [this] { select_if_focused(field_); });
+        connect(&field, &QLineEdit::textEdited, this, [this] { field_.setProperty(TYPED_PROPERTY, true); });
+        connect(&field, &QLineEdit::returnPressed, this, [this] {
+            field_.setProperty(TYPED_PROPERTY, false);
+            select_if_focused(field_);
+        });
     }
 
 protected:
@@ -55,11 +65,55 @@ private:
 
 }  // namespace
 
-void value_field(QLineEdit& field) { field.installEventFilter(new ValueFieldRule(field)); }
+void value_field(QLineEdit& field, const QString& name) {
+    // The property's presence marks the field; an unnamed one is never kept.
+    field.setProperty(NAME_PROPERTY, name);
+    field.installEventFilter(new ValueFieldRule(field));
+}
 
 void show_value(QLineEdit& field, const QString& text) {
     field.setText(text);  // puts the cursor after the text, selecting nothing
     select_if_focused(field);
+}
+
+KeepFieldFocus::KeepFieldFocus(QWidget& page) {
+    auto* focused = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    if (!focused || !page.isAncestorOf(focused)) return;
+    const QString name = focused->property(NAME_PROPERTY).toString();
+    if (name.isEmpty()) return;
+    page_ = &page;
+    name_ = name;
+    if (focused->property(TYPED_PROPERTY).toBool())
+        typing_ = Typing{focused->text(), focused->cursorPosition(), focused->selectionStart(),
+                         static_cast<int>(focused->selectedText().size())};
+    // The page holds the focus while the field goes: a focused control that
+    // is hidden hands the focus on to the next one in the chain.
+    page.setFocus(Qt::OtherFocusReason);
+}
+
+KeepFieldFocus::~KeepFieldFocus() {
+    if (!page_ || name_.isEmpty()) return;
+    // Only while the page still holds the focus: the user may have moved on.
+    if (QApplication::focusWidget() && QApplication::focusWidget() != page_) return;
+    for (QLineEdit* f : page_->findChildren<QLineEdit*>()) {
+        if (f->property(NAME_PROPERTY).toString() != name_ || !f->isEnabled()) continue;
+        if (f->isHidden() && f->testAttribute(Qt::WA_WState_ExplicitShowHide)) continue;  // one on its way out
+        // Shown now, not on the next turn as new controls are: until it
+        // takes the focus a key typed would reach the page and be lost.
+        f->show();
+        f->setFocus(Qt::OtherFocusReason);
+        if (!typing_) {
+            f->selectAll();
+            return;
+        }
+        f->setText(typing_->text);
+        if (typing_->start >= 0 && typing_->length > 0)
+            f->setSelection(typing_->start, typing_->length);
+        else
+            f->setCursorPosition(typing_->cursor);
+        f->setProperty(TYPED_PROPERTY, true);
+        return;
+    }
 }
 
 }  // namespace vm::widgets

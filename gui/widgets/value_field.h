@@ -9,29 +9,68 @@
 //   focus back from a context menu or another window keeps the field's own
 //   selection and cursor.
 // - After Enter a field that keeps the focus has its whole text selected
-//   again, also when Enter's handler shows the value anew (`show_value`):
-//   the next value typed replaces it ("40", Enter, "45", Enter is 45, never
+//   again, also when Enter's handler shows the value anew (`show_value`) and
+//   when the page rebuilds its fields after Enter (`KeepFieldFocus`): the
+//   next value typed replaces it ("40", Enter, "45", Enter is 45, never
 //   4045).
 //
 //   auto* f = new QLineEdit;
 //   connect(f, &QLineEdit::returnPressed, this, [this] { apply(); });
-//   widgets::value_field(*f);
+//   widgets::value_field(*f, "Średnica");   // named: kept across rebuilds
 //   widgets::show_value(*f, "150");         // a focused field: "150" selected
+//
+//   void Page::refresh() {
+//       widgets::KeepFieldFocus keep(*this);  // notes the focused value field
+//       ...                                   // drops the fields, builds new ones
+//   }                                         // the new "Średnica" takes the focus, selected
 #pragma once
 
+#include <QPointer>
 #include <QString>
 
+#include <optional>
+
 class QLineEdit;
+class QWidget;
 
 namespace vm::widgets {
 
-// Gives `field` the rule above. Call it after the field's own Enter handlers
-// are connected, or with handlers that leave its text alone or put it with
-// `show_value`, so that the selection after Enter is made last.
-void value_field(QLineEdit& field);
+// Gives `field` the rule above. `name` (unique within its page) lets
+// `KeepFieldFocus` find the field's successor after a rebuild; a field that
+// lives as long as its page needs none. Call it after the field's own Enter
+// handlers are connected, or with handlers that leave its text alone or put
+// it with `show_value`, so that the selection after Enter is made last.
+void value_field(QLineEdit& field, const QString& name = {});
 
 // Puts `text` into the field; while the field has the keyboard focus its
 // whole text is selected (a field without the focus shows it as usual).
 void show_value(QLineEdit& field, const QString& text);
+
+// Made before a page drops and builds its value fields anew: when one of the
+// page's named value fields has the keyboard focus, the page holds the focus
+// meanwhile (so that no key and no focus wanders to whatever control comes
+// next), and at the end of the scope the page's new field of the same name
+// takes it back at once, with its whole text selected; or, when the user has
+// typed into the field since its last Enter (keys quicker than the rebuild
+// after that Enter), with what was typed, as it stood. Without such a field
+// nothing happens.
+class KeepFieldFocus {
+public:
+    explicit KeepFieldFocus(QWidget& page);
+    ~KeepFieldFocus();
+    KeepFieldFocus(const KeepFieldFocus&) = delete;
+    KeepFieldFocus& operator=(const KeepFieldFocus&) = delete;
+
+private:
+    struct Typing {
+        QString text;
+        int cursor = 0;
+        int start = -1;  // the selection's start; -1 for none
+        int length = 0;
+    };
+    QPointer<QWidget> page_;
+    QString name_;                  // the focused field's name; empty when none had the focus
+    std::optional<Typing> typing_;  // what was typed since its last Enter
+};
 
 }  // namespace vm::widgets

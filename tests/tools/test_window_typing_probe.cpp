@@ -243,8 +243,10 @@ TEST(TypingOnADisplay, AClickedOptionsBarFieldTakesTheTypedNumberWhole) {
 // A second value typed on a real display after Enter replaces the first:
 // the clicked field takes the first value whole and keeps the focus with its
 // value selected, whether the value was taken (the selection bar: 150 then
-// 160 sizes the plate 160 × 96, never ×1001) or refused and shown back (the
-// properties page: a diameter beyond the drawing's range, then 30). Real clicks and keys (xdotool); the
+// 160 sizes the plate 160 × 96, never ×1001; the properties page, which
+// builds its rows anew after the step: a circle Ø50 becomes Ø40, then Ø45,
+// never Ø4050) or refused and shown back (the properties page: a diameter
+// beyond the drawing's range, then 30). Real clicks and keys (xdotool); the
 // driver only reads the fields (steps 3, 5 and 7) while the test acts.
 TEST(TypingOnADisplay, ASecondValueTypedAfterEnterReplacesTheFirst) {
     VM_REQUIRE_XVFB();
@@ -257,6 +259,8 @@ TEST(TypingOnADisplay, ASecondValueTypedAfterEnterReplacesTheFirst) {
         {"selection bar", plate(), "action a_all", "selbar", "", "150", "160", "150", "160", 2, false},
         {"properties page, a value beyond the range", vm::test::two_drawing("typing_twice.json"), "select 2", "props",
          "Średnica:", "3000000000", "30", "40", "30", 1, true},
+        {"properties page, a value taken", circle_50("typing_twice_taken.json"), "select 1", "props", "Średnica:", "40",
+         "45", "40", "45", 2, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -299,6 +303,7 @@ TEST(TypingOnADisplay, ASecondValueTypedAfterEnterReplacesTheFirst) {
         const auto applied = d.record(7);
         ASSERT_TRUE(applied) << d.err();
         EXPECT_EQ(find(*applied)["text"], c.after);
+        EXPECT_TRUE(find(*applied)["focus"].get<bool>()) << "the field keeps the keyboard";
         if (c.place == "selbar") {
             EXPECT_EQ(control((*applied)["dump"], "key", "h")["text"], "96");
         }
@@ -340,8 +345,10 @@ TEST(TypingOnADisplay, DialogsOpeningWithTheirTextSelectedTakeTheTypedTextWhole)
 
 // The driver's clicks into a value field give it the focus as a user's do:
 // the properties page's "Średnica" of a circle Ø50 takes 40 whole (never
-// Ø4050); ODSUŃ's distance 10 in the options bar takes 5 whole (never 105).
-TEST(TypingWindowProbe, AClickedValueFieldTakesTheTypedValueWhole) {
+// Ø4050) and keeps the keyboard through the page's rebuild after Enter, so
+// 45 typed next makes it Ø45; ODSUŃ's distance 10 in the options bar takes 5
+// whole (never 105).
+TEST(TypingWindowProbe, AClickedValueFieldTakesTheTypedValueWholeAndKeepsTheKeyboard) {
     const auto props = vm::test::ui_records("window", circle_50("typing_click_props.json"),
                                             "select 1\n"
                                             "idle\n"
@@ -349,12 +356,22 @@ TEST(TypingWindowProbe, AClickedValueFieldTakesTheTypedValueWhole) {
                                             "type 40\n"
                                             "key Enter\n"
                                             "idle\n"
+                                            "dump props\n"
+                                            "type 45\n"
+                                            "key Enter\n"
+                                            "idle\n"
                                             "dump props\n");
-    ASSERT_EQ(props.size(), 8u);
-    EXPECT_EQ(control(props[7]["dump"], "label", "Średnica:")["text"], "40");
-    EXPECT_EQ(control(props[7]["dump"], "label", "Promień:")["text"], "20");
+    ASSERT_EQ(props.size(), 12u);
+    const json first = control(props[7]["dump"], "label", "Średnica:");
+    EXPECT_EQ(first["text"], "40");
+    EXPECT_TRUE(first["focus"].get<bool>()) << props[7]["focus"].dump();
     EXPECT_EQ(props[7]["undo"]["count"], 1);
-    EXPECT_EQ(props[7]["undo"]["text"], "Średnica");
+    const json second = control(props[11]["dump"], "label", "Średnica:");
+    EXPECT_EQ(second["text"], "45");
+    EXPECT_TRUE(second["focus"].get<bool>());
+    EXPECT_EQ(control(props[11]["dump"], "label", "Promień:")["text"], "22,5");
+    EXPECT_EQ(props[11]["undo"]["count"], 2);
+    EXPECT_EQ(props[11]["undo"]["text"], "Średnica");
 
     const auto offset = vm::test::ui_records("window", circle_50("typing_click_offset.json"),
                                              "run offset\n"

@@ -2,7 +2,8 @@
 // selects the whole value (a click that drags keeps its own choice, the focus
 // coming back from a menu keeps the cursor), so what is typed replaces it; a
 // value shown or an Enter handled leaves the whole text selected in the field
-// that has the focus, and nothing selected in one without.
+// that has the focus, and nothing selected in one without; a page that builds
+// its fields anew gives the focused field's successor the focus, selected.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -28,7 +29,7 @@ protected:
         second_ = new QLineEdit("20", form_.get());
         for (QLineEdit* f : {first_, second_}) {
             f->setAlignment(Qt::AlignRight);  // as the program's number fields stand
-            value_field(*f);
+            value_field(*f, f == first_ ? "first" : "second");
             v->addWidget(f);
         }
         form_->show();
@@ -111,6 +112,58 @@ TEST_F(ValueFieldForm, TheFocusedFieldHasItsValueSelectedAfterEnter) {
     EXPECT_EQ(first_->selectedText(), "160");
     QTest::keyClicks(first_, "7");
     EXPECT_EQ(first_->text(), "7");
+}
+
+// A page dropping its fields and making new ones (the properties page after
+// every change) gives the focus back to the new field of the focused one's
+// name at once, its value selected, or what the user typed since Enter as it
+// stood; the focus never wanders on meanwhile. Nothing happens when no named
+// field of the page had the focus.
+TEST_F(ValueFieldForm, ARebuiltPageGivesTheFocusedFieldsSuccessorTheFocusSelected) {
+    auto rebuild = [this] {
+        const KeepFieldFocus keep(*form_);
+        for (QLineEdit* f : {first_, second_}) {
+            f->hide();
+            f->setParent(nullptr);
+            f->deleteLater();
+        }
+        first_ = new QLineEdit("45", form_.get());
+        second_ = new QLineEdit("46", form_.get());
+        value_field(*first_, "first");
+        value_field(*second_, "second");
+        form_->layout()->addWidget(first_);
+        form_->layout()->addWidget(second_);
+        EXPECT_EQ(QApplication::focusWidget(), form_.get()) << "the focus waits on the page";
+    };
+    second_->setFocus();
+    rebuild();
+    EXPECT_EQ(QApplication::focusWidget(), second_) << "at once: no key typed meanwhile goes astray";
+    EXPECT_EQ(second_->selectedText(), "46");
+    QTest::keyClicks(second_, "7");
+    EXPECT_EQ(second_->text(), "7");
+    // Keys typed before the rebuild that follows an Enter stay as typed.
+    rebuild();
+    EXPECT_EQ(QApplication::focusWidget(), second_);
+    EXPECT_EQ(second_->text(), "7");
+    EXPECT_FALSE(second_->hasSelectedText());
+    QTest::keyClicks(second_, "8");
+    EXPECT_EQ(second_->text(), "78");
+    QTest::keyClick(second_, Qt::Key_Return);
+    rebuild();
+    EXPECT_EQ(second_->selectedText(), "46") << "after Enter the value shown anew, selected";
+
+    // A value field of no name is not looked for: the focus stays with it.
+    auto* unnamed = new QLineEdit("1", form_.get());
+    value_field(*unnamed);
+    form_->layout()->addWidget(unnamed);
+    unnamed->show();
+    unnamed->setFocus();
+    {
+        const KeepFieldFocus keep(*form_);
+        EXPECT_EQ(QApplication::focusWidget(), unnamed);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), unnamed);
 }
 
 }  // namespace
