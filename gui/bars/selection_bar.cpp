@@ -7,7 +7,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPropertyAnimation>
 #include <QSettings>
 #include <QToolButton>
@@ -80,6 +79,7 @@ SelectionBar::Val::Val(std::string_view key, SelectionBar* bar) : key_(key), bar
     setObjectName(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())));
     setProperty("key", objectName());
     setAlignment(Qt::AlignRight);
+    widgets::value_field(*this);
 }
 
 void SelectionBar::Val::keyPressEvent(QKeyEvent* e) {
@@ -89,27 +89,6 @@ void SelectionBar::Val::keyPressEvent(QKeyEvent* e) {
         return;
     }
     QLineEdit::keyPressEvent(e);
-}
-
-void SelectionBar::Val::focusInEvent(QFocusEvent* e) {
-    QLineEdit::focusInEvent(e);
-    selectAll();
-    // A click gives the focus before its press reaches the field, and the
-    // press puts the cursor where it landed, dropping the selection: its
-    // release selects everything again, so typing replaces the value.
-    select_on_release_ = e->reason() == Qt::MouseFocusReason;
-}
-
-void SelectionBar::Val::focusOutEvent(QFocusEvent* e) {
-    select_on_release_ = false;
-    QLineEdit::focusOutEvent(e);
-}
-
-void SelectionBar::Val::mouseReleaseEvent(QMouseEvent* e) {
-    QLineEdit::mouseReleaseEvent(e);
-    // A drag that chose part of the text keeps its choice.
-    if (select_on_release_ && e->button() == Qt::LeftButton && !hasSelectedText()) selectAll();
-    select_on_release_ = false;
 }
 
 // ---- building --------------------------------------------------------------
@@ -172,7 +151,6 @@ SelectionBar::SelectionBar(QWidget* parent) : QWidget(parent) {
         const std::string_view key = f.key;
         connect(val, &QLineEdit::returnPressed, this, [this, key] { apply(key); });
         connect(val, &QLineEdit::textEdited, this, [this, key] { preview(key); });
-        widgets::reselect_on_enter(*val);
         fields_[i] = val;
         cells_[i].cell = make_cell(qstr(f.caption), val, &cells_[i].caption);
         row->addWidget(cells_[i].cell);

@@ -54,11 +54,11 @@ class Canvas;
 
 class SelectionBar : public QWidget {
 public:
-    // A value field: Enter applies its key, Esc puts every value back and
-    // gives the drawing the focus, getting the focus selects all (by Tab and
-    // by a click alike, so that a typed number replaces the value); after
-    // Enter, and whenever the bar shows new values, a field keeping the
-    // focus has its whole text selected again.
+    // A value field (widgets::value_field: getting the focus selects all, by
+    // Tab and by a click alike, so that a typed number replaces the value;
+    // after Enter, and whenever the bar shows new values, a field keeping
+    // the focus has its whole text selected again): Enter applies its key,
+    // Esc puts every value back and gives the drawing the focus.
     class Val : public QLineEdit {
     public:
         Val(std::string_view key, SelectionBar* bar);
@@ -66,14 +66,10 @@ public:
 
     protected:
         void keyPressEvent(QKeyEvent* e) override;
-        void focusInEvent(QFocusEvent* e) override;
-        void focusOutEvent(QFocusEvent* e) override;
-        void mouseReleaseEvent(QMouseEvent* e) override;
 
     private:
         std::string_view key_;
         SelectionBar* bar_;
-        bool select_on_release_ = false;  // focused by a click still held
     };
 
     struct FieldSpec {

@@ -1,28 +1,76 @@
-// Fields that take a typed value on Enter and keep the keyboard focus: once
-// the value is taken (or refused and shown back), the whole text stands
-// selected again, so the next value typed replaces it instead of joining it
-// ("150", Enter, then "160" is 160, never 150160). The selection bar, the
-// properties page and the options bar use these for every such field.
+// The one rule of the fields a value is typed in (the selection bar, the
+// properties page, the options bar): what is typed replaces the value shown,
+// never joins it.
+//
+// - Getting the keyboard focus selects the whole text, by Tab and by a click
+//   alike. A click gives the focus before its press reaches the field, and
+//   the press puts the cursor where it landed: its release selects the whole
+//   text again, unless the click dragged a selection of its own. Getting the
+//   focus back from a context menu or another window keeps the field's own
+//   selection and cursor.
+// - After Enter a field that keeps the focus has its whole text selected
+//   again, also when Enter's handler shows the value anew (`show_value`) and
+//   when the page rebuilds its fields after Enter (`KeepFieldFocus`): the
+//   next value typed replaces it ("40", Enter, "45", Enter is 45, never
+//   4045).
 //
 //   auto* f = new QLineEdit;
 //   connect(f, &QLineEdit::returnPressed, this, [this] { apply(); });
-//   widgets::reselect_on_enter(*f);        // after the field's own handlers
-//   widgets::show_value(*f, "150");        // a focused field: "150" selected
+//   widgets::value_field(*f, "Średnica");   // named: kept across rebuilds
+//   widgets::show_value(*f, "150");         // a focused field: "150" selected
+//
+//   void Page::refresh() {
+//       widgets::KeepFieldFocus keep(*this);  // notes the focused value field
+//       ...                                   // drops the fields, builds new ones
+//   }                                         // the new "Średnica" takes the focus, selected
 #pragma once
 
+#include <QPointer>
 #include <QString>
 
+#include <optional>
+
 class QLineEdit;
+class QWidget;
 
 namespace vm::widgets {
+
+// Gives `field` the rule above. `name` (unique within its page) lets
+// `KeepFieldFocus` find the field's successor after a rebuild; a field that
+// lives as long as its page needs none. Call it after the field's own Enter
+// handlers are connected, or with handlers that leave its text alone or put
+// it with `show_value`, so that the selection after Enter is made last.
+void value_field(QLineEdit& field, const QString& name = {});
 
 // Puts `text` into the field; while the field has the keyboard focus its
 // whole text is selected (a field without the focus shows it as usual).
 void show_value(QLineEdit& field, const QString& text);
 
-// After every Enter in the field a field that still has the focus selects
-// its whole text. Connect it after the field's own Enter handlers, which
-// then run first.
-void reselect_on_enter(QLineEdit& field);
+// Made before a page drops and builds its value fields anew: when one of the
+// page's named value fields has the keyboard focus, the page holds the focus
+// meanwhile (so that no key and no focus wanders to whatever control comes
+// next), and at the end of the scope the page's new field of the same name
+// takes it back at once, with its whole text selected; or, when the user has
+// typed into the field since its last Enter (keys quicker than the rebuild
+// after that Enter), with what was typed, as it stood. Without such a field
+// nothing happens.
+class KeepFieldFocus {
+public:
+    explicit KeepFieldFocus(QWidget& page);
+    ~KeepFieldFocus();
+    KeepFieldFocus(const KeepFieldFocus&) = delete;
+    KeepFieldFocus& operator=(const KeepFieldFocus&) = delete;
+
+private:
+    struct Typing {
+        QString text;
+        int cursor = 0;
+        int start = -1;  // the selection's start; -1 for none
+        int length = 0;
+    };
+    QPointer<QWidget> page_;
+    QString name_;                  // the focused field's name; empty when none had the focus
+    std::optional<Typing> typing_;  // what was typed since its last Enter
+};
 
 }  // namespace vm::widgets

@@ -1,7 +1,8 @@
 // What a user types and reads in the real window, through `vmprobe window`:
-// a selection-bar field clicked with a real pointer on a real display takes
-// the typed number whole, and a second value typed after Enter replaces the
-// first there and on the properties page; Ctrl+A in the empty command line ends a waiting
+// a value field clicked (with a real pointer on a real display, and with the
+// driver's click) in the selection bar, on the properties page and in the
+// options bar takes the typed number whole, and a second value typed after
+// Enter replaces the first; Ctrl+A in the empty command line ends a waiting
 // paste and its prompt; a paste waiting for its point shows what applies to
 // a paste; values beyond the drawing's range are refused at every door with
 // one message; the confirmation of a move writes the program's numbers.
@@ -38,6 +39,16 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 std::string plate() { return (fs::path(vm::test::source_dir()) / "examples" / "plate.dxf").string(); }
+
+// A drawing of one circle Ø50 at (50, 50), id 1, as clipboard JSON in the
+// build folder under `name`; its path.
+std::string circle_50(const std::string& name) {
+    const fs::path p = fs::path(vm::test::binary_dir()) / "test_ui_probe" / name;
+    fs::create_directories(p.parent_path());
+    std::ofstream(p) << R"({"format":"Vellomar-clip","version":1,"base":[0.0,0.0],"ents":[)"
+                        R"({"cls":"Circle","id":1,"st":{"center":{"__t":[50.0,50.0]},"radius":25.0}}]})";
+    return p.string();
+}
 
 // A control of a `dump` record by one of its keys.
 json control(const json& dump, const std::string& key, const std::string& value) {
@@ -181,22 +192,75 @@ TEST(TypingOnADisplay, AClickedSelectionBarFieldTakesTheTypedNumberWhole) {
     EXPECT_EQ(d.process().wait_for(30s), std::optional<int>(0)) << d.err();
 }
 
+// The options bar on a real display: a real click into ODSUŃ's "Odległość
+// [mm]:" 10 selects the value, so 5 typed replaces it (never 105); Enter
+// hands the value to the drawing, which takes the keyboard back, so a second
+// value typed goes to the command line and replaces the first there.
+TEST(TypingOnADisplay, AClickedOptionsBarFieldTakesTheTypedNumberWhole) {
+    VM_REQUIRE_XVFB();
+    Driven d;
+    std::string error;
+    ASSERT_TRUE(d.start({"window", circle_50("typing_offset.json"), "--size", "1366x768"},
+                        "run offset\nidle\ndump optbar\nhold " + d.gate("kliknieto") + "\ndump optbar\nhold " +
+                            d.gate("enter") + "\ndump optbar\nhold " + d.gate("drugi") + "\ndump optbar\n",
+                        &error))
+        << error;
+    const auto before = d.record(3);
+    ASSERT_TRUE(before) << d.err();
+    const json field = control((*before)["dump"], "key", "mod_val");
+    ASSERT_FALSE(field.is_null()) << before->dump();
+    EXPECT_EQ(field["text"], "10");
+    const json& at = (*before)["dump"]["screen"];
+    const int x = at[0].get<int>() + field["geom"][0].get<int>() + field["geom"][2].get<int>() / 2;
+    const int y = at[1].get<int>() + field["geom"][1].get<int>() + field["geom"][3].get<int>() / 2;
+
+    ASSERT_FALSE(d.focus_window().empty()) << "the window on the screen";
+    d.xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+    d.xdotool("type --delay 50 5");
+    d.go_on("kliknieto");
+    const auto typed = d.record(5);
+    ASSERT_TRUE(typed) << d.err();
+    EXPECT_EQ(control((*typed)["dump"], "key", "mod_val")["text"], "5") << "the value replaced, not 105";
+    EXPECT_EQ((*typed)["focus"].value("place", ""), "optbar") << (*typed)["focus"].dump();
+
+    d.xdotool("key Return");
+    d.go_on("enter");
+    const auto sent = d.record(7);
+    ASSERT_TRUE(sent) << d.err();
+    EXPECT_EQ((*sent)["prompt"].get<std::string>().rfind("ODSUŃ o 5 mm:", 0), 0u) << (*sent)["prompt"];
+    EXPECT_EQ((*sent)["focus"].value("kind", ""), "canvas") << (*sent)["focus"].dump();
+
+    d.xdotool("type --delay 50 7");
+    d.xdotool("key Return");
+    d.go_on("drugi");
+    const auto second = d.record(9);
+    ASSERT_TRUE(second) << d.err();
+    EXPECT_EQ((*second)["prompt"].get<std::string>().rfind("ODSUŃ o 7 mm:", 0), 0u) << (*second)["prompt"];
+    EXPECT_EQ(control((*second)["dump"], "key", "mod_val")["text"], "7");
+    EXPECT_EQ(d.process().wait_for(30s), std::optional<int>(0)) << d.err();
+}
+
 // A second value typed on a real display after Enter replaces the first:
-// the field keeps the focus with its value selected, whether the value was
-// taken (the selection bar: 150 then 160 sizes the plate 160 × 96, never
-// ×1001) or refused and shown back (the properties page: a diameter beyond
-// the drawing's range, then 30). Real clicks and keys (xdotool); the driver
-// only reads the fields (steps 3, 5 and 7) while the test acts.
+// the clicked field takes the first value whole and keeps the focus with its
+// value selected, whether the value was taken (the selection bar: 150 then
+// 160 sizes the plate 160 × 96, never ×1001; the properties page, which
+// builds its rows anew after the step: a circle Ø50 becomes Ø40, then Ø45,
+// never Ø4050) or refused and shown back (the properties page: a diameter
+// beyond the drawing's range, then 30). Real clicks and keys (xdotool); the
+// driver only reads the fields (steps 3, 5 and 7) while the test acts.
 TEST(TypingOnADisplay, ASecondValueTypedAfterEnterReplacesTheFirst) {
     VM_REQUIRE_XVFB();
     struct Case {
         std::string name, drawing, select, place, label, first, second, shown, after;
-        int steps;  // undo steps after both values
+        int steps;    // undo steps after both values
+        bool beyond;  // the first value lies beyond the drawing's range
     };
     const Case cases[] = {
-        {"selection bar", plate(), "action a_all", "selbar", "", "150", "160", "150", "160", 2},
-        {"properties page", vm::test::two_drawing("typing_twice.json"), "select 2", "props", "Średnica:", "3000000000",
-         "30", "40", "30", 1},
+        {"selection bar", plate(), "action a_all", "selbar", "", "150", "160", "150", "160", 2, false},
+        {"properties page, a value beyond the range", vm::test::two_drawing("typing_twice.json"), "select 2", "props",
+         "Średnica:", "3000000000", "30", "40", "30", 1, true},
+        {"properties page, a value taken", circle_50("typing_twice_taken.json"), "select 1", "props", "Średnica:", "40",
+         "45", "40", "45", 2, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -229,7 +293,8 @@ TEST(TypingOnADisplay, ASecondValueTypedAfterEnterReplacesTheFirst) {
         ASSERT_TRUE(typed) << d.err();
         EXPECT_EQ(find(*typed)["text"], c.second) << "typed after " << c.shown << " it replaces it";
         EXPECT_TRUE(find(*typed)["focus"].get<bool>());
-        if (c.place == "props") {
+        EXPECT_EQ((*typed)["undo"]["count"], c.beyond ? 0 : 1);
+        if (c.beyond) {
             EXPECT_EQ((*typed)["prompt"], std::string(vm::BEYOND_RANGE));
         }
 
@@ -238,6 +303,7 @@ TEST(TypingOnADisplay, ASecondValueTypedAfterEnterReplacesTheFirst) {
         const auto applied = d.record(7);
         ASSERT_TRUE(applied) << d.err();
         EXPECT_EQ(find(*applied)["text"], c.after);
+        EXPECT_TRUE(find(*applied)["focus"].get<bool>()) << "the field keeps the keyboard";
         if (c.place == "selbar") {
             EXPECT_EQ(control((*applied)["dump"], "key", "h")["text"], "96");
         }
@@ -248,8 +314,7 @@ TEST(TypingOnADisplay, ASecondValueTypedAfterEnterReplacesTheFirst) {
 
 // The dialogs that open with their field's text selected (the text
 // dialog's content, the selection export's file name) keep it so on a
-// real display: what is typed first replaces it. No other field of the
-// properties page, the options bar or the dialogs selects on its focus.
+// real display: what is typed first replaces it.
 TEST(TypingOnADisplay, DialogsOpeningWithTheirTextSelectedTakeTheTypedTextWhole) {
     VM_REQUIRE_XVFB();
     struct Case {
@@ -276,6 +341,47 @@ TEST(TypingOnADisplay, DialogsOpeningWithTheirTextSelectedTakeTheTypedTextWhole)
         ASSERT_TRUE(typed) << d.err();
         EXPECT_EQ(field_text(*typed, c.field), "nowa") << "was " << before;
     }
+}
+
+// The driver's clicks into a value field give it the focus as a user's do:
+// the properties page's "Średnica" of a circle Ø50 takes 40 whole (never
+// Ø4050) and keeps the keyboard through the page's rebuild after Enter, so
+// 45 typed next makes it Ø45; ODSUŃ's distance 10 in the options bar takes 5
+// whole (never 105).
+TEST(TypingWindowProbe, AClickedValueFieldTakesTheTypedValueWholeAndKeepsTheKeyboard) {
+    const auto props = vm::test::ui_records("window", circle_50("typing_click_props.json"),
+                                            "select 1\n"
+                                            "idle\n"
+                                            "ui click props/Średnica\n"
+                                            "type 40\n"
+                                            "key Enter\n"
+                                            "idle\n"
+                                            "dump props\n"
+                                            "type 45\n"
+                                            "key Enter\n"
+                                            "idle\n"
+                                            "dump props\n");
+    ASSERT_EQ(props.size(), 12u);
+    const json first = control(props[7]["dump"], "label", "Średnica:");
+    EXPECT_EQ(first["text"], "40");
+    EXPECT_TRUE(first["focus"].get<bool>()) << props[7]["focus"].dump();
+    EXPECT_EQ(props[7]["undo"]["count"], 1);
+    const json second = control(props[11]["dump"], "label", "Średnica:");
+    EXPECT_EQ(second["text"], "45");
+    EXPECT_TRUE(second["focus"].get<bool>());
+    EXPECT_EQ(control(props[11]["dump"], "label", "Promień:")["text"], "22,5");
+    EXPECT_EQ(props[11]["undo"]["count"], 2);
+    EXPECT_EQ(props[11]["undo"]["text"], "Średnica");
+
+    const auto offset = vm::test::ui_records("window", circle_50("typing_click_offset.json"),
+                                             "run offset\n"
+                                             "ui click \"optbar/Odległość [mm]:\"\n"
+                                             "type 5\n"
+                                             "key Enter\n");
+    ASSERT_EQ(offset.size(), 5u);
+    EXPECT_EQ(offset[1]["prompt"].get<std::string>().rfind("ODSUŃ o 10 mm:", 0), 0u) << offset[1]["prompt"];
+    EXPECT_EQ(offset[4]["prompt"].get<std::string>().rfind("ODSUŃ o 5 mm:", 0), 0u) << offset[4]["prompt"];
+    EXPECT_EQ(offset[4]["signals"], json::array({json::array({"optbar", "command_text", "5"})}));
 }
 
 // Ctrl+A in the empty command line is the window's select-all: it ends a

@@ -149,11 +149,12 @@ QLineEdit* SetContext::field(int width, const QString& tip, const QString& place
     f->setFixedWidth(width);
     if (!tip.isEmpty()) f->setToolTip(tip);
     if (!placeholder.isEmpty()) f->setPlaceholderText(placeholder);
-    // A field Enter leaves the focus in (nothing sent: a vector without a
-    // selection, a text that is no number) has its text selected, so the
-    // next value typed replaces it. The sets' Enter handlers never set the
-    // field's own text, so their order does not matter.
-    widgets::reselect_on_enter(*f);
+    // A click or Tab into the field selects its value, so a value typed
+    // replaces it ("10", click, "5" is 5, never 105). A field Enter leaves
+    // the focus in (nothing sent: a vector without a selection, a text that
+    // is no number) has its text selected again. The sets' Enter handlers
+    // never set the field's own text, so their order does not matter.
+    widgets::value_field(*f);
     add(f);
     return f;
 }

@@ -264,6 +264,7 @@ void MeasureSection::add_mass_rows() {
     thickness_->setFixedWidth(60);
     thickness_->setAlignment(Qt::AlignRight);
     thickness_->setToolTip("Grubość blachy [mm] — Enter = przelicz (zapamiętywana)");
+    widgets::value_field(*thickness_, "Grubość");
     h->addWidget(thickness_);
     h->addWidget(new QLabel("mm"));
     h->addStretch(1);

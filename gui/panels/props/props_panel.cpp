@@ -187,6 +187,8 @@ QStringList PropertiesPanel::row_captions() const {
 }
 
 void PropertiesPanel::refresh(const std::vector<int>& ids) {
+    // The field typed in keeps the keyboard through the rebuild after its Enter.
+    const widgets::KeepFieldFocus keep(*this);
     sel_.clear();
     if (doc) {
         sel_.reserve(ids.size());
@@ -257,7 +259,7 @@ void PropertiesPanel::add_field_rows(const Entity& e) {
         if (!props::is_text_row(r.caption)) edit->setAlignment(Qt::AlignRight);
         const props::FieldRow* row = &r;  // rows live in static tables
         connect(edit, &QLineEdit::returnPressed, this, [this, id, row, edit] { commit_field(id, *row, edit); });
-        widgets::reselect_on_enter(*edit);
+        widgets::value_field(*edit, qstr(r.caption));
         add_row(qstr(r.caption), edit);
     }
 }

@@ -13,8 +13,10 @@
 // its own fields is being handled. Tolerance messages go to the status bar of
 // the page's window for 6000 ms (nothing without a status bar); a value
 // refused for lying beyond the drawing's range is said in the prompt line.
-// A field that keeps the focus after Enter has its whole text selected, so
-// the next value typed replaces it.
+// Every typed field is a value field (widgets/value_field.h): a click or Tab
+// into it selects its value, and after Enter it keeps the focus with its new
+// value selected, also through the rebuild that follows the step, so the
+// next value typed replaces it.
 //
 // The code is split by concern: props_panel.cpp (the head: heading, field
 // rows, box, measurements), props_attrs.cpp (layer, colour, linetype),

@@ -84,7 +84,7 @@ void PropertiesPanel::add_tolerance_rows() {
             const auto& dd = static_cast<const Dimension&>(*d);
             status(qstr(set_tolerance(*doc, pusher(), {d}, dd.tol, upper ? *v : dd.tol_up, upper ? dd.tol_low : *v)));
         });
-        widgets::reselect_on_enter(*edit);
+        widgets::value_field(*edit, caption);
         add_row(caption, edit);
     };
     switch (dim.tol) {

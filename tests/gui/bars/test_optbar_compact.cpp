@@ -201,7 +201,7 @@ TEST(OptionsBarFields, ShowTheCanvasValues) {
     EXPECT_EQ(e->text(), "3") << "not a number: left alone";
     f.type(e, "9");
     f.sync({{"rect_r", QVariant()}});
-    EXPECT_EQ(e->text(), "39") << "focused: left alone";
+    EXPECT_EQ(e->text(), "9") << "focused: left alone";
     EXPECT_TRUE(f.take().empty());
 }
 

@@ -246,9 +246,9 @@ TEST(OptionsBarArraySet, SendingRules) {
              QLineEdit* n = f.after("Liczba");
              f.type(n, "8");
              f.esc(n);
-             EXPECT_EQ(n->text(), "68") << "the field kept its text";
+             EXPECT_EQ(n->text(), "8") << "the field kept its text";
          },
-         {"param polar_n 68", "cancel"}},
+         {"param polar_n 8", "cancel"}},
         {"switches send their value, also when already pressed",
          "array",
          {{"arr_mode", "rect"}, {"arr_gap", false}},
@@ -367,11 +367,11 @@ TEST(OptionsBarArraySet, StatesShowWithoutSending) {
     QLineEdit* cols = f.at_key("arr_cols");
     f.type(cols, "x");
     f.sync({{"arr_mode", "rect"}, {"arr_cols", 5}});
-    EXPECT_EQ(cols->text(), "4x");
+    EXPECT_EQ(cols->text(), "x");
     f.click_drawing();
     f.sync({{"arr_mode", "rect"}, {"arr_cols", 5}});
     EXPECT_EQ(cols->text(), "5");
-    EXPECT_EQ(f.take(), (Log{"param arr_cols 4x"}));
+    EXPECT_EQ(f.take(), (Log{"param arr_cols x"}));
 }
 
 TEST(OptionsBarArraySet, FocusFirst) {

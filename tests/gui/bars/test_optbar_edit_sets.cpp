@@ -235,13 +235,13 @@ TEST(OptionsBarEditSets, ValueFieldFollowsTheCanvasUnlessTypedIn) {
     EXPECT_EQ(e->text(), "12,5");
     f.type(e, "7");
     f.sync({{"mod_val", "30"}});
-    EXPECT_EQ(e->text(), "12,57") << "the focused field keeps what the user types";
+    EXPECT_EQ(e->text(), "7") << "the focused field keeps what the user types";
     f.sync({});
-    EXPECT_EQ(e->text(), "12,57");
+    EXPECT_EQ(e->text(), "7");
     // After the canvas's value was shown, leaving the field does not send it back.
     f.click_drawing();
-    EXPECT_EQ(f.take(), (Log{"command 12,57"}));
-    f.sync({{"mod_val", "12,57"}});
+    EXPECT_EQ(f.take(), (Log{"command 7"}));
+    f.sync({{"mod_val", "7"}});
     f.type(e, "");
     f.click_drawing();
     EXPECT_TRUE(f.take().empty());

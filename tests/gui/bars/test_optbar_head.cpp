@@ -76,7 +76,7 @@ TEST(OptionsBar, SameKeyOnlySynchronisesAndKeepsAHalfTypedField) {
     EXPECT_TRUE(value->hasFocus());
     f.tool("offset", {{"mod_val", "7"}});
     EXPECT_EQ(f.after("Odległość [mm]:"), value) << "not rebuilt";
-    EXPECT_EQ(value->text(), "51") << "the field being typed in is left alone";
+    EXPECT_EQ(value->text(), "1") << "the field being typed in is left alone";
     EXPECT_TRUE(value->hasFocus());
     EXPECT_TRUE(f.take().empty());
 
