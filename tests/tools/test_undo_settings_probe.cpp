@@ -12,8 +12,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/display_driver.h"
 #include "support/paths.h"
 #include "support/ui_probe.h"
+#include "support/xvfb.h"
 
 using nlohmann::json;
 
@@ -199,4 +201,53 @@ TEST(UndoSettingsProbe, APasteUndoneLeavesWhatTheUserChoseWhileItWaited) {
     EXPECT_EQ(r[27]["doc"]["entities"].size(), 0u);
     EXPECT_EQ(r[27]["doc"]["dimscale"], 10.0);
     EXPECT_EQ(r[27]["doc"]["dimscale_auto"], false);
+}
+
+// The same on a real display with a real pointer and keys (xdotool): the
+// plate copied and pasted with Ctrl+A, Ctrl+C and Ctrl+V, 1:10 chosen in the
+// status bar's list while the paste waits, the paste placed by a click on
+// the drawing and undone with Ctrl+Z: the drawing keeps the user's 1:10,
+// picked by hand, and is unsaved.
+TEST(UndoSettingsOnADisplay, AScaleChosenWhileAPasteWaitsStaysWhenThePasteIsUndone) {
+    VM_REQUIRE_XVFB();
+    vm::test::Driven d;
+    std::string error;
+    ASSERT_TRUE(d.start({"window", plate_copy("display").string(), "--size", "1366x768"},
+                        "dump window\nhold " + d.gate("cofnieto") + "\ndoc\n", &error))
+        << error;
+    const auto before = d.record(1);
+    ASSERT_TRUE(before) << d.err();
+    const json& dump = (*before)["dump"];
+    const json combo = vm::test::dump_control(dump, "name", "cb_scale");
+    ASSERT_FALSE(combo.is_null()) << dump.dump();
+    EXPECT_EQ(combo["text"], "1:2");
+    json canvas;
+    for (const json& c : dump["controls"])
+        if (c.value("kind", "") == "canvas") canvas = c;
+    ASSERT_FALSE(canvas.is_null());
+    const auto middle = [&](const json& c, int* x, int* y) {
+        *x = dump["screen"][0].get<int>() + c["geom"][0].get<int>() + c["geom"][2].get<int>() / 2;
+        *y = dump["screen"][1].get<int>() + c["geom"][1].get<int>() + c["geom"][3].get<int>() / 2;
+    };
+    int cx = 0, cy = 0, dx = 0, dy = 0;
+    middle(combo, &cx, &cy);
+    middle(canvas, &dx, &dy);
+
+    ASSERT_FALSE(d.focus_window().empty()) << "the window on the screen";
+    for (const char* k : {"ctrl+a", "ctrl+c", "ctrl+v"}) d.xdotool(std::string("key --delay 100 ") + k);
+    // The list opens at 1:2; two entries down is 1:10.
+    d.xdotool("mousemove " + std::to_string(cx) + " " + std::to_string(cy) + " click 1");
+    d.xdotool("sleep 0.5 key --delay 100 Down Down Return");
+    d.xdotool("sleep 0.3 mousemove " + std::to_string(dx) + " " + std::to_string(dy) + " click 1");
+    d.xdotool("sleep 0.3 key ctrl+z");
+    d.go_on("cofnieto");
+    const auto after = d.record(3);
+    ASSERT_TRUE(after) << d.err();
+    EXPECT_EQ((*after)["undo"]["count"], 1) << "the paste was placed";
+    EXPECT_EQ((*after)["undo"]["index"], 0) << "and undone";
+    EXPECT_EQ((*after)["doc"]["entities"].size(), 12u);
+    EXPECT_EQ((*after)["doc"]["dimscale"], 10.0);
+    EXPECT_EQ((*after)["doc"]["dimscale_auto"], false);
+    EXPECT_EQ(titles_of(*after), std::vector<std::string>{"plate.dxf *"});
+    EXPECT_EQ(d.process().wait_for(std::chrono::seconds(30)), std::optional<int>(0)) << d.err();
 }

@@ -24,6 +24,7 @@
 #include "core/model/finite_entity.h"
 #include "gui/canvas/help_line.h"
 #include "support/data_folder.h"
+#include "support/display_driver.h"
 #include "support/files.h"
 #include "support/paths.h"
 #include "support/process.h"
@@ -36,6 +37,8 @@ using nlohmann::json;
 namespace {
 
 namespace fs = std::filesystem;
+using vm::test::Driven;
+using vm::test::dump_control;
 using namespace std::chrono_literals;
 
 std::string plate() { return (fs::path(vm::test::source_dir()) / "examples" / "plate.dxf").string(); }
@@ -50,13 +53,6 @@ std::string circle_50(const std::string& name) {
     return p.string();
 }
 
-// A control of a `dump` record by one of its keys.
-json control(const json& dump, const std::string& key, const std::string& value) {
-    for (const json& c : dump["controls"])
-        if (c.value(key, "") == value) return c;
-    return nullptr;
-}
-
 std::vector<std::string> texts(const json& dump) {
     std::vector<std::string> out;
     for (const json& c : dump["controls"])
@@ -67,74 +63,6 @@ std::vector<std::string> texts(const json& dump) {
 bool has(const std::vector<std::string>& list, const std::string& s) {
     return std::find(list.begin(), list.end(), s) != list.end();
 }
-
-// A driver (`vmprobe window` or `vmprobe dialog`) on a virtual display of
-// its own, playing its script while the test acts as a user with xdotool;
-// its settings and data in the test's temporary folder.
-class Driven {
-public:
-    // False, with Xvfb's reason, when no display came.
-    bool start(std::vector<std::string> args, const std::string& script, std::string* error) {
-        if (!screen_.start(tmp_.path(), error)) return false;
-        const fs::path sc = tmp_.path() / "script.txt";
-        std::ofstream(sc) << script;
-        args.insert(args.begin(), vm::test::probe());
-        args.insert(args.begin() + 3 + (args[1] == "dialog" ? 1 : 0), sc.string());
-        std::vector<std::string> env = vm::test::display_env(screen_, tmp_.path());
-        env.push_back("XDG_CONFIG_HOME=" + (tmp_.path() / "config").string());
-        env.push_back("OSTRV_DATA=" + (tmp_.path() / "data").string());
-        probe_ = std::make_unique<vm::test::Process>(args, env, out(), tmp_.path() / "err.txt");
-        return true;
-    }
-    // The record of step `n` once the driver has printed it.
-    std::optional<json> record(int n) {
-        const auto end = std::chrono::steady_clock::now() + 40s;
-        const std::string want = "{\"step\":" + std::to_string(n) + ",";
-        while (std::chrono::steady_clock::now() < end) {
-            std::ifstream in(out());
-            std::string line;
-            while (std::getline(in, line))
-                if (line.rfind(want, 0) == 0) return json::parse(line, nullptr, false);
-            if (!probe_->running()) break;
-            std::this_thread::sleep_for(100ms);
-        }
-        return std::nullopt;
-    }
-    std::string xdotool(const std::string& args) const {
-        return vm::test::run("DISPLAY=" + screen_.display() + " " + vm::test::on_path("xdotool")->string() + " " +
-                             args + " 2>&1")
-            .out;
-    }
-    // The driver's window on the screen, once it is shown there, given the
-    // keyboard (without a window manager nothing has it until then); empty
-    // when none is shown within 30 s.
-    std::string focus_window() const {
-        const auto end = std::chrono::steady_clock::now() + 30s;
-        std::string found;
-        while (std::chrono::steady_clock::now() < end && probe_->running()) {
-            found = xdotool("search --onlyvisible --pid " + std::to_string(probe_->pid()));
-            if (!found.empty() && found.find("rror") == std::string::npos) break;
-            found.clear();
-            std::this_thread::sleep_for(100ms);
-        }
-        if (found.empty()) return {};
-        const std::string w = found.substr(0, found.find('\n'));
-        xdotool("windowfocus --sync " + w);
-        return w;
-    }
-    // Lets the driver's script go on past its `hold` of `name`.
-    void go_on(const std::string& name) const { vm::test::write_file(tmp_.path() / name, ""); }
-    std::string gate(const std::string& name) const { return (tmp_.path() / name).string(); }
-    std::string err() const { return vm::test::read_text(tmp_.path() / "err.txt"); }
-    vm::test::Process& process() { return *probe_; }
-
-private:
-    fs::path out() const { return tmp_.path() / "out.txt"; }
-
-    vm::test::TempFolder tmp_;
-    vm::test::VirtualDisplay screen_;
-    std::unique_ptr<vm::test::Process> probe_;
-};
 
 // The text of the named control in a `state` record.
 std::string field_text(const json& rec, const std::string& name) {
@@ -162,10 +90,10 @@ TEST(TypingOnADisplay, AClickedSelectionBarFieldTakesTheTypedNumberWhole) {
         << error;
     const auto before = d.record(3);
     ASSERT_TRUE(before) << d.err();
-    const json field = control((*before)["dump"], "key", "w");
+    const json field = dump_control((*before)["dump"], "key", "w");
     ASSERT_FALSE(field.is_null()) << before->dump();
     EXPECT_EQ(field["text"], "200");
-    EXPECT_EQ(control((*before)["dump"], "key", "h")["text"], "120");
+    EXPECT_EQ(dump_control((*before)["dump"], "key", "h")["text"], "120");
     const json& at = (*before)["dump"]["screen"];
     const int x = at[0].get<int>() + field["geom"][0].get<int>() + field["geom"][2].get<int>() / 2;
     const int y = at[1].get<int>() + field["geom"][1].get<int>() + field["geom"][3].get<int>() / 2;
@@ -177,16 +105,16 @@ TEST(TypingOnADisplay, AClickedSelectionBarFieldTakesTheTypedNumberWhole) {
     d.go_on("kliknieto");
     const auto typed = d.record(5);
     ASSERT_TRUE(typed) << d.err();
-    EXPECT_EQ(control((*typed)["dump"], "key", "w")["text"], "150") << "the value replaced, not 150200";
-    EXPECT_EQ(control((*typed)["dump"], "key", "h")["text"], "90") << "the linked preview";
+    EXPECT_EQ(dump_control((*typed)["dump"], "key", "w")["text"], "150") << "the value replaced, not 150200";
+    EXPECT_EQ(dump_control((*typed)["dump"], "key", "h")["text"], "90") << "the linked preview";
     EXPECT_EQ((*typed)["focus"].value("name", ""), "w") << (*typed)["focus"].dump();
 
     d.xdotool("key Return");
     d.go_on("enter");
     const auto applied = d.record(7);
     ASSERT_TRUE(applied) << d.err();
-    EXPECT_EQ(control((*applied)["dump"], "key", "w")["text"], "150");
-    EXPECT_EQ(control((*applied)["dump"], "key", "h")["text"], "90");
+    EXPECT_EQ(dump_control((*applied)["dump"], "key", "w")["text"], "150");
+    EXPECT_EQ(dump_control((*applied)["dump"], "key", "h")["text"], "90");
     EXPECT_EQ((*applied)["undo"]["count"], 1);
     EXPECT_EQ((*applied)["undo"]["text"], "Rozmiar");
     EXPECT_EQ(d.process().wait_for(30s), std::optional<int>(0)) << d.err();
@@ -207,7 +135,7 @@ TEST(TypingOnADisplay, AClickedOptionsBarFieldTakesTheTypedNumberWhole) {
         << error;
     const auto before = d.record(3);
     ASSERT_TRUE(before) << d.err();
-    const json field = control((*before)["dump"], "key", "mod_val");
+    const json field = dump_control((*before)["dump"], "key", "mod_val");
     ASSERT_FALSE(field.is_null()) << before->dump();
     EXPECT_EQ(field["text"], "10");
     const json& at = (*before)["dump"]["screen"];
@@ -220,7 +148,7 @@ TEST(TypingOnADisplay, AClickedOptionsBarFieldTakesTheTypedNumberWhole) {
     d.go_on("kliknieto");
     const auto typed = d.record(5);
     ASSERT_TRUE(typed) << d.err();
-    EXPECT_EQ(control((*typed)["dump"], "key", "mod_val")["text"], "5") << "the value replaced, not 105";
+    EXPECT_EQ(dump_control((*typed)["dump"], "key", "mod_val")["text"], "5") << "the value replaced, not 105";
     EXPECT_EQ((*typed)["focus"].value("place", ""), "optbar") << (*typed)["focus"].dump();
 
     d.xdotool("key Return");
@@ -236,7 +164,7 @@ TEST(TypingOnADisplay, AClickedOptionsBarFieldTakesTheTypedNumberWhole) {
     const auto second = d.record(9);
     ASSERT_TRUE(second) << d.err();
     EXPECT_EQ((*second)["prompt"].get<std::string>().rfind("ODSUŃ o 7 mm:", 0), 0u) << (*second)["prompt"];
-    EXPECT_EQ(control((*second)["dump"], "key", "mod_val")["text"], "7");
+    EXPECT_EQ(dump_control((*second)["dump"], "key", "mod_val")["text"], "7");
     EXPECT_EQ(d.process().wait_for(30s), std::optional<int>(0)) << d.err();
 }
 
@@ -273,7 +201,8 @@ TEST(TypingOnADisplay, ASecondValueTypedAfterEnterReplacesTheFirst) {
             << error;
         // The field: the selection bar's by its key, the page's by its caption.
         auto find = [&c](const json& rec) {
-            return c.label.empty() ? control(rec["dump"], "key", "w") : control(rec["dump"], "label", c.label);
+            return c.label.empty() ? dump_control(rec["dump"], "key", "w")
+                                   : dump_control(rec["dump"], "label", c.label);
         };
         const auto before = d.record(3);
         ASSERT_TRUE(before) << d.err();
@@ -305,7 +234,7 @@ TEST(TypingOnADisplay, ASecondValueTypedAfterEnterReplacesTheFirst) {
         EXPECT_EQ(find(*applied)["text"], c.after);
         EXPECT_TRUE(find(*applied)["focus"].get<bool>()) << "the field keeps the keyboard";
         if (c.place == "selbar") {
-            EXPECT_EQ(control((*applied)["dump"], "key", "h")["text"], "96");
+            EXPECT_EQ(dump_control((*applied)["dump"], "key", "h")["text"], "96");
         }
         EXPECT_EQ((*applied)["undo"]["count"], c.steps);
         EXPECT_EQ(d.process().wait_for(30s), std::optional<int>(0)) << d.err();
@@ -362,14 +291,14 @@ TEST(TypingWindowProbe, AClickedValueFieldTakesTheTypedValueWholeAndKeepsTheKeyb
                                             "idle\n"
                                             "dump props\n");
     ASSERT_EQ(props.size(), 12u);
-    const json first = control(props[7]["dump"], "label", "Średnica:");
+    const json first = dump_control(props[7]["dump"], "label", "Średnica:");
     EXPECT_EQ(first["text"], "40");
     EXPECT_TRUE(first["focus"].get<bool>()) << props[7]["focus"].dump();
     EXPECT_EQ(props[7]["undo"]["count"], 1);
-    const json second = control(props[11]["dump"], "label", "Średnica:");
+    const json second = dump_control(props[11]["dump"], "label", "Średnica:");
     EXPECT_EQ(second["text"], "45");
     EXPECT_TRUE(second["focus"].get<bool>());
-    EXPECT_EQ(control(props[11]["dump"], "label", "Promień:")["text"], "22,5");
+    EXPECT_EQ(dump_control(props[11]["dump"], "label", "Promień:")["text"], "22,5");
     EXPECT_EQ(props[11]["undo"]["count"], 2);
     EXPECT_EQ(props[11]["undo"]["text"], "Średnica");
 
