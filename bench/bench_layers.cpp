@@ -1,7 +1,8 @@
 // The layers page on a drawing of 100 000 lines spread over 200 layers: the
 // look after a change that adds no layer (it runs on every change of the
-// active drawing and must do no work per object) and a whole rebuild (tab
-// activation, a colour or linetype set from the page's menu).
+// active drawing and must do no work per object), the counts taken again
+// (once per step that adds, removes or changes objects) and a whole rebuild
+// (tab activation, a colour or linetype set from the page's menu).
 #include <benchmark/benchmark.h>
 
 #include <QListWidget>
@@ -48,6 +49,15 @@ void BM_layers_maybe_refresh(benchmark::State& state) {
     state.SetLabel("100 000 entities, 200 layers, nothing to rebuild");
 }
 BENCHMARK(BM_layers_maybe_refresh)->Unit(benchmark::kMicrosecond);
+
+void BM_layers_counts(benchmark::State& state) {
+    auto w = layered_window();
+    QListWidgetItem* first = w->layers_list().item(0);
+    for (auto _ : state) w->refresh_layer_counts();
+    if (w->layers_list().item(0) != first) state.SkipWithError("the page was rebuilt");
+    state.SetLabel("100 000 entities, 200 layers, counted into the rows");
+}
+BENCHMARK(BM_layers_counts)->Unit(benchmark::kMillisecond);
 
 void BM_layers_rebuild(benchmark::State& state) {
     auto w = layered_window();

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <set>
 
 #include "core/geom/num.h"
@@ -261,8 +262,17 @@ resize::Ents SelectionBar::selected() const {
 // ---- refresh ---------------------------------------------------------------
 
 void SelectionBar::refresh() {
-    const resize::Ents ents = selected();
-    info_values_ = ents.empty() ? std::nullopt : resize::info(ents, ref_);
+    resize::Ents ents;
+    try {
+        ents = selected();
+        info_values_ = ents.empty() ? std::nullopt : resize::info(ents, ref_);
+    } catch (const std::bad_alloc&) {
+        // No room to measure the selection: the bar goes rather than show
+        // the figures of another one; the window says why.
+        info_values_.reset();
+        slide_out();
+        throw;
+    }
     if (!info_values_) {
         slide_out();
         return;

@@ -94,6 +94,8 @@ public:
     // holds the drawing), keeping `above` (may be null) over the bar.
     void attach_overlay(QWidget* host, QWidget* ref, QWidget* above);
     // Reads the selection: fills the fields and slides in, or slides out.
+    // Without the memory to measure it the bar slides out and the
+    // std::bad_alloc goes on to the caller, which says why.
     void refresh();
     // Carries out the value of field `key` (its Enter).
     void apply(std::string_view key);

@@ -1,11 +1,11 @@
 // The layers page of the side panel: a plain list owned by the window that
 // shows the active drawing's layers. It is rebuilt whole (a few hundred rows
-// at most) on tab activation and after the flows that change what it shows;
-// a change of the drawing costs only a look at the layer table, never a walk
-// over the objects, so the page stays cheap on large drawings: a layer added
-// or removed rebuilds at once, a changed colour on the next turn (several
-// changes of one step rebuild once), and the object counts catch up at the
-// next rebuild.
+// at most) on tab activation and after the flows that change what it shows.
+// A change of the drawing costs a look at the layer table; a layer added or
+// removed rebuilds at once, a changed colour on the next turn, and objects
+// added, removed or changed have the counts taken again on the next turn:
+// one count of the drawing for all the changes of a step, written into the
+// rows in place so that the list keeps its current row and scroll position.
 #include <QAction>
 #include <QDockWidget>
 #include <QFont>
@@ -76,6 +76,18 @@ QIcon row_swatch(std::int64_t color, const canvas::Look& look) {
     return QIcon(pm);
 }
 
+// A row's text: the name, its count, and the mark of the layer for new objects.
+QString row_text(const std::string& name, int count, bool current) {
+    QString text = QString::fromStdString(name) + "   (" + QString::fromStdString(num::int_text(count)) + ")";
+    if (current) text += qstr(CURRENT_MARK);
+    return text;
+}
+
+int count_of(const std::unordered_map<std::string, int>& counts, const std::string& name) {
+    const auto n = counts.find(name);
+    return n == counts.end() ? 0 : n->second;
+}
+
 }  // namespace
 
 // ---- the page ---------------------------------------------------------------
@@ -104,7 +116,7 @@ void MainWindow::wire_tab_layers(DocTab* t) {
         if (cs.all)
             refresh_layers();
         else
-            maybe_refresh_layers();
+            maybe_refresh_layers(!cs.added.empty() || !cs.removed.empty() || !cs.modified.empty());
         // An undo that gave an earlier scale or list of parts back.
         if (cs.style) sync_scale_combo();
         if (cs.parts) parts_panel_->set_groups(t->doc().part_groups, t->doc());
@@ -150,12 +162,9 @@ void MainWindow::refresh_layers() {
     for (const Layer& l : d.layers) rows.push_back(&l);
     std::sort(rows.begin(), rows.end(), [](const Layer* a, const Layer* b) { return a->name < b->name; });
     for (const Layer* l : rows) {
-        const auto n = counts.find(l->name);
         const bool is_current = l->name == current;
-        QString text = QString::fromStdString(l->name) + "   (" +
-                       QString::fromStdString(num::int_text(n == counts.end() ? 0 : n->second)) + ")";
-        if (is_current) text += qstr(CURRENT_MARK);
-        auto* item = new QListWidgetItem(row_swatch(d.layer_color(l->name), look), text);
+        auto* item = new QListWidgetItem(row_swatch(d.layer_color(l->name), look),
+                                         row_text(l->name, count_of(counts, l->name), is_current));
         item->setData(Qt::UserRole, QString::fromStdString(l->name));
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(l->visible ? Qt::Checked : Qt::Unchecked);
@@ -169,19 +178,47 @@ void MainWindow::refresh_layers() {
     }
 }
 
-void MainWindow::maybe_refresh_layers() {
+void MainWindow::maybe_refresh_layers(bool objects) {
     if (!tab_) return;
     if (static_cast<std::size_t>(layers_list_->count()) != tab_->doc().layers.size()) {
         refresh_layers();
         return;
     }
-    if (layers_queued_ || !layers_differ()) return;
-    // A colour changed: the rebuild waits for the step to end.
+    if (layers_queued_ || (!objects && !layers_differ())) return;
+    // A colour changed or objects did: the page follows once the step has
+    // ended, one pass for all its changes.
     layers_queued_ = true;
     QTimer::singleShot(0, this, [this] {
         layers_queued_ = false;
-        if (tab_) refresh_layers();
+        if (!tab_) return;
+        if (layers_differ())
+            refresh_layers();
+        else
+            refresh_layer_counts();
     });
+}
+
+void MainWindow::refresh_layer_counts() {
+    if (!tab_) return;
+    const Document& d = tab_->doc();
+    const std::unordered_map<std::string, int> counts = d.layer_counts();
+    const std::string current = draw::current_layer_name(d);
+    // A layer for new objects other than the one marked: the rows' looks
+    // change too, which the rebuild does.
+    for (int i = 0; i < layers_list_->count(); ++i) {
+        const QListWidgetItem* item = layers_list_->item(i);
+        if (item->font().bold() != (item->data(Qt::UserRole).toString().toStdString() == current)) {
+            refresh_layers();
+            return;
+        }
+    }
+    const QSignalBlocker block(layers_list_);  // a text set here is no user's tick
+    for (int i = 0; i < layers_list_->count(); ++i) {
+        QListWidgetItem* item = layers_list_->item(i);
+        const std::string name = item->data(Qt::UserRole).toString().toStdString();
+        const QString text = row_text(name, count_of(counts, name), name == current);
+        if (item->text() != text) item->setText(text);
+    }
 }
 
 void MainWindow::on_layer_toggled(int row) {

@@ -424,8 +424,12 @@ public:
     void refresh_layers();
     // After a change of the active drawing: a layer added or removed rebuilds
     // the page at once, a changed colour on the next turn of the event loop;
-    // anything else waits for the next rebuild (no work per object).
-    void maybe_refresh_layers();
+    // objects added, removed or changed (`objects`) have their counts taken
+    // again on the next turn, once for all the changes of a step.
+    void maybe_refresh_layers(bool objects = false);
+    // The rows' counts taken again in place (rows, ticks and the list's
+    // current row kept).
+    void refresh_layer_counts();
     // The row's tick box became the layer's visibility.
     void on_layer_toggled(int row);
     // The layer menu at a point of the list's viewport, built but not shown;
@@ -779,7 +783,7 @@ private:
     QListWidget* layers_list_ = nullptr;
     LayerSignature layers_sig_;
     LayerSignature layers_seen_;  // the same pairs in the table's order
-    bool layers_queued_ = false;
+    bool layers_queued_ = false;  // a rebuild or a recount on the next turn
     QWidget* canvas_row_ = nullptr;
     panels::PanelStrip* panel_strip_ = nullptr;
     QWidget* panel_overlay_ = nullptr;

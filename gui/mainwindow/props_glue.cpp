@@ -16,13 +16,14 @@
 #include <QUndoStack>
 
 #include <functional>
-
+#include <new>
 #include <vector>
 
 #include "gui/bars/selection_bar.h"
 #include "gui/canvas/canvas.h"
 #include "gui/mainwindow/main_window.h"
 #include "gui/panels/props/props_panel.h"
+#include "gui/widgets/qtext.h"
 
 namespace vm {
 
@@ -95,9 +96,20 @@ void MainWindow::update_props() {
 void MainWindow::do_update_props() {
     props_pending_ = false;
     if (!tab_ || !tab_->canvas()) return;
+    // Select all on millions of objects may leave no memory to show them:
+    // the selection stays, the page shows its count and the prompt line
+    // says why, instead of the crash handling dropping the selection.
     const std::set<int>& sel = tab_->canvas()->selected;
-    props_->refresh(std::vector<int>(sel.begin(), sel.end()));
-    selbar_->refresh();
+    try {
+        props_->refresh(std::vector<int>(sel.begin(), sel.end()));
+    } catch (const std::bad_alloc&) {  // no room even for the ids the page is given
+        props_->show_count(static_cast<long long>(sel.size()));
+    }
+    try {
+        selbar_->refresh();
+    } catch (const std::bad_alloc&) {  // the bar has gone without its figures
+        show_prompt(qstr(panels::PropertiesPanel::NO_MEMORY));
+    }
 }
 
 }  // namespace vm

@@ -20,6 +20,7 @@
 #include "gui/cmdline/command_line.h"
 #include "gui/crash.h"
 #include "gui/mainwindow/main_window.h"
+#include "gui/panels/props/props_panel.h"
 #include "gui/reading/file_read.h"
 
 namespace vm::test_faults {
@@ -108,6 +109,7 @@ constexpr Switch SWITCHES[] = {
              });
      },
      true},
+    {"props-memory", [](MainWindow*) { panels::testing::set_memory_fault(2); }},
     {"write",
      [](MainWindow*) {
          backup::testing::set_fault_hook(

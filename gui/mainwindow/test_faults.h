@@ -9,6 +9,9 @@
 //   worker      a job on the thread pool throws once the window is up
 //   qt-warning  the toolkit's font-size warning, once the window is up
 //   write       every file the program writes fails as on a full disk
+//   props-memory
+//               the properties page runs out of memory showing a selection
+//               of two objects or more (select all on a drawing of millions)
 //   slow-read   every file the window reads takes SLOW_READ longer, its
 //               progress moving and a stop heard all the while (a slow
 //               disk, a huge drawing); with VM_TEST_READ_GATE naming a

@@ -1,12 +1,14 @@
 // The layers page end to end through `vmprobe window`: the rows of a
 // drawing, the tick box clicked off (no undo step, and undo does not bring
 // the objects back), the layer menu opened by a right click with its colour
-// submenu, the colour chosen, undone, and the page rebuilt on the next turn.
+// submenu, the colour chosen, undone, and the page rebuilt on the next turn;
+// the counts following an offset, a deletion, its undo and a layer change.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -90,6 +92,39 @@ TEST(LayersProbe, TicksMenusUndoAndTheNextTurnRebuild) {
     EXPECT_EQ(d[15]["prompt"], "Warstwa dla nowych obiektów: A");
     EXPECT_EQ(rows(d[16])[1]["text"], "A   (2)   ◀ rysowanie");
     EXPECT_EQ(rows(d[16])[1]["bold"], true);
+}
+
+TEST(LayersProbe, TheCountsFollowEveryChangeOfTheDrawing) {
+    // They used to wait for the next rebuild of the page: after an offset
+    // the page still said "A   (2)" while the drawing held three lines there.
+    const auto d = vm::test::ui_records("window", drawing(),
+                                        "cmd ODSUŃ\n"                  // 1
+                                        "cmd 5\n"                      // 2
+                                        "click 25,0\n"                 // 3: the first line of A
+                                        "click 25,-3\n"                // 4: offset below it
+                                        "key Esc\n"                    // 5
+                                        "dump layers\n"                // 6
+                                        "select 3\n"                   // 7: the line of B
+                                        "key Delete\n"                 // 8
+                                        "dump layers\n"                // 9
+                                        "action a_undo\n"              // 10
+                                        "dump layers\n"                // 11
+                                        "select 1\n"                   // 12
+                                        "ui choose props/Warstwa B\n"  // 13: moved from A to B
+                                        "dump layers\n");              // 14
+    ASSERT_EQ(d.size(), 15u);
+    EXPECT_EQ(d[4]["undo"]["text"], "Odsuń");
+    const auto texts = [&](std::size_t i) {
+        std::vector<std::string> out;
+        for (const json& row : rows(d[i])) out.push_back(row["text"]);
+        return out;
+    };
+    using Rows = std::vector<std::string>;
+    EXPECT_EQ(texts(6), (Rows{"0   (0)   ◀ rysowanie", "A   (3)", "B   (1)"}));
+    EXPECT_EQ(texts(9), (Rows{"0   (0)   ◀ rysowanie", "A   (3)", "B   (0)"}));
+    EXPECT_EQ(texts(11), (Rows{"0   (0)   ◀ rysowanie", "A   (3)", "B   (1)"}));
+    EXPECT_EQ(d[13]["undo"]["text"], "Warstwa → B");
+    EXPECT_EQ(texts(14), (Rows{"0   (0)   ◀ rysowanie", "A   (2)", "B   (2)"}));
 }
 
 }  // namespace

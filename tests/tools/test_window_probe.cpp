@@ -251,6 +251,41 @@ TEST(WindowProbe, AMissingPlaceOrSelectorEndsTheRunNamingItsLine) {
     EXPECT_NE(action.err.find("script line 1"), std::string::npos) << action.err;
 }
 
+TEST(WindowProbe, AnErrorThrownWhileAStepPlaysIsInItsRecordAndTheScriptGoesOn) {
+    // The program's fault switches throw inside the window's handling of an
+    // event (the first command-line entry, the drawing's first paint). The
+    // driver used to end with SIGABRT there; now the step's record names the
+    // error, the window recovers as the program does, and the next step plays.
+    struct Case {
+        const char* fault;
+        const char* script;
+        std::size_t step;  // the record with the error
+        const char* message;
+    };
+    const Case cases[] = {
+        {"command", "cmd L\ncmd L\n", 1, "błąd polecenia na życzenie testu (VM_TEST_FAULT=command)"},
+        {"paint", "settle\ncmd L\n", 0, "błąd malowania rysunku na życzenie testu (VM_TEST_FAULT=paint)"},
+    };
+    for (const Case& c : cases) {
+        const auto r = vm::test::ui_probe("window", "none", c.script, "", std::string("VM_TEST_FAULT=") + c.fault);
+        ASSERT_EQ(r.code, 0) << c.fault << "\n" << r.err;
+        ASSERT_EQ(r.records.size(), 3u) << c.fault << "\n" << r.err;
+        for (std::size_t i = 0; i < r.records.size(); ++i) {
+            const json& rec = r.records[i];
+            if (i != c.step) {
+                EXPECT_FALSE(rec.contains("errors")) << c.fault << ": " << rec.dump();
+                continue;
+            }
+            EXPECT_EQ(rec["errors"],
+                      json::parse(R"([{"type":"std::runtime_error","message":")" + std::string(c.message) + "\"}]"))
+                << c.fault;
+            EXPECT_EQ(rec["prompt"], "Wystąpił błąd — polecenie przerwane, rysunek bez zmian. Zapisz rysunek (Ctrl+S).")
+                << c.fault;
+        }
+        EXPECT_EQ(r.records[2]["tool"], "draw:line") << c.fault;
+    }
+}
+
 TEST(WindowProbe, ALineThatDoesNotParseIsAUsageErrorBeforeAnythingRuns) {
     struct Case {
         const char* script;

@@ -65,6 +65,25 @@ int app_argc = 1;
 char app_name[] = "vmprobe";
 char* app_argv[] = {app_name, nullptr};
 QCoreApplication* the_app = nullptr;
+std::function<void(std::exception_ptr)> event_error;
+
+// Delivers every event inside a barrier while a session takes what escapes,
+// as the program's application does (crash::GuardedApplication): the
+// toolkit cannot unwind an exception through its event loop and would end
+// the run with SIGABRT, taking the records of the steps after it along.
+class DriverApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception&) {
+            if (!event_error) throw;
+            event_error(std::current_exception());
+            return false;
+        }
+    }
+};
 }  // namespace
 
 void ensure_gui_app() {
@@ -76,8 +95,10 @@ void ensure_gui_app() {
 void ensure_widgets_app() {
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) return;
     prepare_environment();
-    the_app = new QApplication(app_argc, app_argv);
+    the_app = new DriverApplication(app_argc, app_argv);
 }
+
+void set_event_error(std::function<void(std::exception_ptr)> handler) { event_error = std::move(handler); }
 
 void end_app() {
     // Ended while main still runs: left to the statics at exit, the

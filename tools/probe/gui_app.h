@@ -3,6 +3,8 @@
 // when the subcommand returns.
 #pragma once
 
+#include <exception>
+#include <functional>
 #include <utility>
 
 #include "tools/probe/probe.h"
@@ -12,6 +14,11 @@ namespace vm::probe {
 void ensure_gui_app();
 // The widgets application of the drivers (canvas, window, dialog), made once.
 void ensure_widgets_app();
+// Where a std::exception that escapes the delivery of an event of the
+// widgets application goes (the running script's session: the error of the
+// step being played) instead of unwinding through the toolkit's event loop,
+// which ends the process. None (the default): it goes on as before.
+void set_event_error(std::function<void(std::exception_ptr)> handler);
 // Ends the application made above, if any: main calls it before it returns.
 void end_app();
 // The offscreen platform and the runtime folder, before any application is made.

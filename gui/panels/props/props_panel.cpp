@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <new>
 
 #include "core/geom/num.h"
 #include "core/model/dimension.h"
@@ -78,6 +79,12 @@ std::string type_counts(const std::vector<const Entity*>& sel) {
 }  // namespace vm
 
 namespace vm::panels {
+
+namespace {
+std::size_t memory_fault_from = 0;  // testing::set_memory_fault
+}  // namespace
+
+void testing::set_memory_fault(std::size_t n) { memory_fault_from = n; }
 
 PropertiesPanel::PropertiesPanel(Document* doc_, QUndoStack* undo_, QWidget* parent)
     : QWidget(parent), doc(doc_), undo(undo_) {
@@ -189,12 +196,33 @@ QStringList PropertiesPanel::row_captions() const {
 void PropertiesPanel::refresh(const std::vector<int>& ids) {
     // The field typed in keeps the keyboard through the rebuild after its Enter.
     const widgets::KeepFieldFocus keep(*this);
+    try {
+        rebuild(ids);
+    } catch (const std::bad_alloc&) {
+        long long n = 0;
+        if (doc)
+            for (int id : ids) n += doc->entities.get(id) ? 1 : 0;
+        show_count(n);
+    }
+}
+
+void PropertiesPanel::show_count(long long n) {
+    // What a failed rebuild took goes first, so the rest has room.
+    std::vector<EntityPtr>().swap(sel_);
+    clear_page();
+    heading_->setText(title_html("Zaznaczono: " + qstr(num::int_text(n))));
+    hint_->hide();
+    if (prompt) prompt(qstr(NO_MEMORY));
+}
+
+void PropertiesPanel::rebuild(const std::vector<int>& ids) {
     sel_.clear();
     if (doc) {
         sel_.reserve(ids.size());
         for (int id : ids)
             if (EntityPtr e = doc->entities.get_ptr(id)) sel_.push_back(std::move(e));
     }
+    if (memory_fault_from > 0 && sel_.size() >= memory_fault_from) throw std::bad_alloc();
     clear_page();
     if (sel_.empty()) {
         const long long n = doc ? static_cast<long long>(doc->entities.size()) : 0;

@@ -90,13 +90,21 @@ public:
     std::function<void(const QString&)> prompt;
 
     // Rebuilds the page for these entity ids (order kept; ids no longer in
-    // the drawing skipped).
+    // the drawing skipped). When memory runs out on the way (a selection of
+    // millions of objects), the page is `show_count` of them instead.
     void refresh(const std::vector<int>& ids);
+    // The page of a selection of `n` objects that the memory left does not
+    // suffice to show: the count alone, and NO_MEMORY in the prompt line.
+    // The selection and the drawing stay as they are.
+    void show_count(long long n);
 
     // The selected entities of the last refresh.
     const std::vector<EntityPtr>& sel() const { return sel_; }
 
     static constexpr std::string_view HINT = "Wpisz wartość i Enter — zmiana od razu na rysunku (Ctrl+Z cofa).";
+    static constexpr std::string_view NO_MEMORY =
+        "Za mało pamięci, by pokazać właściwości zaznaczenia — zaznaczenie zostaje, rysunek jest nietknięty. "
+        "Zaznacz mniej obiektów albo zamknij inne rysunki.";
     static constexpr int STATUS_MS = 6000;
 
     // The page's parts, for tests and the window driver.
@@ -115,6 +123,7 @@ public:
     void status(const QString& text) const;
 
 private:
+    void rebuild(const std::vector<int>& ids);
     void clear_page();
     void add_row(const QString& caption, QWidget* control);
     void add_field_rows(const Entity& e);
@@ -140,5 +149,12 @@ private:
     std::unique_ptr<props::MeasureSection> measure_;
     QLabel* hint_ = nullptr;
 };
+
+namespace testing {
+// From now on every refresh of a selection of at least `n` objects runs out
+// of memory once the selection is read, as on a drawing of millions of
+// objects (0: never); the window's fault switch `props-memory` sets it.
+void set_memory_fault(std::size_t n);
+}  // namespace testing
 
 }  // namespace vm::panels

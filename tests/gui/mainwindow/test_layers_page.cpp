@@ -2,7 +2,8 @@
 // layer, ticks, swatches, tooltips), visibility outside the undo history,
 // the layer menu's colour and linetype entries with their undo steps and
 // prompts, the centre-mark colour of the axis layer, and when the page is
-// rebuilt (at once for a new layer, on the next turn for a changed colour).
+// rebuilt (at once for a new layer, on the next turn for a changed colour)
+// or counted again (on the next turn after objects changed).
 #include <QAction>
 #include <QIcon>
 #include <QImage>
@@ -280,15 +281,19 @@ TEST_F(LayersPage, TheLayerForNewObjectsMovesByMenuAndDoubleClickAndIsBoldAndMar
     EXPECT_EQ(undo().count(), 0);
 }
 
-TEST_F(LayersPage, ANewLayerRebuildsAtOnceOtherChangesWaitAndTabsShowTheirOwnLayers) {
+TEST_F(LayersPage, ANewLayerRebuildsAtOnceCountsFollowOnTheNextTurnAndTabsShowTheirOwnLayers) {
     auto on_new = std::make_shared<Line>(Pt{0, 0}, Pt{1, 1});
     on_new->layer = "NOWA";
     qt_undo::push(undo(), std::make_unique<AddEntitiesCmd>(w->doc(), std::vector<EntityPtr>{on_new}));
     EXPECT_EQ(texts(), (QStringList{"0   (0)   ◀ rysowanie", "NOWA   (1)"}));  // within the step
-    // More objects on a known layer: the counts wait for the next rebuild.
+    // More objects on a known layer: counted once the step is over, in the
+    // rows the page has (not rebuilt).
+    QListWidgetItem* nowa = row("NOWA");
     layer_with("NOWA", 2);
+    EXPECT_EQ(nowa->text(), "NOWA   (1)");
     turn();
-    EXPECT_EQ(row("NOWA")->text(), "NOWA   (1)");
+    EXPECT_EQ(row("NOWA"), nowa);
+    EXPECT_EQ(nowa->text(), "NOWA   (3)");
     // The same layers in another order of the table: nothing to show anew.
     const Layer kept = *w->doc().layers.find("0");
     w->doc().layers.erase("0");

@@ -1,6 +1,7 @@
 #include "tools/probe/ui/session.h"
 
 #include <csignal>
+#include <new>
 
 #include <QApplication>
 #include <QClipboard>
@@ -13,8 +14,10 @@
 #include <QUrl>
 
 #include "core/geom/num.h"
+#include "core/services/errlog.h"
 #include "gui/widgets/boxes.h"
 #include "gui/widgets/desktop.h"
+#include "tools/probe/gui_app.h"
 
 namespace vm::probe::ui {
 
@@ -100,9 +103,11 @@ Session::Session(unsigned driver) : driver_(driver), pump_(std::make_unique<QObj
     auto* w = new DialogWatcher(*this);
     watcher_.reset(w);
     qApp->installEventFilter(w);
+    set_event_error([this](std::exception_ptr e) { step_error(e); });
 }
 
 Session::~Session() {
+    set_event_error({});
     qApp->removeEventFilter(watcher_.get());
     boxes::testing::set_answerer({});
     desktop::testing::set_handler({});
@@ -185,6 +190,12 @@ Target Session::target(const std::string& spec, const Step& st) {
     t->place = place;
     t->root = root;
     return *t;
+}
+
+void Session::step_error(std::exception_ptr e) {
+    Json& errors = extra_["errors"];
+    if (!errors.is_array()) errors = Json::array();
+    errors.push_back(Json{{"type", errlog::exception_type(e)}, {"message", errlog::exception_message(e)}});
 }
 
 void Session::pump(int ms) {
@@ -274,7 +285,21 @@ void Session::next() {
     try {
         if (has_pending_) {
             has_pending_ = false;
-            print_json(record(pending_n_, pending_));
+            Json rec;
+            try {
+                rec = record(pending_n_, pending_);
+            } catch (const std::bad_alloc&) {
+                // No memory left to describe the window (the driver's own
+                // failure, not the window's): the step says so in a short
+                // record and the script goes on.
+                take_extra();
+                Session::step_error(std::current_exception());
+                rec = Json::object();
+                rec["step"] = pending_n_;
+                rec["line"] = pending_ ? Json(pending_->line.text) : Json(nullptr);
+                rec["errors"] = take_extra()["errors"];
+            }
+            print_json(rec);
             std::fflush(stdout);
         }
     } catch (...) {
@@ -321,6 +346,16 @@ void Session::play(int n, const Step* st, const std::function<void()>& act, int 
     watchdog->start(0);
     try {
         act();
+    } catch (const Missing&) {
+        failure_ = std::current_exception();
+        finish();
+        return;
+    } catch (const UsageError&) {
+        failure_ = std::current_exception();
+        finish();
+        return;
+    } catch (const std::exception&) {
+        step_error(std::current_exception());
     } catch (...) {
         failure_ = std::current_exception();
         finish();

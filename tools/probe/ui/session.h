@@ -111,6 +111,13 @@ public:
     // Runs the event loop for `ms` of real time.
     static void pump(int ms);
 
+    // A std::exception thrown by the step being played, by its own code or
+    // by what its input set going in the driven window (an event handler, a
+    // deferred refresh): it joins the step's record as an error
+    // (`errors`: each {type, message}) and the script goes on. The run ends
+    // only on the script's own faults (ui::Missing, UsageError).
+    virtual void step_error(std::exception_ptr e);
+
 protected:
     // Called once the run ends (normally or not): modal dialogs and menus
     // still open are closed.

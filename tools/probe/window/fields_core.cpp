@@ -1,6 +1,7 @@
 // The record's fixed keys after `step` and `line`: `prompt` (the prompt
 // line), `status` (the status bar's message, null without one), `tool`
-// (the active canvas's running command), `selection`, `undo` (`count`,
+// (the active canvas's running command), `selection` (the ids, or
+// {"count": n} past SELECTION_IDS), `undo` (`count`,
 // `index`, `clean`, `text` of the newest done step), `tabs` (each tab's
 // `title`, the active one marked), `focus` (place, name and kind of the
 // focused control), `signals` (what the window's places sent during the
@@ -40,8 +41,14 @@ VM_WINDOW_FIELD(Field{"tool", 30, [](WindowSession& w) -> std::optional<Json> {
                           return c.cmd.tool ? Json(*c.cmd.tool) : Json(nullptr);
                       }});
 
+// Every id while there are at most SELECTION_IDS; a larger selection (select
+// all on millions of objects) as {"count": n}: its ids would make each record
+// megabytes long and could take the memory the step is about.
+constexpr std::size_t SELECTION_IDS = 100000;
+
 VM_WINDOW_FIELD(Field{"selection", 40, [](WindowSession& w) -> std::optional<Json> {
                           const auto& sel = w.window().canvas().selected;
+                          if (sel.size() > SELECTION_IDS) return Json{{"count", sel.size()}};
                           return Json(std::vector<int>(sel.begin(), sel.end()));
                       }});
 

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QStackedWidget>
 
+#include "gui/crash.h"
 #include "tools/probe/ui/steps.h"
 
 namespace vm::probe::window {
@@ -63,6 +64,11 @@ WindowSession::~WindowSession() = default;
 void WindowSession::starting(int n, const ui::Step& st) {
     // A wait or a settle gives no input: its frames count from the step before.
     if (timing_ && st.def->name != "wait" && st.def->name != "settle") timing_->start(n);
+}
+
+void WindowSession::step_error(std::exception_ptr e) {
+    ui::Session::step_error(e);
+    crash::handle_exception(e);
 }
 
 CanvasDriver& WindowSession::canvas_driver() {

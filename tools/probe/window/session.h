@@ -26,6 +26,10 @@ public:
     QWidget* top() override { return &win_; }
     Json record(int n, const ui::Step* st) override;
     void starting(int n, const ui::Step& st) override;
+    // Recorded, then handled as the program's own barrier handles it
+    // (gui/crash.h: logged, the window recovers, the error dialog shown), so
+    // the window goes on from the state the program would be in.
+    void step_error(std::exception_ptr e) override;
     StepTiming* timing() const { return timing_; }
 
     MainWindow& window() { return win_; }
