@@ -1,5 +1,6 @@
 #include "engine/commands/settings_scope.h"
 
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -168,6 +169,13 @@ DrawingSettings DrawingSettings::of(const Document& doc) {
 // --- SettingsScope --------------------------------------------------------------
 
 SettingsScope::SettingsScope(Document& doc) : doc_(doc), record_(std::make_shared<SettingsRecord>(doc)) {}
+
+SettingsScope::~SettingsScope() {
+    try {
+        close();
+    } catch (const std::bad_alloc&) {  // the step keeps the stretches recorded before
+    }
+}
 
 void SettingsScope::pause() { record_->fold(doc_); }
 

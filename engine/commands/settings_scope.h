@@ -102,7 +102,9 @@ private:
 class SettingsScope {
 public:
     explicit SettingsScope(Document& doc);
-    ~SettingsScope() { close(); }
+    // Closes the scope; without memory to take the settings' last stretch,
+    // the step keeps what it recorded before (a destructor may not throw).
+    ~SettingsScope();
     SettingsScope(const SettingsScope&) = delete;
     SettingsScope& operator=(const SettingsScope&) = delete;
 

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -42,6 +43,9 @@ struct Cancel {
 
 // The job whose thread is running here (none on threads that are no job's).
 thread_local Cancel* current_cancel = nullptr;
+
+// testing::NoThreads (GUI thread only).
+bool no_threads = false;
 
 // A job's thread is a joinable std::thread rather than a QThread: waiting for
 // a QThread ends when its function returns, before the thread exits and the
@@ -104,7 +108,7 @@ signals:
 namespace {
 
 void end_job(Job& j) {
-    j.thread.join();
+    if (j.thread.joinable()) j.thread.join();  // none when it could not start
     delete j.relay;
 }
 
@@ -312,10 +316,15 @@ QByteArray request_bytes(const QUrl& url, const QByteArray& method, const Reques
 Hop exchange(const QUrl& url, const QByteArray& method, const QByteArray& body, const Request& r,
              const QDeadlineTimer& deadline) {
     const bool tls = url.scheme().toLower() == "https";
+    Cancel* cancel = current_cancel;
+    // An aborted job makes no socket (nor loads the TLS library for one).
+    if (cancel) {
+        std::lock_guard lock(cancel->m);
+        if (cancel->cancelled) throw Error(Failure::Aborted, "aborted");
+    }
     QSslSocket socket;
     socket.setReadBufferSize(SOCKET_BUFFER);
     QEventLoop loop;
-    Cancel* cancel = current_cancel;
     if (cancel) {
         std::lock_guard lock(cancel->m);
         if (cancel->cancelled) throw Error(Failure::Aborted, "aborted");
@@ -439,15 +448,30 @@ void start_job(const QString& thread_name, QObject* receiver, std::function<std:
         Qt::QueuedConnection);
     auto cancel = std::make_shared<Cancel>();
     auto finished = std::make_shared<std::atomic<bool>>(false);
-    std::thread t([thread_name, relay, result, cancel, finished, work = std::move(work)] {
-        QThread::currentThread()->setObjectName(thread_name);
+    std::thread t;
+    try {
+        if (no_threads) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        t = std::thread([thread_name, relay, result, cancel, finished, work] {
+            QThread::currentThread()->setObjectName(thread_name);
+            current_cancel = cancel.get();
+            // Anything but the request's own failures goes to the crash handling.
+            crash::guarded([&] { *result = work(); })();
+            current_cancel = nullptr;
+            emit relay->done();
+            *finished = true;
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had (the system's limit, or no address space left
+        // for its stack, as when a huge drawing fills it): the request fails
+        // at once as an aborted one, here, before anything is sent, and its
+        // answer comes as any other on the next turn.
+        cancel->cancelled = true;
         current_cancel = cancel.get();
-        // Anything but the request's own failures goes to the crash handling.
         crash::guarded([&] { *result = work(); })();
         current_cancel = nullptr;
         emit relay->done();
         *finished = true;
-    });
+    }
     std::lock_guard lock(jobs().m);
     jobs().list.push_back(Job{std::move(t), cancel, finished, relay});
     if (!jobs().post_routine) {
@@ -465,6 +489,9 @@ void shutdown() {
     for (Job& j : all) j.cancel->abort();
     for (Job& j : all) end_job(j);
 }
+
+testing::NoThreads::NoThreads() { no_threads = true; }
+testing::NoThreads::~NoThreads() { no_threads = false; }
 
 int running_jobs() {
     std::lock_guard lock(jobs().m);

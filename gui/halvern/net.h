@@ -89,4 +89,15 @@ void shutdown();
 // Jobs whose threads are still running (tests).
 int running_jobs();
 
+namespace testing {
+// While one lives, a job's thread cannot start, as when the system refuses
+// one (its limit, or no address space left for the stack). GUI thread.
+struct NoThreads {
+    NoThreads();
+    ~NoThreads();
+    NoThreads(const NoThreads&) = delete;
+    NoThreads& operator=(const NoThreads&) = delete;
+};
+}  // namespace testing
+
 }  // namespace vm::halvern::net

@@ -10,6 +10,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "gui/halvern/feedback.h"
@@ -362,6 +364,37 @@ TEST(NetJobs, ShutdownReturnsOnceTheJobsThreadsHaveEnded) {
     });
     halvern::net::shutdown();
     EXPECT_TRUE(job_thread_released);
+    EXPECT_EQ(halvern::net::running_jobs(), 0);
+}
+
+// A job whose thread cannot start (the system refuses one, as when a huge
+// drawing has left no address space for its stack) fails as an aborted
+// request before anything is sent, and its answer comes on the next turn as
+// any other, instead of an error for the crash handling.
+TEST(NetJobs, AJobWhoseThreadCannotStartFailsAtOnceAsAborted) {
+    QObject receiver;
+    std::optional<Failure> failed;
+    bool on_this_thread = false;
+    {
+        const halvern::net::testing::NoThreads refused;
+        halvern::net::start_job("test-job", &receiver, [&]() -> std::function<void()> {
+            on_this_thread = QThread::currentThread() == receiver.thread();
+            try {
+                halvern::net::Request r;
+                r.url = QUrl("http://127.0.0.1:9/");
+                halvern::net::fetch(r);
+                return [] {};
+            } catch (const halvern::net::Error& e) {
+                const Failure kind = e.kind();
+                return [&failed, kind] { failed = kind; };
+            }
+        });
+    }
+    EXPECT_TRUE(on_this_thread) << "no thread was had";
+    EXPECT_FALSE(failed) << "the answer comes on the next turn";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(failed, std::optional<Failure>(Failure::Aborted));
+    halvern::net::shutdown();
     EXPECT_EQ(halvern::net::running_jobs(), 0);
 }
 
