@@ -63,6 +63,19 @@ inline void take(UiRun& r, const std::string& printed, const std::filesystem::pa
 
 }  // namespace ui_probe_files
 
+// The step records among `printed` lines that carry other output too (a run
+// with its error output joined, as under an address-space limit): every
+// line that is a JSON object with a `step`, in order.
+inline std::vector<nlohmann::json> step_records(const std::string& printed) {
+    std::vector<nlohmann::json> recs;
+    std::istringstream lines(printed);
+    for (std::string line; std::getline(lines, line);) {
+        nlohmann::json rec = nlohmann::json::parse(line, nullptr, false);
+        if (!rec.is_discarded() && rec.is_object() && rec.contains("step")) recs.push_back(std::move(rec));
+    }
+    return recs;
+}
+
 // `vmprobe <command> <before> SCRIPT <after>`; the files are named after the test.
 inline UiRun ui_probe(const std::string& command, const std::string& before, const std::string& script,
                       const std::string& after = "", const std::string& env = "") {

@@ -119,12 +119,7 @@ TEST(PropsMemoryProbe, SelectAllOfAMillionAndAHalfCirclesUnderTwoGiBKeepsTheSele
         vm::test::under_address_limit(2LL << 20, vm::test::probe() + " window '" + plt.string() + "' '" +
                                                      script.string() + "' --data '" + data.path().string() + "' 2>&1"));
     ASSERT_EQ(r.code, 0) << r.out.substr(0, 3000);
-    std::vector<json> recs;
-    std::size_t from = 0;
-    for (std::size_t at = r.out.find('\n'); at != std::string::npos; from = at + 1, at = r.out.find('\n', from)) {
-        json rec = json::parse(r.out.substr(from, at - from), nullptr, false);
-        if (!rec.is_discarded() && rec.contains("step")) recs.push_back(std::move(rec));
-    }
+    const std::vector<json> recs = vm::test::step_records(r.out);
     ASSERT_EQ(recs.size(), 5u) << r.out.substr(0, 3000);
     EXPECT_EQ(recs[0]["prompt"], "HPGL: wczytano 1650440 obiektów (okrąg×1650440)");
     for (const json& rec : recs) {

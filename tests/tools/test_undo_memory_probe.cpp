@@ -17,6 +17,7 @@
 #include "support/data_folder.h"
 #include "support/paths.h"
 #include "support/process.h"
+#include "support/ui_probe.h"
 
 using nlohmann::json;
 
@@ -49,12 +50,7 @@ TEST(UndoMemoryProbe, SixtyMovesOfEverythingStayWithinTheBoundUnderTwoGiB) {
     const vm::test::Ran r = vm::test::run(vm::test::under_address_limit(
         2LL << 20, vm::test::probe() + " window '" + dxf.string() + "' '" + script.string() + "' 2>&1"));
     ASSERT_EQ(r.code, 0) << r.out.substr(0, 3000);
-    std::vector<json> recs;
-    std::size_t from = 0;
-    for (std::size_t at = r.out.find('\n'); at != std::string::npos; from = at + 1, at = r.out.find('\n', from)) {
-        json rec = json::parse(r.out.substr(from, at - from), nullptr, false);
-        if (!rec.is_discarded() && rec.contains("step")) recs.push_back(std::move(rec));
-    }
+    const std::vector<json> recs = vm::test::step_records(r.out);
     ASSERT_EQ(recs.size(), static_cast<std::size_t>(2 + 3 * MOVES + 2)) << r.out.substr(0, 3000);
     bool noted = false;
     for (const json& rec : recs) {

@@ -32,11 +32,14 @@ fs::path plate_copy(const std::string& test) {
     return p;
 }
 
-std::vector<std::string> layer_names(const json& doc) {
+// The texts under `key` of a list's members (the layers' names, the tabs' titles).
+std::vector<std::string> texts_of(const json& list, const char* key) {
     std::vector<std::string> out;
-    for (const json& l : doc["layers"]) out.push_back(l["name"]);
+    for (const json& m : list) out.push_back(m[key]);
     return out;
 }
+std::vector<std::string> layer_names(const json& doc) { return texts_of(doc["layers"], "name"); }
+std::vector<std::string> titles_of(const json& rec) { return texts_of(rec["tabs"], "title"); }
 
 // The scales the dimensions of a document carry (those that follow the
 // drawing's, not a leader's own).
@@ -92,16 +95,6 @@ TEST(UndoSettingsProbe, TheLayoutAndAFarPasteUndoneGiveBackTheDrawingTheyFound) 
     EXPECT_EQ(r[17]["doc"], read);
     EXPECT_EQ(r[19]["doc"], pasted);
 }
-
-namespace {
-
-std::vector<std::string> titles_of(const json& rec) {
-    std::vector<std::string> out;
-    for (const json& t : rec["tabs"]) out.push_back(t["title"]);
-    return out;
-}
-
-}  // namespace
 
 // A dimension scale or precision picked in the status bar is no undo step,
 // but it is the user's: the tab is unsaved (its title starred, closing asks)
