@@ -267,8 +267,9 @@ public:
     void close_other_tabs(int keep);
     // The tab `step` places on (1: Ctrl+Tab, -1: Ctrl+Shift+Tab), wrapping.
     void next_tab(int step);
-    // The open tab that shows this file (saved, read or image path), compared
-    // as absolute, case-normalised paths; null when none does.
+    // The open tab that shows this file: its path() (saved, else read), else
+    // its image path, compared as absolute, case-normalised paths; null when
+    // none does.
     DocTab* find_open(const std::filesystem::path& path) const;
 
     // Opening (open_file.cpp). The file browser in open mode; a chosen file
