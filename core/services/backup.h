@@ -119,6 +119,22 @@ protected:
 // and the exception reaches the caller of safe_write unchanged).
 using Producer = std::function<void(Sink&)>;
 
+// What tells that a file changed on disk since it was read or written: the
+// file's identity (its device and file number: another program's safe save,
+// like this one's, puts a new file in the old one's place, which may have
+// the same size and, on a coarse clock, the same time), its size and its
+// modification time (to the nanosecond the file system keeps).
+struct FileStamp {
+    std::uint64_t device = 0;
+    std::uint64_t file = 0;  // the inode, or the file index on Windows
+    std::uintmax_t size = 0;
+    std::int64_t mtime_ns = 0;
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+// The stamp of the regular file at p (a symbolic link followed); none when
+// there is none or it cannot be examined (gone, no access, a folder).
+std::optional<FileStamp> file_stamp(const std::filesystem::path& p);
+
 struct SaveOptions {
     // When the folder refuses the temporary file for lack of permission (a
     // folder where the user may rewrite the file but not create new ones),
@@ -166,16 +182,6 @@ enum class Step { Create, Write, Sync, Replace };
 using FaultHook = std::function<int(Step step, std::uint64_t written)>;
 void set_fault_hook(FaultHook hook);  // empty: none
 }  // namespace testing
-
-// What tells that a file changed on disk since it was read or written: its
-// size and modification time (to the nanosecond the file system keeps).
-struct FileStamp {
-    std::uintmax_t size = 0;
-    std::int64_t mtime_ns = 0;
-    friend bool operator==(const FileStamp&, const FileStamp&) = default;
-};
-// The file's stamp; none when it cannot be examined (gone, no access).
-std::optional<FileStamp> file_stamp(const std::filesystem::path& p);
 
 // ---------------------------------------------------------------- .bak copies
 
