@@ -74,6 +74,7 @@ enum class SaveFailure {
     Create,    // the temporary file (or, written directly, the target) could not be opened
     Write,     // a write, the flush or the disk sync failed (a full disk)
     Replace,   // the complete temporary file could not replace the target
+    Changed,   // the target is no longer the file the save was told to replace (SaveOptions::expect)
 };
 
 // A failed save; what() is the Polish message "Nie można zapisać pliku
@@ -135,6 +136,15 @@ struct FileStamp {
 // there is none or it cannot be examined (gone, no access, a folder).
 std::optional<FileStamp> file_stamp(const std::filesystem::path& p);
 
+// The target as a save must still find it right before the new file takes
+// its place: the file with this stamp, or no file at all.
+struct ExpectedTarget {
+    std::optional<FileStamp> stamp;
+    friend bool operator==(const ExpectedTarget&, const ExpectedTarget&) = default;
+};
+// The target at p as it is now.
+inline ExpectedTarget expect_as_now(const std::filesystem::path& p) { return {file_stamp(p)}; }
+
 struct SaveOptions {
     // When the folder refuses the temporary file for lack of permission (a
     // folder where the user may rewrite the file but not create new ones),
@@ -150,6 +160,14 @@ struct SaveOptions {
     // A fixed temporary file instead of the "~" name (small files replaced
     // through "<name>.tmp": the recent list, autosave descriptions).
     std::optional<std::filesystem::path> temp;
+    // The target as the user agreed to replace it (an overwrite question
+    // answered while the file was so). Compared once more right before the
+    // rename (before the overwrite of a direct write): anything else there,
+    // another program's save while this one wrote, stops the save with
+    // SaveError kind Changed, the new content not put in place, the
+    // temporary file removed and the target as that program left it. The
+    // caller asks again. None: replaced whatever is there.
+    std::optional<ExpectedTarget> expect;
     // Wait for the disk (the file and its folder synced) before returning.
     // Only a cache that is rebuilt when a file is damaged (the thumbnails)
     // goes without: the replace stays whole, a crash may only lose it.
