@@ -11,18 +11,20 @@ namespace vm::backup {
 
 namespace {
 
-SaveResult write_dxf(const dxf::NewDocument& d, const std::filesystem::path& target, bool direct) {
+SaveResult write_dxf(const dxf::NewDocument& d, const std::filesystem::path& target,
+                     const std::optional<ExpectedTarget>& expect) {
     SaveOptions o;
-    o.direct_when_refused = direct;
+    o.direct_when_refused = true;
+    o.expect = expect;
     return safe_write(target, [&d](Sink& s) { d.write([&s](std::string_view piece) { s.write(piece); }); }, o);
 }
 
 }  // namespace
 
 std::vector<std::string> safe_export(const Document& doc, const std::string& path, std::string_view version,
-                                     bool contours_only) {
+                                     bool contours_only, const std::optional<ExpectedTarget>& expect) {
     dxf_writer::Built b = dxf_writer::build_dxf(doc, version, contours_only);
-    const SaveResult r = write_dxf(*b.dxf, path_utf8::fs_path(path), true);
+    const SaveResult r = write_dxf(*b.dxf, path_utf8::fs_path(path), expect);
     if (r.direct) b.warnings.emplace_back(DIRECT_SAVE_WARNING);
     return std::move(b.warnings);
 }

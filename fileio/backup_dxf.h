@@ -7,6 +7,7 @@
 // Toolkit-free; GUI thread (the drawing belongs to it).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,9 +37,12 @@ bool written_direct(const std::vector<std::string>& warnings);
 // DIRECT_SAVE_WARNING joins the writer's warnings. Raises what the writer
 // raises (DxfError for an unsupported version, before any file is touched)
 // and SaveError; on any failure path is as it was and no temporary file is
-// left.
-std::vector<std::string> safe_export(const Document& doc, const std::string& path,
-                                     std::string_view version = "R2010", bool contours_only = false);
+// left. With `expect`, path must still be that file (or, for no stamp, no
+// file) right before it is replaced: else SaveError kind Changed
+// (SaveOptions::expect).
+std::vector<std::string> safe_export(const Document& doc, const std::string& path, std::string_view version = "R2010",
+                                     bool contours_only = false,
+                                     const std::optional<ExpectedTarget>& expect = std::nullopt);
 
 // One tab's autosave copy: the whole drawing as DXF AUTOSAVE_VERSION to
 // base_path + ".dxf", then its description (write_description); the DXF

@@ -40,13 +40,12 @@ constexpr int INSUNITS_NONE = 0;
 constexpr int INSUNITS_MM = 4;
 
 // $INSUNITS of a drawing: the units its source file declared, millimetres
-// when it declared none. A code that no 16-bit header value holds came from
-// a broken file and cannot be written back.
+// when it declared none. A code outside -32767…32767 (-32768, the lowest
+// 16-bit value, included) came from a broken file and is not written back.
 int header_units(const Document& doc) {
     const int u = doc.source_units;
-    if (u == INSUNITS_NONE || u < std::numeric_limits<std::int16_t>::min() ||
-        u > std::numeric_limits<std::int16_t>::max())
-        return INSUNITS_MM;
+    constexpr int widest = std::numeric_limits<std::int16_t>::max();
+    if (u == INSUNITS_NONE || u < -widest || u > widest) return INSUNITS_MM;
     return u;
 }
 

@@ -212,13 +212,31 @@ int interval_min(long long stored) {
 }
 
 std::optional<FileStamp> file_stamp(const fs::path& p) {
-    std::error_code ec;
-    const fs::file_time_type t = fs::last_write_time(p, ec);
-    if (ec) return std::nullopt;
-    const std::uintmax_t size = fs::file_size(p, ec);
-    if (ec) return std::nullopt;
-    const auto since = std::chrono::file_clock::to_sys(t).time_since_epoch();
-    return FileStamp{size, std::chrono::duration_cast<std::chrono::nanoseconds>(since).count()};
+    // One look at the file gives all four, so they describe one file.
+#ifdef _WIN32
+    const HANDLE h =
+        ::CreateFileW(p.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return std::nullopt;  // a folder opens only with backup semantics
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool read = ::GetFileInformationByHandle(h, &info) != 0;
+    ::CloseHandle(h);
+    if (!read || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return std::nullopt;
+    const auto joined = [](DWORD high, DWORD low) { return (std::uint64_t(high) << 32) | low; };
+    // 100 ns ticks since 1601 to nanoseconds since 1970.
+    constexpr std::int64_t TICKS_TO_1970 = 116444736000000000LL;
+    const auto ticks =
+        static_cast<std::int64_t>(joined(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime));
+    return FileStamp{info.dwVolumeSerialNumber, joined(info.nFileIndexHigh, info.nFileIndexLow),
+                     joined(info.nFileSizeHigh, info.nFileSizeLow), (ticks - TICKS_TO_1970) * 100};
+#else
+    struct stat st {};
+    if (::stat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    constexpr std::int64_t NS_PER_S = 1000000000;
+    return FileStamp{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                     static_cast<std::uintmax_t>(st.st_size),
+                     static_cast<std::int64_t>(st.st_mtim.tv_sec) * NS_PER_S + st.st_mtim.tv_nsec};
+#endif
 }
 
 // ---------------------------------------------------------------- .bak copies

@@ -74,6 +74,7 @@ enum class SaveFailure {
     Create,    // the temporary file (or, written directly, the target) could not be opened
     Write,     // a write, the flush or the disk sync failed (a full disk)
     Replace,   // the complete temporary file could not replace the target
+    Changed,   // the target is no longer the file the save was told to replace (SaveOptions::expect)
 };
 
 // A failed save; what() is the Polish message "Nie można zapisać pliku
@@ -119,6 +120,31 @@ protected:
 // and the exception reaches the caller of safe_write unchanged).
 using Producer = std::function<void(Sink&)>;
 
+// What tells that a file changed on disk since it was read or written: the
+// file's identity (its device and file number: another program's safe save,
+// like this one's, puts a new file in the old one's place, which may have
+// the same size and, on a coarse clock, the same time), its size and its
+// modification time (to the nanosecond the file system keeps).
+struct FileStamp {
+    std::uint64_t device = 0;
+    std::uint64_t file = 0;  // the inode, or the file index on Windows
+    std::uintmax_t size = 0;
+    std::int64_t mtime_ns = 0;
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+// The stamp of the regular file at p (a symbolic link followed); none when
+// there is none or it cannot be examined (gone, no access, a folder).
+std::optional<FileStamp> file_stamp(const std::filesystem::path& p);
+
+// The target as a save must still find it right before the new file takes
+// its place: the file with this stamp, or no file at all.
+struct ExpectedTarget {
+    std::optional<FileStamp> stamp;
+    friend bool operator==(const ExpectedTarget&, const ExpectedTarget&) = default;
+};
+// The target at p as it is now.
+inline ExpectedTarget expect_as_now(const std::filesystem::path& p) { return {file_stamp(p)}; }
+
 struct SaveOptions {
     // When the folder refuses the temporary file for lack of permission (a
     // folder where the user may rewrite the file but not create new ones),
@@ -134,6 +160,14 @@ struct SaveOptions {
     // A fixed temporary file instead of the "~" name (small files replaced
     // through "<name>.tmp": the recent list, autosave descriptions).
     std::optional<std::filesystem::path> temp;
+    // The target as the user agreed to replace it (an overwrite question
+    // answered while the file was so). Compared once more right before the
+    // rename (before the overwrite of a direct write): anything else there,
+    // another program's save while this one wrote, stops the save with
+    // SaveError kind Changed, the new content not put in place, the
+    // temporary file removed and the target as that program left it. The
+    // caller asks again. None: replaced whatever is there.
+    std::optional<ExpectedTarget> expect;
     // Wait for the disk (the file and its folder synced) before returning.
     // Only a cache that is rebuilt when a file is damaged (the thumbnails)
     // goes without: the replace stays whole, a crash may only lose it.
@@ -166,16 +200,6 @@ enum class Step { Create, Write, Sync, Replace };
 using FaultHook = std::function<int(Step step, std::uint64_t written)>;
 void set_fault_hook(FaultHook hook);  // empty: none
 }  // namespace testing
-
-// What tells that a file changed on disk since it was read or written: its
-// size and modification time (to the nanosecond the file system keeps).
-struct FileStamp {
-    std::uintmax_t size = 0;
-    std::int64_t mtime_ns = 0;
-    friend bool operator==(const FileStamp&, const FileStamp&) = default;
-};
-// The file's stamp; none when it cannot be examined (gone, no access).
-std::optional<FileStamp> file_stamp(const std::filesystem::path& p);
 
 // ---------------------------------------------------------------- .bak copies
 

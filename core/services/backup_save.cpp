@@ -112,6 +112,7 @@ std::string reason_of(SaveFailure kind, int err, const fs::path& target, bool& e
             case SaveFailure::Create: reason = "nie można utworzyć pliku tymczasowego w folderze"; break;
             case SaveFailure::Write: reason = "błąd zapisu (brak miejsca na dysku?)"; break;
             case SaveFailure::Replace: reason = "nie można zastąpić pliku docelowego"; break;
+            case SaveFailure::Changed: reason = "plik zmienił się na dysku w trakcie zapisu"; break;
         }
     }
     return reason;
@@ -121,6 +122,12 @@ std::string reason_of(SaveFailure kind, int err, const fs::path& target, bool& e
     bool explained = false;
     const std::string reason = reason_of(kind, err, target, explained);
     throw SaveError(kind, err, message(target, reason), reason, explained);
+}
+
+// The last look before the target is replaced: still the file the caller
+// agreed to replace (SaveOptions::expect), else nothing is put in place.
+void check_expected(const fs::path& target, const fs::path& real, const SaveOptions& options) {
+    if (options.expect && expect_as_now(real) != *options.expect) fail(SaveFailure::Changed, 0, target);
 }
 
 // ---------------------------------------------------------------- the file system
@@ -432,9 +439,11 @@ bool overwrite(Fd fd, std::string_view bytes, int& err, bool& touched) {
 // is opened, and the old content is kept in the autosave folder (where the
 // recovery finds it should this process die mid-way) before it is
 // overwritten. A write that fails puts the old content back.
-SaveResult write_direct(const fs::path& target, const fs::path& real, const Producer& produce) {
+SaveResult write_direct(const fs::path& target, const fs::path& real, const Producer& produce,
+                        const SaveOptions& options) {
     StringSink mem;
     produce(mem);
+    check_expected(target, real, options);
     const Fd fd = open_for_write(real, true);
     int err = 0;
     if (fd == NO_FD) {
@@ -514,7 +523,7 @@ SaveResult safe_write(const fs::path& target, const Producer& produce, const Sav
     int err = fault(testing::Step::Create, 0);
     const Fd fd = err ? NO_FD : open_locked(temp, err);
     if (fd == NO_FD) {
-        if (options.direct_when_refused && is_permission(err)) return write_direct(target, real, produce);
+        if (options.direct_when_refused && is_permission(err)) return write_direct(target, real, produce, options);
         fail(SaveFailure::Create, err, target);
     }
     bool open = true;
@@ -537,6 +546,7 @@ SaveResult safe_write(const fs::path& target, const Producer& produce, const Sav
         close_now();  // Windows renames no open file
 #endif
         err = fault(testing::Step::Replace, result.bytes);
+        if (err == 0) check_expected(target, real, options);
         if (err == 0 && !replace(temp, real, err) && err == 0) err = EIO;
         if (err != 0) fail(SaveFailure::Replace, err, target);
     } catch (...) {

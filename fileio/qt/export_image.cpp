@@ -89,11 +89,14 @@ std::string cannot_save(const std::string& path) { return "Nie można zapisać: 
 // begins) nor the PNG writer (which writes in place) ever opens the target,
 // so a failure or a kill leaves the old file as it was. The safe save's
 // message names the file and why (read-only, no room on the disk, ...).
-void commit(const std::string& path, const QByteArray& bytes) {
+void commit(const std::string& path, const QByteArray& bytes, const std::optional<backup::ExpectedTarget>& expect) {
+    backup::SaveOptions o;
+    o.expect = expect;
     try {
         backup::safe_write(path_utf8::fs_path(path),
-                           std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+                           std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), o);
     } catch (const backup::SaveError& e) {
+        if (e.kind() == backup::SaveFailure::Changed) throw;  // the caller asks again
         throw ImageExportError(e.what());
     }
 }
@@ -151,7 +154,8 @@ PngPixels png_pixels(const Document& doc, const ImageOptions& o) {
     return pixels_for(*size, o);
 }
 
-SizeMm export_svg(const Document& doc, const std::string& path, const ImageOptions& o, Renderer* renderer) {
+SizeMm export_svg(const Document& doc, const std::string& path, const ImageOptions& o, Renderer* renderer,
+                  const std::optional<backup::ExpectedTarget>& expect) {
     const std::optional<Chosen> c = choose(doc, o);
     if (!c) throw ImageExportError(std::string(EMPTY_MESSAGE));
     const double k = SVG_UNITS_PER_MM;
@@ -184,11 +188,12 @@ SizeMm export_svg(const Document& doc, const std::string& path, const ImageOptio
     }
     if (!p.end()) throw ImageExportError(cannot_save(path));
     buffer.close();
-    commit(path, buffer.data());
+    commit(path, buffer.data(), expect);
     return size;
 }
 
-PngResult export_png(const Document& doc, const std::string& path, const ImageOptions& o, Renderer* renderer) {
+PngResult export_png(const Document& doc, const std::string& path, const ImageOptions& o, Renderer* renderer,
+                     const std::optional<backup::ExpectedTarget>& expect) {
     const std::optional<Chosen> c = choose(doc, o);
     if (!c) throw ImageExportError(std::string(EMPTY_MESSAGE));
     const PngPixels px = pixels_for(picture_size(c->bounds, o.margin_mm), o);
@@ -204,16 +209,16 @@ PngResult export_png(const Document& doc, const std::string& path, const ImageOp
         QPainter p(&img);
         paint(p, doc, *c, o, px.px_per_mm, renderer);
     }
-    write_png(img, path);
+    write_png(img, path, expect);
     return PngResult{px.width, px.height, static_cast<int>(std::nearbyint(px.px_per_mm * 25.4))};
 }
 
-void write_png(const QImage& image, const std::string& path) {
+void write_png(const QImage& image, const std::string& path, const std::optional<backup::ExpectedTarget>& expect) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     if (!image.save(&buffer, "PNG")) throw ImageExportError(cannot_save(path));
     buffer.close();
-    commit(path, buffer.data());
+    commit(path, buffer.data(), expect);
 }
 
 }  // namespace vm::export_image

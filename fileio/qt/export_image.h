@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/model/entities.h"
+#include "core/services/backup.h"
 #include "core/services/errors.h"
 #include "fileio/writers/empty_drawing.h"
 #include "render/renderer.h"
@@ -89,16 +90,21 @@ PngPixels png_pixels(const Document& doc, const ImageOptions& o = {});
 // numbers, RANGE_MESSAGE, or the safe-save routine's message naming the
 // file and the reason (the old file as it was: both pictures are made in
 // memory and written through the safe-save routine of core/services/backup.h).
+// With `expect`, path must still be that file right before it is replaced,
+// else the safe save's SaveError kind Changed reaches the caller as it is
+// (backup::SaveOptions::expect).
 SizeMm export_svg(const Document& doc, const std::string& path, const ImageOptions& o = {},
-                  Renderer* renderer = nullptr);
+                  Renderer* renderer = nullptr, const std::optional<backup::ExpectedTarget>& expect = std::nullopt);
 
 // Writes the PNG (its file records the actual resolution); pixel size and
 // resolution. Errors as export_svg.
 PngResult export_png(const Document& doc, const std::string& path, const ImageOptions& o = {},
-                     Renderer* renderer = nullptr);
+                     Renderer* renderer = nullptr, const std::optional<backup::ExpectedTarget>& expect = std::nullopt);
 
 // An image as a PNG file through the safe-save routine (never written in
-// place); ImageExportError with the safe save's message on failure.
-void write_png(const QImage& image, const std::string& path);
+// place); ImageExportError with the safe save's message on failure (but
+// for Changed, as export_svg).
+void write_png(const QImage& image, const std::string& path,
+               const std::optional<backup::ExpectedTarget>& expect = std::nullopt);
 
 }  // namespace vm::export_image

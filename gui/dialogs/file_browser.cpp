@@ -480,7 +480,7 @@ void FileBrowserDialog::done(int r) {
 
 // ---- hooks and small answers -------------------------------------------------------
 
-bool FileBrowserDialog::write(const QString&) { return true; }
+WriteOutcome FileBrowserDialog::write(const QString&, const backup::ExpectedTarget&) { return WriteOutcome::Written; }
 
 QString FileBrowserDialog::save_ext() const { return exts_.isEmpty() ? QString() : exts_.front(); }
 

@@ -43,6 +43,7 @@
 #include <vector>
 
 #include "core/model/keys.h"
+#include "core/services/backup.h"
 #include "gui/dialogs/file_browser_paths.h"
 
 class QComboBox;
@@ -81,6 +82,11 @@ enum class BrowserMode { Open, Save, Folder };
 enum class BrowserSource { Dir, Recent, Pinned };
 enum class BrowserView { Tiles, List };
 enum class BrowserSort { Name, Date, Size };
+// What the save hook did: wrote the file; failed (the hook has told the user
+// why, the dialog stays open); or found the target no longer the file the
+// overwrite check saw (another program saved it meanwhile: nothing written,
+// the check is made again).
+enum class WriteOutcome { Written, Failed, TargetChanged };
 
 // Labels: the window's title by mode; the place by list; the sort box's entries.
 inline constexpr std::array<KeyRow<BrowserMode>, 3> BROWSER_MODES{{
@@ -168,10 +174,11 @@ public:
     // window's settings always, cancels the loader's queued jobs.
     void done(int r) override;
 
-    // The save hook, after the name, folder and overwrite checks: false
-    // keeps the dialog open (the override has told the user why). The base
+    // The save hook, after the name, folder and overwrite checks, with the
+    // target as those checks found it, which the write must still find
+    // right before it replaces it (backup::SaveOptions::expect). The base
     // writes nothing: the caller writes the file.
-    virtual bool write(const QString& path);
+    virtual WriteOutcome write(const QString& path, const backup::ExpectedTarget& expect);
     // The extension a save appends: the first accepted one, or none.
     virtual QString save_ext() const;
     // The file a save would write, or nothing.

@@ -194,11 +194,21 @@ void FileBrowserDialog::save() {
         boxes::warning(this, windowTitle(), "Folder nie istnieje:\n" + (target ? dir : QString("(brak)")));
         return;
     }
-    if (QFileInfo::exists(*target)) {
-        const auto answer = boxes::question(this, "Plik istnieje", "Plik już istnieje:\n" + *target + "\n\nZastąpić?");
-        if (answer != QMessageBox::Yes) return;
+    for (;;) {
+        // The target as the question (or its absence) finds it: the answer is
+        // about that file, and the write replaces no other.
+        const backup::ExpectedTarget seen = backup::expect_as_now(path_utf8::fs_path(target->toStdString()));
+        if (QFileInfo::exists(*target)) {
+            const auto answer =
+                boxes::question(this, "Plik istnieje", "Plik już istnieje:\n" + *target + "\n\nZastąpić?");
+            if (answer != QMessageBox::Yes) return;
+        }
+        const WriteOutcome done = write(*target, seen);
+        if (done == WriteOutcome::Failed) return;
+        if (done == WriteOutcome::Written) break;
+        // Saved by another program while the question waited or the file was
+        // written: asked again, about that save.
     }
-    if (!write(*target)) return;
     saved_path_ = *target;
     cur_dir_ = dir;
     accept();

@@ -249,7 +249,7 @@ QString SaveAsDialog::info_text() const {
     return {};
 }
 
-bool SaveAsDialog::write(const QString& path) {
+WriteOutcome SaveAsDialog::write(const QString& path, const backup::ExpectedTarget& expect) {
     const std::string p = path.toStdString();
     const SaveFormat f = fmt();
     QString info;
@@ -265,13 +265,13 @@ bool SaveAsDialog::write(const QString& path) {
                 // The previous file kept as .bak at every DXF save-as, contours only too.
                 if (widgets::setting_on(*widgets::open_settings(), "backup/bak", true))
                     backup::make_bak(path_utf8::fs_path(p));
-                warnings = backup::safe_export(doc_, p, version(), ch_contours_->isChecked());
+                warnings = backup::safe_export(doc_, p, version(), ch_contours_->isChecked(), expect);
                 info = qs(dxf_writer::version_label(version()));
                 if (backup::written_direct(warnings)) info += " · " + qs(backup::DIRECT_SAVE_WARNING);
                 break;
             }
             case SaveFormat::Plt: {
-                const plt::Result r = plt::export_hpgl(doc_, p);
+                const plt::Result r = plt::export_hpgl(doc_, p, expect);
                 std::set<int> pens;
                 for (const auto& [layer, pen] : r.pens) pens.insert(pen);
                 info = "PLT " + qs(num::int_text(r.objects)) +
@@ -280,30 +280,34 @@ bool SaveAsDialog::write(const QString& path) {
                 break;
             }
             case SaveFormat::Svg: {
-                const export_image::SizeMm s = export_image::export_svg(doc_, p, image_options(), renderer_);
+                const export_image::SizeMm s = export_image::export_svg(doc_, p, image_options(), renderer_, expect);
                 info = "SVG " + whole(s.width) + " × " + whole(s.height) + " mm";
                 break;
             }
             case SaveFormat::Png: {
-                const export_image::PngResult r = export_image::export_png(doc_, p, image_options(), renderer_);
+                const export_image::PngResult r = export_image::export_png(doc_, p, image_options(), renderer_, expect);
                 info = "PNG " + qs(num::int_text(r.width)) + " × " + qs(num::int_text(r.height)) + " px, " +
                        qs(num::int_text(r.dpi)) + " dpi";
                 break;
             }
         }
     } catch (const std::exception& e) {
+        // Saved by another program meanwhile: nothing was put in place, and
+        // the browser asks again about that file.
+        if (const auto* s = dynamic_cast<const backup::SaveError*>(&e); s && s->kind() == backup::SaveFailure::Changed)
+            return WriteOutcome::TargetChanged;
         // Every failure of a save reaches the user; the dialog stays open as it was.
         errlog::log_exception(WRITE_ERROR);
         boxes::critical(this, qs(WRITE_ERROR),
                         "Nie udało się zapisać:\n" + path + "\n\n" + QString::fromUtf8(e.what()));
-        return false;
+        return WriteOutcome::Failed;
     }
     store_settings(f, path);
     saved_format_ = f;
     saved_version_ = f == SaveFormat::Dxf ? std::optional<std::string>(version()) : std::nullopt;
     result_info_ = info;
     warnings_ = std::move(warnings);
-    return true;
+    return WriteOutcome::Written;
 }
 
 void SaveAsDialog::store_settings(SaveFormat f, const QString& path) const {

@@ -92,7 +92,7 @@ public:
     std::string version() const;
     QString save_ext() const override;
     export_image::ImageOptions image_options() const;
-    bool write(const QString& path) override;
+    WriteOutcome write(const QString& path, const backup::ExpectedTarget& expect) override;
 
     // Results, nothing until a write succeeded (`saved_path` is the browser's).
     const std::optional<SaveFormat>& saved_format() const { return saved_format_; }

@@ -152,6 +152,14 @@ backup::Sessions AutosaveSession::dead_sessions() {
     return out;
 }
 
+bool AutosaveSession::failure_to_log(int key, const std::string& message) {
+    const auto [it, first] = logged_failures_.try_emplace(key, message);
+    if (first) return true;
+    if (it->second == message) return false;
+    it->second = message;
+    return true;
+}
+
 void AutosaveSession::release_claimed(const std::string& session) {
     const auto it = claimed_.find(session);
     if (it == claimed_.end()) return;
@@ -241,11 +249,12 @@ int MainWindow::autosave_now(bool force) {
         if (d.entities.empty() && d.underlays.empty()) continue;
         try {
             backup::write_autosave(autosave_->id(), t->key, d, autosave_meta(*t));
+            autosave_->copy_written(t->key);
             t->has_autosave = true;
             t->autosaved_gen = t->gen;
             ++written;
         } catch (const std::exception& e) {  // one tab's failure never stops the others
-            errlog::log_exception("Autozapis");
+            if (autosave_->failure_to_log(t->key, e.what())) errlog::log_exception("Autozapis");
             if (!failed) failed = failure_of(e);
         }
     }

@@ -60,12 +60,20 @@ public:
     // The cause of the last failed tick that was said in the status bar;
     // empty while copies are written.
     std::string failure;
+    // Whether a tab's failed copy goes to the log: its first failure, one
+    // whose message is not the one last logged for that tab, or the first
+    // after its copy was written again. A failure repeats at every tick, and
+    // its stack trace once tells all.
+    bool failure_to_log(int key, const std::string& message);
+    // The tab's copy was written: its next failure is logged again.
+    void copy_written(int key) { logged_failures_.erase(key); }
 
 private:
     std::string id_;
     std::optional<backup::SessionLock> lock_;
     std::map<std::string, backup::SessionLock> claimed_;
     bool failure_logged_ = false;
+    std::map<int, std::string> logged_failures_;  // by tab key
 };
 
 // The timer's period for an interval of minutes: minutes × 60 000 ms, or the

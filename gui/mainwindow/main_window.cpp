@@ -446,9 +446,10 @@ void MainWindow::next_tab(int step) {
 DocTab* MainWindow::find_open(const std::filesystem::path& path) const {
     const std::string key = recent::path_key(path.string());
     for (DocTab* t : doc_tabs_) {
-        if (t->save_path && recent::path_key(t->save_path->string()) == key) return t;
-        if (t->doc().file_path && recent::path_key(*t->doc().file_path) == key) return t;
-        if (t->image_path && recent::path_key(t->image_path->string()) == key) return t;
+        // A tab is open on the file it saves to: after Save As the file it
+        // was read from is another's to open.
+        const std::optional<std::filesystem::path> p = t->path() ? t->path() : t->image_path;
+        if (p && recent::path_key(p->string()) == key) return t;
     }
     return nullptr;
 }

@@ -267,8 +267,9 @@ public:
     void close_other_tabs(int keep);
     // The tab `step` places on (1: Ctrl+Tab, -1: Ctrl+Shift+Tab), wrapping.
     void next_tab(int step);
-    // The open tab that shows this file (saved, read or image path), compared
-    // as absolute, case-normalised paths; null when none does.
+    // The open tab that shows this file: its path() (saved, else read), else
+    // its image path, compared as absolute, case-normalised paths; null when
+    // none does.
     DocTab* find_open(const std::filesystem::path& path) const;
 
     // Opening (open_file.cpp). The file browser in open mode; a chosen file
@@ -327,14 +328,22 @@ public:
     // as .dxf ("_edycja" for a DXF source), else rysunek.dxf in last_dir.
     std::filesystem::path save_as_start() const;
     // The common write of Save: a .bak once per path and tab, the safe
-    // export, the tab clean; false after the failure box.
-    bool write_dxf(const std::filesystem::path& path, const std::string& version);
+    // export, the tab clean; false after the failure box. With `expect` the
+    // file must still be the one agreed to (confirm_overwrite) right before
+    // it is replaced; a file another program saved meanwhile is asked about
+    // again, and written only on a new "Nadpisz".
+    bool write_dxf(const std::filesystem::path& path, const std::string& version,
+                   const std::optional<backup::ExpectedTarget>& expect = std::nullopt);
     // Ctrl+S's question before the active tab's DXF replaces `target`: asked
     // always for a drawing read from it ("Nadpisać plik?"), and whenever the
-    // file changed on disk since the tab read or saved it. True: write;
-    // "Zapisz jako…" runs Save As and answers false, as Anuluj does. A file
-    // written by someone else while the question waited is asked about again.
-    bool confirm_overwrite(const std::filesystem::path& target, const std::string& version, bool always);
+    // file changed on disk since the tab read or saved it (`meanwhile`: while
+    // the tab wrote it). The file as the answer was given about, for the
+    // write to expect; "Zapisz jako…" runs Save As and answers nothing, as
+    // Anuluj does. A file written by someone else while the question waited
+    // is asked about again.
+    std::optional<backup::ExpectedTarget> confirm_overwrite(const std::filesystem::path& target,
+                                                            const std::string& version, bool always,
+                                                            bool meanwhile = false);
     void export_selection_dialog();
 
     // Autosave and recovery (autosave.cpp).

@@ -53,7 +53,8 @@ void MainWindow::save() {
     if (!tab_) return;
     if (tab_->save_path) {
         const std::filesystem::path target = *tab_->save_path;
-        if (confirm_overwrite(target, current_version(), false)) write_dxf(target, current_version());
+        if (const auto agreed = confirm_overwrite(target, current_version(), false))
+            write_dxf(target, current_version(), agreed);
         return;
     }
     const std::optional<std::string>& source = doc().file_path;
@@ -63,19 +64,26 @@ void MainWindow::save() {
     }
     const std::string version = current_version();
     const std::filesystem::path target(*source);
-    if (confirm_overwrite(target, version, true)) write_dxf(target, version);
+    if (const auto agreed = confirm_overwrite(target, version, true)) write_dxf(target, version, agreed);
 }
 
-bool MainWindow::confirm_overwrite(const std::filesystem::path& target, const std::string& version, bool always) {
+std::optional<backup::ExpectedTarget> MainWindow::confirm_overwrite(const std::filesystem::path& target,
+                                                                    const std::string& version, bool always,
+                                                                    bool meanwhile) {
     for (;;) {
         // The file as the question finds it: another window may save it while
         // the question waits (two windows asking about one file at once), and
         // the answer was not given about that save.
-        const std::optional<backup::FileStamp> asked_about = backup::file_stamp(target);
+        const backup::ExpectedTarget asked_about = backup::expect_as_now(target);
+        // Gone while this tab wrote it: nothing left to lose.
+        if (meanwhile && !asked_about.stamp) return asked_about;
         // Another program (or window) may have written the file since this tab
-        // read or saved it: its changes would go without a word.
-        const std::optional<bool> changed = tab_->changed_on_disk(target);
-        if (!changed && !always) return true;
+        // read or saved it: its changes would go without a word. One that
+        // wrote it while this tab did is said to have, even where the tab
+        // never knew the file.
+        std::optional<bool> changed = tab_->changed_on_disk(target);
+        if (meanwhile && !changed) changed = false;
+        if (!changed && !always) return asked_about;
         const QString label = QString::fromStdString(dxf_writer::version_label(version));
         QString text;
         if (changed)
@@ -95,15 +103,16 @@ bool MainWindow::confirm_overwrite(const std::filesystem::path& target, const st
         box.setEscapeButton(cancel);  // closing the box is Anuluj
         QAbstractButton* pressed = boxes::exec(box);
         if (pressed == as) save_as();
-        if (pressed != over) return false;
+        if (pressed != over) return std::nullopt;
         // Written meanwhile: asked again, now about that save. A file gone
         // meanwhile has nothing left to lose.
-        const std::optional<backup::FileStamp> now = backup::file_stamp(target);
-        if (!now || now == asked_about) return true;
+        const backup::ExpectedTarget now = backup::expect_as_now(target);
+        if (!now.stamp || now == asked_about) return now;
     }
 }
 
-bool MainWindow::write_dxf(const std::filesystem::path& path, const std::string& version) {
+bool MainWindow::write_dxf(const std::filesystem::path& path, const std::string& version,
+                           const std::optional<backup::ExpectedTarget>& expect) {
     if (!tab_) return false;
     DocTab* t = tab_;
     const std::filesystem::path key(recent::path_key(path.string()));
@@ -114,14 +123,29 @@ bool MainWindow::write_dxf(const std::filesystem::path& path, const std::string&
         bak = backup::make_bak(path);
         if (bak) t->bak_done.insert(key);
     }
-    std::vector<std::string> warnings;
-    try {
-        warnings = backup::safe_export(t->doc(), path.string(), version);
-    } catch (const std::exception& e) {
+    const auto failed = [&](const std::exception& e) {
         errlog::log_exception("Błąd zapisu");
         boxes::critical(this, "Błąd zapisu",
                         "Nie udało się zapisać pliku:\n" + qpath(path) + "\n\n" + QString::fromUtf8(e.what()));
         return false;
+    };
+    std::vector<std::string> warnings;
+    bool changed_meanwhile = false;
+    try {
+        warnings = backup::safe_export(t->doc(), path.string(), version, false, expect);
+    } catch (const backup::SaveError& e) {
+        if (e.kind() != backup::SaveFailure::Changed) return failed(e);
+        changed_meanwhile = true;
+    } catch (const std::exception& e) {
+        return failed(e);
+    }
+    if (changed_meanwhile) {
+        // Saved by another program while this tab wrote: nothing was put in
+        // place. The tab has not replaced the file, so the .bak of a write
+        // agreed to now keeps that program's save.
+        if (bak) t->bak_done.erase(key);
+        const std::optional<backup::ExpectedTarget> again = confirm_overwrite(path, version, true, true);
+        return again && write_dxf(path, version, again);
     }
     // What the chosen version could not hold is kept in the log.
     for (const std::string& w : warnings) errlog::log_write("Zapis DXF " + path.string() + ": " + w, "WARN");

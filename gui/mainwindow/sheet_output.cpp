@@ -93,10 +93,10 @@ void MainWindow::export_pdf_dialog(dialogs::PdfMode mode) {
     // 5. A PDF.
     dlg.remember();
     const sheets::SheetSettings st = dlg.sheet_settings();
-    // 6. The proposal follows the file the drawing was read from, never the
-    //    tab's save path.
+    // 6. The proposal follows the tab's own file: the one it saves to, else
+    //    the one it was read from.
     std::filesystem::path start = "rysunek.pdf";
-    if (d.file_path) start = std::filesystem::path(*d.file_path).replace_extension(".pdf");
+    if (const auto p = tab_->path()) start = std::filesystem::path(*p).replace_extension(".pdf");
     // 7. The file.
     dialogs::SaveFileArgs a;
     a.start = QString::fromStdString(start.string());

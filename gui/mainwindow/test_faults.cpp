@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QFont>
 #include <QKeyEvent>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
+#include <system_error>
 
 #include "core/services/backup.h"
 #include "core/services/path_utf8.h"
@@ -110,6 +112,23 @@ constexpr Switch SWITCHES[] = {
      },
      true},
     {"props-memory", [](MainWindow*) { panels::testing::set_memory_fault(2); }},
+    {"hold-save",
+     [](MainWindow*) {
+         const char* hold = std::getenv(SAVE_HOLD_ENV.data());
+         if (!hold || !*hold) return;
+         backup::testing::set_fault_hook([hold = path_utf8::fs_path(hold)](backup::testing::Step step, std::uint64_t) {
+             // The thumbnail cache saves from the pool's threads: never held.
+             const QCoreApplication* app = QCoreApplication::instance();
+             if (step != backup::testing::Step::Replace || !app || QThread::currentThread() != app->thread()) return 0;
+             std::error_code ec;
+             if (!std::filesystem::exists(hold, ec)) return 0;
+             std::fprintf(stderr, "%s: zapis czeka\n", SAVE_HOLD_ENV.data());
+             while (std::filesystem::exists(hold, ec)) QThread::msleep(20);
+             std::fprintf(stderr, "%s: zapis idzie dalej\n", SAVE_HOLD_ENV.data());
+             return 0;
+         });
+     },
+     true},
     {"write",
      [](MainWindow*) {
          backup::testing::set_fault_hook(

@@ -20,9 +20,16 @@
 //               file is read), its progress at the first tenth and a stop
 //               heard, and standard error says as each read leaves the wait
 //               whether it went on or was stopped
+//   hold-save   with VM_TEST_SAVE_HOLD naming a file: while that file
+//               exists, every save made on the window's thread waits
+//               before it puts its file in place (so that another program
+//               can save the same file meanwhile), standard error saying
+//               as a save begins to wait and as it goes on; not together
+//               with `write`
 //
 //   VM_TEST_FAULT=paint,worker vellomar plate.dxf
 //   VM_TEST_FAULT=slow-read VM_TEST_READ_GATE=/tmp/t/otworz vellomar plate.dxf
+//   VM_TEST_FAULT=hold-save VM_TEST_SAVE_HOLD=/tmp/t/trzymaj vellomar plate.dxf
 #pragma once
 
 #include <chrono>
@@ -39,6 +46,7 @@ namespace vm::test_faults {
 inline constexpr std::string_view ENV = "VM_TEST_FAULT";
 inline constexpr std::chrono::milliseconds SLOW_READ{8000};
 inline constexpr std::string_view READ_GATE_ENV = "VM_TEST_READ_GATE";
+inline constexpr std::string_view SAVE_HOLD_ENV = "VM_TEST_SAVE_HOLD";
 
 // The names of the variable's text, trimmed, empty ones dropped.
 std::vector<std::string> names(std::string_view text);

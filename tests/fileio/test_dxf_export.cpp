@@ -214,14 +214,15 @@ TEST(DxfExportFrame, HeaderUnitsAndDimensionVariables) {
 // A drawing read unscaled from a file that declared other units (a part of
 // 47 × 184 in inches) declares them again in every version that has the
 // variable, so that other programs read it at the size it had; no units,
-// millimetres and a code no header value holds say millimetres. The
-// program's reader and python3-ezdxf read the same.
+// millimetres and a code outside -32767…32767 (-32768 too) say
+// millimetres. The program's reader and python3-ezdxf read the same.
 TEST(DxfExportFrame, TheUnitsTheSourceFileDeclaredAreWrittenBack) {
     struct Case {
         int source;
         int written;
     };
-    const Case cases[] = {{0, 4}, {4, 4}, {1, 1}, {2, 2}, {5, 5}, {6, 6}, {14, 14}, {100000, 4}};
+    const Case cases[] = {{0, 4},   {4, 4},      {1, 1},         {2, 2},           {5, 5},     {6, 6},
+                          {14, 14}, {100000, 4}, {32767, 32767}, {-32767, -32767}, {-32768, 4}};
     std::vector<std::string> paths;
     std::vector<int> expected;
     for (const Case& c : cases) {

@@ -313,6 +313,16 @@ TEST_F(MainWindowTest, FindsAnOpenFileBySavedSourceOrImagePath) {
     // Titles follow the paths.
     EXPECT_EQ(a->title(), "zapis.dxf");
     EXPECT_EQ(c->title(), "obraz.png (podkład)");
+    // Read from one file and saved as another (Save As), or an image drawn
+    // over and saved: the tab is open on the file it saves to; the others
+    // open in tabs of their own.
+    b->save_path = dir / "kopia.dxf";
+    c->save_path = dir / "obrys.dxf";
+    EXPECT_EQ(w->find_open(dir / "kopia.dxf"), b);
+    EXPECT_EQ(w->find_open(dir / "obrys.dxf"), c);
+    EXPECT_EQ(w->find_open(dir / "zrodlo.dxf"), nullptr);
+    EXPECT_EQ(w->find_open(dir / "obraz.png"), nullptr);
+    EXPECT_EQ(b->title(), "kopia.dxf");
 }
 
 class OpenBar : public DocTabBar {

@@ -191,6 +191,40 @@ TEST(WindowFilesProbe, TypedZapiszAsksOnceKeepsTheBakAndThenWritesWithoutAsking)
     EXPECT_EQ(ezdxf_version_and_count(plate), "AC1015 11\n");
 }
 
+// After "Zapisz jako" the tab is open on the copy it now saves to: the file
+// it was read from opens in a tab of its own, the copy only comes to the
+// front, and the PDF proposed for the tab is named after the copy.
+TEST(WindowFilesProbe, AfterSaveAsTheOriginalOpensInATabOfItsOwn) {
+    vm::test::TempFolder tmp;
+    const fs::path orig = tmp.path() / "oryginal.dxf";
+    const fs::path copy = tmp.path() / "kopia.dxf";
+    fs::copy_file(fs::path(vm::test::source_dir()) / "examples" / "plate.dxf", orig);
+    const auto open = [](const fs::path& p) {
+        return "action a_open\nui set dialog/#name_field " + p.string() + "\nui click dialog/#btn_primary\n";
+    };
+    const auto r = vm::test::ui_records("window", orig.string(),
+                                        "action a_save_as\n"
+                                        "ui set dialog/#name_field " +
+                                            (tmp.path() / "kopia").string() +
+                                            "\n"
+                                            "ui click dialog/#btn_primary\n" +
+                                            open(orig) + open(copy) +
+                                            "cmd PDF\n"
+                                            "ui click \"dialog/Zapisz PDF…\"\n"
+                                            "state dialog/#name_field\n");
+    ASSERT_EQ(r.size(), 13u);
+    EXPECT_EQ(r[3]["prompt"], "Zapisano: " + copy.string() + "  (DXF 2000)");
+    EXPECT_EQ(titles(r[3]), std::vector<std::string>{"kopia.dxf"});
+    // The original: read into a new tab, no "already open".
+    EXPECT_EQ(r[6]["status"], nullptr) << r[6]["status"];
+    EXPECT_EQ(r[6]["tabs"], json::parse(R"([{"title":"kopia.dxf"},{"title":"oryginal.dxf","active":true}])"));
+    // The copy is open: its tab comes to the front.
+    EXPECT_EQ(r[9]["status"], "Plik jest już otwarty: kopia.dxf");
+    EXPECT_EQ(r[9]["tabs"], json::parse(R"([{"title":"kopia.dxf","active":true},{"title":"oryginal.dxf"}])"));
+    ASSERT_EQ(r[12]["fields"].size(), 1u);
+    EXPECT_EQ(r[12]["fields"][0]["text"], "kopia");
+}
+
 TEST(WindowFilesProbe, AfterACrashTheNextStartRestoresTheDrawingAndLaterKeepsItForTheStartAfter) {
     vm::test::TempFolder tmp;
     const fs::path run = tmp.path() / "run";

@@ -211,10 +211,12 @@ std::string chunks(const std::vector<std::string>& cmds) {
 }
 
 // The one place the file reaches the disk: the program's safe save.
-void save_file(const std::string& path, const std::string& bytes) {
+void save_file(const std::string& path, const std::string& bytes, const std::optional<backup::ExpectedTarget>& expect) {
     // The program's one safe save: the old file stays whole on any failure
     // and its SaveError already names the file in Polish.
-    backup::safe_write(path_utf8::fs_path(path), bytes);
+    backup::SaveOptions o;
+    o.expect = expect;
+    backup::safe_write(path_utf8::fs_path(path), bytes, o);
 }
 
 }  // namespace
@@ -308,12 +310,12 @@ Written to_hpgl(const Document& doc) {
     return w;
 }
 
-Result export_hpgl(const Document& doc, const std::string& path) {
+Result export_hpgl(const Document& doc, const std::string& path, const std::optional<backup::ExpectedTarget>& expect) {
     Written w = to_hpgl(doc);
     // No plotter file without a stroke in it, as no picture without a line.
     if (w.result.objects == 0)
         throw UserError(std::string(w.result.skipped == 0 ? writers::EMPTY_MESSAGE : writers::NOTHING_TO_CUT_MESSAGE));
-    save_file(path, w.bytes);
+    save_file(path, w.bytes, expect);
     return std::move(w.result);
 }
 

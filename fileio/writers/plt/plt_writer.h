@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "core/model/document.h"
+#include "core/services/backup.h"
 
 namespace vm::plt {
 
@@ -64,7 +65,9 @@ struct Written {
 Written to_hpgl(const Document& doc);
 
 // Writes the file at `path` through the safe save; a file that cannot be
-// written is a UserError naming it.
-Result export_hpgl(const Document& doc, const std::string& path);
+// written is a UserError naming it. With `expect`, path must still be that
+// file right before it is replaced (backup::SaveOptions::expect).
+Result export_hpgl(const Document& doc, const std::string& path,
+                   const std::optional<backup::ExpectedTarget>& expect = std::nullopt);
 
 }  // namespace vm::plt

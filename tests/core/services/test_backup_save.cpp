@@ -13,7 +13,9 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -320,6 +322,72 @@ TEST(SafeWrite, ReadOnlyTargetIsRefused) {
     }
     EXPECT_EQ(read_all(target), "OLD");
     EXPECT_EQ(names_in(tmp.path()), std::vector<std::string>{"tylko.dxf"});
+}
+
+// A save told the target it replaces (SaveOptions::expect) puts its file in
+// place only over that one: another program's save while it wrote (a new
+// file renamed in, of the same size and time; a write in place), a file
+// deleted or one that came meanwhile stop it with kind Changed, the target
+// as that program left it and no temporary file left; untouched, it is
+// replaced. The direct write looks before it overwrites.
+TEST(SafeWrite, AnExpectedTargetChangedMeanwhileIsNotReplaced) {
+    const test::ScopedDataFolder data;
+    const test::TempFolder tmp;
+    const fs::path target = tmp.path() / "plan.dxf";
+    struct Case {
+        const char* what;
+        bool exists;                      // the target before the save
+        std::function<void()> meanwhile;  // another program, before the rename
+        bool replaced;
+        std::optional<std::string> after;  // the target's content afterwards; none: no file
+        bool direct = false;
+    };
+    const auto saved_by_another = [&] {
+        const fs::path other = tmp.path() / "~inny.tmp";
+        write_file(other, "OLD");  // the same size and time: only its identity tells
+        fs::last_write_time(other, fs::last_write_time(target));
+        fs::rename(other, target);
+    };
+    const Case cases[] = {
+        {"nothing meanwhile", true, [] {}, true, "NOWY"},
+        {"another program's safe save", true, saved_by_another, false, "OLD"},
+        {"written in place", true, [&] { std::ofstream(target, std::ios::app) << "+"; }, false, "OLD+"},
+        {"deleted", true, [&] { fs::remove(target); }, false, std::nullopt},
+        {"no file, none meanwhile", false, [] {}, true, "NOWY"},
+        {"no file, one came meanwhile", false, [&] { write_file(target, "CUDZY"); }, false, "CUDZY"},
+        {"direct: nothing meanwhile", true, [] {}, true, "NOWY", true},
+        {"direct: written in place", true, [&] { std::ofstream(target, std::ios::app) << "+"; }, false, "OLD+", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(target);
+        if (c.exists) write_file(target, "OLD");
+        backup::SaveOptions o;
+        o.expect = backup::expect_as_now(target);
+        o.direct_when_refused = c.direct;
+        // The direct write is refused its temporary file; the other program
+        // comes at the last step before the target is touched.
+        const ScopedHook h([&](Step s, std::uint64_t) {
+            if (s == (c.direct ? Step::Create : Step::Replace)) c.meanwhile();
+            return c.direct && s == Step::Create ? EPERM : 0;
+        });
+        try {
+            backup::safe_write(target, std::string_view("NOWY"), o);
+            EXPECT_TRUE(c.replaced);
+        } catch (const SaveError& e) {
+            EXPECT_FALSE(c.replaced) << e.what();
+            EXPECT_EQ(e.kind(), SaveFailure::Changed);
+            EXPECT_EQ(std::string(e.what()),
+                      "Nie można zapisać pliku „" + target.string() + "”: plik zmienił się na dysku w trakcie zapisu.");
+        }
+        if (c.after) {
+            EXPECT_EQ(read_all(target), *c.after);
+        } else {
+            EXPECT_FALSE(fs::exists(target));
+        }
+        EXPECT_EQ(names_in(tmp.path()), c.after ? std::vector<std::string>{"plan.dxf"} : std::vector<std::string>{});
+    }
+    EXPECT_TRUE(names_in(backup::backup_dir()).empty());  // no copy of the old content kept by the direct write
 }
 
 // The new file keeps the old one's permissions; a link keeps being a link

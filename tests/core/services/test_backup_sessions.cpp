@@ -335,6 +335,21 @@ TEST(Backup, FileStampsTellAChangedFile) {
     fs::last_write_time(f, fs::last_write_time(f) + std::chrono::seconds(2));
     EXPECT_NE(backup::file_stamp(f), first);
     EXPECT_EQ(backup::file_stamp(tmp.path()), std::nullopt);  // a folder has no size
+    // Another program's safe save: a new file of the same size and time
+    // renamed into its place is another file all the same.
+    const auto before = backup::file_stamp(f);
+    const fs::path other = tmp.path() / "~plan.dxf.tmp";
+    write_file(other, "xyz");
+    fs::last_write_time(other, fs::last_write_time(f));
+    fs::rename(other, f);
+    const auto after = backup::file_stamp(f);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->size, before->size);
+    EXPECT_EQ(after->mtime_ns, before->mtime_ns);
+    EXPECT_NE(after, before);
+    // Read through a link: the file it names.
+    fs::create_symlink(f, tmp.path() / "link.dxf");
+    EXPECT_EQ(backup::file_stamp(tmp.path() / "link.dxf"), after);
 }
 
 }  // namespace

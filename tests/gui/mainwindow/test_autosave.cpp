@@ -507,42 +507,59 @@ TEST_F(Autosave, TheRecoveryDialogListsTheCopiesAsLaidOut) {
 
 // A full disk, then a folder that refuses new files, then the data folder
 // gone from under the window: each cause is said once in the status bar,
-// and when copies are written again that is said too.
+// and when copies are written again that is said too. The log keeps each
+// failure (with its stack trace) once, and again when its message changes
+// or after copies were written again, never at every tick.
 TEST_F(Autosave, AFailingAutosaveIsSaidOncePerCauseAndAgainWhenItWorks) {
     DocTab* t = w->tab();
     const QString folder = " (folder „" + QString::fromStdString(autosave_dir().string()) + "”).";
     const auto fail_with = [](backup::testing::Step step, int err) {
         backup::testing::set_fault_hook([=](backup::testing::Step s, std::uint64_t) { return s == step ? err : 0; });
     };
+    // The failures in the log so far: one entry each, with its stack trace.
+    const auto logged = [this] {
+        const std::string l = log();
+        int n = 0;
+        for (auto at = l.find("ERROR  Autozapis: "); at != std::string::npos; at = l.find("ERROR  Autozapis: ", at + 1))
+            ++n;
+        return n;
+    };
     struct Step {
         const char* what;
         std::function<void()> before;
         int written;
         QString status;  // after the tick; a regular expression
+        int logged;      // failures in the log after the tick
     };
     const fs::path moved = dir() / "autozapis_przeniesiony";
     const Step steps[] = {
         {"a full disk", [&] { fail_with(backup::testing::Step::Write, ENOSPC); }, 0,
-         QRegularExpression::escape("Autozapis nie działa: brak miejsca na dysku" + folder)},
-        {"the same cause at the next tick: not said again", [] {}, 0, ""},
+         QRegularExpression::escape("Autozapis nie działa: brak miejsca na dysku" + folder), 1},
+        {"the same cause at the next tick: not said again", [] {}, 0, "", 1},
+        {"and at the tick after", [] {}, 0, "", 1},
         {"another cause: the disk turned read-only", [&] { fail_with(backup::testing::Step::Create, EROFS); }, 0,
-         QRegularExpression::escape("Autozapis nie działa: dysk jest tylko do odczytu" + folder)},
+         QRegularExpression::escape("Autozapis nie działa: dysk jest tylko do odczytu" + folder), 2},
         {"working again", [] { backup::testing::set_fault_hook({}); }, 1,
-         "^Autozapis znowu działa: \\d\\d:\\d\\d — 1 rys\\.$"},
-        {"working as usual", [] {}, 1, "^Autozapis \\d\\d:\\d\\d — 1 rys\\.$"},
+         "^Autozapis znowu działa: \\d\\d:\\d\\d — 1 rys\\.$", 2},
+        {"working as usual", [] {}, 1, "^Autozapis \\d\\d:\\d\\d — 1 rys\\.$", 2},
         {"the autosave folder replaced by a file",
          [&] {
              fs::rename(autosave_dir(), moved);
              write_file(autosave_dir(), "nie folder");
          },
-         0, QRegularExpression::escape("Autozapis nie działa: nie można utworzyć folderu autozapisu" + folder)},
+         0, QRegularExpression::escape("Autozapis nie działa: nie można utworzyć folderu autozapisu" + folder), 3},
         {"the folder back",
          [&] {
              fs::remove(autosave_dir());
              fs::rename(moved, autosave_dir());
          },
-         1, "^Autozapis znowu działa: \\d\\d:\\d\\d — 1 rys\\.$"},
+         1, "^Autozapis znowu działa: \\d\\d:\\d\\d — 1 rys\\.$", 3},
+        {"the full disk again, after copies were written: logged again",
+         [&] { fail_with(backup::testing::Step::Write, ENOSPC); }, 0,
+         QRegularExpression::escape("Autozapis nie działa: brak miejsca na dysku" + folder), 4},
+        {"and not at the next tick", [] {}, 0, "", 4},
     };
+    const int before = logged();
     for (const Step& st : steps) {
         SCOPED_TRACE(st.what);
         st.before();
@@ -553,6 +570,7 @@ TEST_F(Autosave, AFailingAutosaveIsSaidOncePerCauseAndAgainWhenItWorks) {
             EXPECT_EQ(status_text(), "");
         else
             EXPECT_TRUE(QRegularExpression(st.status).match(status_text()).hasMatch()) << status_text().toStdString();
+        EXPECT_EQ(logged() - before, st.logged) << log();
     }
     backup::testing::set_fault_hook({});
     EXPECT_TRUE(has_copy(t));

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QThread>
 
 #include <algorithm>
 #include <cerrno>
@@ -440,6 +441,113 @@ TEST_F(OpenSave, SaveAsMakesAWholeDxfTheTabsFileAndReportsAnythingElseAsExported
     w->save();
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(ezdxf_view(dir() / "zapis" / "rysunek.dxf"), "AC1024 2");
+}
+
+// Another program saves the file Ctrl+S is writing, after "Nadpisz": that
+// save is not replaced, and "Plik zmienił się na dysku…" comes. "Nadpisz"
+// again writes the drawing, the .bak keeping that program's save (the tab
+// had not replaced the file yet); "Anuluj" leaves the file theirs and the
+// drawing unsaved.
+TEST_F(OpenSave, AFileSavedWhileCtrlSWritesItIsAskedAboutAgain) {
+    for (const bool again : {true, false}) {
+        SCOPED_TRACE(again ? "Nadpisz" : "Anuluj");
+        const fs::path p = plate_copy(again ? "plate.dxf" : "plate2.dxf");
+        w->open_file(p);
+        w->finish_reads();
+        DocTab* t = w->tab();
+        draw_line(t);
+        bool saved_by_them = false;
+        backup::testing::set_fault_hook([&](backup::testing::Step s, std::uint64_t) {
+            if (QThread::currentThread() != qApp->thread()) return 0;
+            if (s == backup::testing::Step::Replace && !saved_by_them && fs::exists(backup::temp_path(p))) {
+                saved_by_them = true;
+                write_file(dir() / "~ich.tmp", "ICH");
+                fs::rename(dir() / "~ich.tmp", p);
+            }
+            return 0;
+        });
+        shown.clear();
+        answers = {"Nadpisz", again ? "Nadpisz" : "Anuluj"};
+        w->save();
+        backup::testing::set_fault_hook({});
+        const QString path = QString::fromStdString(p.string());
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_EQ(shown[0].text, "Nadpisać plik?\n\n" + path + "\n\nWersja: DXF 2000");
+        EXPECT_EQ(shown[1].text, "Plik zmienił się na dysku od otwarcia — zapisał go inny program albo inne okno:\n\n" +
+                                     path + "\n\nNadpisanie usunie tamte zmiany. Nadpisać plik?\n\nWersja: DXF 2000");
+        EXPECT_EQ(shown[1].default_button, "Zapisz jako…");
+        for (const std::string& n : names_in(dir())) EXPECT_FALSE(n.starts_with("~")) << n;
+        EXPECT_EQ(read_all(backup::bak_path(p)), again ? "ICH" : original_plate());
+        EXPECT_EQ(t->undo()->isClean(), again);
+        if (again) {
+            EXPECT_EQ(ezdxf_view(p), "AC1015 13");
+            EXPECT_EQ(t->save_path, p);
+        } else {
+            EXPECT_EQ(read_all(p), "ICH");
+            EXPECT_FALSE(t->save_path);
+        }
+    }
+}
+
+// Another program saves the file Save As is writing, in any format, after
+// its "Zastąpić?" was answered Yes: that save is not replaced, and the
+// question comes again; answered Yes once more, the file is written (a
+// DXF's .bak then keeps that program's save), and No leaves it theirs.
+TEST_F(OpenSave, AFileSavedWhileSaveAsWritesItIsAskedAboutAgain) {
+    DocTab* t = w->tab();
+    draw_line(t);
+    struct Case {
+        const char* name;
+        const char* format;
+        bool again;  // the second "Zastąpić?" answered Yes
+    };
+    const Case cases[] = {
+        {"cel.dxf", "dxf", true}, {"cel.plt", "plt", true},   {"cel.svg", "svg", true},
+        {"cel.png", "png", true}, {"cel2.dxf", "dxf", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path p = dir() / "cudze" / c.name;
+        fs::create_directories(p.parent_path());
+        write_file(p, "STARY");
+        // The other program's save: a new file renamed into the place, at
+        // the last step of this save (the thumbnails' saves on the pool's
+        // threads pass by).
+        bool saved_by_them = false;
+        backup::testing::set_fault_hook([&](backup::testing::Step s, std::uint64_t) {
+            if (QThread::currentThread() != qApp->thread()) return 0;
+            if (s == backup::testing::Step::Replace && !saved_by_them && fs::exists(backup::temp_path(p))) {
+                saved_by_them = true;
+                write_file(dir() / "cudze" / "~ich.tmp", "ICH");
+                fs::rename(dir() / "cudze" / "~ich.tmp", p);
+            }
+            return 0;
+        });
+        shown.clear();
+        answers = {"yes", c.again ? "yes" : "no"};
+        w->show_prompt("");
+        answer_save_as(nullptr, [&](dialogs::SaveAsDialog& d) {
+            save_as_file(p, c.format)(d);
+            if (d.isVisible()) d.reject();  // No: the dialog stayed open
+        });
+        w->save_as();
+        backup::testing::set_fault_hook({});
+        EXPECT_TRUE(saved_by_them);
+        const QString question = "Plik już istnieje:\n" + QString::fromStdString(p.string()) + "\n\nZastąpić?";
+        ASSERT_EQ(shown.size(), 2u);
+        for (const boxes::Shown& box : shown) {
+            EXPECT_EQ(box.title, "Plik istnieje");
+            EXPECT_EQ(box.text, question);
+        }
+        EXPECT_EQ(read_all(p) == "ICH", !c.again);
+        for (const std::string& n : names_in(p.parent_path())) EXPECT_FALSE(n.starts_with("~")) << n;
+        if (c.again && c.format == std::string("dxf")) {
+            EXPECT_EQ(read_all(backup::bak_path(p)), "ICH");
+        }
+        EXPECT_EQ(prompt().isEmpty(), !c.again) << prompt().toStdString();
+    }
+    // Only the whole DXF written on the second Yes became the tab's file.
+    EXPECT_EQ(t->save_path, dir() / "cudze" / "cel.dxf");
 }
 
 // A part drawn in inches, read unscaled: the units warning is in the

@@ -381,15 +381,38 @@ TEST_F(SheetOutput, PdfFromTheDialogProposesTheSourceNameWritesAndSaysWhat) {
     EXPECT_TRUE(shown.empty());
 }
 
-TEST_F(SheetOutput, ANewDrawingProposesRysunekEvenWhenSavedUnderAnotherName) {
+// The proposal follows the tab's own file: the one it saves to, else the one
+// it was read from; a drawing with neither is "rysunek".
+TEST_F(SheetOutput, ThePdfNameFollowsTheFileTheTabSavesTo) {
     add({rect(0, 0, 100, 50)});
-    w->tab()->save_path = dir() / "detal.dxf";
-    std::optional<Proposal> proposed;
-    close_pdf_dialog(QDialog::Accepted, false);
-    answer_browser(proposed, std::nullopt);
-    w->export_pdf_dialog(dialogs::PdfMode::Pdf);
-    ASSERT_TRUE(proposed);
-    EXPECT_EQ(proposed->name, "rysunek");
+    struct Case {
+        const char* what;
+        std::optional<fs::path> read_from;
+        std::optional<fs::path> saved_to;
+        QString name;
+        fs::path folder;
+    };
+    const Case cases[] = {
+        {"a new drawing", std::nullopt, std::nullopt, "rysunek", {}},
+        {"read from plan.dxf", dir() / "plan.dxf", std::nullopt, "plan", dir()},
+        {"a new drawing saved as detal.dxf", std::nullopt, dir() / "sub" / "detal.dxf", "detal", dir() / "sub"},
+        {"plan.dxf saved as kopia.dxf", dir() / "plan.dxf", dir() / "sub" / "kopia.dxf", "kopia", dir() / "sub"},
+    };
+    fs::create_directories(dir() / "sub");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w->doc().file_path = c.read_from ? std::optional<std::string>(c.read_from->string()) : std::nullopt;
+        w->tab()->save_path = c.saved_to;
+        std::optional<Proposal> proposed;
+        close_pdf_dialog(QDialog::Accepted, false);
+        answer_browser(proposed, std::nullopt);
+        w->export_pdf_dialog(dialogs::PdfMode::Pdf);
+        ASSERT_TRUE(proposed);
+        EXPECT_EQ(proposed->name, c.name);
+        if (!c.folder.empty()) {
+            EXPECT_EQ(proposed->dir, QString::fromStdString(c.folder.string()));
+        }
+    }
 }
 
 TEST_F(SheetOutput, AFailedPdfIsLoggedAndBoxedWithoutAPromptChange) {

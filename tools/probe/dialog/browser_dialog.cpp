@@ -30,9 +30,9 @@ class ProbeBrowser : public FileBrowserDialog {
 public:
     ProbeBrowser(QWidget* parent, BrowserArgs args, std::function<void(Json)> call)
         : FileBrowserDialog(parent, std::move(args)), call_(std::move(call)) {}
-    bool write(const QString& path) override {
+    dialogs::WriteOutcome write(const QString& path, const backup::ExpectedTarget& expect) override {
         call_(Json::array({"write", path.toStdString()}));
-        return FileBrowserDialog::write(path);
+        return FileBrowserDialog::write(path, expect);
     }
 
 private:
