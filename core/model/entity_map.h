@@ -107,6 +107,10 @@ public:
     // Stores e under its id at the place of that id in the order (replacing
     // an entity of the same id in place).
     void put(const EntityPtr& e) {
+        // Room first: without memory for it nothing changes, and the storage
+        // and the index never part (an index filed without its slot points
+        // past the storage).
+        room_for(1);
         // An id above all the storage has held is new (the usual case).
         if (slot_ids_.empty() || e->id > slot_ids_.back()) {
             index_.insert(e->id, slots_.size());
@@ -158,6 +162,7 @@ public:
         std::vector<int> ids;
         merged.reserve(index_.size() + merge.size());
         ids.reserve(index_.size() + merge.size());
+        index_.reserve(index_.size() + merge.size());  // refiled below without growing
         std::size_t m = 0;
         auto take_merged = [&] {
             // Of equal ids the last given wins, as with put one by one.
@@ -219,6 +224,18 @@ public:
     }
 
 private:
+    // Room for n more entities in the storage and the index, growing as
+    // push_back does.
+    template <class V>
+    static void room(V& v, std::size_t n) {
+        if (v.size() + n > v.capacity()) v.reserve(std::max(v.size() + n, v.size() * 2));
+    }
+    void room_for(std::size_t n) {
+        room(slots_, n);
+        room(slot_ids_, n);
+        index_.reserve(index_.size() + n);
+    }
+
     Entity* find(int id) const {
         const std::uint32_t* at = index_.find(id);
         return at ? slots_[*at].get() : nullptr;

@@ -126,11 +126,13 @@ private:
         return i;
     }
 
-    // A table for at least n ids at three quarters full at most.
+    // A table for at least n ids at three quarters full at most. The new
+    // table is made before anything changes: without memory for it the
+    // index stays as it was.
     void grow(std::size_t n) {
         std::size_t cap = std::bit_ceil(std::max<std::size_t>(16, (n * 4 + 2) / 3));
-        std::vector<Entry> old = std::move(table_);
-        table_.assign(cap, Entry{});
+        std::vector<Entry> old(cap, Entry{});
+        table_.swap(old);
         mask_ = cap - 1;
         shift_ = 64 - std::countr_zero(cap);
         for (const Entry& e : old)

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QUndoStack>
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <string>
@@ -16,6 +17,7 @@
 
 #include "alloc_fault.h"
 #include "core/model/document.h"
+#include "core/model/entity_map.h"
 #include "engine/commands.h"
 #include "engine/qt/undo_adapter.h"
 #include "engine/qt/undo_bound.h"
@@ -245,5 +247,43 @@ TEST(UndoMemory, ATrimThatFailsAnywhereDropsNothingOrAllItShould) {
         t.states.erase(t.states.begin(), t.states.begin() + dropped);
         t.expect_whole("after the trim");
         if (HasFailure()) return;
+    }
+}
+
+// Beneath every step: the drawing's storage of its objects. An addition
+// that finds no memory part way (the slots, their ids or the index growing)
+// leaves the storage and its index agreeing, the object in both or in
+// neither, so a step taken back finds exactly what is there.
+TEST(UndoMemory, TheDrawingsStorageStaysWholeWhenAnAdditionFindsNoMemory) {
+    for (long n = 0;; ++n) {
+        SCOPED_TRACE("allocation " + std::to_string(n));
+        EntityMap map;
+        std::vector<EntityPtr> ents;
+        for (int id = 1; id <= 40; ++id) {
+            ents.push_back(make<Line>(Pt{1.0 * id, 0}, Pt{1.0 * id, 2}));
+            ents.back()->id = id * 2;  // gaps: later ids go between
+        }
+        for (const EntityPtr& e : ents) map.put(e);
+        auto late = make<Circle>(Pt{0, 0}, 1.0);
+        late->id = 41;
+        bool hit = false;
+        {
+            fault::Armed fail(n);
+            try {
+                for (int id = 81; id <= 120; ++id) {
+                    auto e = make<Line>(Pt{0, 0}, Pt{1, 1});
+                    e->id = id;
+                    map.put(e);
+                }
+                map.put(late);
+            } catch (const std::bad_alloc&) {}
+            hit = fail.hit();
+        }
+        const std::vector<int> ids = map.ids();
+        ASSERT_EQ(map.size(), ids.size()) << "the index and the storage agree";
+        for (int id : ids) ASSERT_NE(map.get(id), nullptr) << id;
+        EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
+        EXPECT_EQ(map.contains(41), map.get(41) == late.get());
+        if (!hit) break;
     }
 }
