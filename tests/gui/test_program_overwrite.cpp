@@ -7,6 +7,7 @@
 // and after Save As's "Zastąpić?".
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -63,6 +64,36 @@ protected:
         xdotool("windowfocus --sync " + window + " type x");
         keys(window, "BackSpace Delete");
     }
+    // The file's stamp once it is no longer `before` (or after 30 s).
+    std::optional<backup::FileStamp> wait_rewritten(const fs::path& f,
+                                                    const std::optional<backup::FileStamp>& before) const {
+        const auto end = std::chrono::steady_clock::now() + 30s;
+        while (backup::file_stamp(f) == before && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(100ms);
+        return backup::file_stamp(f);
+    }
+    // Until no window of `p` has a matching name (or 30 s have passed).
+    void wait_no_window(test::Process& p, const std::string& name) const {
+        const auto end = std::chrono::steady_clock::now() + 30s;
+        while (!windows_of(p, name).empty() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(100ms);
+    }
+    // What a program's Ctrl+S answered "Nadpisz" (Enter) wrote: the file's
+    // stamp and content; no stamp when it asked nothing or wrote nothing.
+    struct Written {
+        std::optional<backup::FileStamp> stamp;
+        std::string content;
+    };
+    Written save_over(test::Process& p, const std::string& window, const fs::path& f) const {
+        const auto before = backup::file_stamp(f);
+        keys(window, "ctrl+s");
+        const std::string q = wait_window_of(p, "^Zapisz$");
+        if (q.empty()) return {};
+        keys(q, "Return");
+        const auto after = wait_rewritten(f, before);
+        if (after == before) return {};
+        return {after, test::read_all(f)};
+    }
     // The temporary files of saves left in the folder.
     std::vector<std::string> temporary_files() const {
         std::vector<std::string> out;
@@ -105,12 +136,8 @@ TEST_F(TwoPrograms, TheLaterNadpiszOfTwoQuestionsAsksAgainAboutTheEarlierSave) {
     auto b = start_program({f.string()});
     const std::string wb = wait_window_of(*b, title);
     ASSERT_FALSE(wb.empty()) << read_text(dir() / "program.err");
-    // B deletes everything (ALL, Enter, then Delete in the emptied command
-    // line): its save would differ from A's.
-    xdotool("windowfocus --sync " + wb + " type all");
-    keys(wb, "Return");
-    xdotool("windowfocus --sync " + wb + " type x");
-    keys(wb, "BackSpace Delete");
+    // B deletes everything: its save would differ from A's.
+    empty_drawing(wb);
     ASSERT_FALSE(wait_window_of(*b, "^plyta\\.dxf \\* — Vellomar").empty()) << "B's drawing is not changed";
 
     // Both ask.
@@ -124,10 +151,7 @@ TEST_F(TwoPrograms, TheLaterNadpiszOfTwoQuestionsAsksAgainAboutTheEarlierSave) {
     // A's Enter is "Nadpisz": the file is A's.
     const auto read_stamp = backup::file_stamp(f);
     keys(qa, "Return");
-    const auto end = std::chrono::steady_clock::now() + 30s;
-    while (backup::file_stamp(f) == read_stamp && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(100ms);
-    const auto a_saved = backup::file_stamp(f);
+    const auto a_saved = wait_rewritten(f, read_stamp);
     ASSERT_NE(a_saved, read_stamp) << "A did not write";
     const std::string theirs = test::read_all(f);
 
@@ -140,9 +164,7 @@ TEST_F(TwoPrograms, TheLaterNadpiszOfTwoQuestionsAsksAgainAboutTheEarlierSave) {
     EXPECT_TRUE(test::read_all(f) == theirs);
     // Esc is "Anuluj": nothing written, B's drawing still unsaved.
     keys(again, "Escape");
-    const auto closed_by = std::chrono::steady_clock::now() + 30s;
-    while (!windows_of(*b, "^Zapisz$").empty() && std::chrono::steady_clock::now() < closed_by)
-        std::this_thread::sleep_for(100ms);
+    wait_no_window(*b, "^Zapisz$");
     EXPECT_TRUE(windows_of(*b, "^Zapisz$").empty());
     EXPECT_FALSE(windows_of(*b, "^plyta\\.dxf \\* — Vellomar").empty());
     EXPECT_TRUE(test::read_all(f) == theirs);
@@ -175,17 +197,10 @@ TEST_F(TwoPrograms, ASaveMadeWhileCtrlSWritesIsNotReplacedAndAskedAbout) {
     ASSERT_TRUE(wait_err(*a, HELD)) << read_text(dir() / "program.err");
 
     // Meanwhile B saves ("Nadpisz" too).
-    const auto read_stamp = backup::file_stamp(f);
-    keys(wb, "ctrl+s");
-    const std::string qb = wait_window_of(*b, "^Zapisz$");
-    ASSERT_FALSE(qb.empty()) << read_text(dir() / "program.err");
-    keys(qb, "Return");
-    const auto end = std::chrono::steady_clock::now() + 30s;
-    while (backup::file_stamp(f) == read_stamp && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(100ms);
-    const auto b_saved = backup::file_stamp(f);
-    ASSERT_NE(b_saved, read_stamp) << "B did not write";
-    const std::string theirs = test::read_all(f);
+    const Written b_wrote = save_over(*b, wb, f);
+    ASSERT_TRUE(b_wrote.stamp) << "B did not write; " << read_text(dir() / "program.err");
+    const auto b_saved = b_wrote.stamp;
+    const std::string& theirs = b_wrote.content;
 
     // A goes on: B's save stays, A asks again (its default now "Zapisz jako…").
     fs::remove(hold());
@@ -196,9 +211,7 @@ TEST_F(TwoPrograms, ASaveMadeWhileCtrlSWritesIsNotReplacedAndAskedAbout) {
     EXPECT_EQ(temporary_files(), std::vector<std::string>{});
     // Esc is "Anuluj": nothing written.
     keys(again, "Escape");
-    const auto closed_by = std::chrono::steady_clock::now() + 30s;
-    while (!windows_of(*a, "^Zapisz$").empty() && std::chrono::steady_clock::now() < closed_by)
-        std::this_thread::sleep_for(100ms);
+    wait_no_window(*a, "^Zapisz$");
     EXPECT_TRUE(windows_of(*a, "^Zapisz$").empty());
     EXPECT_EQ(backup::file_stamp(f), b_saved);
     EXPECT_TRUE(a->running());
@@ -236,17 +249,10 @@ TEST_F(TwoPrograms, ASaveMadeWhileSaveAsWritesIsNotReplacedAndAskedAbout) {
     ASSERT_TRUE(wait_err(*a, HELD)) << read_text(dir() / "program.err");
 
     // Meanwhile B saves its file.
-    const auto read_stamp = backup::file_stamp(target);
-    keys(wb, "ctrl+s");
-    const std::string qb = wait_window_of(*b, "^Zapisz$");
-    ASSERT_FALSE(qb.empty()) << read_text(dir() / "program.err");
-    keys(qb, "Return");
-    const auto end = std::chrono::steady_clock::now() + 30s;
-    while (backup::file_stamp(target) == read_stamp && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(100ms);
-    const auto b_saved = backup::file_stamp(target);
-    ASSERT_NE(b_saved, read_stamp) << "B did not write";
-    const std::string theirs = test::read_all(target);
+    const Written b_wrote = save_over(*b, wb, target);
+    ASSERT_TRUE(b_wrote.stamp) << "B did not write; " << read_text(dir() / "program.err");
+    const auto b_saved = b_wrote.stamp;
+    const std::string& theirs = b_wrote.content;
 
     // A goes on: B's save stays, and "Zastąpić?" comes again.
     fs::remove(hold());
@@ -258,9 +264,7 @@ TEST_F(TwoPrograms, ASaveMadeWhileSaveAsWritesIsNotReplacedAndAskedAbout) {
     EXPECT_EQ(temporary_files(), std::vector<std::string>{});
     // Esc is No: nothing written, the Save As window still open.
     keys(again, "Escape");
-    const auto closed_by = std::chrono::steady_clock::now() + 30s;
-    while (!windows_of(*a, "^Plik istnieje$").empty() && std::chrono::steady_clock::now() < closed_by)
-        std::this_thread::sleep_for(100ms);
+    wait_no_window(*a, "^Plik istnieje$");
     EXPECT_TRUE(windows_of(*a, "^Plik istnieje$").empty());
     EXPECT_FALSE(windows_of(*a, "^Zapisz jako$").empty());
     EXPECT_EQ(backup::file_stamp(target), b_saved);
