@@ -193,13 +193,8 @@ void Macro::take_back() {
 
 void Macro::finish() {
     if (std::exchange(done_, true) || refused_ || !step_) return;
-    QUndoCommand* step = step_.release();
-    // take_back on a refusal reverts what step_ no longer owns: the step is
-    // deleted right after it.
-    push_step(stack_, step, [this] {
-        for (auto it = applied_.rbegin(); it != applied_.rend(); ++it) (*it)->revert();
-        applied_.clear();
-    });
+    // The stack's to own from here: a refusal deletes it after take_back.
+    push_step(stack_, step_.release(), [this] { take_back(); });
 }
 
 void push_macro(QUndoStack& stack, std::string_view text, std::vector<std::unique_ptr<Command>> cmds) {

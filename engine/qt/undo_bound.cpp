@@ -165,15 +165,11 @@ int HistoryBound::trim() {
     // The steps that stay, in new adapters, made before anything moves: a
     // trim that runs out of memory here leaves the history as it was.
     std::vector<std::unique_ptr<QUndoCommand>> shells;
-    try {
-        shells.reserve(static_cast<std::size_t>(count - drop));
-        for (int i = drop; i < count; ++i) shells.push_back(shell_of(*stack_.command(i)));
-    } catch (const std::bad_alloc&) {
-        return 0;
-    }
     std::vector<QUndoCommand*> keep;
     try {
-        keep.reserve(shells.size());
+        shells.reserve(static_cast<std::size_t>(count - drop));
+        keep.reserve(static_cast<std::size_t>(count - drop));
+        for (int i = drop; i < count; ++i) shells.push_back(shell_of(*stack_.command(i)));
     } catch (const std::bad_alloc&) {
         return 0;
     }

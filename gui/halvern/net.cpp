@@ -448,17 +448,20 @@ void start_job(const QString& thread_name, QObject* receiver, std::function<std:
         Qt::QueuedConnection);
     auto cancel = std::make_shared<Cancel>();
     auto finished = std::make_shared<std::atomic<bool>>(false);
+    const auto run = [relay, result, cancel, finished, work = std::move(work)] {
+        current_cancel = cancel.get();
+        // Anything but the request's own failures goes to the crash handling.
+        crash::guarded([&] { *result = work(); })();
+        current_cancel = nullptr;
+        emit relay->done();
+        *finished = true;
+    };
     std::thread t;
     try {
         if (no_threads) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-        t = std::thread([thread_name, relay, result, cancel, finished, work] {
+        t = std::thread([thread_name, run] {
             QThread::currentThread()->setObjectName(thread_name);
-            current_cancel = cancel.get();
-            // Anything but the request's own failures goes to the crash handling.
-            crash::guarded([&] { *result = work(); })();
-            current_cancel = nullptr;
-            emit relay->done();
-            *finished = true;
+            run();
         });
     } catch (const std::system_error&) {
         // No thread to be had (the system's limit, or no address space left
@@ -466,11 +469,7 @@ void start_job(const QString& thread_name, QObject* receiver, std::function<std:
         // at once as an aborted one, here, before anything is sent, and its
         // answer comes as any other on the next turn.
         cancel->cancelled = true;
-        current_cancel = cancel.get();
-        crash::guarded([&] { *result = work(); })();
-        current_cancel = nullptr;
-        emit relay->done();
-        *finished = true;
+        run();
     }
     std::lock_guard lock(jobs().m);
     jobs().list.push_back(Job{std::move(t), cancel, finished, relay});

@@ -13,7 +13,10 @@
 #include <QUndoStack>
 
 #include <exception>
+#include <optional>
 #include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "core/geom/num.h"
@@ -34,6 +37,18 @@ namespace vm {
 namespace {
 
 QString qpath(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
+
+// The tab now lives in the file it wrote: its path and version, the file
+// as written, nothing unsaved (a stack that was clean already gives no
+// signal that takes the autosave copy with it, so it goes here).
+void take_saved(MainWindow& w, DocTab& t, const std::filesystem::path& path, std::optional<std::string> version) {
+    t.save_path = path;
+    t.save_version = std::move(version);
+    t.remember_disk(path, true);
+    t.changed_outside = false;
+    t.undo()->setClean();
+    w.drop_autosave(&t);
+}
 
 bool is_dxf_name(const std::filesystem::path& p) {
     return QString::fromStdString(p.extension().string()).compare(".dxf", Qt::CaseInsensitive) == 0;
@@ -149,13 +164,8 @@ bool MainWindow::write_dxf(const std::filesystem::path& path, const std::string&
     }
     // What the chosen version could not hold is kept in the log.
     for (const std::string& w : warnings) errlog::log_write("Zapis DXF " + path.string() + ": " + w, "WARN");
-    t->save_path = path;
-    t->save_version = version;
-    t->remember_disk(path, true);
+    take_saved(*this, *t, path, version);
     recent_->add(path.string());
-    t->changed_outside = false;
-    t->undo()->setClean();
-    drop_autosave(t);
     QString said =
         "Zapisano: " + qpath(path) + "  (" + QString::fromStdString(dxf_writer::version_label(version)) + ")";
     if (bak) said += " · poprzednia wersja: " + QString::fromStdString(bak->filename().string());
@@ -207,13 +217,7 @@ void MainWindow::save_as() {
         show_prompt("Wyeksportowano: " + qpath(path) + info);
         return;
     }
-    t->save_path = path;
-    t->save_version = d.saved_version();
-    t->remember_disk(path, true);
-    // A clean stack takes the tab's autosave copy with it (cleanChanged).
-    t->changed_outside = false;
-    t->undo()->setClean();
-    if (t->has_autosave) drop_autosave(t);  // already clean: no signal
+    take_saved(*this, *t, path, d.saved_version());
     show_prompt("Zapisano: " + qpath(path) + info);
     update_tab_label(t);
 }
