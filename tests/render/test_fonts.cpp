@@ -131,23 +131,27 @@ TEST_F(Fonts, LetterOutlinesByNesting) {
 }
 
 TEST_F(Fonts, CharactersNoFontCanDrawHaveNoShapeAndAreNamed) {
-    // The fonts of the machine (Liberation, DejaVu) hold no CJK letters and
-    // no musical symbols; their glyph 0 is an empty box.
-    const auto layout = fonts::glyph_layout("A中文𝄞中B", "Arial", true, false, 0);
+    // Code points that Unicode has not assigned (two in the Greek block, one
+    // in an empty plane): no font has a letter for them, whatever the machine
+    // has installed, so each font's glyph 0, an empty box, is all there is.
+    // Letters of other scripts are no use here: a machine with a fallback font
+    // for them draws them, and rightly.
+    const std::string g1 = "\u0378", g2 = "\u0379", g3 = "\U00040000";
+    const auto layout = fonts::glyph_layout("A" + g1 + g2 + g3 + g1 + "B", "Arial", true, false, 0);
     ASSERT_TRUE(layout);
     EXPECT_EQ(layout->glyphs.size(), 2u) << "A and B only";
-    EXPECT_EQ(layout->missing, (std::vector<std::string>{"中", "文", "𝄞"}));
+    EXPECT_EQ(layout->missing, (std::vector<std::string>{g1, g2, g3}));
     const auto ab = fonts::glyph_layout("AB", "Arial", true, false, 0);
     ASSERT_TRUE(ab);
     EXPECT_TRUE(ab->missing.empty());
     EXPECT_GT(layout->advance, ab->advance) << "their room in the line stays";
 
     // The whole-line outline (a line with a tab) leaves them out too.
-    const Shape tab = shape_of(fonts::glyph_outline("O\t中", "Arial", false, false, 0));
+    const Shape tab = shape_of(fonts::glyph_outline("O\t" + g1, "Arial", false, false, 0));
     const Shape o = shape_of(fonts::glyph_outline("O\t", "Arial", false, false, 0));
     EXPECT_EQ(tab.holes, o.holes) << "no box beside the O";
     EXPECT_NEAR(tab.box.xmax, o.box.xmax, 1e-9);
-    EXPECT_EQ(fonts::glyph_outline("O\t中", "Arial", false, false, 0).missing, std::vector<std::string>{"中"});
+    EXPECT_EQ(fonts::glyph_outline("O\t" + g1, "Arial", false, false, 0).missing, std::vector<std::string>{g1});
     // Blanks and letters the fonts have are never named.
     EXPECT_TRUE(fonts::glyph_outline("Zażółć\tgęślą", "Arial", false, false, 0).missing.empty());
 }

@@ -363,8 +363,11 @@ TEST_F(TextDialogTest, WarningsWithoutFontsAndForIslandsLeft) {
 }
 
 TEST_F(TextDialogTest, CharactersTheFontCannotDrawAreLeftOutAndNamed) {
-    // The installed fonts (Liberation, DejaVu) have no CJK letters and no
-    // musical symbols: their empty boxes would be cut as rectangles.
+    // Code points Unicode has not assigned: no installed font draws them,
+    // whatever fonts the machine has, and their empty boxes would be cut as
+    // rectangles.
+    const QString g1 = QStringLiteral("\u0378"), g2 = QStringLiteral("\u0379"),
+                  g3 = QString::fromUtf8("\U00040000");
     Opened alone(true);
     content(alone.d)->setPlainText("A");
     alone.settle();
@@ -374,22 +377,24 @@ TEST_F(TextDialogTest, CharactersTheFontCannotDrawAreLeftOutAndNamed) {
     EXPECT_FALSE(alone.info().contains("Znaki bez kształtu")) << alone.info().toStdString();
 
     Opened o(true);
-    content(o.d)->setPlainText("A中文𝄞\n文");
+    content(o.d)->setPlainText("A" + g1 + g2 + g3 + "\n" + g2);
     o.settle();
     const auto e = std::static_pointer_cast<LaserText>(o.d.entity());
     EXPECT_EQ(e->contours().size(), a->contours().size()) << "only the A is cut";
-    EXPECT_EQ(e->missing_glyphs(), (std::vector<std::string>{"中", "文", "𝄞"})) << "each once, in text order";
+    EXPECT_EQ(e->missing_glyphs(), (std::vector<std::string>{g1.toStdString(), g2.toStdString(), g3.toStdString()}))
+        << "each once, in text order";
     EXPECT_TRUE(o.info().contains("konturów: <b>" + QString::number(a->contours().size()) + "</b>"))
         << o.info().toStdString();
-    EXPECT_TRUE(o.info().endsWith("Znaki bez kształtu w czcionce: 中, 文, 𝄞</span>")) << o.info().toStdString();
+    const QString named = "Znaki bez kształtu w czcionce: " + g1 + ", " + g2 + ", " + g3;
+    EXPECT_TRUE(o.info().endsWith(named + "</span>")) << o.info().toStdString();
     o.choose("mode", "Litery jako detale (bez mostków)");
-    EXPECT_TRUE(o.info().contains("<b>Uwaga:</b> Znaki bez kształtu w czcionce: 中, 文, 𝄞")) << "in any mode";
+    EXPECT_TRUE(o.info().contains("<b>Uwaga:</b> " + named)) << "in any mode";
 
     // A text of such characters only: no contours, and still named.
-    content(o.d)->setPlainText("中文");
+    content(o.d)->setPlainText(g1 + g2);
     o.settle();
     EXPECT_TRUE(o.info().contains("konturów: <b>0</b>")) << o.info().toStdString();
-    EXPECT_TRUE(o.info().contains("Znaki bez kształtu w czcionce: 中, 文")) << o.info().toStdString();
+    EXPECT_TRUE(o.info().contains("Znaki bez kształtu w czcionce: " + g1 + ", " + g2)) << o.info().toStdString();
 }
 
 TEST_F(TextDialogTest, PreviewWaitsForQuietBeforeBuilding) {
