@@ -125,9 +125,9 @@ FileReads::~FileReads() {
     stop_all();
 }
 
-void FileReads::request(ReadKind kind, const std::filesystem::path& path) {
-    DocTab* tab = w_.tab();
-    if (!tab) return;
+void FileReads::request(ReadKind kind, const std::filesystem::path& path, DocTab* owner) {
+    DocTab* tab = owner ? owner : w_.tab();
+    if (!tab || w_.tab_index(tab) < 0) return;
     Slot& s = slots_[tab];
     if (!s.tab) {
         s.tab = tab;
@@ -175,28 +175,52 @@ FileReads::Hold::Hold(FileReads& r) : reads_(&r) { ++r.holds_; }
 
 FileReads::Hold::~Hold() {
     if (!reads_ || --reads_->holds_ > 0 || reads_->held_ends_.empty()) return;
-    // Not from inside the close that held them: the flows after a read
+    reads_->wake();
+}
+
+bool FileReads::holding() const {
+    // A menu counts as a question too: its entries act on the selection of
+    // the drawing it was opened over.
+    return holds_ > 0 || QApplication::activeModalWidget() || QApplication::activePopupWidget();
+}
+
+void FileReads::wake() {
+    if (wake_queued_) return;
+    wake_queued_ = true;
+    // Not from inside the close or the question that held them: the flow
+    // that asked goes on with its answer first, and the flows after a read
     // show boxes and change tabs of their own.
-    QTimer::singleShot(0, reads_.data(), [r = reads_.data()] { r->hand_over_held(); });
+    QTimer::singleShot(0, this, [this] {
+        wake_queued_ = false;
+        hand_over_held();
+    });
 }
 
 void FileReads::hand_over_held() {
-    // A flow handed over may run an event loop in which the window is
-    // closed again: what is left waits for that close to end.
-    while (holds_ == 0 && !held_ends_.empty()) {
+    // A flow handed over may ask something or run an event loop in which
+    // the window is closed again: what is left waits for that to end.
+    while (!holding() && !held_ends_.empty()) {
         const HeldEnd e = held_ends_.front();
         held_ends_.pop_front();
-        ended(const_cast<DocTab*>(e.tab), e.end, e.error);
+        hand_over(const_cast<DocTab*>(e.tab), e.end, e.error);
     }
 }
 
 void FileReads::ended(DocTab* tab, reading::End end, const QString& error) {
-    const auto it = slots_.find(tab);
-    if (it == slots_.end()) return;
-    if (holds_ > 0) {
+    if (!slots_.count(tab)) return;
+    // Behind the ends held before it too, so that files open in the order
+    // their reads ended.
+    if (holding() || !held_ends_.empty()) {
         held_ends_.push_back({tab, end, error});
+        if (!holding()) wake();
         return;
     }
+    hand_over(tab, end, error);
+}
+
+void FileReads::hand_over(DocTab* tab, reading::End end, const QString& error) {
+    const auto it = slots_.find(tab);
+    if (it == slots_.end()) return;
     Slot& s = it->second;
     reading::FileRead* r = s.read;
     s.read = nullptr;
@@ -296,19 +320,24 @@ bool FileReads::unfinished() const {
     for (const auto& [tab, s] : slots_) {
         if (!s.waiting.empty()) return true;
         if (!s.read) continue;
-        // Ended and held back by a close that asks its questions: done for
-        // now (waiting for it would wait for the answers).
+        // Ended and held back by a question: done for now (waiting for it
+        // would wait for the answers).
         const bool held =
             std::any_of(held_ends_.begin(), held_ends_.end(), [t = tab](const HeldEnd& e) { return e.tab == t; });
         if (!held) return true;
     }
-    return holds_ == 0 && !held_ends_.empty();
+    return !holding() && !held_ends_.empty();
 }
 
 void FileReads::finish() {
     // Sleeps between events: the timed overload ignores WaitForMoreEvents
     // and would spin, taking a processor from the reads it waits for.
-    while (unfinished()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    while (unfinished()) {
+        if (!holding() && !held_ends_.empty())
+            hand_over_held();
+        else
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
     // The ends are handed over on the turn they arrive; reads deleted later.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -325,7 +354,13 @@ void FileReads::show_progress() {
 }
 
 bool FileReads::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
+    // A window gone (a question answered, a dialog or a menu closed) or the
+    // window free again: the ends it held may be handed over.
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::Hide || type == QEvent::WindowUnblocked) && !held_ends_.empty() && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->isWindow())
+        wake();
+    if (type != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
         return QObject::eventFilter(watched, event);
     // Esc on the drawing or in the command line, while the active tab reads
     // and no command runs nor anything is typed: the read stops.

@@ -13,12 +13,19 @@
 // line, while no command runs and nothing is typed) stop the read and drop
 // the tab's waiting ones: nothing is opened, the tab is as it was, and the
 // prompt line says "Przerwano wczytywanie pliku plan.dxf.". Closing a tab
-// stops its reads. The window's close lets the reads run on while it asks
-// about unsaved drawings, holding back what they bring until the questions
-// are answered (a drawing taken meanwhile would change the tabs asked
-// about); a close that goes ahead stops every read and waits for its
-// thread, one called off hands the held reads over as if they had just
-// ended.
+// stops its reads.
+//
+// What a read brings never comes while the window asks something: a read
+// that ends while a question, dialog or menu is open (any modal window: a
+// box, a file browser, the print/PDF dialog, the text or style dialogs; a
+// pop-up: the drawing's or the tab row's menu, a list opened) or while a
+// Hold lives waits, and is handed over once the last of them has gone, in
+// the order the reads ended. A drawing taken meanwhile would bring its tab
+// to the front, and the flow that asked would act on whatever tab it found
+// after the answer. The window's close holds its questions together: it
+// lets the reads run on while it asks about unsaved drawings; a close that
+// goes ahead stops every read and waits for its thread, one called off hands
+// the held reads over as if they had just ended.
 //
 // GUI thread only.
 #pragma once
@@ -90,9 +97,9 @@ public:
     explicit FileReads(MainWindow& w);
     ~FileReads() override;
 
-    // Reads `path` for the active tab, now or after the reads it asked for
-    // before.
-    void request(ReadKind kind, const std::filesystem::path& path);
+    // Reads `path` for `owner` (none: the active tab), now or after the
+    // reads it asked for before.
+    void request(ReadKind kind, const std::filesystem::path& path, DocTab* owner = nullptr);
     // Whether any read runs or waits; whether this tab's does.
     bool busy() const;
     bool reading(const DocTab* t) const;
@@ -102,8 +109,9 @@ public:
     // Every read stops and its thread ends (the window's close).
     void stop_all();
     // While a Hold lives, a read that ends waits to be handed over; once
-    // the last one goes, the waiting ones are handed over in the order
-    // they ended, on the next turn of the event loop.
+    // the last one goes (and no question is open), the waiting ones are
+    // handed over in the order they ended, on the next turn of the event
+    // loop.
     class Hold {
     public:
         explicit Hold(FileReads& r);
@@ -114,12 +122,16 @@ public:
     private:
         QPointer<FileReads> reads_;
     };
-    // Reads that have ended and wait for a Hold to go.
+    // Reads that have ended and wait for a Hold or a question to go.
     std::size_t held() const { return held_ends_.size(); }
+    // Whether what a read brings waits now: a Hold lives, or a modal window
+    // (a question or dialog) or a pop-up (a menu) is open.
+    bool holding() const;
     // A tab closed: its reads stop, nothing of them is opened.
     void tab_closed(const DocTab* t) { forget(t); }
     // Runs the event loop until no read runs or waits and every ended one
-    // is handed over, or held back by a Hold (tests, the probe, benchmarks).
+    // is handed over, or held back by a Hold or an open question (tests,
+    // the probe, benchmarks).
     void finish();
     QPushButton& stop_button() const { return *button_; }
 
@@ -146,8 +158,13 @@ private:
         QString error;
     };
     void start_next(Slot& s);
+    // A read's end: handed over now, or held behind a question and the ends
+    // held before it.
     void ended(DocTab* tab, reading::End end, const QString& error);
+    void hand_over(DocTab* tab, reading::End end, const QString& error);
     void hand_over_held();
+    // The held ends handed over on the next turn of the event loop (once).
+    void wake();
     bool unfinished() const;
     void show_progress();
     void forget(const DocTab* tab);
@@ -157,6 +174,7 @@ private:
     std::map<const DocTab*, Slot> slots_;
     int holds_ = 0;
     std::deque<HeldEnd> held_ends_;
+    bool wake_queued_ = false;
     // The prompt line's text before the progress took it: back after a
     // failed read (its box says the rest).
     QString prompt_before_;

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -279,8 +280,11 @@ std::unique_ptr<QMenu> MainWindow::layers_menu(const QPoint& pos) {
 
 void MainWindow::set_layer_color(const QString& name, std::variant<std::int64_t, AskColor> color) {
     if (!tab_) return;
+    // The layer asked about is the asking tab's, whatever tab is in front
+    // once the answer comes.
+    const QPointer<DocTab> t = tab_;
     const std::string n = name.toStdString();
-    Document& d = doc();
+    Document& d = t->doc();
     if (!d.layers.contains(n)) return;
     const std::int64_t shown = d.layer_color(n);
     std::int64_t chosen = 0;
@@ -297,6 +301,7 @@ void MainWindow::set_layer_color(const QString& name, std::variant<std::int64_t,
         if (!got) return;
         chosen = *got;
     }
+    if (tab_index(t) < 0) return;  // closed while a dialog was open
     // The axis layer's colour is the dimension style's centre-mark colour
     // while the style has one: that is what changes.
     const Layer* l = d.layers.find(n);  // again: a dialog was open
@@ -305,13 +310,13 @@ void MainWindow::set_layer_color(const QString& name, std::variant<std::int64_t,
         if (chosen == *d.dim_style->color_center) return;
         dimstyle::Json st = d.dim_style->to_dict();
         st["color_center"] = chosen;
-        qt_undo::push(undo(), std::make_unique<DimStyleCmd>(d, st, d.dimscale, d.dimscale_auto));
+        qt_undo::push(*t->undo(), std::make_unique<DimStyleCmd>(d, st, d.dimscale, d.dimscale_auto));
         refresh_layers();
         show_prompt("Osie i krzyże otworów: " + widgets::aci_label(chosen) + " (Styl wymiarowania).");
         return;
     }
     if (chosen == l->color) return;
-    qt_undo::push(undo(), std::make_unique<LayerColorCmd>(d, n, chosen));
+    qt_undo::push(*t->undo(), std::make_unique<LayerColorCmd>(d, n, chosen));
     refresh_layers();
     show_prompt("Warstwa „" + name + "”: " + widgets::aci_label(chosen) +
                 ". Obiekty z kolorem DuWarstwy zmieniły kolor.");

@@ -2,6 +2,7 @@
 // the page's parts placed by the active canvas's insert tool, the drawing's
 // selection saved into the library as a new DXF part, and another folder
 // chosen by the user (stored in `lib_dir`).
+#include <QPointer>
 #include <QSettings>
 #include <QTimer>
 
@@ -78,6 +79,9 @@ void MainWindow::lib_insert(const library::Part& ents, const QString& name) {
 
 void MainWindow::lib_add_selection(const std::filesystem::path& folder) {
     if (!tab_) return;
+    // The selection is the asking tab's, whatever tab is in front once the
+    // browser closes.
+    const QPointer<DocTab> t = tab_;
     std::vector<int> ids;
     for (int id : canvas().selected)
         if (doc().entities.get(id)) ids.push_back(id);
@@ -103,13 +107,13 @@ void MainWindow::lib_add_selection(const std::filesystem::path& folder) {
     if (const auto lib = library_dir()) a.library_dir = qpath(*lib);
     a.ok_text = "Dodaj do biblioteki";
     const std::optional<QString> chosen = dialogs::save_file_dialog(this, a);
-    if (!chosen) return;
+    if (!chosen || tab_index(t) < 0) return;
     QString path = *chosen;
     if (!path.endsWith(".dxf", Qt::CaseInsensitive)) path += ".dxf";
 
     selection_export::Exported done;
     try {
-        done = selection_export::export_selection(doc(), ids, path.toStdString(), true, false, true,
+        done = selection_export::export_selection(t->doc(), ids, path.toStdString(), true, false, true,
                                                   dxf_writer::DEFAULT_DXF_VERSION);
     } catch (const std::exception& e) {
         errlog::log_exception("Biblioteka", std::current_exception());

@@ -395,10 +395,12 @@ DocTab* MainWindow::new_file() {
 bool MainWindow::close_tab(std::optional<int> index) {
     const int i = index ? *index : tab_index(tab_);
     if (i < 0 || i >= static_cast<int>(doc_tabs_.size())) return false;
-    DocTab* t = doc_tabs_[static_cast<std::size_t>(i)];
+    const QPointer<DocTab> t = doc_tabs_[static_cast<std::size_t>(i)];
     if (t->unsaved()) {
         doc_bar_->setCurrentIndex(i);
-        if (!confirm_discard()) return false;
+        // The answer is about this tab: a read that ended meanwhile may have
+        // brought another to the front, and a closed tab is not closed again.
+        if (!confirm_discard(*t) || tab_index(t) < 0) return false;
     }
     if (doc_tabs_.size() == 1) {
         if (t->is_pristine()) return true;

@@ -2,7 +2,9 @@
 // document tabs (doc_tab.h); all their undo stacks belong to one undo group,
 // so Undo and Redo act on the active tab. Every flow that speaks of "the
 // document", "the undo stack" or "the canvas" means the active tab's
-// (`doc()`, `undo()`, `canvas()`).
+// (`doc()`, `undo()`, `canvas()`) as it begins; a flow that asks something
+// (a box, a dialog, a file browser) keeps the tab it began on and acts on
+// that one after the answer, since another tab may be in front by then.
 //
 // Built in a fixed order (the constructor lists it step by step). The parts
 // that later components add (selection bar, command line,
@@ -294,8 +296,9 @@ public:
     void open_image(const std::filesystem::path& path);
     // The window's reads of files (file_reads.h), made at the first.
     FileReads& reads();
-    // Runs the event loop until every read has ended and been handed over
-    // (tests, the probe's window driver, benchmarks).
+    // Runs the event loop until every read has ended and been handed over,
+    // or held back by an open question (tests, the probe's window driver,
+    // benchmarks).
     void finish_reads();
     // The rest of the open flows once a read has ended, on this thread:
     // the drawing into `owner` when it is still pristine, else into a new
@@ -319,29 +322,36 @@ public:
     // Before the underlay submenu opens: its entries follow the drawing.
     void sync_underlay_actions();
 
-    // Saving (save.cpp). The DXF version of Ctrl+S: the tab's, else the
-    // source's when writable, else the default.
-    std::string current_version() const;
+    // Saving (save.cpp). Every flow that asks keeps the tab it asked about:
+    // after the answer it writes that tab, whatever tab is in front then,
+    // and nothing when that tab has been closed meanwhile.
+    // The DXF version of Ctrl+S: the tab's, else the source's when
+    // writable, else the default.
+    static std::string current_version(const DocTab& t);
+    // Ctrl+S and Save As of the active tab, and of a given one.
     void save();
+    void save(DocTab& t);
     void save_as();
+    void save_as(DocTab& t);
     // Where Save As starts: the save path, else the source or image path
     // as .dxf ("_edycja" for a DXF source), else rysunek.dxf in last_dir.
-    std::filesystem::path save_as_start() const;
+    std::filesystem::path save_as_start(const DocTab& t) const;
     // The common write of Save: a .bak once per path and tab, the safe
     // export, the tab clean; false after the failure box. With `expect` the
     // file must still be the one agreed to (confirm_overwrite) right before
     // it is replaced; a file another program saved meanwhile is asked about
     // again, and written only on a new "Nadpisz".
-    bool write_dxf(const std::filesystem::path& path, const std::string& version,
+    bool write_dxf(DocTab& t, const std::filesystem::path& path, const std::string& version,
                    const std::optional<backup::ExpectedTarget>& expect = std::nullopt);
-    // Ctrl+S's question before the active tab's DXF replaces `target`: asked
+    // Ctrl+S's question before the tab's DXF replaces `target`: asked
     // always for a drawing read from it ("Nadpisać plik?"), and whenever the
     // file changed on disk since the tab read or saved it (`meanwhile`: while
     // the tab wrote it). The file as the answer was given about, for the
     // write to expect; "Zapisz jako…" runs Save As and answers nothing, as
-    // Anuluj does. A file written by someone else while the question waited
-    // is asked about again.
-    std::optional<backup::ExpectedTarget> confirm_overwrite(const std::filesystem::path& target,
+    // Anuluj does, and so does a tab closed while the question waited. A
+    // file written by someone else while the question waited is asked about
+    // again.
+    std::optional<backup::ExpectedTarget> confirm_overwrite(DocTab& t, const std::filesystem::path& target,
                                                             const std::string& version, bool always,
                                                             bool meanwhile = false);
     void export_selection_dialog();
@@ -407,11 +417,12 @@ public:
     // it. The whole flow of "Podgląd wydruku / PDF…" (PdfMode::Pdf) and
     // "Drukuj…" (PdfMode::Print): the dialog, then the PDF file or printing.
     void export_pdf_dialog(dialogs::PdfMode mode);
-    // The system print dialog for the enabled sheets, then print_to.
-    void print_dialog(const sheets::SheetSettings& st, const std::vector<sheets::PdfPage>& pages);
-    // The papers planned, the shrink asked for, the sheets printed, the
-    // result in the prompt line and the command log.
-    void print_to(QPrinter& printer, const sheets::SheetSettings& st, const std::vector<sheets::PageJob>& jobs);
+    // The system print dialog for the tab's enabled sheets, then print_to.
+    void print_dialog(DocTab& t, const sheets::SheetSettings& st, const std::vector<sheets::PdfPage>& pages);
+    // The papers planned, the shrink asked for, the tab's sheets printed,
+    // the result in the prompt line and the command log.
+    void print_to(DocTab& t, QPrinter& printer, const sheets::SheetSettings& st,
+                  const std::vector<sheets::PageJob>& jobs);
     // "arkusz", "arkusze" or "arkuszy": the word for `n` sheets.
     static QString _sheets_word(long long n);
     // The printer's papers (print_system::papers): empty means any format.
@@ -660,10 +671,11 @@ public:
     void view_toggle(const QString& what);
 
 protected:
-    // Whether the active tab's changes may be dropped: a clean stack answers
-    // yes at once, else the question "Niezapisane zmiany" (Save answers
-    // whether the save left the stack clean).
-    virtual bool confirm_discard();
+    // Whether the tab's changes may be dropped: a clean stack answers yes at
+    // once, else the question "Niezapisane zmiany" (Save saves that tab and
+    // answers whether the save left it clean; a tab closed while the
+    // question waited answers no).
+    virtual bool confirm_discard(DocTab& t);
     // Ctrl+Q, the window command "quit" and the window system's close: every
     // unsaved tab in tab order is asked; the first refusal keeps the window
     // with that tab current; else the autosave session ends.

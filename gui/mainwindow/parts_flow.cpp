@@ -10,6 +10,7 @@
 // names the user gave follow their shapes.
 #include <QDockWidget>
 #include <QLabel>
+#include <QPointer>
 #include <QUndoStack>
 
 #include <algorithm>
@@ -165,15 +166,19 @@ void MainWindow::select_group(int number) {
 void MainWindow::rename_group(int number) {
     const analysis::PartGroupPtr g = group(number);
     if (!g) return;
+    const QPointer<DocTab> t = tab_;
     const std::optional<QString> text =
         boxes::get_text(this, "Nazwa pozycji", "Pozycja " + qnum(number) + ":", QString::fromStdString(g->name));
-    if (!text || text->trimmed().isEmpty()) return;
+    // The position asked about is the asking tab's; the page shows the
+    // tab in front.
+    if (!text || text->trimmed().isEmpty() || tab_index(t) < 0) return;
     const std::string name = text->trimmed().toStdString();
     g->name = name;
     for (const analysis::PartPtr& p : g->parts) {
         p->name = name;
         p->custom_name = true;
     }
+    if (t != tab_) return;
     parts_panel_->set_groups(groups(), doc());
     parts_panel_->select_number(number);
 }

@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QUndoStack>
@@ -56,35 +57,38 @@ bool is_dxf_name(const std::filesystem::path& p) {
 
 }  // namespace
 
-std::string MainWindow::current_version() const {
-    if (tab_) {
-        for (const std::optional<std::string>& v : {tab_->save_version, tab_->doc().dxf_version})
-            if (v && dxf_writer::is_dxf_version(*v)) return *v;
-    }
+std::string MainWindow::current_version(const DocTab& t) {
+    for (const std::optional<std::string>& v : {t.save_version, t.doc().dxf_version})
+        if (v && dxf_writer::is_dxf_version(*v)) return *v;
     return std::string(dxf_writer::DEFAULT_DXF_VERSION);
 }
 
 void MainWindow::save() {
-    if (!tab_) return;
-    if (tab_->save_path) {
-        const std::filesystem::path target = *tab_->save_path;
-        if (const auto agreed = confirm_overwrite(target, current_version(), false))
-            write_dxf(target, current_version(), agreed);
-        return;
-    }
-    const std::optional<std::string>& source = doc().file_path;
-    if (!source || !is_dxf_name(*source) || tab_->image_path) {
-        save_as();
-        return;
-    }
-    const std::string version = current_version();
-    const std::filesystem::path target(*source);
-    if (const auto agreed = confirm_overwrite(target, version, true)) write_dxf(target, version, agreed);
+    if (tab_) save(*tab_);
 }
 
-std::optional<backup::ExpectedTarget> MainWindow::confirm_overwrite(const std::filesystem::path& target,
+// The tab asked about is the one written, whatever tab is in front once the
+// answer comes.
+void MainWindow::save(DocTab& t) {
+    const std::string version = current_version(t);
+    if (t.save_path) {
+        const std::filesystem::path target = *t.save_path;
+        if (const auto agreed = confirm_overwrite(t, target, version, false)) write_dxf(t, target, version, agreed);
+        return;
+    }
+    const std::optional<std::string>& source = t.doc().file_path;
+    if (!source || !is_dxf_name(*source) || t.image_path) {
+        save_as(t);
+        return;
+    }
+    const std::filesystem::path target(*source);
+    if (const auto agreed = confirm_overwrite(t, target, version, true)) write_dxf(t, target, version, agreed);
+}
+
+std::optional<backup::ExpectedTarget> MainWindow::confirm_overwrite(DocTab& tab, const std::filesystem::path& target,
                                                                     const std::string& version, bool always,
                                                                     bool meanwhile) {
+    const QPointer<DocTab> t = &tab;
     for (;;) {
         // The file as the question finds it: another window may save it while
         // the question waits (two windows asking about one file at once), and
@@ -96,7 +100,7 @@ std::optional<backup::ExpectedTarget> MainWindow::confirm_overwrite(const std::f
         // read or saved it: its changes would go without a word. One that
         // wrote it while this tab did is said to have, even where the tab
         // never knew the file.
-        std::optional<bool> changed = tab_->changed_on_disk(target);
+        std::optional<bool> changed = t->changed_on_disk(target);
         if (meanwhile && !changed) changed = false;
         if (!changed && !always) return asked_about;
         const QString label = QString::fromStdString(dxf_writer::version_label(version));
@@ -117,7 +121,9 @@ std::optional<backup::ExpectedTarget> MainWindow::confirm_overwrite(const std::f
         box.setDefaultButton(changed ? as : over);
         box.setEscapeButton(cancel);  // closing the box is Anuluj
         QAbstractButton* pressed = boxes::exec(box);
-        if (pressed == as) save_as();
+        // A tab closed while the question waited has nothing left to write.
+        if (tab_index(t) < 0) return std::nullopt;
+        if (pressed == as) save_as(*t);
         if (pressed != over) return std::nullopt;
         // Written meanwhile: asked again, now about that save. A file gone
         // meanwhile has nothing left to lose.
@@ -126,10 +132,9 @@ std::optional<backup::ExpectedTarget> MainWindow::confirm_overwrite(const std::f
     }
 }
 
-bool MainWindow::write_dxf(const std::filesystem::path& path, const std::string& version,
+bool MainWindow::write_dxf(DocTab& tab, const std::filesystem::path& path, const std::string& version,
                            const std::optional<backup::ExpectedTarget>& expect) {
-    if (!tab_) return false;
-    DocTab* t = tab_;
+    DocTab* t = &tab;
     const std::filesystem::path key(recent::path_key(path.string()));
     // One .bak per path and tab: the file as it was before this tab first
     // replaced it.
@@ -159,8 +164,8 @@ bool MainWindow::write_dxf(const std::filesystem::path& path, const std::string&
         // place. The tab has not replaced the file, so the .bak of a write
         // agreed to now keeps that program's save.
         if (bak) t->bak_done.erase(key);
-        const std::optional<backup::ExpectedTarget> again = confirm_overwrite(path, version, true, true);
-        return again && write_dxf(path, version, again);
+        const std::optional<backup::ExpectedTarget> again = confirm_overwrite(*t, path, version, true, true);
+        return again && write_dxf(*t, path, version, again);
     }
     // What the chosen version could not hold is kept in the log.
     for (const std::string& w : warnings) errlog::log_write("Zapis DXF " + path.string() + ": " + w, "WARN");
@@ -177,16 +182,15 @@ bool MainWindow::write_dxf(const std::filesystem::path& path, const std::string&
     return true;
 }
 
-std::filesystem::path MainWindow::save_as_start() const {
-    if (!tab_) return {};
-    if (tab_->save_path) return *tab_->save_path;
+std::filesystem::path MainWindow::save_as_start(const DocTab& t) const {
+    if (t.save_path) return *t.save_path;
     std::filesystem::path base;
     bool own_dxf = false;
-    if (const auto& src = tab_->doc().file_path) {
+    if (const auto& src = t.doc().file_path) {
         base = *src;
         own_dxf = is_dxf_name(base);
-    } else if (tab_->image_path) {
-        base = *tab_->image_path;
+    } else if (t.image_path) {
+        base = *t.image_path;
     } else {
         base = std::filesystem::path(settings_->value("last_dir").toString().toStdString()) / "rysunek.dxf";
     }
@@ -197,13 +201,16 @@ std::filesystem::path MainWindow::save_as_start() const {
 }
 
 void MainWindow::save_as() {
-    if (!tab_) return;
-    DocTab* t = tab_;
+    if (tab_) save_as(*tab_);
+}
+
+void MainWindow::save_as(DocTab& tab) {
+    const QPointer<DocTab> t = &tab;
     std::optional<QString> lib;
     if (const auto l = library_dir()) lib = qpath(*l);
     // The dialog checks the name, asks before replacing a file, keeps the
     // .bak of a replaced DXF and writes the file itself.
-    dialogs::SaveAsDialog d(t->doc(), qpath(save_as_start()), current_version(), this, &t->canvas()->renderer,
+    dialogs::SaveAsDialog d(t->doc(), qpath(save_as_start(*t)), current_version(*t), this, &t->canvas()->renderer,
                             recent_.get(), thumbs_, lib);
     if (d.exec() != QDialog::Accepted || !d.saved_path() || !d.saved_format()) return;
     const std::filesystem::path path(d.saved_path()->toStdString());
@@ -217,6 +224,7 @@ void MainWindow::save_as() {
         show_prompt("Wyeksportowano: " + qpath(path) + info);
         return;
     }
+    if (tab_index(t) < 0) return;
     take_saved(*this, *t, path, d.saved_version());
     show_prompt("Zapisano: " + qpath(path) + info);
     update_tab_label(t);

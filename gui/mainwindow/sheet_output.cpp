@@ -4,12 +4,15 @@
 // chosen printer, the question before shrinking a sheet the printer has no
 // paper for, and the printout. Planning, painting, writing and printing are
 // the sheet output services (fileio/qt/); this file decides the order, the
-// questions and the messages. The system print dialog and the printer's
-// papers are reached through gui/widgets/print_system.h, which tests and the
-// window driver replace.
+// questions and the messages: every step after a dialog or a question acts
+// on the tab the flow began on, whatever tab is in front by then, and on
+// none when that tab has been closed meanwhile. The system print dialog and
+// the printer's papers are reached through gui/widgets/print_system.h, which
+// tests and the window driver replace.
 #include <QCheckBox>
 #include <QDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
@@ -72,8 +75,9 @@ std::vector<sheets::PaperSize> MainWindow::printer_papers(const QPrinter& printe
 
 void MainWindow::export_pdf_dialog(dialogs::PdfMode mode) {
     if (!tab_) return;
+    const QPointer<DocTab> t = tab_;
     const bool printing = mode == dialogs::PdfMode::Print;
-    Document& d = doc();
+    Document& d = t->doc();
     // 1. Nothing visible to put on a sheet (an underlay alone is no drawing).
     if (!d.bounds()) {
         boxes::information(this, printing ? "Drukuj" : "Eksport PDF", QString::fromUtf8(writers::EMPTY_MESSAGE.data()));
@@ -82,10 +86,11 @@ void MainWindow::export_pdf_dialog(dialogs::PdfMode mode) {
     // 2. The dialog.
     dialogs::PdfDialog dlg(d, this, mode);
     const int result = dlg.exec();
+    if (tab_index(t) < 0) return;
     // 3. Printing.
     if (result == dialogs::RESULT_PRINT) {
         dlg.remember();
-        print_dialog(dlg.sheet_settings(), dlg.pages());
+        print_dialog(*t, dlg.sheet_settings(), dlg.pages());
         return;
     }
     // 4. Cancelled: the dialog kept its per-sheet choices in the drawing.
@@ -96,7 +101,7 @@ void MainWindow::export_pdf_dialog(dialogs::PdfMode mode) {
     // 6. The proposal follows the tab's own file: the one it saves to, else
     //    the one it was read from.
     std::filesystem::path start = "rysunek.pdf";
-    if (const auto p = tab_->path()) start = std::filesystem::path(*p).replace_extension(".pdf");
+    if (const auto p = t->path()) start = std::filesystem::path(*p).replace_extension(".pdf");
     // 7. The file.
     dialogs::SaveFileArgs a;
     a.start = QString::fromStdString(start.string());
@@ -108,14 +113,14 @@ void MainWindow::export_pdf_dialog(dialogs::PdfMode mode) {
     if (const auto lib = library_dir()) a.library_dir = QString::fromStdString(lib->string());
     a.ok_text = "Zapisz PDF";
     std::optional<QString> chosen = dialogs::save_file_dialog(this, a);
-    if (!chosen) return;
+    if (!chosen || tab_index(t) < 0) return;
     // 8. The extension.
     QString path = *chosen;
     if (!path.endsWith(".pdf", Qt::CaseInsensitive)) path += ".pdf";
     // 9. Writing.
     std::vector<sheets::SheetPlan> plans;
     try {
-        plans = sheets::export_pdf_pages(d, path.toStdString(), st, dlg.pages(), &canvas().renderer);
+        plans = sheets::export_pdf_pages(d, path.toStdString(), st, dlg.pages(), &t->canvas()->renderer);
     } catch (const std::exception& e) {
         // 10. Painting may fail for any reason; the user hears of it, the log keeps how.
         errlog::log_exception("Błąd PDF");
@@ -134,11 +139,11 @@ void MainWindow::export_pdf_dialog(dialogs::PdfMode mode) {
         show_prompt("Zapisano PDF: " + path + ", ale nie udało się go otworzyć.");
 }
 
-void MainWindow::print_dialog(const sheets::SheetSettings& st, const std::vector<sheets::PdfPage>& pages) {
-    if (!tab_) return;
+void MainWindow::print_dialog(DocTab& tab, const sheets::SheetSettings& st, const std::vector<sheets::PdfPage>& pages) {
+    const QPointer<DocTab> t = &tab;
     // 1. The enabled sheets that have something to draw.
     std::vector<sheets::PageJob> jobs;
-    for (sheets::PageJob& j : sheets::plan_pages(doc(), st, pages))
+    for (sheets::PageJob& j : sheets::plan_pages(t->doc(), st, pages))
         if (j.page.enabled) jobs.push_back(std::move(j));
     if (jobs.empty()) {
         boxes::information(this, "Drukuj", qstr(NO_SHEETS_TO_PRINT));
@@ -158,7 +163,7 @@ void MainWindow::print_dialog(const sheets::SheetSettings& st, const std::vector
     setup.title = "Drukuj — " + count_text(n) + " " + _sheets_word(n);
     setup.min_page = 1;
     setup.max_page = n;
-    if (!print_system::exec_dialog(printer, setup, this)) return;
+    if (!print_system::exec_dialog(printer, setup, this) || tab_index(t) < 0) return;
     // 6. Remembered for next time.
     if (!printer.printerName().isEmpty()) settings_->setValue(qstr(PRINTER_KEY), printer.printerName());
     // 7. The range chosen, counting sheets from 1; a last page of 0 runs to the end.
@@ -168,12 +173,12 @@ void MainWindow::print_dialog(const sheets::SheetSettings& st, const std::vector
         jobs = std::vector<sheets::PageJob>(jobs.begin() + first, jobs.begin() + last);
     }
     // 8. Printing.
-    print_to(printer, st, jobs);
+    print_to(*t, printer, st, jobs);
 }
 
-void MainWindow::print_to(QPrinter& printer, const sheets::SheetSettings& st,
+void MainWindow::print_to(DocTab& tab, QPrinter& printer, const sheets::SheetSettings& st,
                           const std::vector<sheets::PageJob>& jobs) {
-    if (!tab_) return;
+    const QPointer<DocTab> t = &tab;
     // 1. and 2. The papers of each sheet; the ones the printer lacks are shrunk
     //    onto its largest paper, and only with consent.
     std::vector<sheets::PrintSheet> planned = sheets::plan_print(jobs, printer_papers(printer));
@@ -185,10 +190,11 @@ void MainWindow::print_to(QPrinter& printer, const sheets::SheetSettings& st,
         show_prompt("Druk anulowany.");
         return;
     }
+    if (tab_index(t) < 0) return;
     // 4.
     std::vector<sheets::PrintSheet> printed;
     try {
-        printed = sheets::print_sheets(doc(), printer, st, std::move(planned), &canvas().renderer);
+        printed = sheets::print_sheets(t->doc(), printer, st, std::move(planned), &t->canvas()->renderer);
     } catch (const std::exception& e) {
         // Painting may fail for any reason; the user hears of it, the log keeps how.
         errlog::log_exception("Błąd druku");

@@ -104,10 +104,15 @@ constexpr Switch SWITCHES[] = {
              return;
          }
          reading::testing::hold_reads_until(
-             path_utf8::fs_path(gate), [](const std::filesystem::path& read, bool stopped) {
+             path_utf8::fs_path(gate),
+             [](const std::filesystem::path& read, bool stopped) {
                  std::fprintf(stderr, "%s: odczyt „%s” %s\n", READ_GATE_ENV.data(),
                               path_utf8::utf8_path(read.filename()).c_str(),
                               stopped ? "przerwany przed otwarciem bramki" : "puszczony dalej");
+             },
+             [](const std::filesystem::path& read) {
+                 std::fprintf(stderr, "%s: odczyt „%s” skończony\n", READ_GATE_ENV.data(),
+                              path_utf8::utf8_path(read.filename()).c_str());
              });
      },
      true},

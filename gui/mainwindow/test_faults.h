@@ -19,7 +19,8 @@
 //               test creates it once it has looked at the window while the
 //               file is read), its progress at the first tenth and a stop
 //               heard, and standard error says as each read leaves the wait
-//               whether it went on or was stopped
+//               whether it went on or was stopped, and as its end reaches
+//               the window
 //   hold-save   with VM_TEST_SAVE_HOLD naming a file: while that file
 //               exists, every save made on the window's thread waits
 //               before it puts its file in place (so that another program

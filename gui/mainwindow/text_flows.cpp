@@ -1,7 +1,9 @@
 // The dialog flows the canvas asks the window for: a new text or laser text
 // placed with the insert command, editing a text, a dimension's value or a
 // leader's text (one undo step each, none when nothing changed), the text
-// of a leader being drawn, and the dimension-style dialog.
+// of a leader being drawn, and the dimension-style dialog. Each acts on the
+// tab it asked about, whatever tab is in front once the dialog closes, and
+// on none when that tab has been closed meanwhile.
 #include <QPointer>
 #include <QStatusBar>
 #include <QUndoStack>
@@ -67,16 +69,17 @@ QString value_start(const Dimension& d) {
 
 void MainWindow::open_dimstyle() {
     if (!tab_) return;
-    Document& d = doc();
+    const QPointer<DocTab> t = tab_;
+    Document& d = t->doc();
     delete dimstyle_dlg_;
-    dimstyle_dlg_ = new dialogs::DimStyleDialog(d, settings_, canvas().look.dark_bg, this);
-    if (dimstyle_dlg_->exec() != QDialog::Accepted || !tab_) return;
+    dimstyle_dlg_ = new dialogs::DimStyleDialog(d, settings_, t->canvas()->look.dark_bg, this);
+    if (dimstyle_dlg_->exec() != QDialog::Accepted || tab_index(t) < 0) return;
     const dimstyle::Json style = dimstyle_dlg_->style().to_dict();
     const bool flag = dimstyle_dlg_->is_auto();
     const double k = dimstyle_dlg_->scale_k();
     if (d.dim_style && style == d.dim_style->to_dict() && flag == d.dimscale_auto && std::fabs(k - d.dimscale) < 1e-9)
         return;
-    qt_undo::push(undo(), std::make_unique<DimStyleCmd>(d, style, k, flag));
+    qt_undo::push(*t->undo(), std::make_unique<DimStyleCmd>(d, style, k, flag));
     sync_scale_combo();
     update_props();
     int n = 0;
@@ -90,9 +93,10 @@ void MainWindow::open_dimstyle() {
 
 void MainWindow::text_dialog(bool laser) {
     if (!tab_) return;
-    QPointer<canvas::Canvas> c = &canvas();
+    const QPointer<DocTab> t = tab_;
+    QPointer<canvas::Canvas> c = t->canvas();
     if (!c->idle()) c->cancel(true);
-    Document& d = doc();
+    Document& d = t->doc();
     // The scale picked for the text's height goes with the text's undo.
     auto scope = std::make_shared<SettingsScope>(d);
     if (d.auto_dimscale()) d.notify();
@@ -102,13 +106,15 @@ void MainWindow::text_dialog(bool laser) {
     const double h = std::max(1.0, std::round(d.dim_style->text_h * d.dimscale * 10.0) / 10.0);
     dialogs::TextDialog dlg(this, laser, nullptr, h);
     const bool ok = dlg.exec() == QDialog::Accepted;
-    if (!c || c != tab_->canvas()) return;  // the tab went while the dialog was open
+    if (tab_index(t) < 0 || !c) return;  // the tab went while the dialog was open
     if (!ok) {
-        c->setFocus();
+        if (t == tab_) c->setFocus();
         return;
     }
     const std::shared_ptr<Text> ent = dlg.entity();
     if (!ent) return;
+    // Placed with the pointer on the drawing it was written for.
+    if (t != tab_) doc_bar_->setCurrentIndex(tab_index(t));
     const QString first = QString::fromStdString(ent->text).section('\n', 0, 0).left(20);
     const QString name = QString(laser ? "tekst laserowy" : "tekst") + " „" + first + "”";
     canvas::start_insert(*c, {ent}, name.toStdString(), false, false, {}, std::move(scope));
@@ -118,12 +124,13 @@ void MainWindow::text_dialog(bool laser) {
 
 void MainWindow::edit_text(int id) {
     if (!tab_) return;
-    Document& d = doc();
+    const QPointer<DocTab> t = tab_;
+    Document& d = t->doc();
     const Entity* e = d.entities.get(id);
     if (!is_text(e)) return;
     const EntityPtr before = e->state();
     dialogs::TextDialog dlg(this, e->kind() == Kind::LaserText, static_cast<const Text*>(before.get()));
-    if (dlg.exec() != QDialog::Accepted || !tab_ || &doc() != &d) return;
+    if (dlg.exec() != QDialog::Accepted || tab_index(t) < 0) return;
     const auto values = dlg.values();
     e = d.entities.get(id);
     if (!values || !e) return;
@@ -131,22 +138,22 @@ void MainWindow::edit_text(int id) {
     EntityPtr after = e->state();
     values->apply_to(static_cast<Text&>(*after));
     if (after->state_json() == now->state_json()) return;
-    qt_undo::push(undo(), std::make_unique<ChangeStateCmd>(d, id, now, after, "Tekst"));
+    qt_undo::push(*t->undo(), std::make_unique<ChangeStateCmd>(d, id, now, after, "Tekst"));
 }
 
 void MainWindow::edit_entity_text(int id) {
     if (!tab_) return;
-    Entity* e = doc().entities.get(id);
+    const QPointer<DocTab> t = tab_;
+    Entity* e = t->doc().entities.get(id);
     if (Dimension* dim = as_dimension(e)) {
         if (dim->is_leader()) return edit_leader(id);
-        canvas::Canvas& c = canvas();
-        const bool drive = canvas::dim_drive(c);
-        Document& d = doc();
+        const bool drive = canvas::dim_drive(*t->canvas());
+        Document& d = t->doc();
         const auto typed = boxes::get_text(this, "Wartość wymiaru", value_label(*dim, drive), value_start(*dim));
-        if (!typed || !tab_ || &doc() != &d) return;
+        if (!typed || tab_index(t) < 0) return;
         dim = as_dimension(d.entities.get(id));
         if (!dim) return;
-        const std::string msg = apply_dim_input(d, qt_undo::pusher(undo()), *dim, typed->toStdString(), drive);
+        const std::string msg = apply_dim_input(d, qt_undo::pusher(*t->undo()), *dim, typed->toStdString(), drive);
         statusBar()->showMessage(QString::fromStdString(msg), MESSAGE_MS);
         return;
     }
@@ -168,11 +175,12 @@ void MainWindow::leader_text(canvas::Canvas* c, const QVariantMap& info) {
 
 void MainWindow::edit_leader(int id) {
     if (!tab_) return;
-    Document& d = doc();
+    const QPointer<DocTab> t = tab_;
+    Document& d = t->doc();
     const Dimension* dim = as_dimension(d.entities.get(id));
     if (!dim || !dim->is_leader()) return;
     dialogs::LeaderDialog dlg(this, QString::fromStdString(dim->text), to_key(dim->mark), true);
-    if (dlg.exec() != QDialog::Accepted || !tab_ || &doc() != &d) return;
+    if (dlg.exec() != QDialog::Accepted || tab_index(t) < 0) return;
     dim = as_dimension(d.entities.get(id));
     if (!dim) return;
     const QString text = dlg.text();
@@ -186,7 +194,7 @@ void MainWindow::edit_leader(int id) {
     auto& a = static_cast<Dimension&>(*after);
     a.text = text.toStdString();
     a.mark = dlg.mark();
-    qt_undo::push(undo(), std::make_unique<ChangeStateCmd>(d, id, before, after, "Tekst odnośnika"));
+    qt_undo::push(*t->undo(), std::make_unique<ChangeStateCmd>(d, id, before, after, "Tekst odnośnika"));
 }
 
 }  // namespace vm

@@ -9,6 +9,7 @@
 // about every unsaved tab in tab order and stops at the first refusal; the
 // files being read are read on meanwhile and stopped only once the close
 // goes ahead.
+#include <QAbstractButton>
 #include <QAction>
 #include <QCloseEvent>
 #include <QDialog>
@@ -16,9 +17,9 @@
 #include <QDropEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QAbstractButton>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QUndoStack>
 #include <QUrl>
@@ -92,22 +93,26 @@ QString MainWindow::version_text() const {
 
 // ---- closing ---------------------------------------------------------------
 
-bool MainWindow::confirm_discard() {
-    if (!tab_ || !tab_->unsaved()) return true;
+bool MainWindow::confirm_discard(DocTab& tab) {
+    if (!tab.unsaved()) return true;
+    const QPointer<DocTab> t = &tab;
     QMessageBox box(QMessageBox::Question, "Niezapisane zmiany",
-                    "Rysunek „" + tab_->title() + "” ma niezapisane zmiany. Zapisać je jako DXF?",
+                    "Rysunek „" + t->title() + "” ma niezapisane zmiany. Zapisać je jako DXF?",
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
     // Qt's Polish catalogue calls Save "Zachowaj"; a drawing is saved.
     box.button(QMessageBox::Save)->setText("Zapisz");
     box.setDefaultButton(QMessageBox::Save);
     box.setEscapeButton(QMessageBox::Cancel);
     QAbstractButton* pressed = boxes::exec(box);
+    // Gone while the question waited: there is nothing to answer for.
+    if (tab_index(t) < 0) return false;
     const auto answer = pressed ? box.standardButton(pressed) : QMessageBox::Cancel;
     if (answer == QMessageBox::Discard) return true;
     if (answer != QMessageBox::Save) return false;  // Cancel, or the box closed
-    // A cancelled or failed save keeps the tab.
-    save();
-    return tab_ && !tab_->unsaved();
+    // The tab asked about is saved, whatever tab is in front now; a
+    // cancelled or failed save keeps it.
+    save(*t);
+    return tab_index(t) >= 0 && !t->unsaved();
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
@@ -126,7 +131,7 @@ void MainWindow::closeEvent(QCloseEvent* e) {
         const int i = tab_index(t);
         if (i < 0) continue;
         doc_bar_->setCurrentIndex(i);
-        if (!confirm_discard()) {
+        if (!confirm_discard(*t)) {
             e->ignore();
             return;
         }

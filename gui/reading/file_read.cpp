@@ -35,6 +35,7 @@ std::atomic<bool> held{false};
 struct Gate {
     std::filesystem::path file;
     testing::Left left;
+    testing::Reached reached;
 };
 std::mutex gate_mutex;
 std::shared_ptr<const Gate> gate;
@@ -115,8 +116,9 @@ struct FileRead::Job {
 namespace testing {
 void set_slow(std::chrono::milliseconds ms) { slow_ms = ms.count(); }
 void hold_reads(bool h) { held = h; }
-void hold_reads_until(std::filesystem::path file, Left left) {
-    auto g = file.empty() ? nullptr : std::make_shared<const Gate>(Gate{std::move(file), std::move(left)});
+void hold_reads_until(std::filesystem::path file, Left left, Reached reached) {
+    auto g = file.empty() ? nullptr
+                          : std::make_shared<const Gate>(Gate{std::move(file), std::move(left), std::move(reached)});
     const std::lock_guard lock(gate_mutex);
     gate = std::move(g);
 }
@@ -241,6 +243,7 @@ void FileRead::finished(End end, const QString& error) {
     wait();
     timer_->stop();
     running_ = false;
+    if (const std::shared_ptr<const Gate> g = current_gate(); g && g->reached) g->reached(path_);
     if (on_end) on_end(end, error);
 }
 

@@ -116,9 +116,13 @@ void hold_reads(bool held);
 // creates to let the reads go on; an empty path takes the latch away.
 // `left`, when given, is called on the read's thread as a read leaves the
 // latch, with the file read and whether a stop took it away (a test then
-// knows the stop reached the read, which ends Stopped).
+// knows the stop reached the read, which ends Stopped). `reached`, when
+// given, is called on the window's thread as a read's end reaches it, right
+// before the window hears of it (a test then knows that the window has
+// taken the end by the time it handles anything the test sends next).
 using Left = std::function<void(const std::filesystem::path& read, bool stopped)>;
-void hold_reads_until(std::filesystem::path file, Left left = {});
+using Reached = std::function<void(const std::filesystem::path& read)>;
+void hold_reads_until(std::filesystem::path file, Left left = {}, Reached reached = {});
 }  // namespace testing
 
 }  // namespace vm::reading

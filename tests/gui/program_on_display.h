@@ -59,6 +59,16 @@ inline std::optional<QImage> read_xwd(const fs::path& file) {
     return test::to_image(*x);
 }
 
+// Runs until `file` holds `text` (or 30 s have passed); whether it does.
+inline bool wait_for_text(const fs::path& file, const std::string& text) {
+    const auto end = std::chrono::steady_clock::now() + 30s;
+    while (read_text(file).find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(100ms);
+    }
+    return true;
+}
+
 // What the screen shows of the drawing: the canvas is the box of the dark
 // background (#121212); drawing pixels are the bright ones inside it.
 struct CanvasView {

@@ -55,10 +55,10 @@ public:
     bool use_box = false;
 
 protected:
-    bool confirm_discard() override {
-        if (use_box) return MainWindow::confirm_discard();
-        if (!tab() || tab()->undo()->isClean()) return true;
-        asked.push_back(tab()->title());
+    bool confirm_discard(DocTab& t) override {
+        if (use_box) return MainWindow::confirm_discard(t);
+        if (t.undo()->isClean()) return true;
+        asked.push_back(t.title());
         if (answers.empty()) return false;
         const bool a = answers.front();
         answers.pop_front();

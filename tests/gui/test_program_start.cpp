@@ -76,16 +76,6 @@ TEST_F(ProgramStart, TestFaultSwitchesMeetTheCrashHandlingAndTheProgramGoesOn) {
               std::string::npos);
 }
 
-// Runs until `file` holds `text` (or 30 s have passed); whether it does.
-bool wait_for_text(const fs::path& file, const std::string& text) {
-    const auto end = std::chrono::steady_clock::now() + 30s;
-    while (read_text(file).find(text) == std::string::npos) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(100ms);
-    }
-    return true;
-}
-
 TEST_F(ProgramStart, AFileBeingReadLeavesTheWindowAnsweringAndEscStopsIt) {
     const std::string plate = (fs::path(test::source_dir()) / "examples" / "plate.dxf").string();
     const std::string title = " — Vellomar 0\\.53 — Halvern$";

@@ -97,7 +97,7 @@ TEST_F(Autosave, CopiesFollowTheChangesOfEachTabAndGoWhenTheyAreSavedUndoneOrClo
         {"a line", [&] { draw_line(t); }, false, 1, true},
         {"nothing changed", [] {}, false, 0, true},
         {"nothing changed, forced", [] {}, true, 1, true},
-        {"saved", [&] { ASSERT_TRUE(w->write_dxf(saved, "R2010")); }, false, 0, false},
+        {"saved", [&] { ASSERT_TRUE(w->write_dxf(*w->tab(), saved, "R2010")); }, false, 0, false},
         {"changed again", [&] { draw_line(t, 20); }, false, 1, true},
         {"undone to the saved state", [&] { t->undo()->undo(); }, false, 0, false},
         {"redone", [&] { t->undo()->redo(); }, false, 1, true},

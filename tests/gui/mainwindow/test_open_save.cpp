@@ -312,7 +312,7 @@ TEST_F(OpenSave, ASourceInAReleaseThatCannotBeWrittenIsSavedAsDxf2010) {
     w->finish_reads();
     w->doc().dxf_version = "R14";  // as a reader reports an AC1014 file
     w->tab()->save_version.reset();
-    EXPECT_EQ(w->current_version(), "R2010");
+    EXPECT_EQ(w->current_version(*w->tab()), "R2010");
     draw_line(w->tab());
     answers.push_back("Nadpisz");
     w->save();
@@ -375,7 +375,7 @@ TEST_F(OpenSave, SaveAsStartsBesideTheSourceAndAnythingButAnOpenedDxfGoesThere) 
             w->new_file();
         }
         draw_line(w->tab());
-        EXPECT_EQ(w->save_as_start(), c.start);
+        EXPECT_EQ(w->save_as_start(*w->tab()), c.start);
         shown.clear();
         w->show_prompt("");
         if (c.asks) answers.push_back("Zapisz jako…");
@@ -392,7 +392,7 @@ TEST_F(OpenSave, SaveAsStartsBesideTheSourceAndAnythingButAnOpenedDxfGoesThere) 
     }
     // A tab with a save path starts Save As from it.
     w->tab()->save_path = dir() / "gdzie.dxf";
-    EXPECT_EQ(w->save_as_start(), dir() / "gdzie.dxf");
+    EXPECT_EQ(w->save_as_start(*w->tab()), dir() / "gdzie.dxf");
 }
 
 TEST_F(OpenSave, SaveAsMakesAWholeDxfTheTabsFileAndReportsAnythingElseAsExported) {

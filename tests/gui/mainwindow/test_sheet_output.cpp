@@ -180,7 +180,7 @@ TEST_F(SheetOutput, APageRangeTwoToThreeOfFiveSheetsPrintsTheSecondAndThird) {
     const auto pages = sheets_of({"A4", "A3", "A2", "A1", "A0"});
     const fs::path out = dir() / "zakres.pdf";
     answer_print(out, std::pair{2, 3});
-    w->print_dialog(sheets::SheetSettings{}, pages);
+    w->print_dialog(*w->tab(), sheets::SheetSettings{}, pages);
     ASSERT_TRUE(seen);
     EXPECT_EQ(seen->title, "Drukuj — 5 arkuszy");
     EXPECT_EQ(seen->min_page, 1);
@@ -203,7 +203,7 @@ TEST_F(SheetOutput, DisabledSheetsAreNotPrintedAndNoneLeftSaysSo) {
     st.fields["nazwa"] = "Wspornik";
     const fs::path out = dir() / "wlaczone.pdf";
     answer_print(out);
-    w->print_dialog(st, pages);
+    w->print_dialog(*w->tab(), st, pages);
     ASSERT_TRUE(seen);
     EXPECT_EQ(seen->title, "Drukuj — 2 arkusze");
     EXPECT_EQ(seen->doc_name, "Wspornik");
@@ -211,7 +211,7 @@ TEST_F(SheetOutput, DisabledSheetsAreNotPrintedAndNoneLeftSaysSo) {
 
     for (auto& pg : pages) pg.enabled = false;
     dialogs = 0;
-    w->print_dialog(st, pages);
+    w->print_dialog(*w->tab(), st, pages);
     EXPECT_EQ(dialogs, 0);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].title, "Drukuj");
@@ -223,7 +223,7 @@ TEST_F(SheetOutput, APdfFilePrinterNeverAsksAndAnA4PrinterAsksBeforeShrinkingA3)
     // Output to a file: the system's paper list is empty, any format goes.
     const fs::path file = dir() / "plik.pdf";
     answer_print(file);
-    w->print_dialog(sheets::SheetSettings{}, pages);
+    w->print_dialog(*w->tab(), sheets::SheetSettings{}, pages);
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(page_formats(file), std::vector<std::string>{"A3"});
     EXPECT_TRUE(w->prompt_line().text().startsWith("Wysłano do druku: 1 arkusz → plik PDF"));
@@ -233,7 +233,7 @@ TEST_F(SheetOutput, APdfFilePrinterNeverAsksAndAnA4PrinterAsksBeforeShrinkingA3)
     const fs::path refused = dir() / "odmowa.pdf";
     answer_print(refused);
     answers = {"Anuluj"};
-    w->print_dialog(sheets::SheetSettings{}, pages);
+    w->print_dialog(*w->tab(), sheets::SheetSettings{}, pages);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].title, "Arkusz większy niż papier");
     EXPECT_TRUE(shown[0].informative.contains("(do 71%)"));
@@ -245,7 +245,7 @@ TEST_F(SheetOutput, APdfFilePrinterNeverAsksAndAnA4PrinterAsksBeforeShrinkingA3)
     const fs::path fitted = dir() / "dopasowane.pdf";
     answer_print(fitted);
     answers = {"Dopasuj do A4"};
-    w->print_dialog(sheets::SheetSettings{}, pages);
+    w->print_dialog(*w->tab(), sheets::SheetSettings{}, pages);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(page_formats(fitted), std::vector<std::string>{"A4"});
     EXPECT_TRUE(qpdf_ok(fitted));
@@ -260,7 +260,7 @@ TEST_F(SheetOutput, APdfFilePrinterNeverAsksAndAnA4PrinterAsksBeforeShrinkingA3)
 TEST_F(SheetOutput, AStoredPrinterThatIsNoLongerInstalledIsNotPreselected) {
     w->settings().setValue("print/printer", "Drukarka, której już nie ma");
     answer_print(std::nullopt);
-    w->print_dialog(sheets::SheetSettings{}, sheets_of({"A4"}));
+    w->print_dialog(*w->tab(), sheets::SheetSettings{}, sheets_of({"A4"}));
     ASSERT_TRUE(seen);
     EXPECT_NE(seen->printer_name, "Drukarka, której już nie ma");
     // Cancelled: nothing printed, the stored name kept.
@@ -272,7 +272,7 @@ TEST_F(SheetOutput, APrinterThatCannotStartIsReportedAsAPrintingFailure) {
     // A file in a folder that does not exist: the printer cannot begin.
     answer_print(dir() / "brak" / "folderu" / "x.pdf");
     const QString before = w->prompt_line().text();
-    w->print_dialog(sheets::SheetSettings{}, sheets_of({"A4"}));
+    w->print_dialog(*w->tab(), sheets::SheetSettings{}, sheets_of({"A4"}));
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].title, "Błąd druku");
     EXPECT_TRUE(shown[0].text.startsWith("Nie udało się wydrukować:\n")) << shown[0].text.toStdString();
