@@ -297,6 +297,32 @@ TEST(WindowFilesProbe, AScalePickedInTheStatusBarIsCopiedAndComesBackAfterACrash
     EXPECT_EQ(r[3]["doc"]["dimscale_auto"], false);
 }
 
+// A drawing whose name is as long as the file system takes (255 bytes) is
+// saved in place with Ctrl+S: its temporary file and its .bak copy fit
+// beside it, and nothing else is left there.
+TEST(WindowFilesProbe, ADrawingWithTheLongestNameIsSavedInPlace) {
+    std::string letters;
+    for (int i = 0; i < 123; ++i) letters += "ż";
+    for (const std::string& stem : {letters, "abcde" + letters}) {
+        const std::string name = stem + ".dxf";
+        SCOPED_TRACE(name.size());
+        vm::test::TempFolder tmp;
+        const fs::path file = tmp.path() / name;
+        fs::copy_file(fs::path(vm::test::source_dir()) / "examples" / "plate.dxf", file);
+        const std::string before = vm::test::read_all(file);
+        const auto r =
+            vm::test::ui_records("window", file.string(), std::string(DRAW_LINE) + "answer Nadpisz\ncmd ZAPISZ\n");
+        ASSERT_EQ(r.size(), 7u);
+        EXPECT_EQ(r[6]["prompt"], "Zapisano: " + file.string() + "  (DXF 2000) · poprzednia wersja: " + stem + ".bak")
+            << r[6].dump();
+        EXPECT_EQ(titles(r[6]), std::vector<std::string>{name});
+        EXPECT_EQ(r[6]["undo"]["clean"], true);
+        EXPECT_EQ(vm::test::names_in(tmp.path()), (std::vector<std::string>{stem + ".bak", name}));
+        EXPECT_TRUE(vm::test::read_all(tmp.path() / (stem + ".bak")) == before);
+        EXPECT_EQ(ezdxf_version_and_count(file), "AC1015 13\n");
+    }
+}
+
 TEST(WindowFilesProbe, AnUntickedCopyComesBackAndAStaleLockFileGoes) {
     vm::test::TempFolder tmp;
     const fs::path run = tmp.path() / "run";
