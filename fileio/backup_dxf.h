@@ -45,8 +45,20 @@ std::vector<std::string> safe_export(const Document& doc, const std::string& pat
                                      const std::optional<ExpectedTarget>& expect = std::nullopt);
 
 // One tab's autosave copy: the whole drawing as DXF AUTOSAVE_VERSION to
-// base_path + ".dxf", then its description (write_description); the DXF
-// path. Failures reach the caller.
+// base_path + ".dxf", then its description (write_description) with meta's
+// keys and the drawing's settings that a DXF read as a file from elsewhere
+// would not give back as they were: "dimscale" and "dimscale_auto". The
+// DXF path. Failures reach the caller.
 std::filesystem::path write_autosave(std::string_view session, int key, const Document& doc, const Entry& meta);
+
+// Gives a drawing read from an autosave copy the settings its description
+// recorded: the dimension scale and whether it is automatic, as the tab had
+// them, whether or not the drawing has dimensions (the reader takes
+// $DIMSCALE only from a drawing with dimensions and makes it a picked
+// one). The dimension style and its precision come back with the DXF
+// itself. A description without them (written before they were recorded,
+// or damaged) or with values no drawing has leaves the drawing as read;
+// whether they were taken.
+bool restore_settings(const Entry& entry, Document& doc);
 
 }  // namespace vm::backup

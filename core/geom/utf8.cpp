@@ -33,6 +33,14 @@ std::string_view prefix(std::string_view s, std::size_t n) {
     return s.substr(0, i);
 }
 
+std::string_view head_bytes(std::string_view s, std::size_t bytes) {
+    if (s.size() <= bytes) return s;
+    std::size_t n = bytes;
+    // Continuation bytes are 10xxxxxx.
+    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+    return s.substr(0, n);
+}
+
 void drop_last(std::string& s) {
     std::size_t i = s.size();
     while (i > 0) {

@@ -14,6 +14,10 @@ std::size_t length(std::string_view s);
 // The first n code points.
 std::string_view prefix(std::string_view s, std::size_t n);
 
+// The longest start of s of at most `bytes` bytes that cuts no character
+// in two: a cut inside a multi-byte sequence moves back to its lead byte.
+std::string_view head_bytes(std::string_view s, std::size_t bytes);
+
 // Removes the last code point (the whole of a multi-byte one), as Backspace
 // does in a field being typed.
 void drop_last(std::string& s);

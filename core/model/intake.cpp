@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/geom/utf8.h"
 #include "core/model/dimension.h"
 #include "core/model/hatch.h"
 
@@ -18,13 +19,7 @@ bool cut_field(std::string& s) {
 
 }  // namespace
 
-std::string_view cut(std::string_view text) {
-    if (text.size() <= MAX_TEXT_BYTES) return text;
-    std::size_t n = MAX_TEXT_BYTES;
-    // Back to the start of a character: continuation bytes are 10xxxxxx.
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-    return text.substr(0, n);
-}
+std::string_view cut(std::string_view text) { return utf8::head_bytes(text, MAX_TEXT_BYTES); }
 
 std::uint64_t vertices_of(const Entity& e) {
     switch (e.kind()) {

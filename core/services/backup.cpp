@@ -459,13 +459,10 @@ void remove_session(std::string_view session, bool keep_lock) {
     const std::string temp_prefix = "~" + prefix;
     for (const std::string& name : folder_names(dir)) {
         if (name.compare(0, prefix.size(), prefix) == 0) remove_quietly(dir / path_utf8::fs_path(name));
-        // A temporary file "~<id>_<key>.dxf.<pid>.tmp" of a killed save: the
-        // target's name gives the sweep of its unheld temporaries.
-        if (name.compare(0, temp_prefix.size(), temp_prefix) == 0 && name.ends_with(".tmp")) {
-            const std::size_t dot = name.rfind('.', name.size() - 5);
-            if (dot != std::string::npos && dot > 1)
-                remove_stale_temps(dir / path_utf8::fs_path(name.substr(1, dot - 1)));
-        }
+        // A temporary file "~<id>_<key>.dxf.<pid>.tmp" of a killed save,
+        // unless a save still holds it.
+        if (name.compare(0, temp_prefix.size(), temp_prefix) == 0 && temp_pid(name))
+            remove_unheld_temp(dir / path_utf8::fs_path(name));
     }
     if (!keep_lock) remove_quietly(dir / path_utf8::fs_path(std::string(session) + ".lock"));
 }
@@ -555,7 +552,7 @@ std::vector<std::pair<std::string, bool>> strays() {
     for (const std::string& name : folder_names(dir)) {
         if (name.ends_with(".lock")) {
             add(name.substr(0, name.size() - 5), true);
-        } else if (name.starts_with("~") && name.ends_with(".tmp")) {
+        } else if (temp_pid(name)) {
             // "~<id>_<key>.dxf.<pid>.tmp": the temporary file of a copy.
             const std::size_t cut = name.find('_', 17);
             if (cut != std::string::npos) add(name.substr(1, cut - 1), false);

@@ -16,7 +16,9 @@
 //       for (const auto& piece : pieces) s.write(piece);
 //   });
 //
-// The temporary file is "~" + the target's name + "." + process id + ".tmp".
+// The temporary file is "~" + the target's name + "." + process id + ".tmp",
+// the name cut short where that would pass what a file system takes
+// (temp_name).
 // The writing process holds an operating-system lock on it; a temporary file
 // of the same target that nobody holds was left by a killed save and is
 // removed by the next save of that target. A read-only target is refused
@@ -179,11 +181,28 @@ struct SaveResult {
     bool direct = false;  // written straight to the target (direct_when_refused)
 };
 
-// The temporary file of a target: its folder, "~", its name, ".", the
-// process id and ".tmp".
+// The longest file name the file systems take, in bytes of UTF-8 (NTFS
+// counts 255 UTF-16 units, never more than the bytes).
+inline constexpr std::size_t MAX_NAME_BYTES = 255;
+
+// The name of a target's temporary file in the process of an id (decimal
+// digits): "~", the target's name, ".", the id and ".tmp". Where that would
+// pass MAX_NAME_BYTES (a name the file system still takes, the temporary
+// one not), the target's name keeps only the start that fits, cut at a
+// character's end, followed by "." and a number worked out from the whole
+// name, so that long names beginning alike get temporary names of their
+// own.
+std::string temp_name(std::string_view target_name, std::string_view pid);
+// Whether a file name is the temporary name of the target for the process
+// id it ends in: one of that target's saves, the file of a killed one
+// unless a save holds it. Any other name, however alike, is not.
+bool is_temp_name_of(std::string_view name, std::string_view target_name);
+
+// The temporary file of a target: its folder and temp_name of its name and
+// this process's id.
 std::filesystem::path temp_path(const std::filesystem::path& target);
 
-// Removes the temporary files of a target ("~NAME.<pid>.tmp") that no save
+// Removes the temporary files of a target (is_temp_name_of) that no save
 // holds: those a killed save left. Every save does it first; the removal of
 // an autosave copy does it too.
 void remove_stale_temps(const std::filesystem::path& target);

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/services/backup.h"
 
@@ -80,5 +81,13 @@ std::string session_id_at(long long seconds);
 // Streams a file's bytes into a sink; throws filesystem_error when it
 // cannot be read.
 void copy_file_into(const std::filesystem::path& from, Sink& sink);
+
+// The process id a temporary file's name ends in ("~….<digits>.tmp", the
+// form of temp_name); none for any other name.
+std::optional<std::string_view> temp_pid(std::string_view name);
+
+// Deletes a temporary file unless a save holds it (one a killed save left);
+// errors are ignored.
+void remove_unheld_temp(const std::filesystem::path& p);
 
 }  // namespace vm::backup

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "core/geom/num.h"
+#include "core/geom/utf8.h"
 #include "core/services/backup_keep.h"
 #include "core/services/path_utf8.h"
 
@@ -178,21 +179,8 @@ bool has_size(Fd f, std::uint64_t n, int& err) {
     if (!::GetFileSizeEx(f, &size)) return err = last_error(), false;
     return static_cast<std::uint64_t>(size.QuadPart) == n;
 }
-void remove_stale(const fs::path& target) {
-    std::error_code ec;
-    const std::string prefix = "~" + path_utf8::utf8_path(target.filename()) + ".";
-    for (fs::directory_iterator it(target.parent_path().empty() ? fs::path(".") : target.parent_path(), ec), end;
-         !ec && it != end; it.increment(ec)) {
-        const std::string name = path_utf8::utf8_path(it->path().filename());
-        if (name.size() <= prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0 ||
-            !name.ends_with(".tmp"))
-            continue;
-        const std::string_view pid(name.data() + prefix.size(), name.size() - prefix.size() - 4);
-        if (!std::all_of(pid.begin(), pid.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
-        // A temporary file still being written is open and cannot be deleted.
-        ::DeleteFileW(it->path().c_str());
-    }
-}
+// A temporary file still being written is open and cannot be deleted.
+void remove_unheld(const fs::path& p) { ::DeleteFileW(p.c_str()); }
 struct OldFile {
     bool exists = false;
     bool regular = false;
@@ -283,26 +271,15 @@ bool has_size(Fd f, std::uint64_t n, int& err) {
 // A temporary file is locked by the process writing it; one that can be
 // locked was left by a save that died, and is removed when the path still
 // names the file that was locked.
-void remove_stale(const fs::path& target) {
-    std::error_code ec;
-    const std::string prefix = "~" + path_utf8::utf8_path(target.filename()) + ".";
-    const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = path_utf8::utf8_path(it->path().filename());
-        if (name.size() <= prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0 ||
-            !name.ends_with(".tmp"))
-            continue;
-        const std::string_view pid(name.data() + prefix.size(), name.size() - prefix.size() - 4);
-        if (!std::all_of(pid.begin(), pid.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
-        const int fd = ::open(it->path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-        if (fd < 0) continue;
-        struct stat held{};
-        struct stat now{};
-        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            ::lstat(it->path().c_str(), &now) == 0 && now.st_ino == held.st_ino && now.st_dev == held.st_dev)
-            ::unlink(it->path().c_str());
-        ::close(fd);
-    }
+void remove_unheld(const fs::path& p) {
+    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return;
+    struct stat held {};
+    struct stat now {};
+    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::lstat(p.c_str(), &now) == 0 && now.st_ino == held.st_ino && now.st_dev == held.st_dev)
+        ::unlink(p.c_str());
+    ::close(fd);
 }
 struct OldFile {
     bool exists = false;
@@ -358,6 +335,24 @@ Fd open_locked(const fs::path& p, int& err) {
 }
 std::string pid_text() { return num::int_text(static_cast<long long>(::getpid())); }
 #endif
+
+constexpr std::string_view TEMP_EXT = ".tmp";
+
+// FNV-1a of a name's bytes: the same number for the same name in every
+// process and build, which the temporary names of killed saves rely on.
+std::uint64_t name_hash(std::string_view s) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (char c : s) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    return h;
+}
+
+void remove_stale(const fs::path& target) {
+    const std::string target_name = path_utf8::utf8_path(target.filename());
+    const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+        if (is_temp_name_of(path_utf8::utf8_path(it->path().filename()), target_name)) remove_unheld(it->path());
+}
 
 // The file a symbolic link names (links of links followed), so that the
 // new content lands where the link points and the link itself stays.
@@ -505,11 +500,37 @@ bool SaveError::held_elsewhere() const {
 #endif
 }
 
+std::optional<std::string_view> temp_pid(std::string_view name) {
+    if (!name.starts_with('~') || !name.ends_with(TEMP_EXT)) return std::nullopt;
+    name.remove_suffix(TEMP_EXT.size());
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot + 1 == name.size()) return std::nullopt;
+    const std::string_view pid = name.substr(dot + 1);
+    if (!std::all_of(pid.begin(), pid.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
+    return pid;
+}
+
+void remove_unheld_temp(const fs::path& p) { remove_unheld(p); }
+
+std::string temp_name(std::string_view target_name, std::string_view pid) {
+    const std::string tail = "." + std::string(pid) + std::string(TEMP_EXT);
+    if (1 + target_name.size() + tail.size() <= MAX_NAME_BYTES) return "~" + std::string(target_name) + tail;
+    // The number after the cut tells long names with the same start apart.
+    const std::string tag = "." + num::int_text(static_cast<long long>(name_hash(target_name) >> 1));
+    const std::size_t fixed = 1 + tag.size() + tail.size();
+    const std::size_t room = MAX_NAME_BYTES > fixed ? MAX_NAME_BYTES - fixed : 0;
+    return "~" + std::string(utf8::head_bytes(target_name, room)) + tag + tail;
+}
+
+bool is_temp_name_of(std::string_view name, std::string_view target_name) {
+    const std::optional<std::string_view> pid = temp_pid(name);
+    return pid && temp_name(target_name, *pid) == name;
+}
+
 void remove_stale_temps(const fs::path& target) { remove_stale(target); }
 
 fs::path temp_path(const fs::path& target) {
-    return target.parent_path() /
-           path_utf8::fs_path("~" + path_utf8::utf8_path(target.filename()) + "." + pid_text() + ".tmp");
+    return target.parent_path() / path_utf8::fs_path(temp_name(path_utf8::utf8_path(target.filename()), pid_text()));
 }
 
 SaveResult safe_write(const fs::path& target, const Producer& produce, const SaveOptions& options) {

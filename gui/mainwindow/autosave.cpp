@@ -405,6 +405,8 @@ bool MainWindow::restore_autosave(const Json& entry) {
         t->image_path = path_utf8::fs_path(image);
     else
         t->image_path.reset();
+    // The tab's scale as it was, not as a file from elsewhere would give it.
+    backup::restore_settings(entry, nd);
     t->doc().replace_contents(nd);
     // Unsaved: no state of the history is the saved one.
     t->undo()->resetClean();

@@ -280,21 +280,79 @@ TEST(WindowFilesProbe, AfterACrashTheNextStartRestoresTheDrawingAndLaterKeepsItF
 
 // A dimension scale picked in the status bar is no undo step, but a change
 // of the drawing all the same: the autosave copies it, and the copy
-// restored after a crash has it.
+// restored after a crash has it. The restore gives the tab back as it was,
+// which reading the copy as a file from elsewhere would not: its scale and
+// whether it was picked or automatic, with or without dimensions in the
+// drawing, and the precision.
 TEST(WindowFilesProbe, AScalePickedInTheStatusBarIsCopiedAndComesBackAfterACrash) {
-    vm::test::TempFolder tmp;
-    const fs::path plate = tmp.path() / "plate.dxf";
-    fs::copy_file(fs::path(vm::test::source_dir()) / "examples" / "plate.dxf", plate);
-    const fs::path run = tmp.path() / "run";
-    const auto first = crashed_run(plate.string(), "ui choose status/#cb_scale 1:20\n", run, {12}).records;
-    ASSERT_GE(first.size(), 2u);
-    EXPECT_EQ(titles(first[1]), std::vector<std::string>{"plate.dxf *"});
-    const auto r = vm::test::ui_records("window", "none", "idle\nui click \"dialog/Przywróć zaznaczone\"\ndoc\n",
-                                        "--data " + run.string());
-    ASSERT_EQ(r.size(), 4u);
-    EXPECT_EQ(titles(r[3]), std::vector<std::string>{"plate.dxf *"});
-    EXPECT_EQ(r[3]["doc"]["dimscale"], 20.0);
-    EXPECT_EQ(r[3]["doc"]["dimscale_auto"], false);
+    struct Case {
+        const char* what;
+        std::string in;  // the file opened, in the temporary folder
+        std::string script;
+        int objects;  // in the copy
+        double dimscale;
+        bool automatic;
+        int decimals;
+    };
+    const std::vector<Case> cases{
+        {"picked, with dimensions", "plate.dxf", "ui choose status/#cb_scale 1:20\n", 12, 20.0, false, 2},
+        {"picked with the precision, 3000 objects without dimensions", "m3k.dxf",
+         "ui choose status/#cb_scale 1:10\nui choose status/#cb_dec 0,001\n" + std::string(DRAW_LINE), 3001, 10.0,
+         false, 3},
+        {"automatic, with dimensions", "plate.dxf", DRAW_LINE, 13, 2.0, true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vm::test::TempFolder tmp;
+        const fs::path in = tmp.path() / c.in;
+        if (c.in == "plate.dxf")
+            fs::copy_file(fs::path(vm::test::source_dir()) / "examples" / "plate.dxf", in);
+        else
+            vm::test::write_file(in, lines_dxf(3000, false));
+        const fs::path run = tmp.path() / "run";
+        const auto first = crashed_run(in.string(), c.script + "doc\n", run, {c.objects}).records;
+        ASSERT_GE(first.size(), 2u);
+        const json& before = first[first.size() - 2]["doc"];
+        EXPECT_EQ(titles(first.back()), std::vector<std::string>{c.in + " *"});
+        EXPECT_EQ(before["dimscale"], c.dimscale);
+        EXPECT_EQ(before["dimscale_auto"], c.automatic);
+        const auto r = vm::test::ui_records("window", "none", "idle\nui click \"dialog/Przywróć zaznaczone\"\ndoc\n",
+                                            "--data " + run.string());
+        ASSERT_EQ(r.size(), 4u);
+        EXPECT_EQ(titles(r[3]), std::vector<std::string>{c.in + " *"});
+        const json& after = r[3]["doc"];
+        EXPECT_EQ(after["dimscale"], c.dimscale);
+        EXPECT_EQ(after["dimscale_auto"], c.automatic);
+        EXPECT_EQ(after["dim_style"], before["dim_style"]);
+        EXPECT_EQ(after["dim_style"]["decimals"], c.decimals);
+        EXPECT_EQ(after["dim_layer"], before["dim_layer"]);
+    }
+}
+
+// A drawing whose name is as long as the file system takes (255 bytes) is
+// saved in place with Ctrl+S: its temporary file and its .bak copy fit
+// beside it, and nothing else is left there.
+TEST(WindowFilesProbe, ADrawingWithTheLongestNameIsSavedInPlace) {
+    std::string letters;
+    for (int i = 0; i < 123; ++i) letters += "ż";
+    for (const std::string& stem : {letters, "abcde" + letters}) {
+        const std::string name = stem + ".dxf";
+        SCOPED_TRACE(name.size());
+        vm::test::TempFolder tmp;
+        const fs::path file = tmp.path() / name;
+        fs::copy_file(fs::path(vm::test::source_dir()) / "examples" / "plate.dxf", file);
+        const std::string before = vm::test::read_all(file);
+        const auto r =
+            vm::test::ui_records("window", file.string(), std::string(DRAW_LINE) + "answer Nadpisz\ncmd ZAPISZ\n");
+        ASSERT_EQ(r.size(), 7u);
+        EXPECT_EQ(r[6]["prompt"], "Zapisano: " + file.string() + "  (DXF 2000) · poprzednia wersja: " + stem + ".bak")
+            << r[6].dump();
+        EXPECT_EQ(titles(r[6]), std::vector<std::string>{name});
+        EXPECT_EQ(r[6]["undo"]["clean"], true);
+        EXPECT_EQ(vm::test::names_in(tmp.path()), (std::vector<std::string>{stem + ".bak", name}));
+        EXPECT_TRUE(vm::test::read_all(tmp.path() / (stem + ".bak")) == before);
+        EXPECT_EQ(ezdxf_version_and_count(file), "AC1015 13\n");
+    }
 }
 
 TEST(WindowFilesProbe, AnUntickedCopyComesBackAndAStaleLockFileGoes) {

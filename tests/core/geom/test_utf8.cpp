@@ -51,6 +51,25 @@ TEST(Utf8, LengthPrefixAndLinesCountCodePoints) {
     EXPECT_EQ(utf8::lines("a\n"), (std::vector<std::string_view>{"a", ""}));
 }
 
+// A start that fits a number of bytes never ends inside a character.
+TEST(Utf8, HeadBytesCutsAtACharactersEnd) {
+    struct Case {
+        std::string s;
+        std::size_t bytes;
+        std::string head;
+    } cases[] = {
+        {"łąka", 10, "łąka"},  // short enough: whole
+        {"łąka", 6, "łąka"},   // exactly its size
+        {"łąka", 4, "łą"},     // at a character's end
+        {"łąka", 3, "ł"},      // inside "ą": back to its start
+        {"ab😀", 5, "ab"},      // inside a four-byte character
+        {"ab😀", 6, "ab😀"},     // at its end
+        {"😀", 3, ""},          // nothing fits
+        {"abc", 0, ""},        // nothing asked
+    };
+    for (const auto& c : cases) EXPECT_EQ(utf8::head_bytes(c.s, c.bytes), c.head) << c.s << " " << c.bytes;
+}
+
 TEST(Utf8, PrintableTextIsValidUtf8OnOneLine) {
     const std::pair<std::string, std::string> cases[] = {
         {"LINE", "LINE"},

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/geom/utf8.h"
 #include "core/services/backup.h"
 #include "support/data_folder.h"
 #include "support/files.h"
@@ -437,6 +439,118 @@ TEST(SafeWrite, StaleTemporaryFilesAreRemoved) {
     ::close(fd);
     EXPECT_EQ(names_in(tmp.path()),
               (std::vector<std::string>{"x.dxf", "~x.dxf.424242.tmp", "~x.dxf.abc.tmp", "~y.dxf.999999.tmp"}));
+}
+
+std::string repeated(std::string_view piece, std::size_t n) {
+    std::string s;
+    for (std::size_t i = 0; i < n; ++i) s += piece;
+    return s;
+}
+
+// The temporary name fits what a file system takes whatever the target's
+// name: whole while it fits, else cut short at a character's end and only as
+// far as needed, and always one that is recognised as that target's and
+// not as another's.
+TEST(SafeWrite, TemporaryNamesFitTheLimitOfAFileName) {
+    struct Case {
+        const char* what;
+        std::string name;
+        bool whole;  // with the process id "4194304"
+    };
+    const std::string at_limit = repeated("x", backup::MAX_NAME_BYTES - std::string("~.4194304.tmp").size());
+    const std::vector<Case> cases{
+        {"short", "rysunek ąę.dxf", true},
+        {"exactly at the limit", at_limit, true},
+        {"a byte past it", at_limit + "y", false},
+        {"123 two-byte letters", repeated("ż", 123) + ".dxf", false},
+        {"255 bytes of two-byte letters", "a" + repeated("ż", 125) + ".dxf", false},
+        {"255 bytes of four-byte characters", "ab" + repeated("😀", 62) + "c.dxf", false},
+        {"255 bytes, one long letter at the cut", repeated("x", 221) + "😀" + repeated("x", 30), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_LE(c.name.size(), backup::MAX_NAME_BYTES);
+        for (const std::string& pid : {std::string("1"), std::string("4194304"), std::string("4294967295")}) {
+            SCOPED_TRACE(pid);
+            const std::string t = backup::temp_name(c.name, pid);
+            const std::string whole = "~" + c.name + "." + pid + ".tmp";
+            EXPECT_LE(t.size(), backup::MAX_NAME_BYTES);
+            EXPECT_TRUE(utf8::is_valid(t)) << t;
+            EXPECT_TRUE(backup::is_temp_name_of(t, c.name)) << t;
+            if (whole.size() <= backup::MAX_NAME_BYTES) {
+                EXPECT_EQ(t, whole);
+                continue;
+            }
+            EXPECT_TRUE(t.ends_with("." + pid + ".tmp")) << t;
+            // The target's name kept up to the cut (no long name here has a
+            // dot before it), and cut no shorter than its next character needs.
+            const std::string_view head = std::string_view(t).substr(1, t.find('.') - 1);
+            EXPECT_TRUE(c.name.starts_with(head)) << t;
+            const std::string_view next = utf8::prefix(std::string_view(c.name).substr(head.size()), 1);
+            EXPECT_GT(t.size() + next.size(), backup::MAX_NAME_BYTES) << t;
+        }
+        if (c.whole) {
+            EXPECT_EQ(backup::temp_name(c.name, "4194304"), "~" + c.name + ".4194304.tmp");
+        }
+    }
+
+    // Two long names alike up to their last letters: their own names, and
+    // neither is taken for the other's.
+    const std::string a = "a" + repeated("ż", 125) + ".dxf", b = "a" + repeated("ż", 125) + ".dwg";
+    const std::string ta = backup::temp_name(a, "77"), tb = backup::temp_name(b, "77");
+    EXPECT_NE(ta, tb);
+    EXPECT_FALSE(backup::is_temp_name_of(ta, b));
+    EXPECT_FALSE(backup::is_temp_name_of(tb, a));
+
+    // Names that are no temporary file of the target.
+    const std::string shortened = backup::temp_name(a, "77");
+    const std::string cut = shortened.substr(0, shortened.find('.'));
+    for (const std::string& other :
+         {std::string("x.dxf"), std::string("~x.dxf.tmp"), std::string("~x.dxf..tmp"), std::string("~x.dxf.12a.tmp"),
+          std::string("~x.dxf.12.tmp.bak"), std::string("x.dxf.12.tmp"), std::string("~y.dxf.12.tmp")})
+        EXPECT_FALSE(backup::is_temp_name_of(other, "x.dxf")) << other;
+    EXPECT_TRUE(backup::is_temp_name_of("~x.dxf.12.tmp", "x.dxf"));
+    for (const std::string& other : {cut + ".77.tmp", cut + ".1.77.tmp", "~" + a + ".77.tmp", shortened + ".tmp"})
+        EXPECT_FALSE(backup::is_temp_name_of(other, a)) << other;
+}
+
+// A name the file system takes is saved in place, however long: the save's
+// temporary file fits beside it, and those of killed saves of that name,
+// shortened as well, go at the next save; the temporary files of another long
+// name beginning alike, and other names, stay.
+TEST(SafeWrite, ALongNameIsSavedInPlace) {
+    const test::TempFolder tmp;
+    for (const std::string& name :
+         {repeated("ż", 123) + ".dxf", "a" + repeated("ż", 125) + ".dxf", "ab" + repeated("😀", 62) + "c.dxf"}) {
+        SCOPED_TRACE(name);
+        const fs::path target = tmp.path() / name;
+        write_file(target, "OLD");
+        const std::string other = name.substr(0, name.size() - 4) + ".dwg";
+        const std::vector<std::string> left{backup::temp_name(name, "999999"), backup::temp_name(name, "1")};
+        const std::string others = backup::temp_name(other, "999999");
+        const std::string stranger = left[0].substr(0, left[0].find('.')) + ".tmp";
+        for (const std::string& n : left) write_file(tmp.path() / n, "left by a killed save");
+        write_file(tmp.path() / others, "another target's");
+        write_file(tmp.path() / stranger, "not ours");
+        std::vector<std::string> seen;
+        {
+            const ScopedHook h([&](Step s, std::uint64_t) {
+                if (s == Step::Replace) seen = names_in(tmp.path());
+                return 0;
+            });
+            backup::safe_write(target, std::string_view("NEW"));
+        }
+        EXPECT_EQ(read_all(target), "NEW");
+        // The save's own temporary file was there before the rename, the
+        // killed saves' ones were not.
+        const std::string own = backup::temp_path(target).filename().string();
+        EXPECT_NE(std::find(seen.begin(), seen.end(), own), seen.end());
+        for (const std::string& n : left) EXPECT_EQ(std::find(seen.begin(), seen.end(), n), seen.end()) << n;
+        std::vector<std::string> want{name, others, stranger};
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(names_in(tmp.path()), want);
+        for (const std::string& n : {name, others, stranger}) fs::remove(tmp.path() / n);
+    }
 }
 
 // A fixed temporary name (the small files): used, and gone afterwards.
