@@ -39,10 +39,7 @@ class StatusBarUser {
 public:
     StatusBarUser(Driven& d, const json& dump) : d_(d), dump_(dump) {}
 
-    void click(const std::string& name) const {
-        const Rect r = place(name);
-        d_.xdotool("mousemove " + std::to_string(r.x + r.w / 2) + " " + std::to_string(r.y + r.h / 2) + " click 1");
-    }
+    void click(const std::string& name) const { d_.click(dump_, control(name)); }
     // Opens the list `name` with a click and picks `entry` with a second
     // click, on its row once the open list shows.
     void pick(const std::string& name, const std::string& entry) const {

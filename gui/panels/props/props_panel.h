@@ -16,7 +16,9 @@
 // Every typed field is a value field (widgets/value_field.h): a click or Tab
 // into it selects its value, and after Enter it keeps the focus with its new
 // value selected, also through the rebuild that follows the step, so the
-// next value typed replaces it.
+// next value typed replaces it. A value left for another field (Tab, a
+// click) is taken as Enter takes it, and the field the user went to keeps
+// the focus through the rebuild.
 //
 // The code is split by concern: props_panel.cpp (the head: heading, field
 // rows, box, measurements), props_attrs.cpp (layer, colour, linetype),
