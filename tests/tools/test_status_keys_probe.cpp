@@ -150,6 +150,14 @@ TEST(StatusBarOnADisplay, KeysTypedAfterAPickGoToTheCommandLine) {
              u.type("50");
          },
          "50", 5.0, 2, ""},
+        {"the linetype picked with the keys",
+         [](const StatusBarUser& u) {
+             u.click("cb_lt");
+             ASSERT_TRUE(u.wait_open("cb_lt"));
+             u.keys("Down Return");
+             u.type("50");
+         },
+         "50", 2.0, 2, ""},
         {"a list closed without a pick",
          [](const StatusBarUser& u) {
              u.click("cb_dec");
