@@ -337,14 +337,14 @@ void SelectionBar::apply(std::string_view key) {
     if (!info) return;
     const std::optional<double> read = read_value(key, false);
     if (!read) {
-        field(key).selectAll();
+        refuse(key);
         return;
     }
     const double v = *read;
     // Positions and sizes stay within the drawing's range, as in a file.
     if ((key == "x" || key == "y" || key == "w" || key == "h") && !(std::fabs(v) <= MAX_DRAWING_MM)) {
         say(qstr(BEYOND_RANGE));
-        field(key).selectAll();
+        refuse(key);
         return;
     }
     const Pt center{info->x, info->y};
@@ -401,7 +401,7 @@ void SelectionBar::apply(std::string_view key) {
     // nothing pushed, the typed text kept for correction.
     if (!within_drawing(*edit)) {
         say(qstr(BEYOND_RANGE));
-        field(key).selectAll();
+        refuse(key);
         return;
     }
     const std::set<int> removed(edit->removes.begin(), edit->removes.end());
@@ -418,6 +418,16 @@ void SelectionBar::apply(std::string_view key) {
     }
     say(msg + qstr(UNDO_NOTE));
     refresh();
+}
+
+void SelectionBar::refuse(std::string_view key) {
+    // Entered, the typed text stays to be corrected; a field left for
+    // another one (its value taken as Enter takes it) shows the drawing's
+    // values again instead of a text the drawing does not hold.
+    if (field(key).hasFocus())
+        field(key).selectAll();
+    else
+        refresh();
 }
 
 // ---- overlay and slide -----------------------------------------------------

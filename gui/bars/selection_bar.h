@@ -57,8 +57,9 @@ public:
     // A value field (widgets::value_field: getting the focus selects all, by
     // Tab and by a click alike, so that a typed number replaces the value;
     // after Enter, and whenever the bar shows new values, a field keeping
-    // the focus has its whole text selected again): Enter applies its key,
-    // Esc puts every value back and gives the drawing the focus.
+    // the focus has its whole text selected again): Enter, or leaving it
+    // changed for another control, applies its key; Esc puts every value
+    // back and gives the drawing the focus.
     class Val : public QLineEdit {
     public:
         Val(std::string_view key, SelectionBar* bar);
@@ -143,6 +144,8 @@ private:
     void preview(std::string_view key);
     // The typed value of a field, or none; unless quiet the prompt says why.
     std::optional<double> read_value(std::string_view key, bool quiet);
+    // A typed value refused (the prompt has said why).
+    void refuse(std::string_view key);
     resize::Ents selected() const;
     void say(const QString& text) const;
     void slide_in();

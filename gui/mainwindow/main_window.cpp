@@ -140,6 +140,7 @@ MainWindow::MainWindow(std::optional<std::filesystem::path> path, QWidget* paren
     finish_menus();
     setup_status_bar();
     setup_status_bar_right();
+    join_status_keys();
     wire_parts_flow();
     start_update_check();  // the interface's last step
     // 9. Signal wiring of the window's own widgets.

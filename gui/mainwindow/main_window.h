@@ -750,6 +750,9 @@ private:
     void make_toolbars();
     // status_bar_right.cpp; the checker's start is the interface's last step.
     void setup_status_bar_right();
+    // status_keys.cpp: after a pick in the status bar the keyboard goes back
+    // to the drawing; both parts of the bar are built by then.
+    void join_status_keys();
     void join_update_option();
     void start_update_check();
     // Drafting controls (drafting.cpp, status_bar.cpp).

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <new>
 #include <stdexcept>
 #include <system_error>
 
@@ -116,7 +117,16 @@ constexpr Switch SWITCHES[] = {
              });
      },
      true},
-    {"props-memory", [](MainWindow*) { panels::testing::set_memory_fault(2); }},
+    {"props-memory",
+     [](MainWindow* w) {
+         // The page reads the selection, then finds no memory to show two
+         // objects or more.
+         w->props_panel().reader = [](Document& doc, const std::vector<int>& ids) {
+             std::vector<EntityPtr> sel = panels::read_selection(doc, ids);
+             if (sel.size() >= 2) throw std::bad_alloc();
+             return sel;
+         };
+     }},
     {"hold-save",
      [](MainWindow*) {
          const char* hold = std::getenv(SAVE_HOLD_ENV.data());

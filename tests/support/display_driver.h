@@ -84,6 +84,15 @@ public:
         xdotool("windowfocus --sync " + w);
         return w;
     }
+    // A user's click in the middle of `control` of the `dump` record of its
+    // place (the place's `screen` position, the control's `geom`).
+    void click(const nlohmann::json& dump, const nlohmann::json& control) const {
+        const nlohmann::json& at = dump["screen"];
+        const nlohmann::json& g = control["geom"];
+        const int x = at[0].get<int>() + g[0].get<int>() + g[2].get<int>() / 2;
+        const int y = at[1].get<int>() + g[1].get<int>() + g[3].get<int>() / 2;
+        xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+    }
     // Lets the driver's script go on past its `hold` of `name`.
     void go_on(const std::string& name) const { write_file(tmp_.path() / name, ""); }
     std::string gate(const std::string& name) const { return (tmp_.path() / name).string(); }

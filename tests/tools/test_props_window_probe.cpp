@@ -17,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/model/finite_entity.h"
 #include "support/data_folder.h"
 #include "support/paths.h"
 #include "support/pixels.h"
@@ -67,6 +68,13 @@ std::map<std::string, std::string> values(const json& rec) {
 json row(const json& rec, const std::string& label) {
     for (const json& f : rec["fields"])
         if (f.value("label", "") == label) return f;
+    return nullptr;
+}
+
+// A field by its name.
+json named(const json& rec, const std::string& name) {
+    for (const json& f : rec["fields"])
+        if (f.value("name", "") == name) return f;
     return nullptr;
 }
 
@@ -259,4 +267,126 @@ TEST(PropsWindowProbe, ASquareWithAHoleWeighsAndItsMaterialIsKept) {
     ASSERT_EQ(again.size(), 3u);
     EXPECT_EQ(after(again[2], "Materiał:"), "Aluminium (2,7 g/cm³)");
     EXPECT_EQ(after(again[2], "Masa:"), "0,054 kg");
+}
+
+// A value left for another field, with Tab or a click, is taken as Enter
+// takes it, one step each, and the field that got the focus keeps it
+// through the page's rebuild; a value refused on the way is said as Enter
+// says it and the field shows the drawing's value again; a field left
+// unchanged, or after Esc, takes nothing.
+TEST(PropsWindowProbe, AValueLeftForAnotherFieldIsTakenAsEnterTakesIt) {
+    struct Case {
+        std::string what;
+        bool page;  // the properties page of a circle Ø50 at (100; 60), else the bar of a line centred at (0; 0)
+        std::string script;
+        double x, y;  // the centre afterwards
+        int steps;
+        std::string prompt;  // "" where it does not matter
+        std::vector<std::pair<std::string, std::string>> shown;
+        std::string focus;  // the field that has the keyboard at the end; "#name" a control by its name
+    };
+    const std::string X = "props/Środek X";
+    const Case cases[] = {
+        {"the page: 110, Tab, 70, Enter",
+         true,
+         "ui click \"" + X + "\"\ntype 110\nkey Tab\ntype 70\nkey Enter\n",
+         110,
+         70,
+         2,
+         "",
+         {{"Środek X:", "110"}, {"Środek Y:", "70"}},
+         "Środek Y:"},
+        {"the page: 110 and a click into another field",
+         true,
+         "ui click \"" + X + "\"\ntype 110\nui click props/Promień\n",
+         110,
+         60,
+         1,
+         "",
+         {{"Środek X:", "110"}, {"Promień:", "25"}},
+         "Promień:"},
+        {"the page: the last field left with Tab for the material list",
+         true,
+         "ui click props/Średnica\ntype 60\nkey Tab\n",
+         100,
+         60,
+         1,
+         "",
+         {{"Promień:", "30"}},
+         "#props_material"},
+        {"the page: a value beyond the range left with Tab",
+         true,
+         "ui click \"" + X + "\"\ntype 3000000000\nkey Tab\n",
+         100,
+         60,
+         0,
+         std::string(vm::BEYOND_RANGE),
+         {{"Środek X:", "100"}},
+         "Środek Y:"},
+        {"the page: fields left unchanged or typed as they were",
+         true,
+         "ui click \"" + X + "\"\nkey Tab\ntype 60\nkey Tab\n",
+         100,
+         60,
+         0,
+         "",
+         {{"Środek Y:", "60"}},
+         "Promień:"},
+        {"the page: Esc puts the value back",
+         true,
+         "ui click \"" + X + "\"\ntype 110\nkey Esc\nkey Tab\n",
+         100,
+         60,
+         0,
+         "",
+         {{"Środek X:", "100"}},
+         ""},
+        {"the bar: 5, Tab, 20, Enter",
+         false,
+         "ui click selbar/@x\ntype 5\nkey Tab\ntype 20\nkey Enter\n",
+         5,
+         20,
+         2,
+         "",
+         {{"x", "5"}, {"y", "20"}},
+         "y"},
+        {"the bar: no number left with Tab",
+         false,
+         "ui click selbar/@x\ntype abc\nkey Tab\n",
+         0,
+         0,
+         0,
+         "Nieprawidłowa wartość: abc (Nieznana nazwa „abc”.)",
+         {{"x", "0"}},
+         "y"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string place = c.page ? "props" : "selbar";
+        const auto r = vm::test::ui_records(
+            "window",
+            c.page ? drawing("left_circle", {circle(100, 60, 25)}) : drawing("left_line", {line(-10, -5, 10, 5)}),
+            "select 1\nidle\n" + c.script + "idle\nstate " + place + "\ndoc\n");
+        ASSERT_GE(r.size(), 3u);
+        const json& fields = r[r.size() - 2];
+        const json& st = entity(r.back(), 1)["st"];
+        const double x = c.page ? st["center"]["__t"][0].get<double>()
+                                : (st["p1"]["__t"][0].get<double>() + st["p2"]["__t"][0].get<double>()) / 2;
+        const double y = c.page ? st["center"]["__t"][1].get<double>()
+                                : (st["p1"]["__t"][1].get<double>() + st["p2"]["__t"][1].get<double>()) / 2;
+        EXPECT_DOUBLE_EQ(x, c.x);
+        EXPECT_DOUBLE_EQ(y, c.y);
+        EXPECT_EQ(r.back()["undo"]["count"], c.steps);
+        if (!c.prompt.empty()) {
+            EXPECT_EQ(r.back()["prompt"], c.prompt);
+        }
+        // The page's fields by their captions, the bar's by their keys.
+        const auto field = [&](const std::string& key) { return c.page ? row(fields, key) : named(fields, key); };
+        for (const auto& [key, text] : c.shown) EXPECT_EQ(field(key).value("text", ""), text) << key;
+        if (c.focus.rfind('#', 0) == 0) {
+            EXPECT_EQ(r.back()["focus"].value("name", ""), c.focus.substr(1));
+        } else if (!c.focus.empty()) {
+            EXPECT_TRUE(field(c.focus).value("focus", false)) << r.back()["focus"];
+        }
+    }
 }

@@ -43,13 +43,14 @@ using namespace std::chrono_literals;
 
 std::string plate() { return (fs::path(vm::test::source_dir()) / "examples" / "plate.dxf").string(); }
 
-// A drawing of one circle Ø50 at (50, 50), id 1, as clipboard JSON in the
-// build folder under `name`; its path.
-std::string circle_50(const std::string& name) {
+// A drawing of one circle Ø50 at (x, y), by default (50, 50), id 1, as
+// clipboard JSON in the build folder under `name`; its path.
+std::string circle_50(const std::string& name, double x = 50, double y = 50) {
     const fs::path p = fs::path(vm::test::binary_dir()) / "test_ui_probe" / name;
     fs::create_directories(p.parent_path());
     std::ofstream(p) << R"({"format":"Vellomar-clip","version":1,"base":[0.0,0.0],"ents":[)"
-                        R"({"cls":"Circle","id":1,"st":{"center":{"__t":[50.0,50.0]},"radius":25.0}}]})";
+                        R"({"cls":"Circle","id":1,"st":{"center":{"__t":[)"
+                     << json(x).dump() << "," << json(y).dump() << R"(]},"radius":25.0}}]})";
     return p.string();
 }
 
@@ -94,13 +95,10 @@ TEST(TypingOnADisplay, AClickedSelectionBarFieldTakesTheTypedNumberWhole) {
     ASSERT_FALSE(field.is_null()) << before->dump();
     EXPECT_EQ(field["text"], "200");
     EXPECT_EQ(dump_control((*before)["dump"], "key", "h")["text"], "120");
-    const json& at = (*before)["dump"]["screen"];
-    const int x = at[0].get<int>() + field["geom"][0].get<int>() + field["geom"][2].get<int>() / 2;
-    const int y = at[1].get<int>() + field["geom"][1].get<int>() + field["geom"][3].get<int>() / 2;
 
     // The drawing holds the keyboard, as after Ctrl+A; one click into the field.
     ASSERT_FALSE(d.focus_window().empty()) << "the window on the screen";
-    d.xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+    d.click((*before)["dump"], field);
     d.xdotool("type --delay 50 150");
     d.go_on("kliknieto");
     const auto typed = d.record(5);
@@ -138,12 +136,9 @@ TEST(TypingOnADisplay, AClickedOptionsBarFieldTakesTheTypedNumberWhole) {
     const json field = dump_control((*before)["dump"], "key", "mod_val");
     ASSERT_FALSE(field.is_null()) << before->dump();
     EXPECT_EQ(field["text"], "10");
-    const json& at = (*before)["dump"]["screen"];
-    const int x = at[0].get<int>() + field["geom"][0].get<int>() + field["geom"][2].get<int>() / 2;
-    const int y = at[1].get<int>() + field["geom"][1].get<int>() + field["geom"][3].get<int>() / 2;
 
     ASSERT_FALSE(d.focus_window().empty()) << "the window on the screen";
-    d.xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+    d.click((*before)["dump"], field);
     d.xdotool("type --delay 50 5");
     d.go_on("kliknieto");
     const auto typed = d.record(5);
@@ -208,12 +203,9 @@ TEST(TypingOnADisplay, ASecondValueTypedAfterEnterReplacesTheFirst) {
         ASSERT_TRUE(before) << d.err();
         const json field = find(*before);
         ASSERT_FALSE(field.is_null()) << before->dump();
-        const json& at = (*before)["dump"]["screen"];
-        const int x = at[0].get<int>() + field["geom"][0].get<int>() + field["geom"][2].get<int>() / 2;
-        const int y = at[1].get<int>() + field["geom"][1].get<int>() + field["geom"][3].get<int>() / 2;
 
         ASSERT_FALSE(d.focus_window().empty()) << "the window on the screen";
-        d.xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+        d.click((*before)["dump"], field);
         d.xdotool("type --delay 50 " + c.first);
         d.xdotool("key Return");
         d.xdotool("type --delay 50 " + c.second);
@@ -237,6 +229,58 @@ TEST(TypingOnADisplay, ASecondValueTypedAfterEnterReplacesTheFirst) {
             EXPECT_EQ(dump_control((*applied)["dump"], "key", "h")["text"], "96");
         }
         EXPECT_EQ((*applied)["undo"]["count"], c.steps);
+        EXPECT_EQ(d.process().wait_for(30s), std::optional<int>(0)) << d.err();
+    }
+}
+
+// A value left with a real Tab on a real display is taken as Enter takes
+// it: on the properties page of a circle Ø50 at (100; 60) "Środek X" 110,
+// Tab, "Środek Y" 70, Enter puts it at (110; 70) in two steps, and the
+// page's rebuild after the first leaves the keyboard in "Środek Y"; in the
+// selection bar of the plate (200 × 120, centred at (100; 60)) "Pozycja X"
+// 5, Tab, "Pozycja Y" 20, Enter moves it to (5; 20).
+TEST(TypingOnADisplay, AValueLeftWithTabIsTakenAsEnterTakesIt) {
+    VM_REQUIRE_XVFB();
+    struct Case {
+        std::string name, drawing, select, place, first, second;
+        std::string first_field, second_field;  // the page's by caption, the bar's by key
+    };
+    const Case cases[] = {
+        {"properties page", circle_50("typing_tab.json", 100, 60), "select 1", "props", "110", "70",
+         "Środek X:", "Środek Y:"},
+        {"selection bar", plate(), "action a_all", "selbar", "5", "20", "x", "y"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Driven d;
+        std::string error;
+        ASSERT_TRUE(d.start(
+            {"window", c.drawing, "--size", "1366x768"},
+            c.select + "\nidle\ndump " + c.place + "\nhold " + d.gate("wpisano") + "\nidle\ndump " + c.place + "\n",
+            &error))
+            << error;
+        const auto find = [&c](const json& rec, const std::string& field) {
+            return c.place == "props" ? dump_control(rec["dump"], "label", field)
+                                      : dump_control(rec["dump"], "key", field);
+        };
+        const auto before = d.record(3);
+        ASSERT_TRUE(before) << d.err();
+        const json field = find(*before, c.first_field);
+        ASSERT_FALSE(field.is_null()) << before->dump();
+
+        ASSERT_FALSE(d.focus_window().empty()) << "the window on the screen";
+        d.click((*before)["dump"], field);
+        d.xdotool("type --delay 50 " + c.first);
+        d.xdotool("key Tab");
+        d.xdotool("type --delay 50 " + c.second);
+        d.xdotool("key Return");
+        d.go_on("wpisano");
+        const auto after = d.record(6);
+        ASSERT_TRUE(after) << d.err();
+        EXPECT_EQ(find(*after, c.first_field)["text"], c.first) << "the value left with Tab stays";
+        EXPECT_EQ(find(*after, c.second_field)["text"], c.second);
+        EXPECT_TRUE(find(*after, c.second_field)["focus"].get<bool>()) << (*after)["focus"].dump();
+        EXPECT_EQ((*after)["undo"]["count"], 2);
         EXPECT_EQ(d.process().wait_for(30s), std::optional<int>(0)) << d.err();
     }
 }

@@ -153,8 +153,11 @@ QLineEdit* SetContext::field(int width, const QString& tip, const QString& place
     // replaces it ("10", click, "5" is 5, never 105). A field Enter leaves
     // the focus in (nothing sent: a vector without a selection, a text that
     // is no number) has its text selected again. The sets' Enter handlers
-    // never set the field's own text, so their order does not matter.
-    widgets::value_field(*f);
+    // never set the field's own text, so their order does not matter. Enter
+    // sends a request (a vector, a size, a value to the tool): a field left
+    // keeps its text for the request to come, and the sets that take a
+    // value left say so themselves.
+    widgets::value_field(*f, {}, widgets::Leaving::KeepsText);
     add(f);
     return f;
 }

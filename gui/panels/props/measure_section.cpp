@@ -244,6 +244,8 @@ void MeasureSection::add_mass_rows() {
     const Qt::Alignment cap = Qt::AlignRight | Qt::AlignVCenter;
 
     material_ = new QComboBox;
+    // Named, so that the page's rebuild gives it back the focus it had.
+    material_->setObjectName("props_material");
     wheel_->install_on(material_);
     const auto s = widgets::open_settings();
     const QString chosen = s->value(MATERIAL_KEY).toString();

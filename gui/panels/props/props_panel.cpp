@@ -80,11 +80,13 @@ std::string type_counts(const std::vector<const Entity*>& sel) {
 
 namespace vm::panels {
 
-namespace {
-std::size_t memory_fault_from = 0;  // testing::set_memory_fault
-}  // namespace
-
-void testing::set_memory_fault(std::size_t n) { memory_fault_from = n; }
+std::vector<EntityPtr> read_selection(Document& doc, const std::vector<int>& ids) {
+    std::vector<EntityPtr> out;
+    out.reserve(ids.size());
+    for (int id : ids)
+        if (EntityPtr e = doc.entities.get_ptr(id)) out.push_back(std::move(e));
+    return out;
+}
 
 PropertiesPanel::PropertiesPanel(Document* doc_, QUndoStack* undo_, QWidget* parent)
     : QWidget(parent), doc(doc_), undo(undo_) {
@@ -216,13 +218,9 @@ void PropertiesPanel::show_count(long long n) {
 }
 
 void PropertiesPanel::rebuild(const std::vector<int>& ids) {
-    sel_.clear();
-    if (doc) {
-        sel_.reserve(ids.size());
-        for (int id : ids)
-            if (EntityPtr e = doc->entities.get_ptr(id)) sel_.push_back(std::move(e));
-    }
-    if (memory_fault_from > 0 && sel_.size() >= memory_fault_from) throw std::bad_alloc();
+    // The last selection goes first, so the new one has its room.
+    std::vector<EntityPtr>().swap(sel_);
+    if (doc) sel_ = reader(*doc, ids);
     clear_page();
     if (sel_.empty()) {
         const long long n = doc ? static_cast<long long>(doc->entities.size()) : 0;

@@ -16,7 +16,9 @@
 // Every typed field is a value field (widgets/value_field.h): a click or Tab
 // into it selects its value, and after Enter it keeps the focus with its new
 // value selected, also through the rebuild that follows the step, so the
-// next value typed replaces it.
+// next value typed replaces it. A value left for another field (Tab, a
+// click) is taken as Enter takes it, and the field the user went to keeps
+// the focus through the rebuild.
 //
 // The code is split by concern: props_panel.cpp (the head: heading, field
 // rows, box, measurements), props_attrs.cpp (layer, colour, linetype),
@@ -75,6 +77,9 @@ std::string type_counts(const std::vector<const Entity*>& sel);
 
 namespace vm::panels {
 
+// The entities of `ids` that are in the drawing, in the order of `ids`.
+std::vector<EntityPtr> read_selection(Document& doc, const std::vector<int>& ids);
+
 class PropertiesPanel : public QWidget {
 public:
     explicit PropertiesPanel(Document* doc = nullptr, QUndoStack* undo = nullptr, QWidget* parent = nullptr);
@@ -88,6 +93,11 @@ public:
     // Writes into the prompt line why a typed value is refused (beyond the
     // drawing's range); none drops such messages.
     std::function<void(const QString&)> prompt;
+    // How a refresh reads the selected entities: `read_selection`, or what a
+    // test hands in (the window's fault switch `props-memory` hands in one
+    // that runs out of memory, as on a drawing of millions of objects).
+    using SelectionReader = std::function<std::vector<EntityPtr>(Document&, const std::vector<int>&)>;
+    SelectionReader reader = read_selection;
 
     // Rebuilds the page for these entity ids (order kept; ids no longer in
     // the drawing skipped). When memory runs out on the way (a selection of
@@ -149,12 +159,5 @@ private:
     std::unique_ptr<props::MeasureSection> measure_;
     QLabel* hint_ = nullptr;
 };
-
-namespace testing {
-// From now on every refresh of a selection of at least `n` objects runs out
-// of memory once the selection is read, as on a drawing of millions of
-// objects (0: never); the window's fault switch `props-memory` sets it.
-void set_memory_fault(std::size_t n);
-}  // namespace testing
 
 }  // namespace vm::panels

@@ -2,17 +2,22 @@
 // selects the whole value (a click that drags keeps its own choice, the focus
 // coming back from a menu keeps the cursor), so what is typed replaces it; a
 // value shown or an Enter handled leaves the whole text selected in the field
-// that has the focus, and nothing selected in one without; a page that builds
-// its fields anew gives the focused field's successor the focus, selected.
+// that has the focus, and nothing selected in one without; a changed field
+// left for another control is entered once, Esc puts its value back; a page
+// that builds its fields anew gives the focused field's successor the focus,
+// selected.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "gui/widgets/value_field.h"
 
@@ -114,6 +119,89 @@ TEST_F(ValueFieldForm, TheFocusedFieldHasItsValueSelectedAfterEnter) {
     EXPECT_EQ(first_->text(), "7");
 }
 
+// A changed field left for another control (Tab, Shift+Tab, a click) is
+// entered once, as Enter enters it; a field left unchanged (nothing typed,
+// or typed back as it was) is not.
+TEST_F(ValueFieldForm, AChangedFieldLeftForAnotherControlIsEnteredOnce) {
+    int entered = 0;
+    QObject::connect(first_, &QLineEdit::returnPressed, first_, [&entered] { ++entered; });
+    const std::pair<const char*, std::function<void()>> leaves[] = {
+        {"Tab", [this] { QTest::keyClick(first_, Qt::Key_Tab); }},
+        {"Shift+Tab", [this] { QTest::keyClick(first_, Qt::Key_Backtab); }},
+        {"a click", [this] { click_at(second_, second_->rect().center()); }},
+    };
+    for (const auto& [how, leave] : leaves) {
+        SCOPED_TRACE(how);
+        entered = 0;
+        second_->setFocus(Qt::OtherFocusReason);
+        click_at(first_, first_->rect().center());
+        ASSERT_TRUE(first_->hasFocus());
+        QTest::keyClicks(first_, "15");
+        leave();
+        ASSERT_TRUE(second_->hasFocus());
+        EXPECT_EQ(entered, 1);
+        // Back in and out again without a key: nothing more.
+        click_at(first_, first_->rect().center());
+        leave();
+        EXPECT_EQ(entered, 1);
+        show_value(*first_, "10");
+        // Typed as it stood: nothing changes, nothing entered.
+        click_at(first_, first_->rect().center());
+        QTest::keyClicks(first_, "10");
+        leave();
+        EXPECT_EQ(entered, 1) << "typed as it stood";
+    }
+}
+
+// Losing the focus without moving on (another window, a context menu, the
+// program holding the focus while a page is rebuilt) enters nothing, and the
+// text stays as typed; Esc puts the value shown back, so leaving then enters
+// nothing either.
+TEST_F(ValueFieldForm, OnlyTheUserMovingOnEntersAndEscPutsTheValueBack) {
+    int entered = 0;
+    QObject::connect(first_, &QLineEdit::returnPressed, first_, [&entered] { ++entered; });
+    second_->setFocus(Qt::OtherFocusReason);
+    click_at(first_, first_->rect().center());
+    QTest::keyClicks(first_, "15");
+    for (const Qt::FocusReason reason : {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason}) {
+        QFocusEvent out(QEvent::FocusOut, reason);
+        QApplication::sendEvent(first_, &out);
+        QFocusEvent in(QEvent::FocusIn, reason);
+        QApplication::sendEvent(first_, &in);
+    }
+    second_->setFocus(Qt::OtherFocusReason);
+    first_->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(entered, 0);
+    EXPECT_EQ(first_->text(), "15");
+    QTest::keyClick(first_, Qt::Key_Escape);
+    EXPECT_EQ(first_->text(), "10");
+    EXPECT_EQ(first_->selectedText(), "10") << "the next value typed replaces it";
+    QTest::keyClick(first_, Qt::Key_Tab);
+    EXPECT_EQ(entered, 0);
+    // A value shown anew is what Esc puts back.
+    show_value(*first_, "12");
+    QTest::keyClicks(first_, "3");
+    QTest::keyClick(first_, Qt::Key_Escape);
+    EXPECT_EQ(first_->text(), "12");
+}
+
+// A field whose Enter sends a request of its own (the options bar's vector)
+// keeps what was typed when left, for the request to come; Esc leaves it too.
+TEST_F(ValueFieldForm, AFieldThatKeepsItsTextWhenLeftEntersNothing) {
+    auto* vector = new QLineEdit("0", form_.get());
+    value_field(*vector, {}, Leaving::KeepsText);
+    form_->layout()->addWidget(vector);
+    vector->show();
+    int entered = 0;
+    QObject::connect(vector, &QLineEdit::returnPressed, vector, [&entered] { ++entered; });
+    click_at(vector, vector->rect().center());
+    QTest::keyClicks(vector, "15");
+    QTest::keyClick(vector, Qt::Key_Escape);
+    click_at(first_, first_->rect().center());
+    EXPECT_EQ(entered, 0);
+    EXPECT_EQ(vector->text(), "15");
+}
+
 // A page dropping its fields and making new ones (the properties page after
 // every change) gives the focus back to the new field of the focused one's
 // name at once, its value selected, or what the user typed since Enter as it
@@ -151,6 +239,26 @@ TEST_F(ValueFieldForm, ARebuiltPageGivesTheFocusedFieldsSuccessorTheFocusSelecte
     QTest::keyClick(second_, Qt::Key_Return);
     rebuild();
     EXPECT_EQ(second_->selectedText(), "46") << "after Enter the value shown anew, selected";
+
+    // Another control of the page (a list Tab went to) is found by its
+    // object name.
+    auto rebuild_list = [this] {
+        const KeepFieldFocus keep(*form_);
+        for (QComboBox* old : form_->findChildren<QComboBox*>()) {
+            old->hide();
+            old->setParent(nullptr);
+            old->deleteLater();
+        }
+        auto* list = new QComboBox(form_.get());
+        list->setObjectName("list");
+        form_->layout()->addWidget(list);
+        return list;
+    };
+    QComboBox* list = rebuild_list();
+    list->show();
+    list->setFocus();
+    list = rebuild_list();
+    EXPECT_EQ(QApplication::focusWidget(), list);
 
     // A value field of no name is not looked for: the focus stays with it.
     auto* unnamed = new QLineEdit("1", form_.get());

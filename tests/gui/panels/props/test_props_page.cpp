@@ -19,6 +19,7 @@
 #include <QWheelEvent>
 
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -547,6 +548,33 @@ TEST_F(PropsPage, MeasurementsOfOneObjectOfNoneAndOfTooMany) {
     EXPECT_EQ(value("Kontury"), "analiza pominięta — zbyt wiele obiektów (1501 > 1500)");
     EXPECT_EQ(value("Pole netto"), "(brak)");
     EXPECT_FALSE(measure().mass_label());
+}
+
+// A refresh that finds no memory for the selection (a reader handed in that
+// throws as reading millions of objects does) shows the count alone and says
+// why; the selection stays, and one the page can read is shown whole. The
+// page's own reader keeps the order of the ids and skips those not in the
+// drawing.
+TEST_F(PropsPage, ASelectionThatFindsNoMemoryShowsItsCountAndStays) {
+    open();
+    const auto ids = add({line(0, 0, 10, 0), line(0, 0, 0, 10)});
+    const std::vector<EntityPtr> read = panels::read_selection(w->doc(), {ids[1], 999, ids[0]});
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0]->id, ids[1]);
+    EXPECT_EQ(read[1]->id, ids[0]);
+
+    page().reader = [](Document& doc, const std::vector<int>& wanted) {
+        if (wanted.size() >= 2) throw std::bad_alloc();
+        return panels::read_selection(doc, wanted);
+    };
+    select(ids);
+    EXPECT_EQ(plain(page().heading()), "Zaznaczono: 2");
+    EXPECT_TRUE(page().row_captions().isEmpty());
+    EXPECT_EQ(w->prompt_line().text().toStdString(), panels::PropertiesPanel::NO_MEMORY);
+    EXPECT_EQ(w->canvas().selected.size(), 2u);
+    select({ids[0]});
+    EXPECT_EQ(plain(page().heading()), "Linia");
+    EXPECT_TRUE(field("Długość"));
 }
 
 TEST_F(PropsPage, CopyValueDropsUnitsAndThousandsSpaces) {
