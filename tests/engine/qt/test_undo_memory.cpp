@@ -176,7 +176,7 @@ TEST(UndoMemory, AMacroIsPushedWholeOrRefusedWhole) {
         }
         if (!hit) break;
         if (t.stack.count() == 2) {
-            EXPECT_EQ(t.stack.command(1)->childCount(), 3) << "never a part of the macro";
+            EXPECT_EQ(qt_undo::commands_in(*t.stack.command(1)), 3u) << "never a part of the macro";
             t.states.push_back(dump(t.doc));
         } else {
             ASSERT_EQ(t.stack.count(), 1);
