@@ -13,7 +13,13 @@
 // QUndoStack::push appends the step first and then tells its listeners; a
 // listener that finds no memory (a panel's refresh) throws after the stack
 // owns the step, which then stays and is told again on the next turn of the
-// event loop.
+// event loop. This holds for every allocation of the program's own code and
+// of the toolkit's strings and lists it calls (operator new and malloc
+// alike; tests/engine/qt/test_undo_memory.cpp fails each in turn). It cannot
+// hold inside the toolkit's own undo code: QtGui is built without
+// exceptions, so memory running out inside QUndoStack (its list of steps
+// growing in push) or a QUndoCommand's text is used as if it were there and
+// ends the program; docs/CONVENTIONS.md says so too.
 //
 // Example:
 //   qt_undo::push(stack, std::make_unique<DeleteEntitiesCmd>(doc, ids));
