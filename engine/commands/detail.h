@@ -3,6 +3,7 @@
 
 #include <bitset>
 #include <cstddef>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -123,13 +124,17 @@ public:
         add_made(doc, from_);
     }
     // The layers from this place of the table on join those made (a flow
-    // that records its own changes in stretches, engine/commands/settings_scope.h).
+    // that records its own changes in stretches, engine/commands/settings_scope.h):
+    // all of them or, when memory runs out, none.
     void add_made(const Document& doc, std::size_t from) {
+        std::vector<Made> more;
         std::size_t i = 0;
         for (const Layer& l : doc.layers) {
-            if (i >= from) made_.push_back({l, i});
+            if (i >= from) more.push_back({l, i});
             ++i;
         }
+        made_.reserve(made_.size() + more.size());
+        std::move(more.begin(), more.end(), std::back_inserter(made_));
     }
     // Each layer as it is now, and its place, is kept for the redo; a layer
     // that some entity still names (which no step of this history left), or

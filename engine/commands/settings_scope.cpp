@@ -1,6 +1,5 @@
 #include "engine/commands/settings_scope.h"
 
-#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -64,21 +63,34 @@ public:
         start_ = DrawingSettings::of(doc);
         layers_from_ = doc.layers.size();
     }
-    // The stretch recorded since `open` joins the record.
+    // The stretch recorded since `open` joins the record, whole or, when
+    // memory runs out, not at all: it is closed either way, since a stretch
+    // left open would take in what others change later (a scale the user
+    // picks) as the flow's own.
     void fold(const Document& doc) {
         if (!start_) return;
-        const DrawingSettings now = DrawingSettings::of(doc);
-        fold_one(scale_, start_->scale, now.scale);
-        fold_one(style_, start_->style, now.style);
-        fold_one(parts_, start_->parts, now.parts);
-        fold_one(underlays_, start_->underlays, now.underlays);
-        layers_.add_made(doc, layers_from_);
+        const DrawingSettings start = std::move(*start_);
         start_.reset();
+        const DrawingSettings now = DrawingSettings::of(doc);
+        auto scale = scale_;
+        auto style = style_;
+        auto parts = parts_;
+        auto underlays = underlays_;
+        fold_one(scale, start.scale, now.scale);
+        fold_one(style, start.style, now.style);
+        fold_one(parts, start.parts, now.parts);
+        fold_one(underlays, start.underlays, now.underlays);
+        layers_.add_made(doc, layers_from_);
+        // Nothing below allocates.
+        scale_ = std::move(scale);
+        style_ = std::move(style);
+        parts_ = std::move(parts);
+        underlays_ = std::move(underlays);
     }
     // Nothing more is recorded.
     void freeze(const Document& doc) {
-        fold(doc);
         frozen_ = true;
+        fold(doc);
     }
 
     // Sets each recorded setting to its value after (redo) or before (undo)

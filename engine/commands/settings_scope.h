@@ -102,14 +102,14 @@ private:
 class SettingsScope {
 public:
     explicit SettingsScope(Document& doc);
-    // Closes the scope; without memory to take the settings' last stretch,
-    // the step keeps what it recorded before (a destructor may not throw).
+    // Closes the scope (a destructor may not throw: see `close`).
     ~SettingsScope();
     SettingsScope(const SettingsScope&) = delete;
     SettingsScope& operator=(const SettingsScope&) = delete;
 
     // The flow now waits for the user: what changes until `resume` is not
-    // its own.
+    // its own. A stretch that finds no memory to be taken in is dropped
+    // whole, never left open to take in what others change meanwhile.
     void pause();
     void resume();
     // The first command given, wrapped so that it carries the scope's
@@ -119,6 +119,8 @@ public:
     // A push whose first command carries the scope's changes.
     PushCommand pusher(PushCommand push);
     // Ends the recording: what the scope recorded is the step's for good.
+    // Without memory to take in the last stretch (as for `pause`), the step
+    // keeps what was recorded before it, and nothing more is recorded.
     void close();
 
 private:
