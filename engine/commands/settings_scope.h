@@ -36,7 +36,7 @@
 // - A setting changed outside the history after the step (a scale picked in
 //   the status bar, a new recognition) stays as the user left it: an undo
 //   sets a setting back only where it is still what the step left, a redo
-//   only where it is still what the undo gave back.
+//   only where it is still what the undo gave back (cmd_detail::StepSetting).
 // - The layers made while the scope records go out on undo unless an entity
 //   names them or new objects are drawn on them, and come back in their
 //   places on redo (cmd_detail::MadeLayers).
@@ -55,28 +55,12 @@
 
 #include <cstddef>
 #include <memory>
-#include <optional>
-#include <vector>
 
-#include "core/model/dimstyle.h"
 #include "core/model/document.h"
-#include "core/model/underlay.h"
 #include "engine/command.h"
-#include "engine/commands/detail.h"
+#include "engine/commands/drawing_settings.h"
 
 namespace vm {
-
-using DimScale = cmd_detail::DimScale;
-
-// What a step may change of a drawing besides its entities and layers.
-struct DrawingSettings {
-    DimScale scale;
-    dimstyle::DimStyle style;
-    std::vector<std::shared_ptr<analysis::PartGroup>> parts;
-    std::vector<Underlay> underlays;
-
-    static DrawingSettings of(const Document& doc);
-};
 
 // The flow's own changes, shared by its scope and the step that carries
 // them.
