@@ -7,5 +7,6 @@
 #include "engine/commands/edit_cmd.h"
 #include "engine/commands/entity_cmds.h"
 #include "engine/commands/layer_cmds.h"
+#include "engine/commands/macro_cmd.h"
 #include "engine/commands/state_cmds.h"
 #include "engine/commands/underlays_cmd.h"

@@ -246,6 +246,14 @@ struct Renderer::Impl {
         return entry;
     }
 
+    // The ids whose entries are to be forgotten (changed): gathered from
+    // the change sets and forgotten in one walk over the caches before the
+    // next draw or once they outnumber the entries. A step of many commands
+    // hands over a set per command, and a walk per set made the recolour of
+    // a large selection quadratic.
+    std::vector<int> pending;
+    void forget_pending();
+
     void recount_lod_bytes() {
         lod_bytes = 0;
         cache.lod.each([this](const LodEntry& en) { lod_bytes += en.bytes(); });
@@ -475,6 +483,7 @@ void Renderer::list_document(const QPainter& painter, const Document& doc, const
 
 void Renderer::Impl::draw_list(QPainter& painter, Resolver& res, const QTransform& xf, const RenderStyle& style,
                                const DrawOverrides& ov, bool filtered) {
+    forget_pending();
     Pass pass;
     pass.painter = &painter;
     pass.xf = xf;
@@ -676,6 +685,7 @@ std::optional<std::string> Renderer::entity_linetype(const Entity& e, const Docu
 }
 
 void Renderer::prune(std::size_t live) {
+    d_->forget_pending();
     const std::size_t limit = 2 * live + 2000;
     const Caches& c = d_->cache;
     if (c.lod.size() > limit || c.texts.size() > limit || c.hatches.size() > limit) clear_cache();
@@ -683,22 +693,35 @@ void Renderer::prune(std::size_t live) {
 
 void Renderer::clear_cache() {
     d_->cache.clear();
+    d_->pending.clear();
     d_->lod_bytes = 0;
     d_->spare = render_detail::LodEntry{};
 }
 
 void Renderer::changed(const ChangeSet& cs, const Document& doc) {
-    Caches& c = d_->cache;
     if (cs.all) return clear_cache();
-    std::vector<int> ids;
-    ids.reserve(cs.removed.size() + cs.modified.size() + cs.added.size());
+    const Caches& c = d_->cache;
+    const std::size_t held = c.lod.size() + c.texts.size() + c.hatches.size();
+    // Nothing held, nothing to forget (a band's renderer before its first
+    // highlight).
+    if (held == 0) {
+        d_->pending.clear();
+        return;
+    }
+    std::vector<int>& ids = d_->pending;
     ids.insert(ids.end(), cs.removed.begin(), cs.removed.end());
     ids.insert(ids.end(), cs.modified.begin(), cs.modified.end());
     ids.insert(ids.end(), cs.added.begin(), cs.added.end());
     if (cs.style)
         for (const auto& e : doc.entities)
             if (e->kind() == Kind::Dimension) ids.push_back(e->id);
-    if (ids.empty()) return;
+    if (ids.size() > held) d_->forget_pending();
+}
+
+void Renderer::Impl::forget_pending() {
+    if (pending.empty()) return;
+    std::vector<int>& ids = pending;
+    Caches& c = cache;
     const auto [lo_it, hi_it] = std::minmax_element(ids.begin(), ids.end());
     const long long lo = *lo_it, span = static_cast<long long>(*hi_it) - lo + 1;
     // One pass over each cache's owners, each tested against a bitmap of
@@ -716,20 +739,21 @@ void Renderer::changed(const ChangeSet& cs, const Document& doc) {
         c.lod.forget(drop);
         c.texts.forget(drop);
         c.hatches.forget(drop);
-        d_->recount_lod_bytes();
-        return;
+    } else {
+        std::sort(ids.begin(), ids.end());
+        auto drop = [&](int owner) { return std::binary_search(ids.begin(), ids.end(), owner); };
+        c.lod.forget(drop);
+        c.texts.forget(drop);
+        c.hatches.forget(drop);
     }
-    std::sort(ids.begin(), ids.end());
-    auto drop = [&](int owner) { return std::binary_search(ids.begin(), ids.end(), owner); };
-    c.lod.forget(drop);
-    c.texts.forget(drop);
-    c.hatches.forget(drop);
-    d_->recount_lod_bytes();
+    recount_lod_bytes();
+    ids.clear();
 }
 
 void Renderer::set_lod_cache_limit(std::size_t bytes) { d_->lod_limit = bytes; }
 
 Renderer::CacheSizes Renderer::cache_sizes() const {
+    d_->forget_pending();
     CacheSizes s;
     s.lod = d_->cache.lod.size();
     s.texts = d_->cache.texts.size();

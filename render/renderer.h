@@ -193,7 +193,9 @@ public:
     // another object) are forgotten, on `style` those of every dimension
     // (their drawing follows the style and scale), on `all` everything.
     // Layers and underlays change nothing cached: colours and linetypes are
-    // resolved on every paint.
+    // resolved on every paint. The ids are gathered and forgotten in one walk
+    // before the next draw (or once they outnumber the entries), so a step
+    // notifying once per command costs in proportion to what it changed.
     void changed(const ChangeSet& cs, const Document& doc);
 
     // Entries per cache: simplified polygons (fast drawing), text layouts

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
+#include <set>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -112,6 +114,7 @@ Entity* Document::set_state(int id, const Entity& st) {
     e->set_state(st);
     attach_dimension(*e);
     changes_.modified(id);
+    touched(id);
     return e;
 }
 
@@ -120,6 +123,7 @@ Entity* Document::translate(int id, double dx, double dy) {
     if (!e) return nullptr;
     e->translate(dx, dy);
     changes_.modified(id);
+    touched(id);
     return e;
 }
 
@@ -129,6 +133,7 @@ Entity* Document::swap_state(int id, Entity& held) {
     e->swap_state(held);
     attach_dimension(*e);
     changes_.modified(id);
+    touched(id);
     return e;
 }
 
@@ -157,6 +162,7 @@ int Document::add(const EntityPtr& e) {
     entities.put(e);
     if (e->kind() == Kind::Dimension) dims_.insert(e->id);
     changes_.added(e->id);
+    touched(e->id);
     return e->id;
 }
 
@@ -173,6 +179,7 @@ void Document::restored(const Entity& e, bool over) {
         changes_.modified(e.id);
     else
         changes_.added(e.id);
+    touched(e.id);
 }
 
 void Document::restore(const EntityPtr& e) {
@@ -196,7 +203,10 @@ void Document::restore(std::span<const EntityPtr> es) {
 
 EntityPtr Document::remove(int id) {
     EntityPtr e = entities.take(id);
-    if (e) changes_.removed(id);
+    if (e) {
+        changes_.removed(id);
+        touched(id);
+    }
     dims_.erase(id);
     return e;
 }
@@ -327,21 +337,88 @@ void Document::attach_dimension(Entity& e) const {
     if (e.kind() == Kind::Dimension) static_cast<Dimension&>(e).attach(dim_style, dimscale);
 }
 
+void Document::touched(int id) noexcept {
+    if (assoc_all_ || dims_.empty()) return;
+    // As many as the dimensions: a look at all of them costs no more.
+    if (assoc_dirty_.size() >= dims_.size()) {
+        assoc_all_ = true;
+        assoc_dirty_.clear();
+        return;
+    }
+    try {
+        assoc_dirty_.push_back(id);
+    } catch (const std::bad_alloc&) {  // the next look takes in everything instead
+        assoc_all_ = true;
+        assoc_dirty_.clear();
+    }
+}
+
 void Document::update_assoc(std::vector<FollowedDim>* followed) {
     // Only the dimensions are visited: notify runs after every step, and a
     // walk over a drawing of 100 000 entities would cost more than the step.
     const EntityLookup lookup = [this](int id) -> const Entity* { return entities.get(id); };
-    for (int id : dims_) {
+    // A bound dimension follows; whether it moved.
+    const auto follow = [&](int id) {
         Entity* e = entities.get(id);
-        if (!e || e->kind() != Kind::Dimension) continue;
+        if (!e || e->kind() != Kind::Dimension) return false;
         auto& d = static_cast<Dimension&>(*e);
-        if (!d.is_associative()) continue;
+        if (!d.is_associative()) return false;
         const Dimension::Place was = d.place();
-        if (!d.update_assoc(lookup)) continue;
+        if (!d.update_assoc(lookup)) return false;
         changes_.modified(d.id);
         if (followed)
             followed->push_back(FollowedDim{std::static_pointer_cast<Dimension>(entities.get_ptr(id)), was, d.place()});
+        return true;
+    };
+    // The entities a dimension is bound to lead to it.
+    const auto bind = [&](int id) {
+        const Entity* e = entities.get(id);
+        if (!e || e->kind() != Kind::Dimension) return;
+        for (const auto& [key, b] : static_cast<const Dimension&>(*e).assoc) {
+            if (b.target) continue;
+            std::vector<int>& to = bound_dims_[b.id];
+            if (std::find(to.begin(), to.end(), id) == to.end()) to.push_back(id);
+        }
+    };
+    const bool all = assoc_all_;
+    // Until this look is done the next one looks at everything: a look cut
+    // short (memory running out) must not leave a dimension behind.
+    assoc_all_ = true;
+    std::vector<int> moved;
+    if (all) {
+        assoc_dirty_.clear();
+        bound_dims_.clear();
+        for (int id : dims_) bind(id);
+        for (int id : dims_)
+            if (follow(id)) moved.push_back(id);
+    } else {
+        // The dimensions touched and those bound to what was touched, in the
+        // order of a walk over all of them; one that moves leads on to the
+        // dimensions bound to it that such a walk meets later.
+        std::set<int> look;
+        for (int id : assoc_dirty_) {
+            if (dims_.count(id)) {
+                look.insert(id);
+                bind(id);
+            }
+            if (const auto it = bound_dims_.find(id); it != bound_dims_.end())
+                look.insert(it->second.begin(), it->second.end());
+        }
+        assoc_dirty_.clear();
+        while (!look.empty()) {
+            const int id = *look.begin();
+            look.erase(look.begin());
+            if (!follow(id)) continue;
+            moved.push_back(id);
+            if (const auto it = bound_dims_.find(id); it != bound_dims_.end())
+                for (int next : it->second)
+                    if (next > id) look.insert(next);
+        }
     }
+    assoc_all_ = false;
+    // What is bound to a dimension that moved and came before it follows
+    // at the next look, as after a walk over all of them.
+    for (int id : moved) touched(id);
 }
 
 void Document::set_dimscale(double k, bool notify_after) {
@@ -556,6 +633,11 @@ int Document::reassociate(double tol) {
     int bound = 0;
     for (const Dimension* d : dims)
         if (!d->assoc.empty()) ++bound;
+    // Bound here, outside the steps: the next look takes in every dimension.
+    if (bound > 0) {
+        assoc_all_ = true;
+        assoc_dirty_.clear();
+    }
     return bound;
 }
 
@@ -590,6 +672,8 @@ void Document::replace_contents(Document& other) {
         underlays = other.underlays;
     }
     dimscale_auto = other.dimscale_from_file ? false : other.dimscale_auto;
+    assoc_all_ = true;
+    assoc_dirty_.clear();
     part_groups.clear();
     print_overrides.clear();
     current_layer = "0";

@@ -160,11 +160,15 @@ public:
         f(*e);
         e->invalidate();
         changes_.modified(id);
+        touched(id);
         return e;
     }
     // For an entity already changed through its own methods (which
     // invalidate), e.g. a transform applied to it.
-    void mark_modified(int id) { changes_.modified(id); }
+    void mark_modified(int id) {
+        changes_.modified(id);
+        touched(id);
+    }
     void layers_changed() { changes_.layers(); }
     void style_changed() { changes_.style(); }
     void underlays_changed() { changes_.underlays(); }
@@ -186,7 +190,12 @@ public:
     // Lets every bound dimension follow its geometry (notify does this
     // first). With `followed`, each dimension that moved is listed with its
     // place before and after: an undo step records what its change made
-    // the dimensions do, so that it can set them back exactly.
+    // the dimensions do, so that it can set them back exactly. Only the
+    // dimensions bound to what changed through this document since the last
+    // call, and the changed dimensions themselves, are looked at (all of
+    // them after the drawing was replaced or bound anew, or once the changes
+    // are as many): a step of many commands, each ending with a notify, pays
+    // for what each one changed, not for every dimension of the drawing.
     void update_assoc(std::vector<FollowedDim>* followed = nullptr);
     int reassociate(double tol = 1e-4);
     // The dimension scale the sheet planner gives the visible drawing with
@@ -236,6 +245,9 @@ private:
     // The bookkeeping of an entity just put back (`over`: in the place of
     // an entity of its id).
     void restored(const Entity& e, bool over);
+    // An entity changed, came or went: the dimensions bound to it (or it,
+    // a dimension) are looked at by the next update_assoc.
+    void touched(int id) noexcept;
 
     std::vector<std::pair<ListenerId, Listener>> listeners_;
     ListenerId next_listener_ = 1;
@@ -245,6 +257,15 @@ private:
     // dimensions and re-scaling them visit no other entity. Kept by add,
     // restore and remove: the entity map is changed only through them.
     std::set<int> dims_;
+    // What the next update_assoc looks at: the ids touched since the last
+    // one, or (assoc_all_) every dimension.
+    std::vector<int> assoc_dirty_;
+    bool assoc_all_ = true;
+    // The dimensions bound to each entity, as their bindings were when they
+    // were last looked at: a dimension bound anew is touched, so its new
+    // bindings join; the entries of bindings since dropped only cost a look.
+    // Made afresh whenever every dimension is looked at.
+    std::unordered_map<int, std::vector<int>> bound_dims_;
 };
 
 // RAII subscription: unsubscribes when destroyed.

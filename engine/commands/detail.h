@@ -3,9 +3,12 @@
 
 #include <bitset>
 #include <cstddef>
+#include <iterator>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "core/geom/num.h"
@@ -63,26 +66,54 @@ inline std::size_t bytes_of(const StateMap& states) {
     return n;
 }
 
-// The dimension scale and whether the program picks it: one setting, so
-// that a scale picked by hand is never left marked automatic.
-struct DimScale {
-    double k = 1.0;
-    bool automatic = true;
-    static DimScale of(const Document& doc) { return {doc.dimscale, doc.dimscale_auto}; }
-    friend bool operator==(const DimScale&, const DimScale&) = default;
-};
-
 // The fields of a dimension style, by their place in DimStyle::FIELDS.
 using StyleFields = std::bitset<dimstyle::DimStyle::FIELDS.size()>;
 
 // Sets the style's fields to `to` where they still hold `from`, field by
-// field, and of those only the ones `only` names: a field the user changed
-// outside the history since (a precision picked in the status bar) stays,
-// and a redo sets only what its undo gave back (a field the user set to the
-// old value by hand is theirs). Answers the fields set; the caller then
-// re-attaches the dimensions (Document::set_dimscale).
+// field, and of those only the ones `only` names. Answers the fields set;
+// the caller then re-attaches the dimensions (Document::set_dimscale).
 StyleFields set_style_where(dimstyle::DimStyle& style, const dimstyle::DimStyle& to, const dimstyle::DimStyle& from,
                             StyleFields only = StyleFields().set());
+
+// One setting a step changed, from its value before to its value after,
+// and the rule it is set by both ways: an undo sets it back only where it
+// is still what the step left, a redo sets it again only where that undo
+// gave it back. A setting changed outside the history since (a scale or a
+// precision picked in the status bar, a new recognition) stays as the user
+// left it, also one set back to the old value by hand. A dimension style is
+// set field by field (`set` answers the fields set), every other setting
+// whole.
+template <class T>
+class StepSetting {
+public:
+    using Set = std::conditional_t<std::is_same_v<T, dimstyle::DimStyle>, StyleFields, bool>;
+
+    StepSetting(T before, T after) : before_(std::move(before)), after_(std::move(after)) {}
+    const T& before() const { return before_; }
+    const T& after() const { return after_; }
+    // What the step leaves is now `after` (a later own change of the
+    // setting, or a redo that worked the value out again).
+    void set_after(T after) { after_ = std::move(after); }
+
+    // Sets `now`, the drawing's value, to the value before (undo) or after
+    // (redo) where the rule lets it; answers what was set.
+    Set set(T& now, bool redo) {
+        Set done{};
+        if constexpr (std::is_same_v<T, dimstyle::DimStyle>) {
+            done = redo ? set_style_where(now, after_, before_, given_) : set_style_where(now, before_, after_);
+        } else if (!(before_ == after_) && (redo ? given_ && now == before_ : now == after_)) {
+            now = redo ? after_ : before_;
+            done = true;
+        }
+        if (!redo) given_ = done;
+        return done;
+    }
+
+private:
+    T before_;
+    T after_;
+    Set given_{};  // what the last undo gave back
+};
 
 // The bound dimensions that followed a step's geometry on its first apply,
 // with their places before and after. Following the geometry back would add
@@ -115,21 +146,22 @@ class MadeLayers {
 public:
     // Around the first apply: the table only grows at its end.
     void begin(const Document& doc) { from_ = doc.layers.size(); }
-    // The layers from this place of the table on are the step's (made
-    // before its first apply by the flow that pushed it).
-    void begin(std::size_t from) { from_ = from; }
     void end(const Document& doc) {
         made_.clear();
         add_made(doc, from_);
     }
     // The layers from this place of the table on join those made (a flow
-    // that records its own changes in stretches, engine/commands/settings_scope.h).
+    // that records its own changes in stretches, engine/commands/settings_scope.h):
+    // all of them or, when memory runs out, none.
     void add_made(const Document& doc, std::size_t from) {
+        std::vector<Made> more;
         std::size_t i = 0;
         for (const Layer& l : doc.layers) {
-            if (i >= from) made_.push_back({l, i});
+            if (i >= from) more.push_back({l, i});
             ++i;
         }
+        made_.reserve(made_.size() + more.size());
+        std::move(more.begin(), more.end(), std::back_inserter(made_));
     }
     // Each layer as it is now, and its place, is kept for the redo; a layer
     // that some entity still names (which no step of this history left), or

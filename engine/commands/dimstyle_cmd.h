@@ -2,11 +2,13 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "core/model/dimstyle.h"
 #include "core/model/document.h"
 #include "engine/command.h"
 #include "engine/commands/detail.h"
+#include "engine/commands/drawing_settings.h"
 
 namespace vm {
 
@@ -24,19 +26,20 @@ public:
     void revert() override;
 
 private:
+    // The scale the dialog asked for: its own, or picked from the drawing's
+    // extent with the automatic flag on.
+    void set_scale();
+
     Document& doc_;
     dimstyle::DimStyle old_style_;
-    cmd_detail::DimScale old_scale_;
+    DimScale old_scale_;
     std::shared_ptr<const dimstyle::Json> new_style_;
     double new_scale_;
     bool new_auto_;
-    // What the step left, once applied.
-    dimstyle::DimStyle after_style_;
-    cmd_detail::DimScale after_scale_;
-    // What the last undo gave back: a redo sets only that.
-    cmd_detail::StyleFields given_style_;
-    bool given_scale_ = false;
-    bool first_ = true;
+    // What the first apply changed, set back and forth by the rule of
+    // cmd_detail::StepSetting; none until that apply is done.
+    std::optional<cmd_detail::StepSetting<dimstyle::DimStyle>> style_;
+    std::optional<cmd_detail::StepSetting<DimScale>> scale_;
 };
 
 }  // namespace vm

@@ -1,13 +1,14 @@
 #include "engine/commands/settings_scope.h"
 
-#include <new>
+#include <optional>
 #include <string>
-#include <string_view>
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "core/analysis/parts.h"
+#include "engine/commands/detail.h"
 
 namespace vm {
 
@@ -32,25 +33,19 @@ cmd_detail::StyleFields cmd_detail::set_style_where(dimstyle::DimStyle& style, c
 
 namespace {
 
-// One setting's own change: its value before the flow's first change of it
-// and after its last.
-template <class T>
-struct Change {
-    T before;
-    T after;
-};
+using cmd_detail::StepSetting;
 
 // What one stretch of recording did to one setting: nothing when the value
 // stayed; a change that goes on the setting's record when the record still
 // ends where the stretch began, else (someone else set it in between) one
 // that starts it anew.
 template <class T>
-void fold_one(std::optional<Change<T>>& c, const T& start, const T& end) {
+void fold_one(std::optional<StepSetting<T>>& c, const T& start, const T& end) {
     if (start == end) return;
-    if (c && c->after == start)
-        c->after = end;
+    if (c && c->after() == start)
+        c->set_after(end);
     else
-        c = Change<T>{start, end};
+        c.emplace(start, end);
 }
 
 }  // namespace
@@ -64,63 +59,54 @@ public:
         start_ = DrawingSettings::of(doc);
         layers_from_ = doc.layers.size();
     }
-    // The stretch recorded since `open` joins the record.
+    // The stretch recorded since `open` joins the record, whole or, when
+    // memory runs out, not at all: it is closed either way, since a stretch
+    // left open would take in what others change later (a scale the user
+    // picks) as the flow's own.
     void fold(const Document& doc) {
         if (!start_) return;
-        const DrawingSettings now = DrawingSettings::of(doc);
-        fold_one(scale_, start_->scale, now.scale);
-        fold_one(style_, start_->style, now.style);
-        fold_one(parts_, start_->parts, now.parts);
-        fold_one(underlays_, start_->underlays, now.underlays);
-        layers_.add_made(doc, layers_from_);
+        const DrawingSettings start = std::move(*start_);
         start_.reset();
+        const DrawingSettings now = DrawingSettings::of(doc);
+        auto scale = scale_;
+        auto style = style_;
+        auto parts = parts_;
+        auto underlays = underlays_;
+        fold_one(scale, start.scale, now.scale);
+        fold_one(style, start.style, now.style);
+        fold_one(parts, start.parts, now.parts);
+        fold_one(underlays, start.underlays, now.underlays);
+        layers_.add_made(doc, layers_from_);
+        // Nothing below allocates.
+        scale_ = std::move(scale);
+        style_ = std::move(style);
+        parts_ = std::move(parts);
+        underlays_ = std::move(underlays);
     }
     // Nothing more is recorded.
     void freeze(const Document& doc) {
-        fold(doc);
         frozen_ = true;
+        fold(doc);
     }
 
     // Sets each recorded setting to its value after (redo) or before (undo)
-    // where the drawing still has the other one; a setting the user changed
-    // outside the history meanwhile stays. A redo sets only what the undo
-    // before it gave back: a setting the user set to the old value by hand
-    // is theirs, not the step's.
+    // by the rule of cmd_detail::StepSetting.
     void set(Document& doc, bool after) {
-        const auto to = [after](const auto& c) -> const auto& { return after ? c->after : c->before; };
-        const auto from = [after](const auto& c) -> const auto& { return after ? c->before : c->after; };
-        // A record whose values before and after are one (an own change
-        // undone by the flow itself) has nothing to set.
-        const auto moves = [](const auto& c) { return c && !(c->before == c->after); };
-        Given given;
+        bool rebuild = false;
         // In place, field by field: the dimensions share this one style object.
-        if (style_ && doc.dim_style)
-            given.style = cmd_detail::set_style_where(*doc.dim_style, to(style_), from(style_),
-                                                      after ? given_.style : cmd_detail::StyleFields().set());
-        bool rebuild = given.style.any();
-        double k = doc.dimscale;
-        const auto ours = [after](bool undone) { return !after || undone; };
-        if (moves(scale_) && ours(given_.scale) && DimScale::of(doc) == from(scale_)) {
-            k = to(scale_).k;
-            doc.dimscale_auto = to(scale_).automatic;
-            rebuild = given.scale = true;
+        if (style_ && doc.dim_style) rebuild = style_->set(*doc.dim_style, after).any();
+        DimScale scale = DimScale::of(doc);
+        if (scale_ && scale_->set(scale, after)) {
+            doc.dimscale_auto = scale.automatic;
+            rebuild = true;
         }
         // Every dimension re-attached to the style and scale it had then.
         if (rebuild) {
-            doc.set_dimscale(k, false);
+            doc.set_dimscale(scale.k, false);
             doc.style_changed();
         }
-        if (moves(parts_) && ours(given_.parts) && doc.part_groups == from(parts_)) {
-            doc.part_groups = to(parts_);
-            doc.parts_changed();
-            given.parts = true;
-        }
-        if (moves(underlays_) && ours(given_.underlays) && doc.underlays == from(underlays_)) {
-            doc.underlays = to(underlays_);
-            doc.underlays_changed();
-            given.underlays = true;
-        }
-        if (!after) given_ = given;
+        if (parts_ && parts_->set(doc.part_groups, after)) doc.parts_changed();
+        if (underlays_ && underlays_->set(doc.underlays, after)) doc.underlays_changed();
     }
 
     // Put back before the redo of the step's objects: objects that name
@@ -132,28 +118,19 @@ public:
     std::size_t held_bytes(const Document& doc) const {
         if (!parts_) return 0;
         std::size_t n = 0;
-        for (const auto* p : {&parts_->before, &parts_->after})
+        for (const auto* p : {&parts_->before(), &parts_->after()})
             if (*p != doc.part_groups) n += analysis::footprint(*p);
         return n;
     }
 
 private:
-    // What the last undo gave back.
-    struct Given {
-        cmd_detail::StyleFields style;
-        bool scale = false;
-        bool parts = false;
-        bool underlays = false;
-    };
-
     std::optional<DrawingSettings> start_;  // while recording
-    Given given_;
     std::size_t layers_from_ = 0;
     bool frozen_ = false;
-    std::optional<Change<DimScale>> scale_;
-    std::optional<Change<dimstyle::DimStyle>> style_;
-    std::optional<Change<analysis::PartGroups>> parts_;
-    std::optional<Change<std::vector<Underlay>>> underlays_;
+    std::optional<StepSetting<DimScale>> scale_;
+    std::optional<StepSetting<dimstyle::DimStyle>> style_;
+    std::optional<StepSetting<analysis::PartGroups>> parts_;
+    std::optional<StepSetting<std::vector<Underlay>>> underlays_;
     cmd_detail::MadeLayers layers_;
 };
 

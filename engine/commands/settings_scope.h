@@ -36,7 +36,7 @@
 // - A setting changed outside the history after the step (a scale picked in
 //   the status bar, a new recognition) stays as the user left it: an undo
 //   sets a setting back only where it is still what the step left, a redo
-//   only where it is still what the undo gave back.
+//   only where it is still what the undo gave back (cmd_detail::StepSetting).
 // - The layers made while the scope records go out on undo unless an entity
 //   names them or new objects are drawn on them, and come back in their
 //   places on redo (cmd_detail::MadeLayers).
@@ -55,28 +55,12 @@
 
 #include <cstddef>
 #include <memory>
-#include <optional>
-#include <vector>
 
-#include "core/model/dimstyle.h"
 #include "core/model/document.h"
-#include "core/model/underlay.h"
 #include "engine/command.h"
-#include "engine/commands/detail.h"
+#include "engine/commands/drawing_settings.h"
 
 namespace vm {
-
-using DimScale = cmd_detail::DimScale;
-
-// What a step may change of a drawing besides its entities and layers.
-struct DrawingSettings {
-    DimScale scale;
-    dimstyle::DimStyle style;
-    std::vector<std::shared_ptr<analysis::PartGroup>> parts;
-    std::vector<Underlay> underlays;
-
-    static DrawingSettings of(const Document& doc);
-};
 
 // The flow's own changes, shared by its scope and the step that carries
 // them.
@@ -102,14 +86,14 @@ private:
 class SettingsScope {
 public:
     explicit SettingsScope(Document& doc);
-    // Closes the scope; without memory to take the settings' last stretch,
-    // the step keeps what it recorded before (a destructor may not throw).
+    // Closes the scope (a destructor may not throw: see `close`).
     ~SettingsScope();
     SettingsScope(const SettingsScope&) = delete;
     SettingsScope& operator=(const SettingsScope&) = delete;
 
     // The flow now waits for the user: what changes until `resume` is not
-    // its own.
+    // its own. A stretch that finds no memory to be taken in is dropped
+    // whole, never left open to take in what others change meanwhile.
     void pause();
     void resume();
     // The first command given, wrapped so that it carries the scope's
@@ -119,6 +103,8 @@ public:
     // A push whose first command carries the scope's changes.
     PushCommand pusher(PushCommand push);
     // Ends the recording: what the scope recorded is the step's for good.
+    // Without memory to take in the last stretch (as for `pause`), the step
+    // keeps what was recorded before it, and nothing more is recorded.
     void close();
 
 private:

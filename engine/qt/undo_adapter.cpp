@@ -5,6 +5,7 @@
 #include <QVariant>
 
 #include <new>
+#include <string>
 #include <utility>
 
 namespace vm::qt_undo {
@@ -33,7 +34,7 @@ bool told(QUndoStack& stack, Shortage why) {
 }
 
 // Whether the stack took the step: its newest entry (or the newest child of
-// a macro Qt records).
+// a macro of Qt's own that the stack records).
 bool holds(const QUndoStack& stack, const QUndoCommand* step) {
     if (stack.count() == 0) return false;
     const QUndoCommand* top = stack.command(stack.count() - 1);
@@ -62,35 +63,47 @@ void tell_again(QUndoStack& stack) {
     }
 }
 
-// Pushes a step whose first apply the stack's push performs (or that only
-// counts, its commands applied already). Without memory: a step the stack
+// Pushes a command in an adapter of its own. `applied`: its commands are
+// applied already (a macro, whose push only counts it), so a refusal before
+// the stack's push takes them back too. Without memory: a step the stack
 // owns stays, and its listeners hear of it again; one it does not is taken
 // back whole and deleted.
-template <class TakeBack>
-void push_step(QUndoStack& stack, QUndoCommand* step, TakeBack take_back) {
+void push_command(QUndoStack& stack, std::unique_ptr<Command> cmd, bool applied) {
+    if (!cmd) return;
+    Command* raw = cmd.get();
+    UndoAdapter* a = nullptr;
     try {
-        stack.push(step);
+        a = new UndoAdapter(std::move(cmd));
     } catch (const std::bad_alloc&) {
-        if (holds(stack, step)) {
+        // The command is still here, whole.
+        if (applied) raw->revert();
+        if (!told(stack, Shortage::Refused)) throw;
+        return;
+    }
+    try {
+        stack.push(a);
+    } catch (const std::bad_alloc&) {
+        if (holds(stack, a)) {
             tell_again(stack);
             if (!told(stack, Shortage::Untold)) throw;
             return;
         }
-        take_back();
-        delete step;
+        // The record went wanting part way through the first apply, or the
+        // stack found no room for the step: whatever it did is taken back
+        // (a command's revert skips what is not there).
+        raw->revert();
+        delete a;
         if (!told(stack, Shortage::Refused)) throw;
     }
 }
 
 }  // namespace
 
-UndoAdapter::UndoAdapter(std::unique_ptr<Command> cmd, QUndoCommand* parent)
-    : QUndoCommand(parent), cmd_(std::move(cmd)), serial_(next_serial++) {
-    setText(qtext(cmd_->text()));
+UndoAdapter::UndoAdapter(std::unique_ptr<Command>&& cmd) : QUndoCommand(qtext(cmd->text())), serial_(next_serial++) {
+    cmd_ = std::move(cmd);
 }
 
-UndoAdapter::UndoAdapter(std::uint64_t serial, const QString& text, QUndoCommand* parent)
-    : QUndoCommand(text, parent), serial_(serial) {}
+UndoAdapter::UndoAdapter(std::uint64_t serial, const QString& text) : QUndoCommand(text), serial_(serial) {}
 
 void UndoAdapter::redo() {
     if (std::exchange(skip_, false)) return;
@@ -102,7 +115,9 @@ void UndoAdapter::undo() {
     cmd_->revert();
 }
 
-UndoAdapter* UndoAdapter::shell(QUndoCommand* parent) const { return new UndoAdapter(serial_, text(), parent); }
+std::unique_ptr<UndoAdapter> UndoAdapter::shell() const {
+    return std::unique_ptr<UndoAdapter>(new UndoAdapter(serial_, text()));
+}
 
 void UndoAdapter::hand_over(UndoAdapter& to) noexcept {
     to.cmd_ = std::move(cmd_);
@@ -121,21 +136,7 @@ void set_refusal(QUndoStack& stack, std::function<void(Shortage)> hook) {
     stack.setProperty(REFUSAL, QVariant::fromValue(std::move(hook)));
 }
 
-void push(QUndoStack& stack, std::unique_ptr<Command> cmd) {
-    if (!cmd) return;
-    Command* raw = cmd.get();
-    UndoAdapter* a = nullptr;
-    try {
-        a = new UndoAdapter(std::move(cmd));
-    } catch (const std::bad_alloc&) {
-        // Nothing applied yet: the command went with the adapter.
-        if (!told(stack, Shortage::Refused)) throw;
-        return;
-    }
-    // The record went wanting part way through the first apply: whatever it
-    // did is taken back (a command's revert skips what is not there).
-    push_step(stack, a, [raw] { raw->revert(); });
-}
+void push(QUndoStack& stack, std::unique_ptr<Command> cmd) { push_command(stack, std::move(cmd), false); }
 
 PushCommand pusher(QUndoStack& stack) {
     return [&stack](std::unique_ptr<Command> cmd) { push(stack, std::move(cmd)); };
@@ -143,7 +144,15 @@ PushCommand pusher(QUndoStack& stack) {
 
 // --- macros ------------------------------------------------------------------------
 
-Macro::Macro(QUndoStack& stack, std::string_view text) : stack_(stack), text_(qtext(text)) {}
+Macro::Macro(QUndoStack& stack, std::string_view text) : stack_(stack) {
+    try {
+        step_ = std::make_unique<MacroCmd>(std::string(text));
+    } catch (const std::bad_alloc&) {
+        // Refused before anything was applied: its commands are dropped.
+        refused_ = true;
+        if (!told(stack_, Shortage::Refused)) throw;
+    }
+}
 
 Macro::~Macro() {
     try {
@@ -153,48 +162,20 @@ Macro::~Macro() {
 }
 
 void Macro::push(std::unique_ptr<Command> cmd) {
-    if (!cmd) return;
-    if (done_) {
-        // Too late for this step: one of its own.
-        qt_undo::push(stack_, std::move(cmd));
-        return;
-    }
-    if (refused_) return;  // the macro goes whole or not at all
-    UndoAdapter* a = nullptr;
+    if (!cmd || refused_ || done_) return;  // the macro goes whole or not at all
     try {
-        if (!step_) step_ = std::make_unique<QUndoCommand>(text_);
-        applied_.reserve(applied_.size() + 1);
-        a = new UndoAdapter(std::move(cmd), step_.get());
+        step_->add(std::move(cmd));
     } catch (const std::bad_alloc&) {
+        // The macro took back what it had applied.
         refused_ = true;
-        take_back();
+        step_.reset();
         if (!told(stack_, Shortage::Refused)) throw;
-        return;
     }
-    Command& c = a->command();
-    try {
-        c.apply();
-    } catch (const std::bad_alloc&) {
-        refused_ = true;
-        c.revert();
-        take_back();
-        if (!told(stack_, Shortage::Refused)) throw;
-        return;
-    }
-    applied_.push_back(&c);  // reserved above
-    a->skip_next();          // applied: the stack's push only counts it
-}
-
-void Macro::take_back() {
-    for (auto it = applied_.rbegin(); it != applied_.rend(); ++it) (*it)->revert();
-    applied_.clear();
-    step_.reset();
 }
 
 void Macro::finish() {
-    if (std::exchange(done_, true) || refused_ || !step_) return;
-    // The stack's to own from here: a refusal deletes it after take_back.
-    push_step(stack_, step_.release(), [this] { take_back(); });
+    if (std::exchange(done_, true) || refused_ || step_->empty()) return;
+    push_command(stack_, std::move(step_), true);
 }
 
 void push_macro(QUndoStack& stack, std::string_view text, std::vector<std::unique_ptr<Command>> cmds) {
@@ -202,6 +183,13 @@ void push_macro(QUndoStack& stack, std::string_view text, std::vector<std::uniqu
     Macro m(stack, text);
     for (auto& c : cmds) m.push(std::move(c));
     m.finish();
+}
+
+std::size_t commands_in(const QUndoCommand& step) {
+    const auto* a = dynamic_cast<const UndoAdapter*>(&step);
+    if (!a) return static_cast<std::size_t>(step.childCount());
+    const auto* m = dynamic_cast<const MacroCmd*>(&a->command());
+    return m ? m->size() : 1;
 }
 
 std::uint64_t newest_serial(const QUndoStack& stack) {

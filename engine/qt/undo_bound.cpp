@@ -44,50 +44,11 @@ std::size_t address_space_limit() {
     return NONE;
 }
 
-// A step's memory: its commands' estimates (a macro's summed), each kept
-// by its adapter per state.
-std::size_t bytes_of(QUndoCommand& c, bool applied) {
-    if (auto* a = dynamic_cast<UndoAdapter*>(&c)) return a->held_bytes(applied);
-    std::size_t n = 0;
-    for (int i = 0; i < c.childCount(); ++i) n += bytes_of(*const_cast<QUndoCommand*>(c.child(i)), applied);
-    return n;
-}
-
-// The same step in new adapters without their commands yet (a macro as a new
-// parent with its steps); all of it or, when memory runs out, nothing.
-void add_shell(const QUndoCommand& c, QUndoCommand* parent) {
-    if (const auto* a = dynamic_cast<const UndoAdapter*>(&c)) {
-        a->shell(parent);
-        return;
-    }
-    auto* m = new QUndoCommand(c.text(), parent);
-    for (int i = 0; i < c.childCount(); ++i) add_shell(*c.child(i), m);
-}
-std::unique_ptr<QUndoCommand> shell_of(const QUndoCommand& c) {
-    if (const auto* a = dynamic_cast<const UndoAdapter*>(&c)) return std::unique_ptr<QUndoCommand>(a->shell(nullptr));
-    auto m = std::make_unique<QUndoCommand>(c.text());
-    for (int i = 0; i < c.childCount(); ++i) add_shell(*c.child(i), m.get());
-    return m;
-}
-
-// Every command of the step moves into its shell, which then only counts
-// its next redo or undo; nothing here allocates.
-void hand_over(QUndoCommand& from, QUndoCommand& to) noexcept {
-    if (auto* a = dynamic_cast<UndoAdapter*>(&from)) {
-        a->hand_over(static_cast<UndoAdapter&>(to));
-        return;
-    }
-    for (int i = 0; i < from.childCount(); ++i)
-        hand_over(*const_cast<QUndoCommand*>(from.child(i)), *const_cast<QUndoCommand*>(to.child(i)));
-}
-
-// The next redo or undo of every adapter of the step only moves the index.
-void skip_next(QUndoCommand& c) {
-    if (auto* a = dynamic_cast<UndoAdapter*>(&c)) {
-        a->skip_next();
-        return;
-    }
-    for (int i = 0; i < c.childCount(); ++i) skip_next(*const_cast<QUndoCommand*>(c.child(i)));
+// A step's memory: its command's estimate (a macro's summed), kept by its
+// adapter per state; nothing for a step of Qt's own macros.
+std::size_t bytes_of(const QUndoCommand* c, bool applied) {
+    auto* a = dynamic_cast<UndoAdapter*>(const_cast<QUndoCommand*>(c));
+    return a ? a->held_bytes(applied) : 0;
 }
 
 }  // namespace
@@ -131,8 +92,7 @@ std::vector<std::size_t> HistoryBound::sizes() const {
     // grow.
     const int index = stack_.index();
     std::vector<std::size_t> out(static_cast<std::size_t>(index));
-    for (int i = 0; i < index; ++i)
-        out[static_cast<std::size_t>(i)] = bytes_of(*const_cast<QUndoCommand*>(stack_.command(i)), true);
+    for (int i = 0; i < index; ++i) out[static_cast<std::size_t>(i)] = bytes_of(stack_.command(i), true);
     return out;
 }
 
@@ -163,19 +123,25 @@ int HistoryBound::trim() {
     if (drop == 0) return 0;
 
     // The steps that stay, in new adapters, made before anything moves: a
-    // trim that runs out of memory here leaves the history as it was.
-    std::vector<std::unique_ptr<QUndoCommand>> shells;
-    std::vector<QUndoCommand*> keep;
+    // trim that runs out of memory here leaves the history as it was. A step
+    // not pushed through the adapter (one of Qt's own macros) cannot be
+    // made again: such a history stays as it is.
+    std::vector<std::unique_ptr<UndoAdapter>> shells;
+    std::vector<UndoAdapter*> keep;
     try {
         shells.reserve(static_cast<std::size_t>(count - drop));
         keep.reserve(static_cast<std::size_t>(count - drop));
-        for (int i = drop; i < count; ++i) shells.push_back(shell_of(*stack_.command(i)));
+        for (int i = drop; i < count; ++i) {
+            const auto* a = dynamic_cast<const UndoAdapter*>(stack_.command(i));
+            if (!a) return 0;
+            shells.push_back(a->shell());
+        }
     } catch (const std::bad_alloc&) {
         return 0;
     }
     for (int i = drop; i < count; ++i) {
-        QUndoCommand& shell = *shells[static_cast<std::size_t>(i - drop)];
-        hand_over(*const_cast<QUndoCommand*>(stack_.command(i)), shell);
+        auto& from = *const_cast<UndoAdapter*>(static_cast<const UndoAdapter*>(stack_.command(i)));
+        from.hand_over(*shells[static_cast<std::size_t>(i - drop)]);
         keep.push_back(shells[static_cast<std::size_t>(i - drop)].release());
     }
 
@@ -192,7 +158,7 @@ int HistoryBound::trim() {
     }
     if (clean == count) stack_.setClean();
     for (int i = count - 1; i >= index; --i) {
-        skip_next(*keep[static_cast<std::size_t>(i - drop)]);
+        keep[static_cast<std::size_t>(i - drop)]->skip_next();
         stack_.undo();
     }
     if (clean < drop) stack_.resetClean();

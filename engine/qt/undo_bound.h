@@ -8,7 +8,7 @@
 //
 // Contract:
 // - Each step's memory is its command's `held_bytes` (engine/command.h; a
-//   macro's steps summed) in the applied state, asked once and kept. The
+//   macro sums its commands') in the applied state, asked once and kept. The
 //   history holds what its applied steps hold: a step to redo holds what
 //   the drawing held before its undo (an undone paste its objects), memory
 //   that did not grow, and goes with the next push.
@@ -19,7 +19,9 @@
 //   order, texts, the steps to redo, the clean state (or none, if the
 //   clean state was among the dropped) and each step's serial. `on_dropped`
 //   hears how many went. A trim that finds no memory for the new layout
-//   drops nothing and leaves every step whole.
+//   drops nothing and leaves every step whole; nor does one that would
+//   keep a step the adapter did not push (one of Qt's own macros, which
+//   cannot be laid out again).
 // - The bound: `default_bound()`, a share of the memory the program may use
 //   (of the machine's memory and of the process's address-space limit, the
 //   smaller), 256 MB to 1 GB.

@@ -56,7 +56,13 @@ void Canvas::on_doc_changed(const ChangeSet& cs) {
     renderer.changed(cs, doc);
     scene.bands.changed(cs, doc);
     const std::size_t before = selected.size();
-    std::erase_if(selected, [this](int id) { return !doc.entities.get(id); });
+    // Only what the set names as removed can leave the selection: a step of
+    // many commands notifies once per command, and a look at every selected
+    // id each time made the recolour of a large selection quadratic.
+    if (cs.all)
+        std::erase_if(selected, [this](int id) { return !doc.entities.get(id); });
+    else
+        for (int id : cs.removed) selected.erase(id);
     if (ptr.hover_id && !doc.entities.get(*ptr.hover_id)) ptr.hover_id.reset();
     for (const auto& follow : registry().documents()) follow(*this, cs);
     if (selected.size() < before) emit selection_changed();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <new>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -757,4 +759,71 @@ TEST(Commands, ApplyAndRevertDeliverExactChangeSets) {
         EXPECT_EQ(set_text(sets[1]), c.revert);
         EXPECT_EQ(set_text(sets[2]), c.reapply ? c.reapply : c.apply);
     }
+}
+
+// --- several commands as one step -----------------------------------------------
+
+namespace {
+
+// Writes its calls into a shared log ("+a" for the first apply of a, "-a"
+// for a revert); held_bytes is its number.
+class Logged : public Command {
+public:
+    Logged(std::string name, std::string* log, std::size_t bytes = 0, bool starved = false)
+        : Command(name), log_(log), bytes_(bytes), starved_(starved) {}
+    void apply() override {
+        *log_ += "+" + text();
+        if (starved_) throw std::bad_alloc();
+    }
+    void revert() override { *log_ += "-" + text(); }
+    std::size_t held_bytes() const override { return bytes_; }
+
+private:
+    std::string* log_;
+    std::size_t bytes_;
+    bool starved_;
+};
+
+}  // namespace
+
+TEST(MacroCommand, AppliesEachAsAddedRevertsInReverseAndRedoesInOrder) {
+    std::string log;
+    UndoStack stack;
+    auto m = std::make_unique<MacroCmd>("Kolor → Czerwony");
+    m->add(std::make_unique<Logged>("a", &log, 10));
+    m->add(nullptr);  // nothing joins
+    m->add(std::make_unique<Logged>("b", &log, 20));
+    EXPECT_EQ(log, "+a+b") << "each applied as it is added";
+    EXPECT_EQ(m->size(), 2u);
+    EXPECT_GE(m->held_bytes(), 30u);
+    stack.push(std::move(m));
+    EXPECT_EQ(log, "+a+b") << "its push applies nothing more";
+    EXPECT_EQ(stack.undo_text(), "Kolor → Czerwony");
+    stack.undo();
+    EXPECT_EQ(log, "+a+b-b-a");
+    stack.redo();
+    EXPECT_EQ(log, "+a+b-b-a+a+b");
+}
+
+TEST(MacroCommand, ACommandWithoutMemoryTakesBackEveryOneBeforeIt) {
+    std::string log;
+    MacroCmd m("Utnij płotem");
+    m.add(std::make_unique<Logged>("a", &log));
+    m.add(std::make_unique<Logged>("b", &log));
+    EXPECT_THROW(m.add(std::make_unique<Logged>("c", &log, 0, true)), std::bad_alloc);
+    EXPECT_EQ(log, "+a+b+c-c-b-a") << "the one that failed part way first, then the others in reverse";
+    EXPECT_TRUE(m.empty());
+
+    // On a drawing: the objects the earlier commands changed are as before.
+    Document doc;
+    change_set_drawing(doc);
+    const std::string before = test::doc_dump(doc).dump();
+    MacroCmd on("Kolor");
+    for (int id : {1, 3}) {
+        EntityPtr after = doc.entities.get(id)->state();
+        after->color = 1;
+        on.add(std::make_unique<ChangeStateCmd>(doc, id, doc.entities.get(id)->state(), after));
+    }
+    EXPECT_THROW(on.add(std::make_unique<Logged>("c", &log, 0, true)), std::bad_alloc);
+    EXPECT_EQ(test::doc_dump(doc).dump(), before);
 }

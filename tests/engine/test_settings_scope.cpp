@@ -1,7 +1,8 @@
 // The settings a flow changes around its step (engine/commands/settings_scope.h):
 // only the flow's own changes go with the step's undo, the scale with its
-// automatic flag as one setting, a redo sets only what its undo gave back,
-// and the step counts the recognised parts it keeps.
+// automatic flag as one setting, a redo sets only what its undo gave back
+// (the rule of cmd_detail::StepSetting), and the step counts the recognised
+// parts it keeps.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,6 +12,7 @@
 #include "core/analysis/parts.h"
 #include "core/model/document.h"
 #include "engine/commands.h"
+#include "engine/commands/detail.h"
 #include "engine/commands/settings_scope.h"
 #include "engine/undo_stack.h"
 
@@ -112,4 +114,47 @@ TEST(SettingsScope, TheStepCountsTheRecognisedPartsItKeeps) {
     stack.undo();
     EXPECT_TRUE(doc.part_groups.empty());
     EXPECT_GE(cmd.held_bytes(), parts);
+}
+
+// The one rule both ways, for a setting set whole and for the style set
+// field by field: an undo only where the drawing still holds what the step
+// left, a redo only where that undo gave the value back.
+TEST(StepSetting, AnUndoAndARedoSetOnlyWhatIsStillTheStepsOwn) {
+    struct Case {
+        const char* name;
+        double before_undo;  // the drawing's scale when the undo comes
+        double between;      // and when the redo comes (after the undo)
+        double after_undo, after_redo;
+    } cases[] = {
+        {"untouched", 5.0, 1.0, 1.0, 5.0},
+        {"picked by hand before the undo", 20.0, 20.0, 20.0, 20.0},
+        {"picked by hand after the undo", 5.0, 7.0, 1.0, 7.0},
+        // The old value set by hand is the user's: the redo leaves it.
+        {"the old value picked by hand", 20.0, 1.0, 20.0, 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cmd_detail::StepSetting<double> s(1.0, 5.0);
+        double now = c.before_undo;
+        s.set(now, false);
+        EXPECT_EQ(now, c.after_undo);
+        now = c.between;
+        s.set(now, true);
+        EXPECT_EQ(now, c.after_redo);
+    }
+
+    // The style: field by field.
+    dimstyle::DimStyle before, after;
+    after.decimals = 3;
+    after.text_h = 5.0;
+    cmd_detail::StepSetting<dimstyle::DimStyle> st(before, after);
+    dimstyle::DimStyle now = after;
+    now.decimals = 1;  // the user's precision from the status bar
+    const cmd_detail::StyleFields undone = st.set(now, false);
+    EXPECT_EQ(undone.count(), 1u) << "only the text height was still the step's";
+    EXPECT_EQ(now.decimals, 1);
+    EXPECT_EQ(now.text_h, before.text_h);
+    st.set(now, true);
+    EXPECT_EQ(now.decimals, 1);
+    EXPECT_EQ(now.text_h, 5.0);
 }

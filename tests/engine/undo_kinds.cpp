@@ -1,9 +1,11 @@
 // The kinds of undo step of tests/engine/test_undo_random.cpp, one row each:
 // every step the program pushes, made through the operation the program runs
 // for it and the command it pushes.
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/analysis/parts.h"
@@ -47,12 +49,12 @@ void refusable(F&& f) {
 }
 
 // A dimension style as the dialog gives it: its text height, precision,
-// scale and automatic flag.
-std::unique_ptr<Command> some_dimstyle(Fuzzer& f) {
+// scale and automatic flag (never automatic when `automatic` is false).
+std::unique_ptr<Command> some_dimstyle(Fuzzer& f, bool automatic = true) {
     dimstyle::Json st = f.doc.dim_style->to_dict();
     st["text_h"] = f.real(1, 6);
     st["decimals"] = f.pick(5);
-    return std::make_unique<DimStyleCmd>(f.doc, st, f.real(0.5, 5), f.pick(2) == 0);
+    return std::make_unique<DimStyleCmd>(f.doc, st, f.real(0.5, 5), automatic && f.pick(2) == 0);
 }
 
 // What the user may do while a flow waits for its place or its first
@@ -79,7 +81,10 @@ void meanwhile(Fuzzer& f, const PushCommand& push) {
                 {"dim_style"});
             return;
         default:
-            push(some_dimstyle(f));
+            // A scale of its own: an automatic one would be the very scale
+            // the flow picked, and settings are told apart by their values,
+            // so the flow's undo would take it for its own.
+            push(some_dimstyle(f, false));
             f.pushed_meanwhile({"dim_style", "dimscale", "dimscale_auto"});
             return;
     }
@@ -485,6 +490,21 @@ const std::vector<StepKind>& kinds() {
         {"layer linetype",
          [](F& f, const P& push) {
              push(std::make_unique<LayerLinetypeCmd>(f.doc, "A", f.pick(2) ? "DASHED" : "CENTER"));
+         }},
+        // --- several steps as one ---------------------------------------------------------
+        {"several kinds in one step",
+         [](F& f, const P& push) {
+             // A tool's several steps: each made from the drawing the one
+             // before it left, all undone and redone as one.
+             static const char* const parts[] = {"draw", "delete", "move", "rotate", "grip", "trim", "layer colour"};
+             F::MacroRecorder m("Kilka");
+             const PushCommand add = m.adder();
+             for (int n = 2 + f.pick(3); n > 0; --n) {
+                 const char* name = parts[f.pick(static_cast<int>(std::size(parts)))];
+                 for (const StepKind& k : kinds())
+                     if (std::string_view(k.name) == name) k.make(f, add);
+             }
+             m.push(push);
          }},
         {"underlay",
          [](F& f, const P& push) {

@@ -21,6 +21,7 @@
 #include "core/model/document.h"
 #include "core/model/edit.h"
 #include "engine/commands.h"
+#include "engine/commands/macro_cmd.h"
 #include "engine/commands/settings_scope.h"
 #include "engine/undo_stack.h"
 #include "fileio/dxf/writer.h"
@@ -113,29 +114,6 @@ private:
     std::map<int, Json> rows_;
     Json layers_, style_, underlays_, parts_;
     std::string faults_;
-};
-
-// Several commands as one step, as the program's undo macros group them
-// (a fence trim, the attributes of several objects): applied in order,
-// undone in the reverse order.
-class Macro : public Command {
-public:
-    Macro(std::string text, std::vector<std::unique_ptr<Command>> cmds, bool applied)
-        : Command(std::move(text)), cmds_(std::move(cmds)), applied_(applied) {}
-    void apply() override {
-        if (applied_) {  // the first apply happened while the macro was recorded
-            applied_ = false;
-            return;
-        }
-        for (auto& c : cmds_) c->apply();
-    }
-    void revert() override {
-        for (auto it = cmds_.rbegin(); it != cmds_.rend(); ++it) (*it)->revert();
-    }
-
-private:
-    std::vector<std::unique_ptr<Command>> cmds_;
-    bool applied_;
 };
 
 // Where two document dumps part: the first entity row that differs (by
@@ -406,21 +384,23 @@ public:
         push(std::make_unique<EditCmd>(doc, std::move(edit), text, std::move(remaps)));
     }
 
-    // Several commands, each applied as made, pushed as one step.
+    // Several commands as one step, as the program's undo macros group them
+    // (engine/commands/macro_cmd.h): each applied as it is added, the step
+    // pushed once, if it holds any.
     class MacroRecorder {
     public:
-        explicit MacroRecorder(std::string text) : text_(std::move(text)) {}
-        void add(std::unique_ptr<Command> cmd) {
-            cmd->apply();
-            cmds_.push_back(std::move(cmd));
+        explicit MacroRecorder(std::string text) : macro_(std::make_unique<MacroCmd>(std::move(text))) {}
+        void add(std::unique_ptr<Command> cmd) { macro_->add(std::move(cmd)); }
+        // `add` as a push, for the kinds whose steps join the macro.
+        PushCommand adder() {
+            return [this](std::unique_ptr<Command> cmd) { add(std::move(cmd)); };
         }
         void push(const PushCommand& push) {
-            if (!cmds_.empty()) push(std::make_unique<Macro>(text_, std::move(cmds_), true));
+            if (!macro_->empty()) push(std::move(macro_));
         }
 
     private:
-        std::string text_;
-        std::vector<std::unique_ptr<Command>> cmds_;
+        std::unique_ptr<MacroCmd> macro_;
     };
 
 private:

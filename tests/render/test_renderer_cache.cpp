@@ -230,6 +230,15 @@ TEST_F(RendererCache, ChangeSetsForgetTheEntriesOfRemovedAndChangedEntities) {
     EXPECT_EQ(now.hatches, full.hatches - 1);
     same_as_new("changed");
 
+    // A step of many commands hands over a set per command: more sets than
+    // the renderer holds entries, each naming one entity.
+    for (int round = 0; round < 3; ++round)
+        for (int id : doc.entities.ids()) {
+            doc.translate(id, 0.5, 0);
+            doc.notify();
+        }
+    same_as_new("a set per entity");
+
     // Removed: most of the geometry (the entries are compacted away) and
     // every text.
     for (int id : doc.entities.ids()) {

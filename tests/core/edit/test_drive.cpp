@@ -28,13 +28,10 @@ std::shared_ptr<Dimension> drive_dim(Pt a, Pt b, Binding p1, Binding p2) {
     return d;
 }
 
-// The states as the undo step applies them: set, re-attach, notify.
+// The states as the undo step applies them: through the document (set,
+// re-attached, recorded), then notified.
 void apply_states(Document& doc, const StateMap& states) {
-    for (const auto& [id, st] : states)
-        if (Entity* e = doc.entities.get(id)) {
-            e->set_state(*st);
-            doc.attach_dimension(*e);
-        }
+    for (const auto& [id, st] : states) doc.set_state(id, *st);
     doc.notify();
 }
 

@@ -210,13 +210,10 @@ std::string states(const StateMap& m) {
 
 std::string dump(const Document& doc) { return test::doc_dump(doc).dump(); }
 
-// The states as the undo step applies them.
+// The states as the undo step applies them: through the document, then
+// notified.
 void apply_random_states(Document& doc, const StateMap& states) {
-    for (const auto& [id, st] : states)
-        if (Entity* e = doc.entities.get(id)) {
-            e->set_state(*st);
-            doc.attach_dimension(*e);
-        }
+    for (const auto& [id, st] : states) doc.set_state(id, *st);
     doc.notify();
 }
 

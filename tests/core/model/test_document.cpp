@@ -503,3 +503,90 @@ TEST(Document, ReassociateBindsAsThePlainRulesSay) {
             }
     }
 }
+
+// Bound dimensions follow through every way a change reaches the drawing,
+// looked at only where something changed: after every notify no dimension
+// is left behind its geometry, also one bound anew, one put back, and after
+// more changes at once than the drawing has dimensions.
+TEST(Document, BoundDimensionsFollowEveryChangeWithoutAWalkOverAll) {
+    Document doc;
+    std::vector<int> lines;
+    for (int i = 0; i < 12; ++i) lines.push_back(doc.add(make<Line>(Pt{0.5, 10.25 * i}, Pt{30.75, 10.25 * i + 3})));
+    const auto bound = [&](int a, int b) {
+        const auto& la = static_cast<const Line&>(*doc.entities.get(a));
+        const auto& lb = static_cast<const Line&>(*doc.entities.get(b));
+        auto d = linear_between(la.p1, lb.p2);
+        d->assoc.set("p1", Binding{a, "p1"});
+        d->assoc.set("p2", Binding{b, "p2"});
+        return d;
+    };
+    std::vector<int> dims;
+    for (int i = 0; i + 1 < 12; i += 2) dims.push_back(doc.add(bound(lines[i], lines[i + 1])));
+    doc.notify();
+    const EntityLookup lookup = [&](int id) -> const Entity* { return doc.entities.get(id); };
+    const auto none_behind = [&](const std::string& after) {
+        for (int id : dims) {
+            const Entity* e = doc.entities.get(id);
+            if (!e) continue;
+            EntityPtr copy = e->state();
+            EXPECT_FALSE(static_cast<Dimension&>(*copy).update_assoc(lookup))
+                << "dimension " << id << " after " << after;
+        }
+    };
+    std::mt19937 rng(7);
+    const auto pick = [&](const std::vector<int>& v) {
+        return v[std::uniform_int_distribution<std::size_t>(0, v.size() - 1)(rng)];
+    };
+    const auto shift = [&] { return std::uniform_real_distribution<double>(-7.5, 7.5)(rng); };
+    for (int round = 0; round < 300; ++round) {
+        std::string what;
+        switch (round % 7) {
+            case 0:
+                what = "translate";
+                doc.translate(pick(lines), shift(), shift());
+                break;
+            case 1: {
+                what = "set_state";
+                const int id = pick(lines);
+                EntityPtr st = doc.entities.get(id)->state();
+                static_cast<Line&>(*st).p2 = Pt{shift(), shift()};
+                doc.set_state(id, *st);
+                break;
+            }
+            case 2:
+                what = "modify";
+                doc.modify(pick(lines), [&](Entity& e) { static_cast<Line&>(e).p1.x += shift(); });
+                break;
+            case 3: {
+                what = "bound anew";
+                const int id = pick(dims);
+                EntityPtr st = doc.entities.get(id)->state();
+                static_cast<Dimension&>(*st).assoc.set("p2", Binding{pick(lines), "p1"});
+                doc.set_state(id, *st);
+                break;
+            }
+            case 4: {
+                what = "taken out, changed and put back";
+                const int id = pick(lines);
+                EntityPtr e = doc.remove(id);
+                doc.notify();
+                e->translate(shift(), shift());
+                doc.restore(e);
+                break;
+            }
+            case 5:
+                what = "more changes than dimensions";
+                for (int i = 0; i < 20; ++i) doc.translate(pick(lines), shift(), shift());
+                break;
+            default: {
+                what = "a line and a dimension added";
+                lines.push_back(doc.add(make<Line>(Pt{shift(), shift()}, Pt{shift() + 40, shift()})));
+                dims.push_back(doc.add(bound(lines.back(), pick(lines))));
+                break;
+            }
+        }
+        doc.notify();
+        none_behind(what);
+        if (HasFailure()) return;
+    }
+}

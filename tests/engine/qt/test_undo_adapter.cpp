@@ -82,9 +82,13 @@ TEST(UndoAdapter, AMacroIsOneStepOfItsCommandsInOrder) {
     EXPECT_EQ(log, "aa");
     ASSERT_EQ(stack.count(), 1);
     EXPECT_EQ(stack.undoText(), QString::fromUtf8("Kolor → Czerwony"));
-    EXPECT_EQ(stack.command(0)->childCount(), 2);
+    EXPECT_EQ(qt_undo::commands_in(*stack.command(0)), 2u);
+    EXPECT_NE(qt_undo::newest_serial(stack), 0u) << "one step of the adapter";
     stack.undo();
     EXPECT_EQ(log, "aarr");
+    stack.redo();
+    EXPECT_EQ(log, "aarraa");
+    stack.undo();
     // An empty list makes no step at all.
     qt_undo::push_macro(stack, "Kolor → Zielony", {});
     EXPECT_EQ(stack.count(), 1);
@@ -104,7 +108,7 @@ TEST(UndoAdapter, PortNamesTheNewestStepAndNeverReusesANumber) {
     EXPECT_EQ(log, "ar");
     port.push(std::make_unique<Probe>("B", &log));  // A is dropped; B gets a number of its own
     EXPECT_NE(port.newest_serial(), a);
-    // A macro is not a step pushed through the adapter: no number.
+    // A step of Qt's own macros is not pushed through the adapter: no number.
     stack.beginMacro("M");
     qt_undo::push(stack, std::make_unique<Probe>("C", &log));
     stack.endMacro();

@@ -105,7 +105,7 @@ TEST(HistoryBound, AMacroStaysOneStepWithItsCommands) {
     h.log.clear();
     EXPECT_EQ(h.bound->trim(), 1);
     EXPECT_EQ(h.texts(), (std::vector<std::string>{"Makro", "Krok 4"}));
-    EXPECT_EQ(h.stack.command(0)->childCount(), 2);
+    EXPECT_EQ(qt_undo::commands_in(*h.stack.command(0)), 2u);
     h.stack.undo();
     h.stack.undo();
     EXPECT_EQ(h.log, "rrr");
@@ -113,7 +113,9 @@ TEST(HistoryBound, AMacroStaysOneStepWithItsCommands) {
     EXPECT_EQ(h.log, "rrraa");
 }
 
-TEST(HistoryBound, NothingGoesWhileAMacroIsRecorded) {
+// A step of Qt's own macros cannot be laid out again: nothing goes while
+// one is recorded, nor while one would stay.
+TEST(HistoryBound, AStepOfQtsOwnMacrosIsNeverLaidOutAgain) {
     History h(150);
     h.push(1);
     h.push(2);
@@ -121,8 +123,10 @@ TEST(HistoryBound, NothingGoesWhileAMacroIsRecorded) {
     qt_undo::push(h.stack, std::make_unique<Weighty>(3, 100, &h.log));
     EXPECT_EQ(h.bound->trim(), 0);
     h.stack.endMacro();
-    EXPECT_EQ(h.bound->trim(), 2);
-    EXPECT_EQ(h.texts(), (std::vector<std::string>{"Makro"}));
+    EXPECT_EQ(h.bound->trim(), 0);
+    EXPECT_EQ(h.texts(), (std::vector<std::string>{"Krok 1", "Krok 2", "Makro"}));
+    h.stack.undo();
+    EXPECT_EQ(h.log, "aaar");
 }
 
 TEST(HistoryBound, AfterEveryStepTheHistoryIsTrimmedOnTheNextTurnWithANote) {

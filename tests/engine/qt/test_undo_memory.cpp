@@ -19,6 +19,7 @@
 #include "core/model/document.h"
 #include "core/model/entity_map.h"
 #include "engine/commands.h"
+#include "engine/commands/settings_scope.h"
 #include "engine/qt/undo_adapter.h"
 #include "engine/qt/undo_bound.h"
 #include "support/docdump.h"
@@ -176,7 +177,7 @@ TEST(UndoMemory, AMacroIsPushedWholeOrRefusedWhole) {
         }
         if (!hit) break;
         if (t.stack.count() == 2) {
-            EXPECT_EQ(t.stack.command(1)->childCount(), 3) << "never a part of the macro";
+            EXPECT_EQ(qt_undo::commands_in(*t.stack.command(1)), 3u) << "never a part of the macro";
             t.states.push_back(dump(t.doc));
         } else {
             ASSERT_EQ(t.stack.count(), 1);
@@ -247,6 +248,47 @@ TEST(UndoMemory, ATrimThatFailsAnywhereDropsNothingOrAllItShould) {
         t.states.erase(t.states.begin(), t.states.begin() + dropped);
         t.expect_whole("after the trim");
         if (HasFailure()) return;
+    }
+}
+
+// A flow's settings scope that finds no memory when it closes keeps what it
+// recorded before and records nothing more: a scale the user picks after
+// the flow stays when the flow's step is undone, and the history undoes and
+// redoes through the drawings it had.
+TEST(UndoMemory, ASettingsScopeClosedWithoutMemoryRecordsNothingMore) {
+    const auto user_scale = [](Document& doc) {
+        doc.dimscale_auto = false;
+        doc.set_dimscale(10.0);
+    };
+    for (long n = 0;; ++n) {
+        SCOPED_TRACE("allocation " + std::to_string(n));
+        Tab t;
+        // A picture under the drawing: taking the settings in allocates.
+        t.doc.underlays.push_back(Underlay{"plan-hali.png"});
+        t.doc.underlays_changed();
+        t.doc.notify();
+        Tab undone;  // the same drawing as the step's undo must leave it
+        undone.doc.underlays = t.doc.underlays;
+        user_scale(undone.doc);
+        bool hit = false;
+        {
+            auto scope = std::make_unique<SettingsScope>(t.doc);
+            qt_undo::push(t.stack, scope->carry(t.step(0)));
+            t.doc.set_dimscale(5.0);  // the flow's automatic pick after its step
+            fault::Armed fail(n);
+            scope.reset();  // a failure is kept inside
+            hit = fail.hit();
+        }
+        user_scale(t.doc);
+        const std::string applied = dump(t.doc);
+        ASSERT_EQ(t.stack.count(), 1);
+        for (int round = 0; round < 2; ++round) {
+            t.stack.undo();
+            EXPECT_EQ(dump(t.doc), dump(undone.doc)) << "the user's 1:10 stays";
+            t.stack.redo();
+            EXPECT_EQ(dump(t.doc), applied);
+        }
+        if (!hit || HasFailure()) break;
     }
 }
 

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "engine/qt/undo_adapter.h"
 #include "gui/canvas/modify.h"
 #include "gui/canvas/registry.h"
 #include "gui/canvas/snapping.h"
@@ -81,7 +82,7 @@ TEST(CanvasModifyFamily, AFenceIsOneUndoMacro) {
     t.mouse(QEvent::MouseButtonRelease, t.px({45, 25}));
     EXPECT_EQ(t.undo.count(), 1);
     EXPECT_EQ(t.undo.undoText(), QString("Utnij płotem"));
-    EXPECT_EQ(t.undo.command(0)->childCount(), 4);
+    EXPECT_EQ(qt_undo::commands_in(*t.undo.command(0)), 4u);
     EXPECT_EQ(t.doc.entities.size(), 0u);
     t.undo.undo();
     EXPECT_EQ(t.doc.entities.size(), 4u);

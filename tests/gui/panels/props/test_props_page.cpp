@@ -27,6 +27,7 @@
 #include "core/model/dimension.h"
 #include "core/model/finite_entity.h"
 #include "core/model/hatch.h"
+#include "engine/qt/undo_adapter.h"
 #include "gui/mainwindow/actions.h"
 #include "gui/panels/props/measure_section.h"
 #include "gui/panels/props/props_fields.h"
@@ -223,7 +224,7 @@ TEST_F(PropsPage, TenLinesThreeRedBecomeRedInOneMacroOfSeven) {
     ASSERT_TRUE(pick(color, "Czerwony  (1)"));
     ASSERT_EQ(undo().count(), 1);
     EXPECT_EQ(undo().undoText(), "Kolor → Czerwony");
-    EXPECT_EQ(undo().command(0)->childCount(), 7);
+    EXPECT_EQ(qt_undo::commands_in(*undo().command(0)), 7u);
     for (int id : ids) EXPECT_EQ(w->doc().entities.get(id)->color, colors::Color(1));
     turn();
     EXPECT_EQ(combo("Kolor")->currentText(), "Czerwony  (1)");
@@ -259,7 +260,7 @@ TEST_F(PropsPage, LayersSortedMixedShownAndAPickMovesTheOthersInOneStep) {
     ASSERT_TRUE(pick(layer, "B"));
     ASSERT_EQ(undo().count(), 1);
     EXPECT_EQ(undo().undoText(), "Warstwa → B");
-    EXPECT_EQ(undo().command(0)->childCount(), 2);
+    EXPECT_EQ(qt_undo::commands_in(*undo().command(0)), 2u);
     EXPECT_EQ(ent<Line>(ids[0]).layer, "B");
     EXPECT_EQ(ent<Line>(ids[1]).layer, "B");
     turn();
@@ -293,7 +294,7 @@ TEST_F(PropsPage, LinetypeRowOnlyForLineGeometryAndByLayerClearsAByLayerName) {
     // Hidden keeps the foreign name that already means hidden.
     ASSERT_TRUE(pick(ltc, "Ukryta (przerywana)"));
     EXPECT_EQ(undo().undoText(), "Typ linii → Ukryta (przerywana)");
-    EXPECT_EQ(undo().command(0)->childCount(), 1);
+    EXPECT_EQ(qt_undo::commands_in(*undo().command(0)), 1u);
     EXPECT_EQ(ent<Line>(ids[4]).linetype, std::optional<std::string>("DASHED"));
     EXPECT_EQ(ent<Line>(ids[3]).linetype, std::optional<std::string>("HIDDEN"));
     w->undo_group().undo();
