@@ -26,6 +26,7 @@
 #include "render/arc_chords.h"
 #include "render/renderer_impl.h"
 #include "render/renderer_paper.h"
+#include "render/visible_runs.h"
 
 namespace vm {
 
@@ -155,6 +156,34 @@ std::optional<Box> device_box(const QPainter& painter, const QTransform& xf, dou
     return Box{world.left(), world.top(), world.right(), world.bottom()};
 }
 
+// The world box within which a chord can still reach the pixels the painter
+// may paint on a raster image or a widget (the device, narrowed by the
+// painter's clip: one band of an image drawn in bands), widened by `margin`
+// device units; none on other devices.
+std::optional<Box> painted_box(const QPainter& painter, const QTransform& xf, double margin) {
+    const QPaintDevice* dev = painter.device();
+    if (!dev) return std::nullopt;
+    // A widget's own size is in the painter's coordinates before its
+    // transform; an image's in its pixels, which the device transform
+    // (its pixel ratio) maps to.
+    const int type = dev->devType();
+    const QTransform to_device = type == QInternal::Widget ? painter.worldTransform() : painter.deviceTransform();
+    if (type != QInternal::Image && type != QInternal::Pixmap && type != QInternal::Widget) return std::nullopt;
+    bool ok = false;
+    const QTransform to_logical = to_device.inverted(&ok);
+    if (!ok) return std::nullopt;
+    QRectF logical = to_logical.mapRect(QRectF(0.0, 0.0, dev->width(), dev->height()));
+    if (painter.hasClipping()) logical = logical.intersected(painter.clipBoundingRect());
+    const QTransform to_world = xf.inverted(&ok);
+    if (!ok) return std::nullopt;
+    const QRectF world = to_world.mapRect(logical.adjusted(-margin, -margin, margin, margin));
+    return Box{world.left(), world.top(), world.right(), world.bottom()};
+}
+
+bool box_within(const Box& inner, const Box& outer) {
+    return inner.xmin >= outer.xmin && inner.xmax <= outer.xmax && inner.ymin >= outer.ymin && inner.ymax <= outer.ymax;
+}
+
 // Kinds drawn by their paths (by their chords in the fast drawing); the
 // others have drawings of their own.
 bool drawn_by_chords(Kind kind) {
@@ -213,6 +242,9 @@ struct Renderer::Impl {
     std::vector<const Entity*> list;  // scratch: the entities of one call
     std::vector<const Entity*> found;  // scratch: what the spatial index finds
     std::vector<const Entity*> stale;  // scratch: entities whose chords wait for this level
+    std::vector<Run> runs;             // scratch: the visible runs of one path
+    std::vector<QPointF> run_pts;      // scratch: a run cut to the visible box
+    std::size_t stroked = 0;           // chord points the last draw handed to the painter
     // Bytes the level-of-detail entries hold (LodEntry::bytes), and at most.
     std::size_t lod_bytes = 0;
     std::size_t lod_limit = LOD_CACHE_BYTES;
@@ -389,6 +421,45 @@ struct Renderer::Impl {
     };
     Batch batch;
 
+    // The runs of a patterned polyline p[0..n) that meet `box`, each cut
+    // to the box at its two ends and drawn with the pen's pattern moved on
+    // by the length of the polyline before it (device units through
+    // `to_device`, the pattern's unit being the cosmetic pen's width `w`),
+    // so that its dashes fall where a draw of the whole polyline puts them.
+    void draw_dashed_runs(QPainter& painter, const QPen& pen, const QPointF* p, int n, const Box& box,
+                          const QTransform& to_device, double w) {
+        visible_runs(p, n, box, runs);
+        if (runs.empty()) return;
+        double period = 0.0;
+        for (const qreal d : pen.dashPattern()) period += std::max(d, 0.0);
+        const auto length = [&](int k) {
+            const double dx = p[k + 1].x() - p[k].x(), dy = p[k + 1].y() - p[k].y();
+            return std::hypot(to_device.m11() * dx + to_device.m21() * dy, to_device.m12() * dx + to_device.m22() * dy);
+        };
+        const auto at = [&](int k, double t) {
+            if (t <= 0.0) return p[k];
+            if (t >= 1.0) return p[k + 1];
+            return p[k] + t * (p[k + 1] - p[k]);
+        };
+        double travelled = 0.0;  // from p[0] to p[k]
+        int k = 0;
+        for (const Run& r : runs) {
+            while (k < r.first) travelled += length(k++);
+            run_pts.clear();
+            run_pts.push_back(at(r.first, r.t0));
+            for (int j = r.first + 1; j <= r.last; ++j) run_pts.push_back(p[j]);
+            run_pts.push_back(at(r.last, r.t1));
+            double offset = (travelled + r.t0 * length(r.first)) / w;
+            if (period > 0.0 && std::isfinite(offset)) offset = std::fmod(offset, period);
+            QPen moved = pen;
+            moved.setDashOffset(pen.dashOffset() + (std::isfinite(offset) ? offset : 0.0));
+            painter.setPen(moved);
+            painter.drawPolyline(run_pts.data(), static_cast<int>(run_pts.size()));
+            stroked += run_pts.size();
+        }
+        painter.setPen(pen);
+    }
+
     // Draws `list`. With `filtered` the list is already culled by the
     // viewport and the device.
     void draw_list(QPainter& painter, Resolver& res, const QTransform& xf, const RenderStyle& style,
@@ -499,12 +570,17 @@ void Renderer::Impl::draw_list(QPainter& painter, Resolver& res, const QTransfor
     QTransform base;
     QTransform world;
     bool in_world = false;
+    std::optional<Box> painted;  // what chords may reach
+    QTransform to_device;        // world to device pixels
+    stroked = 0;
     if (fast) {
         level = lod_level(pass.scale);
         tol = lod_tolerance(level);
         w_line = pass.w <= FAST_THIN_PX ? 1.0 : pass.w;
         base = painter.worldTransform();
         world = xf * base;
+        painted = painted_box(painter, xf, ink_margin(style, pass.w));
+        to_device = xf * painter.deviceTransform();
         // A cache filled by earlier views starts afresh with this one.
         if (lod_bytes >= lod_limit) {
             cache.lod.clear();
@@ -567,13 +643,8 @@ void Renderer::Impl::draw_list(QPainter& painter, Resolver& res, const QTransfor
             // is the next entity's), after what waits in the batch.
             if (!kept) batch.flush(painter, fast_pen);
             const bool batched = pen_style == Qt::SolidLine && kept;
-            std::uint32_t from = 0;
-            const std::size_t parts = entry.ends.empty() ? (entry.pts.empty() ? 0 : 1) : entry.ends.size();
-            for (std::size_t i = 0; i < parts; ++i) {
-                const std::uint32_t to =
-                    entry.ends.empty() ? static_cast<std::uint32_t>(entry.pts.size()) : entry.ends[i];
-                const QPointF* p = entry.pts.data() + from;
-                const int n = static_cast<int>(to - from);
+            auto put = [&](const QPointF* p, int n) {
+                stroked += static_cast<std::size_t>(n);
                 if (!batched) {
                     if (n == 1)
                         painter.drawPoint(*p);
@@ -584,7 +655,28 @@ void Renderer::Impl::draw_list(QPainter& painter, Resolver& res, const QTransfor
                 } else {
                     batch.lines.emplace_back(p, n);
                 }
+            };
+            // An entity that reaches beyond what may be painted gives the
+            // painter only the runs of its chords that meet it.
+            const bool whole = !painted || box_within(e->bbox(), *painted);
+            std::uint32_t from = 0;
+            const std::size_t parts = entry.ends.empty() ? (entry.pts.empty() ? 0 : 1) : entry.ends.size();
+            for (std::size_t i = 0; i < parts; ++i) {
+                const std::uint32_t to =
+                    entry.ends.empty() ? static_cast<std::uint32_t>(entry.pts.size()) : entry.ends[i];
+                const QPointF* p = entry.pts.data() + from;
+                const int n = static_cast<int>(to - from);
                 from = to;
+                if (whole) {
+                    put(p, n);
+                } else if (n == 1) {
+                    if (in_box(*p, *painted)) put(p, n);
+                } else if (pen_style == Qt::SolidLine) {
+                    visible_runs(p, n, *painted, runs);
+                    for (const Run& r : runs) put(p + r.first, r.last - r.first + 2);
+                } else {
+                    draw_dashed_runs(painter, fast_pen, p, n, *painted, to_device, w_line);
+                }
             }
             continue;
         }
@@ -728,6 +820,8 @@ void Renderer::changed(const ChangeSet& cs, const Document& doc) {
 }
 
 void Renderer::set_lod_cache_limit(std::size_t bytes) { d_->lod_limit = bytes; }
+
+std::size_t Renderer::stroked_points() const { return d_->stroked; }
 
 Renderer::CacheSizes Renderer::cache_sizes() const {
     CacheSizes s;

@@ -209,6 +209,13 @@ public:
     CacheSizes cache_sizes() const;
     // The bytes of chords kept between draws (LOD_CACHE_BYTES unless set).
     void set_lod_cache_limit(std::size_t bytes);
+    // The points of chords the last draw of the fast drawing handed to the
+    // painter: what its strokes cost. Of an entity that reaches beyond the
+    // pixels the painter may paint (the raster image or widget, narrowed by
+    // the painter's clip) only the runs of chords that meet them are
+    // stroked, cut to them, a patterned pen's dashes where a draw of the
+    // whole would put them.
+    std::size_t stroked_points() const;
 
 private:
     struct Impl;
