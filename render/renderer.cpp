@@ -20,6 +20,7 @@
 #include "core/model/dimension.h"
 #include "core/model/document.h"
 #include "core/model/hatch.h"
+#include "core/model/intake.h"
 #include "core/model/linetypes.h"
 #include "core/model/spatial_index.h"
 #include "core/services/parallel.h"
@@ -251,8 +252,13 @@ struct Renderer::Impl {
     // The chords of an entity drawn while the cache is full: built for the
     // moment and drawn at once.
     LodEntry spare;
-    // Fewer entries to build than this are built as the draw meets them.
+    // The renderer whose chords this one draws where they are made for the
+    // level (the bands of a BandDraw share one making); read only.
+    const Impl* chords_from = nullptr;
+    // Fewer entries to build than this, of fewer vertices than
+    // PARALLEL_VERTICES in all, are built as the draw meets them.
     static constexpr std::size_t PARALLEL_LODS = 4096;
+    static constexpr std::uint64_t PARALLEL_VERTICES = 1u << 16;
     // Entries built on many processors at a time, so that a cache that
     // fills up stops the building ahead soon.
     static constexpr std::size_t LOD_SLICE = 8192;
@@ -260,9 +266,16 @@ struct Renderer::Impl {
     // The entity's chords at this level: its entry, rebuilt when stale; or,
     // while the cache holds lod_limit bytes, `spare` (kept false), built for
     // this draw only.
+    const LodEntry* shared_lod(const Entity& e, int level) const {
+        if (!chords_from) return nullptr;
+        const LodEntry* entry = chords_from->cache.lod.find(&e);
+        return entry && entry->rev == e.revision() && entry->level == level ? entry : nullptr;
+    }
+
     const LodEntry& lod_of(const Entity& e, int level, double tol, bool& kept) {
-        LodEntry& entry = cache.lod.at(&e, e.id);
         kept = true;
+        if (const LodEntry* shared = shared_lod(e, level)) return *shared;
+        LodEntry& entry = cache.lod.at(&e, e.id);
         if (entry.rev == e.revision() && entry.level == level) return entry;
         if (lod_bytes >= lod_limit) {
             // The stale entry gives its arrays up.
@@ -349,27 +362,39 @@ struct Renderer::Impl {
     // on their entity alone, are made here, on the calling thread; the
     // entries are all made before any is built, so none moves. The
     // building stops once the cache is full (the rest is built as the draw
-    // meets it); memory running out on any thread is thrown here.
+    // meets it); memory running out on any thread is thrown here. A few
+    // short entries are left to the draw, or with `now` built here on the
+    // calling thread.
     template <class Draws>
-    void prebuild_lods(Draws&& draws, int level, double tol) {
+    void prebuild_lods(Draws&& draws, int level, double tol, bool now = false) {
         std::vector<const Entity*>& todo = stale;
         todo.clear();
+        std::uint64_t vertices = 0;
         for (const Entity* e : list) {
-            if (!draws(*e)) continue;
+            if (!draws(*e) || shared_lod(*e, level)) continue;
             const LodEntry& entry = cache.lod.at(e, e->id);
             if (entry.rev == e->revision() && entry.level == level) continue;
             if (!e->paths_self_contained()) e->paths();
             e->bbox();
             todo.push_back(e);
+            vertices += intake::vertices_of(*e);
         }
-        if (todo.size() < PARALLEL_LODS) return;  // lod_of builds them as they come
+        // Long polylines are few but each a long piece of work: they go
+        // to the processors one by one.
+        const bool long_ones = vertices >= PARALLEL_VERTICES;
+        if (todo.size() < PARALLEL_LODS && !long_ones) {
+            bool kept = true;
+            if (now)
+                for (const Entity* e : todo) lod_of(*e, level, tol, kept);
+            return;  // else lod_of builds them as they come
+        }
         std::vector<LodEntry*> entries(todo.size());
         for (std::size_t i = 0; i < todo.size(); ++i) entries[i] = &cache.lod.at(todo[i], todo[i]->id);
         for (std::size_t from = 0; from < todo.size() && lod_bytes < lod_limit; from += LOD_SLICE) {
             const std::size_t n = std::min(LOD_SLICE, todo.size() - from);
             std::atomic<long long> grown{0};
             std::atomic<bool> short_of_memory{false};
-            parallel::for_chunks(n, PARALLEL_LODS / 4, [&](std::size_t b, std::size_t end) {
+            parallel::for_chunks(n, long_ones ? 1 : PARALLEL_LODS / 4, [&](std::size_t b, std::size_t end) {
                 long long d = 0;
                 try {
                     std::vector<QPointF> pts;
@@ -434,7 +459,9 @@ struct Renderer::Impl {
         for (const qreal d : pen.dashPattern()) period += std::max(d, 0.0);
         const auto length = [&](int k) {
             const double dx = p[k + 1].x() - p[k].x(), dy = p[k + 1].y() - p[k].y();
-            return std::hypot(to_device.m11() * dx + to_device.m21() * dy, to_device.m12() * dx + to_device.m22() * dy);
+            const double ux = to_device.m11() * dx + to_device.m21() * dy,
+                         uy = to_device.m12() * dx + to_device.m22() * dy;
+            return std::sqrt(ux * ux + uy * uy);
         };
         const auto at = [&](int k, double t) {
             if (t <= 0.0) return p[k];
@@ -822,6 +849,24 @@ void Renderer::changed(const ChangeSet& cs, const Document& doc) {
 void Renderer::set_lod_cache_limit(std::size_t bytes) { d_->lod_limit = bytes; }
 
 std::size_t Renderer::stroked_points() const { return d_->stroked; }
+
+void Renderer::make_chords(std::span<const Entity* const> entities, const QTransform& xf) {
+    const double scale = transform_scale(xf);
+    if (!(scale > 0.0) || !std::isfinite(scale)) return;
+    const int level = lod_level(scale);
+    Impl& d = *d_;
+    d.list.clear();
+    for (const Entity* e : entities)
+        if (e) d.list.push_back(e);
+    // A cache filled by earlier views starts afresh with this one, as a draw's does.
+    if (d.lod_bytes >= d.lod_limit) {
+        d.cache.lod.clear();
+        d.lod_bytes = 0;
+    }
+    d.prebuild_lods([](const Entity& e) { return drawn_by_chords(e.kind()); }, level, lod_tolerance(level), true);
+}
+
+void Renderer::take_chords_from(const Renderer* source) { d_->chords_from = source ? source->d_.get() : nullptr; }
 
 Renderer::CacheSizes Renderer::cache_sizes() const {
     CacheSizes s;
