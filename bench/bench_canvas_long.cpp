@@ -3,9 +3,9 @@
 // as a wave with a jagged edge (1000 x 1140 mm), in a 1920 x 1080 widget.
 // What a frame costs with nothing selected and with everything selected:
 // select all with its frame, a view change that settles, fitted and zoomed
-// in fifty times (where each polyline runs far beyond the view), and an
-// idle mouse move. Render times are real; the canvas's timers run on a
-// manual clock.
+// in fifty times (where each polyline runs far beyond the view), an idle
+// mouse move, and a mouse move while everything is moved. Render times are
+// real; the canvas's timers run on a manual clock.
 //
 //     build/bench/vmbench --benchmark_filter=BM_canvas_long
 #include <benchmark/benchmark.h>
@@ -126,5 +126,31 @@ void BM_canvas_long_idle_move(benchmark::State& state) {
     select(f, false);
 }
 BENCHMARK(BM_canvas_long_idle_move)->ArgNames({"selected"})->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A mouse move while everything is moved (M, its base point taken): the
+// ghosts of the polylines follow the cursor; the move is cancelled after.
+void BM_canvas_long_move_preview(benchmark::State& state) {
+    bench::CanvasFixture& f = fixture();
+    select(f, false);
+    view_of(f, false);
+    select(f, true);
+    f.c->command("M");
+    const QPointF base(960, 540);
+    f.send(QEvent::MouseMove, base, Qt::NoButton, Qt::NoButton);
+    f.send(QEvent::MouseButtonPress, base, Qt::LeftButton, Qt::LeftButton);
+    f.send(QEvent::MouseButtonRelease, base, Qt::LeftButton, Qt::NoButton);
+    f.frame();
+    const auto r0 = f.c->scene_renders();
+    int i = 0;
+    for (auto _ : state) {
+        f.send(QEvent::MouseMove, QPointF(700 + (i * 7) % 500, 300 + (i * 13) % 400), Qt::NoButton, Qt::NoButton);
+        f.frame();
+        ++i;
+    }
+    bench::canvas_counters(state, f, r0);
+    f.c->cancel(true);
+    select(f, false);
+}
+BENCHMARK(BM_canvas_long_move_preview)->Unit(benchmark::kMillisecond);
 
 }  // namespace
