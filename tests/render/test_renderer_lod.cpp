@@ -170,6 +170,33 @@ int strays(const QImage& a, const QImage& b, int reach, const std::vector<QPoint
     return n;
 }
 
+// While it lives, the process runs on the first of its processors only.
+class OneProcessor {
+public:
+    OneProcessor() {
+        if (sched_getaffinity(0, sizeof all_, &all_) != 0) return;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int c = 0; c < CPU_SETSIZE; ++c)
+            if (CPU_ISSET(c, &all_)) {
+                CPU_SET(c, &one);
+                break;
+            }
+        bound_ = sched_setaffinity(0, sizeof one, &one) == 0;
+    }
+    ~OneProcessor() {
+        if (bound_) sched_setaffinity(0, sizeof all_, &all_);
+    }
+    OneProcessor(const OneProcessor&) = delete;
+    OneProcessor& operator=(const OneProcessor&) = delete;
+    bool bound() const { return bound_; }
+    int had() const { return CPU_COUNT(&all_); }  // processors before
+
+private:
+    cpu_set_t all_{};
+    bool bound_ = false;
+};
+
 // Whether a rectangle of the image (clipped) holds a clearly inked pixel.
 bool inked(const QImage& img, const QRectF& r) {
     const int x0 = std::max(0, static_cast<int>(std::floor(r.left()))),
@@ -434,18 +461,13 @@ TEST(RendererLod, ChordsBuiltOnManyProcessorsDrawWhatOneBuilds) {
         return out;
     };
     const std::vector<QImage> many = pictures();
-    cpu_set_t all, one;
-    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
-    if (CPU_COUNT(&all) < 2) GTEST_SKIP() << "one processor: nothing to split";
-    CPU_ZERO(&one);
-    for (int c = 0; c < CPU_SETSIZE; ++c)
-        if (CPU_ISSET(c, &all)) {
-            CPU_SET(c, &one);
-            break;
-        }
-    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-    const std::vector<QImage> single = pictures();
-    ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+    std::vector<QImage> single;
+    {
+        OneProcessor one;
+        ASSERT_TRUE(one.bound());
+        if (one.had() < 2) GTEST_SKIP() << "one processor: nothing to split";
+        single = pictures();
+    }
     for (std::size_t i = 0; i < many.size(); ++i) EXPECT_TRUE(many[i] == single[i]) << "picture " << i;
 }
 
@@ -491,18 +513,14 @@ TEST(RendererLod, ChordsMadeOnceAreDrawnByARendererThatTakesThem) {
     const QImage other_level = picture(taker, 2.9);
     EXPECT_GT(taker.cache_sizes().lod, 0u);
 
-    cpu_set_t every, one;
-    ASSERT_EQ(sched_getaffinity(0, sizeof every, &every), 0);
-    CPU_ZERO(&one);
-    for (int c = 0; c < CPU_SETSIZE; ++c)
-        if (CPU_ISSET(c, &every)) {
-            CPU_SET(c, &one);
-            break;
-        }
-    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-    Renderer alone;
-    const QImage alone_taken = picture(alone, 1.7), alone_other = picture(alone, 2.9);
-    ASSERT_EQ(sched_setaffinity(0, sizeof every, &every), 0);
+    QImage alone_taken, alone_other;
+    {
+        OneProcessor one;
+        ASSERT_TRUE(one.bound());
+        Renderer alone;
+        alone_taken = picture(alone, 1.7);
+        alone_other = picture(alone, 2.9);
+    }
     EXPECT_TRUE(taken == alone_taken);
     EXPECT_TRUE(other_level == alone_other);
 }
