@@ -132,9 +132,10 @@ TEST(RendererRuns, ALongPolylineSeenInPartStrokesOnlyWhatReachesThePicture) {
         std::size_t most;
     };
     // 300 pixels wide are 60 vertices, 30 of a clip; the cut runs reach a
-    // margin of a few pixels beyond.
-    for (const Case c : {Case{0, false, false, 70}, Case{5000, false, false, 70}, Case{5000, true, false, 70},
-                         Case{9960, true, false, 70}, Case{5000, true, true, 16}, Case{-300, false, false, 0}}) {
+    // margin of a few pixels beyond (and a dashed one stroked in pieces
+    // repeats the points where they meet).
+    for (const Case c : {Case{0, false, false, 70}, Case{5000, false, false, 70}, Case{5000, true, false, 75},
+                         Case{9960, true, false, 75}, Case{5000, true, true, 16}, Case{-300, false, false, 0}}) {
         SCOPED_TRACE(testing::Message() << "from " << c.from << (c.dashed ? " dashed" : "")
                                         << (c.clipped ? " clipped" : ""));
         DrawOverrides ov;
@@ -231,14 +232,19 @@ TEST(RendererRuns, CutRunsPaintWhatTheWholePolylinePaints) {
             p.drawPolyline(pts.data(), static_cast<int>(pts.size()));
         }
         const QRect shown = c.clipped ? QRectF(clip.topLeft() * c.dpr, clip.size() * c.dpr).toRect() : cut.rect();
-        long long ink = 0, differ = 0;
+        long long ink = 0, differ = 0, far_off = 0;
         for (int y = 0; y < cut.height(); ++y)
             for (int x = 0; x < cut.width(); ++x) {
                 const QRgb whole = shown.contains(x, y) ? big.pixel(x + shift + static_cast<int>(10 * c.dpr), y) : 0;
                 ink += qAlpha(whole) > 0 ? 1 : 0;
-                differ += channel_diff(cut.pixel(x, y), whole) > 24 ? 1 : 0;
+                const int d = channel_diff(cut.pixel(x, y), whole);
+                differ += d > 24 ? 1 : 0;
+                far_off += d > 96 ? 1 : 0;
             }
         EXPECT_GT(ink, c.clipped ? 100 : 500);
-        EXPECT_LE(differ, ink / 500) << "of " << ink;
+        // A long run is stroked in pieces that meet in the middle of a
+        // chord: antialiasing may differ by a level where they meet.
+        EXPECT_LE(differ, ink / 200) << "of " << ink;
+        EXPECT_EQ(far_off, 0);
     }
 }
