@@ -47,14 +47,19 @@ void BandDraw::draw(QImage& image, bool antialias, const Document* doc, std::spa
     if (image.isNull()) return;
     const int rows = image.height();
     const std::size_t n = bands(rows);
-    while (renderers_.size() < n) renderers_.push_back(std::make_unique<Renderer>());
-    // The bands share one renderer's bound on kept chords.
-    for (std::size_t k = 0; k < n; ++k) renderers_[k]->set_lod_cache_limit(LOD_CACHE_BYTES / n);
     if (n < 2) {
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing, antialias);
-        renderers_[0]->draw(p, doc, entities, xf, style, ov);
+        chords_.draw(p, doc, entities, xf, style, ov);
         return;
+    }
+    // The bands draw the chords made once for all of them: an object that
+    // crosses every band would be chorded by each. What they must make
+    // for the moment (past the bound on kept chords) they do not keep.
+    while (renderers_.size() < n) {
+        renderers_.push_back(std::make_unique<Renderer>());
+        renderers_.back()->take_chords_from(&chords_);
+        renderers_.back()->set_lod_cache_limit(0);
     }
 
     // Each entity to the bands its box reaches, in the list's order.
@@ -63,6 +68,7 @@ void BandDraw::draw(QImage& image, bool antialias, const Document* doc, std::spa
     const double margin = render_detail::ink_margin(style, ov.width_px.value_or(style.pen_px)) * dpr;
     lists_.resize(n);
     for (auto& l : lists_) l.clear();
+    reached_.clear();
     for (const Entity* e : entities) {
         if (!e) continue;
         const Box b = e->bbox();
@@ -72,11 +78,14 @@ void BandDraw::draw(QImage& image, bool antialias, const Document* doc, std::spa
         const double top = r.top() * dpr - m, bottom = r.bottom() * dpr + m;
         if (!(bottom >= 0.0 && top < rows)) continue;  // off the image, or not a number
         prepare(*e);
+        reached_.push_back(e);
         const auto k0 = static_cast<std::size_t>(std::max(0.0, std::floor(top))) / static_cast<std::size_t>(band_rows);
         const auto k1 =
             static_cast<std::size_t>(std::min(rows - 1.0, std::floor(bottom))) / static_cast<std::size_t>(band_rows);
         for (std::size_t k = k0; k <= k1 && k < n; ++k) lists_[k].push_back(e);
     }
+
+    chords_.make_chords(reached_, xf);
 
     // Each band paints the image's own memory (detached here, once) through
     // an image of its own over it, clipped to the band's rows: the rows of
@@ -107,14 +116,17 @@ void BandDraw::draw(QImage& image, bool antialias, const Document* doc, std::spa
 }
 
 void BandDraw::prune(std::size_t live) {
+    chords_.prune(live);
     for (auto& r : renderers_) r->prune(live);
 }
 
 void BandDraw::clear_cache() {
+    chords_.clear_cache();
     for (auto& r : renderers_) r->clear_cache();
 }
 
 void BandDraw::changed(const ChangeSet& cs, const Document& doc) {
+    chords_.changed(cs, doc);
     for (auto& r : renderers_) r->changed(cs, doc);
 }
 

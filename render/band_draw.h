@@ -23,11 +23,13 @@
 //   calling thread first. The caller must not change the entities during
 //   the call. Memory running out on any band is thrown on the calling
 //   thread.
-// - Each band keeps its renderer's caches (chords, text layouts) between
-//   calls: the next highlight of the same entities at the same view only
-//   strokes. The bands of a draw share one renderer's bound on kept chords
-//   (LOD_CACHE_BYTES). prune, clear_cache and changed act on every band as
-//   Renderer's.
+// - The chords of every entity that reaches a band are made once, before
+//   the bands draw (on several processors when they are many or long),
+//   and kept between calls within one renderer's bound (LOD_CACHE_BYTES);
+//   each band keeps its renderer's other caches (text layouts): the next
+//   highlight of the same entities at the same view only strokes. Each
+//   band strokes only the chords that reach its rows (Renderer). prune,
+//   clear_cache and changed act on every band as Renderer's.
 // - Bands: the processors (or the count given), at most MAX_BANDS, and never
 //   fewer than MIN_BAND_ROWS rows each; one band is a plain draw on the
 //   calling thread.
@@ -68,8 +70,10 @@ public:
 
 private:
     std::size_t want_;
-    std::vector<std::unique_ptr<Renderer>> renderers_;
+    Renderer chords_;  // makes and keeps the chords every band draws; draws alone when one band does
+    std::vector<std::unique_ptr<Renderer>> renderers_;  // one a band
     std::vector<std::vector<const Entity*>> lists_;  // scratch: each band's entities
+    std::vector<const Entity*> reached_;             // scratch: what reaches any band
 };
 
 }  // namespace vm

@@ -20,12 +20,14 @@
 #include "core/model/dimension.h"
 #include "core/model/document.h"
 #include "core/model/hatch.h"
+#include "core/model/intake.h"
 #include "core/model/linetypes.h"
 #include "core/model/spatial_index.h"
 #include "core/services/parallel.h"
 #include "render/arc_chords.h"
 #include "render/renderer_impl.h"
 #include "render/renderer_paper.h"
+#include "render/visible_runs.h"
 
 namespace vm {
 
@@ -155,6 +157,34 @@ std::optional<Box> device_box(const QPainter& painter, const QTransform& xf, dou
     return Box{world.left(), world.top(), world.right(), world.bottom()};
 }
 
+// The world box within which a chord can still reach the pixels the painter
+// may paint on a raster image or a widget (the device, narrowed by the
+// painter's clip: one band of an image drawn in bands), widened by `margin`
+// device units; none on other devices.
+std::optional<Box> painted_box(const QPainter& painter, const QTransform& xf, double margin) {
+    const QPaintDevice* dev = painter.device();
+    if (!dev) return std::nullopt;
+    // A widget's own size is in the painter's coordinates before its
+    // transform; an image's in its pixels, which the device transform
+    // (its pixel ratio) maps to.
+    const int type = dev->devType();
+    const QTransform to_device = type == QInternal::Widget ? painter.worldTransform() : painter.deviceTransform();
+    if (type != QInternal::Image && type != QInternal::Pixmap && type != QInternal::Widget) return std::nullopt;
+    bool ok = false;
+    const QTransform to_logical = to_device.inverted(&ok);
+    if (!ok) return std::nullopt;
+    QRectF logical = to_logical.mapRect(QRectF(0.0, 0.0, dev->width(), dev->height()));
+    if (painter.hasClipping()) logical = logical.intersected(painter.clipBoundingRect());
+    const QTransform to_world = xf.inverted(&ok);
+    if (!ok) return std::nullopt;
+    const QRectF world = to_world.mapRect(logical.adjusted(-margin, -margin, margin, margin));
+    return Box{world.left(), world.top(), world.right(), world.bottom()};
+}
+
+bool box_within(const Box& inner, const Box& outer) {
+    return inner.xmin >= outer.xmin && inner.xmax <= outer.xmax && inner.ymin >= outer.ymin && inner.ymax <= outer.ymax;
+}
+
 // Kinds drawn by their paths (by their chords in the fast drawing); the
 // others have drawings of their own.
 bool drawn_by_chords(Kind kind) {
@@ -213,14 +243,23 @@ struct Renderer::Impl {
     std::vector<const Entity*> list;  // scratch: the entities of one call
     std::vector<const Entity*> found;  // scratch: what the spatial index finds
     std::vector<const Entity*> stale;  // scratch: entities whose chords wait for this level
+    std::vector<Run> runs;             // scratch: the visible runs of one path
+    std::vector<QPointF> run_pts;      // scratch: a run cut to the visible box
+    std::vector<QPointF> piece_pts;    // scratch: a piece of a long run
+    std::size_t stroked = 0;           // chord points the last draw handed to the painter
     // Bytes the level-of-detail entries hold (LodEntry::bytes), and at most.
     std::size_t lod_bytes = 0;
     std::size_t lod_limit = LOD_CACHE_BYTES;
     // The chords of an entity drawn while the cache is full: built for the
     // moment and drawn at once.
     LodEntry spare;
-    // Fewer entries to build than this are built as the draw meets them.
+    // The renderer whose chords this one draws where they are made for the
+    // level (the bands of a BandDraw share one making); read only.
+    const Impl* chords_from = nullptr;
+    // Fewer entries to build than this, of fewer vertices than
+    // PARALLEL_VERTICES in all, are built as the draw meets them.
     static constexpr std::size_t PARALLEL_LODS = 4096;
+    static constexpr std::uint64_t PARALLEL_VERTICES = 1u << 16;
     // Entries built on many processors at a time, so that a cache that
     // fills up stops the building ahead soon.
     static constexpr std::size_t LOD_SLICE = 8192;
@@ -228,9 +267,16 @@ struct Renderer::Impl {
     // The entity's chords at this level: its entry, rebuilt when stale; or,
     // while the cache holds lod_limit bytes, `spare` (kept false), built for
     // this draw only.
+    const LodEntry* shared_lod(const Entity& e, int level) const {
+        if (!chords_from) return nullptr;
+        const LodEntry* entry = chords_from->cache.lod.find(&e);
+        return entry && entry->rev == e.revision() && entry->level == level ? entry : nullptr;
+    }
+
     const LodEntry& lod_of(const Entity& e, int level, double tol, bool& kept) {
-        LodEntry& entry = cache.lod.at(&e, e.id);
         kept = true;
+        if (const LodEntry* shared = shared_lod(e, level)) return *shared;
+        LodEntry& entry = cache.lod.at(&e, e.id);
         if (entry.rev == e.revision() && entry.level == level) return entry;
         if (lod_bytes >= lod_limit) {
             // The stale entry gives its arrays up.
@@ -325,27 +371,39 @@ struct Renderer::Impl {
     // on their entity alone, are made here, on the calling thread; the
     // entries are all made before any is built, so none moves. The
     // building stops once the cache is full (the rest is built as the draw
-    // meets it); memory running out on any thread is thrown here.
+    // meets it); memory running out on any thread is thrown here. A few
+    // short entries are left to the draw, or with `now` built here on the
+    // calling thread.
     template <class Draws>
-    void prebuild_lods(Draws&& draws, int level, double tol) {
+    void prebuild_lods(Draws&& draws, int level, double tol, bool now = false) {
         std::vector<const Entity*>& todo = stale;
         todo.clear();
+        std::uint64_t vertices = 0;
         for (const Entity* e : list) {
-            if (!draws(*e)) continue;
+            if (!draws(*e) || shared_lod(*e, level)) continue;
             const LodEntry& entry = cache.lod.at(e, e->id);
             if (entry.rev == e->revision() && entry.level == level) continue;
             if (!e->paths_self_contained()) e->paths();
             e->bbox();
             todo.push_back(e);
+            vertices += intake::vertices_of(*e);
         }
-        if (todo.size() < PARALLEL_LODS) return;  // lod_of builds them as they come
+        // Long polylines are few but each a long piece of work: they go
+        // to the processors one by one.
+        const bool long_ones = vertices >= PARALLEL_VERTICES;
+        if (todo.size() < PARALLEL_LODS && !long_ones) {
+            bool kept = true;
+            if (now)
+                for (const Entity* e : todo) lod_of(*e, level, tol, kept);
+            return;  // else lod_of builds them as they come
+        }
         std::vector<LodEntry*> entries(todo.size());
         for (std::size_t i = 0; i < todo.size(); ++i) entries[i] = &cache.lod.at(todo[i], todo[i]->id);
         for (std::size_t from = 0; from < todo.size() && lod_bytes < lod_limit; from += LOD_SLICE) {
             const std::size_t n = std::min(LOD_SLICE, todo.size() - from);
             std::atomic<long long> grown{0};
             std::atomic<bool> short_of_memory{false};
-            parallel::for_chunks(n, PARALLEL_LODS / 4, [&](std::size_t b, std::size_t end) {
+            parallel::for_chunks(n, long_ones ? 1 : PARALLEL_LODS / 4, [&](std::size_t b, std::size_t end) {
                 long long d = 0;
                 try {
                     std::vector<QPointF> pts;
@@ -396,6 +454,96 @@ struct Renderer::Impl {
         }
     };
     Batch batch;
+
+    // A patterned polyline (or one of a pen wider than the thin one) of
+    // more chords than this is stroked in pieces of at most this many
+    // chords and about PIECE_PX device units: the toolkit fills the stroke
+    // of one long dashed or wide polyline in a time that grows faster than
+    // its length (its rasterizer's pool overflows and the
+    // outline is gone through again band by band; a hundred jagged
+    // polylines of 10 000 vertices took five times as long whole, random
+    // long chords twelve times). Pieces meet at the middle of a chord, so
+    // every corner and its join lies within one piece.
+    static constexpr int PIECE_CHORDS = 64;
+    static constexpr double PIECE_PX = 256.0;
+
+    // The device length of the chord a-b through `to_device`.
+    static double device_length(QPointF a, QPointF b, const QTransform& to_device) {
+        const double dx = b.x() - a.x(), dy = b.y() - a.y();
+        const double ux = to_device.m11() * dx + to_device.m21() * dy, uy = to_device.m12() * dx + to_device.m22() * dy;
+        return std::sqrt(ux * ux + uy * uy);
+    }
+
+    // Strokes q[0..m) with the pen's pattern moved on by `before` device
+    // units (the length of the object before q[0]; the pattern's unit
+    // being the cosmetic pen's width `w`, its length `period` units), so
+    // that its dashes fall where a draw of the whole object puts them.
+    void stroke_run(QPainter& painter, const QPen& pen, const QPointF* q, int m, double before,
+                    const QTransform& to_device, double w, double period) {
+        const auto stroke = [&](const QPointF* from, int count, double at) {
+            double offset = at / w;
+            if (period > 0.0 && std::isfinite(offset)) offset = std::fmod(offset, period);
+            QPen moved = pen;
+            moved.setDashOffset(pen.dashOffset() + (std::isfinite(offset) ? offset : 0.0));
+            painter.setPen(moved);
+            painter.drawPolyline(from, count);
+            stroked += static_cast<std::size_t>(count);
+        };
+        if (m - 1 <= PIECE_CHORDS) return stroke(q, m, before);
+        piece_pts.assign(1, q[0]);
+        double piece_at = before;  // where the piece begins
+        double piece_len = 0.0;
+        for (int j = 0; j + 1 < m; ++j) {
+            const double len = device_length(q[j], q[j + 1], to_device);
+            if (static_cast<int>(piece_pts.size()) > PIECE_CHORDS || piece_len >= PIECE_PX) {
+                const QPointF middle = q[j] + 0.5 * (q[j + 1] - q[j]);
+                piece_pts.push_back(middle);
+                stroke(piece_pts.data(), static_cast<int>(piece_pts.size()), piece_at);
+                piece_at += piece_len + 0.5 * len;
+                piece_pts.assign(1, middle);
+                piece_len = 0.5 * len;
+            } else {
+                piece_len += len;
+            }
+            piece_pts.push_back(q[j + 1]);
+        }
+        stroke(piece_pts.data(), static_cast<int>(piece_pts.size()), piece_at);
+    }
+
+    // A patterned polyline p[0..n): with a box, the runs of it that meet
+    // the box, each cut to the box at its two ends; without, the whole.
+    void draw_patterned(QPainter& painter, const QPen& pen, const QPointF* p, int n, const Box* box,
+                        const QTransform& to_device, double w) {
+        double period = 0.0;
+        for (const qreal d : pen.dashPattern()) period += std::max(d, 0.0);
+        if (!box) {
+            stroke_run(painter, pen, p, n, 0.0, to_device, w, period);
+            painter.setPen(pen);
+            return;
+        }
+        visible_runs(p, n, *box, runs);
+        if (runs.empty()) return;
+        const auto at = [&](int k, double t) {
+            if (t <= 0.0) return p[k];
+            if (t >= 1.0) return p[k + 1];
+            return p[k] + t * (p[k + 1] - p[k]);
+        };
+        double travelled = 0.0;  // from p[0] to p[k]
+        int k = 0;
+        for (const Run& r : runs) {
+            while (k < r.first) {
+                travelled += device_length(p[k], p[k + 1], to_device);
+                ++k;
+            }
+            run_pts.clear();
+            run_pts.push_back(at(r.first, r.t0));
+            for (int j = r.first + 1; j <= r.last; ++j) run_pts.push_back(p[j]);
+            run_pts.push_back(at(r.last, r.t1));
+            const double before = travelled + r.t0 * device_length(p[r.first], p[r.first + 1], to_device);
+            stroke_run(painter, pen, run_pts.data(), static_cast<int>(run_pts.size()), before, to_device, w, period);
+        }
+        painter.setPen(pen);
+    }
 
     // Draws `list`. With `filtered` the list is already culled by the
     // viewport and the device.
@@ -508,12 +656,17 @@ void Renderer::Impl::draw_list(QPainter& painter, Resolver& res, const QTransfor
     QTransform base;
     QTransform world;
     bool in_world = false;
+    std::optional<Box> painted;  // what chords may reach
+    QTransform to_device;        // world to device pixels
+    stroked = 0;
     if (fast) {
         level = lod_level(pass.scale);
         tol = lod_tolerance(level);
         w_line = pass.w <= FAST_THIN_PX ? 1.0 : pass.w;
         base = painter.worldTransform();
         world = xf * base;
+        painted = painted_box(painter, xf, ink_margin(style, pass.w));
+        to_device = xf * painter.deviceTransform();
         // A cache filled by earlier views starts afresh with this one.
         if (lod_bytes >= lod_limit) {
             cache.lod.clear();
@@ -576,13 +729,16 @@ void Renderer::Impl::draw_list(QPainter& painter, Resolver& res, const QTransfor
             // is the next entity's), after what waits in the batch.
             if (!kept) batch.flush(painter, fast_pen);
             const bool batched = pen_style == Qt::SolidLine && kept;
-            std::uint32_t from = 0;
-            const std::size_t parts = entry.ends.empty() ? (entry.pts.empty() ? 0 : 1) : entry.ends.size();
-            for (std::size_t i = 0; i < parts; ++i) {
-                const std::uint32_t to =
-                    entry.ends.empty() ? static_cast<std::uint32_t>(entry.pts.size()) : entry.ends[i];
-                const QPointF* p = entry.pts.data() + from;
-                const int n = static_cast<int>(to - from);
+            auto put = [&](const QPointF* p, int n) {
+                // A long polyline of a pen wider than the thin one goes in
+                // pieces, as a patterned one does (stroke_run).
+                if (w_line > 1.0 && n - 1 > PIECE_CHORDS) {
+                    batch.flush(painter, fast_pen);
+                    stroke_run(painter, fast_pen, p, n, 0.0, to_device, w_line, 0.0);
+                    painter.setPen(fast_pen);
+                    return;
+                }
+                stroked += static_cast<std::size_t>(n);
                 if (!batched) {
                     if (n == 1)
                         painter.drawPoint(*p);
@@ -593,7 +749,28 @@ void Renderer::Impl::draw_list(QPainter& painter, Resolver& res, const QTransfor
                 } else {
                     batch.lines.emplace_back(p, n);
                 }
+            };
+            // An entity that reaches beyond what may be painted gives the
+            // painter only the runs of its chords that meet it.
+            const bool whole = !painted || box_within(e->bbox(), *painted);
+            std::uint32_t from = 0;
+            const std::size_t parts = entry.ends.empty() ? (entry.pts.empty() ? 0 : 1) : entry.ends.size();
+            for (std::size_t i = 0; i < parts; ++i) {
+                const std::uint32_t to =
+                    entry.ends.empty() ? static_cast<std::uint32_t>(entry.pts.size()) : entry.ends[i];
+                const QPointF* p = entry.pts.data() + from;
+                const int n = static_cast<int>(to - from);
                 from = to;
+                if (n == 1) {
+                    if (whole || in_box(*p, *painted)) put(p, n);
+                } else if (pen_style != Qt::SolidLine) {
+                    draw_patterned(painter, fast_pen, p, n, whole ? nullptr : &*painted, to_device, w_line);
+                } else if (whole) {
+                    put(p, n);
+                } else {
+                    visible_runs(p, n, *painted, runs);
+                    for (const Run& r : runs) put(p + r.first, r.last - r.first + 2);
+                }
             }
             continue;
         }
@@ -751,6 +928,26 @@ void Renderer::Impl::forget_pending() {
 }
 
 void Renderer::set_lod_cache_limit(std::size_t bytes) { d_->lod_limit = bytes; }
+
+std::size_t Renderer::stroked_points() const { return d_->stroked; }
+
+void Renderer::make_chords(std::span<const Entity* const> entities, const QTransform& xf) {
+    const double scale = transform_scale(xf);
+    if (!(scale > 0.0) || !std::isfinite(scale)) return;
+    const int level = lod_level(scale);
+    Impl& d = *d_;
+    d.list.clear();
+    for (const Entity* e : entities)
+        if (e) d.list.push_back(e);
+    // A cache filled by earlier views starts afresh with this one, as a draw's does.
+    if (d.lod_bytes >= d.lod_limit) {
+        d.cache.lod.clear();
+        d.lod_bytes = 0;
+    }
+    d.prebuild_lods([](const Entity& e) { return drawn_by_chords(e.kind()); }, level, lod_tolerance(level), true);
+}
+
+void Renderer::take_chords_from(const Renderer* source) { d_->chords_from = source ? source->d_.get() : nullptr; }
 
 Renderer::CacheSizes Renderer::cache_sizes() const {
     d_->forget_pending();

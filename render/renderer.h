@@ -211,6 +211,25 @@ public:
     CacheSizes cache_sizes() const;
     // The bytes of chords kept between draws (LOD_CACHE_BYTES unless set).
     void set_lod_cache_limit(std::size_t bytes);
+    // The points of chords the last draw of the fast drawing handed to the
+    // painter: what its strokes cost. Of an entity that reaches beyond the
+    // pixels the painter may paint (the raster image or widget, narrowed by
+    // the painter's clip) only the runs of chords that meet them are
+    // stroked, cut to them, a patterned pen's dashes where a draw of the
+    // whole would put them.
+    std::size_t stroked_points() const;
+
+    // Makes now, and keeps, the chords of the fast drawing of `entities`
+    // drawn through `xf` (of those drawn by their chords: not texts,
+    // dimensions, points or hatches), on several processors when they are
+    // many or long; within the bound on kept chords.
+    void make_chords(std::span<const Entity* const> entities, const QTransform& xf);
+    // While set (not null), the chords this renderer draws are those of
+    // `source` wherever it holds them for the draw's level: several
+    // renderers drawing parts of one picture on several threads make them
+    // once. `source` must not change while this renderer draws; chords it
+    // lacks are made as before.
+    void take_chords_from(const Renderer* source);
 
 private:
     struct Impl;

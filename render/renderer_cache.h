@@ -50,6 +50,17 @@ public:
         return items_.back().second;
     }
 
+    // The entry of a key (a forgotten one is empty), or none; changes
+    // nothing, so several threads may look at once while no one writes.
+    const Entry* find(const void* key) const {
+        if (table_.empty()) return nullptr;
+        for (std::size_t i = slot_of(key);; i = (i + 1) & (table_.size() - 1)) {
+            const Slot& s = table_[i];
+            if (s.key == key) return &items_[s.index].second;
+            if (!s.key) return nullptr;
+        }
+    }
+
     // Live entries (forgotten ones not counted).
     std::size_t size() const { return items_.size() - forgotten_; }
 

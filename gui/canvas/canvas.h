@@ -194,7 +194,6 @@ public:
     QColor fill_qcolor() const;
     void nav_touch();
     void draw_rubber(QPainter& p, Pt a, Pt b, const QString& label) const;
-    void draw_grips(QPainter& p, const std::vector<const Entity*>& ents) const;
     // The symbol of a snap kind and its name beside it (none for "polar" and "track").
     void draw_snap_marker(QPainter& p, std::string_view kind, Pt at, const QString& name = {}) const;
     // One value box at the cursor (dynamic input), centred on `centre`.

@@ -4,6 +4,7 @@
 
 #include <QPainter>
 
+#include "core/geom/geom.h"
 #include "core/model/dimension.h"
 #include "core/services/app_config.h"
 #include "engine/commands/state_cmds.h"
@@ -63,16 +64,34 @@ void paint(Canvas& c, QPainter& p) {
 
 }  // namespace
 
-std::optional<GripHit> grip_at(const Canvas& c, QPointF s) {
-    if (c.selected.size() > GRIP_MAX_SELECTION) return std::nullopt;
+std::vector<GripHit> shown_grips(const Canvas& c) {
+    std::vector<GripHit> out;
+    if (c.selected.size() > GRIP_MAX_SELECTION) return out;
+    const double reach = GRIP_HIT_PX / c.scale;
+    Box view = c.viewport_world();
+    view = {view.xmin - reach, view.ymin - reach, view.xmax + reach, view.ymax + reach};
+    const auto in_view = [&view](Pt p) {
+        return p.x >= view.xmin && p.x <= view.xmax && p.y >= view.ymin && p.y <= view.ymax;
+    };
     for (const int id : c.selected) {
         const Entity* e = c.doc.entities.get(id);
-        if (!e) continue;
+        // A polyline's grips are its vertices, within its box, and may be
+        // thousands; the other kinds have a few each (an arc's centre
+        // lies beyond its box), asked whatever their box.
+        if (!e || (e->kind() == Kind::Polyline && !geom::bbox_intersects(e->bbox(), view))) continue;
         for (const Grip& g : e->grips()) {
-            const QPointF q = c.to_screen(g.p);
-            if (std::abs(q.x() - s.x()) <= GRIP_HIT_PX && std::abs(q.y() - s.y()) <= GRIP_HIT_PX)
-                return GripHit{id, g.key, g.p};
+            if (!in_view(g.p)) continue;
+            if (out.size() == GRIP_MAX_SHOWN) return {};
+            out.push_back(GripHit{id, g.key, g.p});
         }
+    }
+    return out;
+}
+
+std::optional<GripHit> grip_at(const Canvas& c, QPointF s) {
+    for (GripHit& g : shown_grips(c)) {
+        const QPointF q = c.to_screen(g.p);
+        if (std::abs(q.x() - s.x()) <= GRIP_HIT_PX && std::abs(q.y() - s.y()) <= GRIP_HIT_PX) return std::move(g);
     }
     return std::nullopt;
 }

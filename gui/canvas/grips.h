@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QPointF>
 
@@ -18,6 +19,10 @@ class Canvas;
 
 inline constexpr std::size_t GRIP_MAX_SELECTION = 300;  // more selected: no grips
 inline constexpr double GRIP_HIT_PX = 5.0;               // half the grip's square
+// More grips than this in view stand too close to be told apart or taken
+// one by one (the vertices of a long polyline seen whole): none is shown or
+// taken until a closer view holds fewer.
+inline constexpr std::size_t GRIP_MAX_SHOWN = 5000;
 
 struct GripHit {
     int id;
@@ -25,8 +30,13 @@ struct GripHit {
     Pt p;
 };
 
-// `_grip_at`: the first grip of a selected entity within 5 px of s in both
-// x and y, none when more than 300 entities are selected.
+// The grips the canvas shows and takes: those of the selected entities
+// whose square reaches the view, when no more than GRIP_MAX_SELECTION
+// entities are selected and no more than GRIP_MAX_SHOWN grips do; none
+// otherwise. Asks only the entities whose box reaches the view.
+std::vector<GripHit> shown_grips(const Canvas& c);
+
+// `_grip_at`: the first shown grip within 5 px of s in both x and y.
 std::optional<GripHit> grip_at(const Canvas& c, QPointF s);
 // During a grip edit: the grip's point.
 std::optional<Pt> grip_point(const Canvas& c);

@@ -12,6 +12,7 @@
 
 #include "core/services/app_config.h"
 #include "gui/canvas/canvas.h"
+#include "gui/canvas/grips.h"
 #include "gui/canvas/registry.h"
 #include "render/band_draw.h"
 
@@ -25,7 +26,6 @@ QColor qc(std::string_view hex) { return QColor(QString::fromUtf8(hex.data(), st
 QColor qc(app_config::Rgba c) { return QColor(c.r, c.g, c.b, c.a); }
 
 constexpr double ORIGIN_ARM = 22.0;
-constexpr std::size_t MAX_GRIP_SELECTION = 300;
 
 void paint_background(Canvas& c, QPainter& p) { p.fillRect(c.rect(), c.render_style().bg); }
 
@@ -63,11 +63,15 @@ void paint_origin(Canvas& c, QPainter& p) {
     p.drawText(o + QPointF(-3 - p.fontMetrics().horizontalAdvance("Y"), -arm - 4), "Y");
 }
 
-// A selection of at least this many objects is drawn once into an image of
-// the widget, in bands on several processors (render/band_draw.h), and
-// reused while the selection, the drawing and the view stay: a command that
-// moves thousands of selected objects then paints its frames without
-// drawing them all again.
+// A large selection (at least this many objects, or of IMAGE_MIN_VERTICES
+// vertices: a few long polylines) is drawn into an image of the widget, in bands on
+// several processors (render/band_draw.h), with its grips, and the image is
+// reused while the selection, the drawing, the look and the view stay: a
+// command that moves thousands of selected objects then paints its frames
+// without drawing them all again, and so does every mouse move over a
+// selection of long polylines. While the view moves over a highlight that
+// took long to draw, the image is shown scaled as the scene's is, until
+// the view settles.
 constexpr std::size_t SELECTION_IMAGE_MIN = 500;
 
 struct SelectionImage {
@@ -75,9 +79,22 @@ struct SelectionImage {
     std::uint64_t gen = 0;  // the canvas's generation of its document
     SceneView view;
     bool antialias = true;
+    bool dark_bg = true;  // the grips' outline
     QImage image;
-    BandDraw bands;  // keeps the chords of the selected entities between images
+    double ms = 0.0;                  // what drawing it took
+    BandDraw bands;                   // keeps the chords of the selected entities between images
+    std::vector<const Entity*> ents;  // scratch: the selected entities
 };
+
+void draw_grips(const Canvas& c, QPainter& p, const std::vector<GripHit>& grips) {
+    if (grips.empty()) return;
+    p.setPen(QPen(qc(c.look.dark_bg ? "#FFFFFF" : "#1A1814"), 1.0));
+    p.setBrush(qc(app_config::SELECT_COLOR));
+    for (const GripHit& g : grips) {
+        const QPointF s = c.to_screen(g.p);
+        p.drawRect(QRectF(s.x() - 3.5, s.y() - 3.5, 7, 7));
+    }
+}
 
 DrawOverrides selection_look(const Canvas& c) {
     DrawOverrides o;
@@ -90,36 +107,52 @@ DrawOverrides selection_look(const Canvas& c) {
 
 void paint_selection(Canvas& c, QPainter& p) {
     if (c.selected.empty()) return;
-    std::vector<const Entity*> ents;
-    ents.reserve(c.selected.size());
+    SelectionImage& si = c.part<SelectionImage>();
+    const SceneView view = current_view(c);
+    const bool current = !si.image.isNull() && si.gen == c.scene.gen && si.antialias == c.look.antialias &&
+                         si.dark_bg == c.look.dark_bg && si.ids == c.selected;
+    if (current && si.view == view) {
+        p.drawImage(QPointF(0, 0), si.image);
+        return;
+    }
+    if (current && draw_moved(c, p, si.image, si.view, si.ms)) return;
+    std::vector<const Entity*>& ents = si.ents;
+    ents.clear();
     for (int id : c.selected)
         if (const Entity* e = c.doc.entities.get(id)) ents.push_back(e);
     if (ents.empty()) return;
-    if (ents.size() < SELECTION_IMAGE_MIN) {
+    if (!worth_an_image(ents, SELECTION_IMAGE_MIN)) {
         c.renderer.draw(p, &c.doc, std::span<const Entity* const>(ents), c.xf(), c.render_style(), selection_look(c));
-    } else {
-        SelectionImage& si = c.part<SelectionImage>();
-        const double dpr = c.devicePixelRatioF();
-        const SceneView view{c.scale, c.ox, c.oy, c.width(), c.height(), dpr};
-        if (si.image.isNull() || si.gen != c.scene.gen || !(si.view == view) || si.antialias != c.look.antialias ||
-            si.ids != c.selected) {
-            QImage img(std::max(1, static_cast<int>(std::lround(c.width() * dpr))),
-                       std::max(1, static_cast<int>(std::lround(c.height() * dpr))),
-                       QImage::Format_ARGB32_Premultiplied);
-            img.setDevicePixelRatio(dpr);
-            img.fill(Qt::transparent);
-            si.bands.draw(img, c.look.antialias, &c.doc, std::span<const Entity* const>(ents), c.xf(), c.render_style(),
-                          selection_look(c));
-            si.bands.prune(c.doc.entities.size());
-            si.ids = c.selected;
-            si.gen = c.scene.gen;
-            si.view = view;
-            si.antialias = c.look.antialias;
-            si.image = std::move(img);
-        }
-        p.drawImage(QPointF(0, 0), si.image);
+        draw_grips(c, p, shown_grips(c));
+        return;
     }
-    if (ents.size() <= MAX_GRIP_SELECTION) c.draw_grips(p, ents);
+    const double t0 = c.clock().now_ms();
+    const double dpr = view.dpr;
+    const int w = std::max(1, static_cast<int>(std::lround(c.width() * dpr)));
+    const int h = std::max(1, static_cast<int>(std::lround(c.height() * dpr)));
+    // The last image is drawn over again when it has the size (as the
+    // scene's: fresh pages cost more than clearing them).
+    QImage img;
+    if (si.image.width() == w && si.image.height() == h) img = std::move(si.image);
+    if (img.isNull()) img = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(dpr);
+    img.fill(Qt::transparent);
+    si.bands.draw(img, c.look.antialias, &c.doc, std::span<const Entity* const>(ents), c.xf(), c.render_style(),
+                  selection_look(c));
+    si.bands.prune(c.doc.entities.size());
+    {
+        QPainter ip(&img);
+        ip.setRenderHint(QPainter::Antialiasing, c.look.antialias);
+        draw_grips(c, ip, shown_grips(c));
+    }
+    si.ids = c.selected;
+    si.gen = c.scene.gen;
+    si.view = view;
+    si.antialias = c.look.antialias;
+    si.dark_bg = c.look.dark_bg;
+    si.image = std::move(img);
+    si.ms = c.clock().render_ms(c.clock().now_ms() - t0);
+    p.drawImage(QPointF(0, 0), si.image);
 }
 
 void paint_hover(Canvas& c, QPainter& p) {
@@ -178,16 +211,6 @@ void Canvas::draw_rubber(QPainter& p, Pt a, Pt b, const QString& label) const {
         p.setPen(col);
         p.drawText(sb + QPointF(14, -10), label);
     }
-}
-
-void Canvas::draw_grips(QPainter& p, const std::vector<const Entity*>& ents) const {
-    p.setPen(QPen(qc(look.dark_bg ? "#FFFFFF" : "#1A1814"), 1.0));
-    p.setBrush(qc(app_config::SELECT_COLOR));
-    for (const Entity* e : ents)
-        for (const Grip& g : e->grips()) {
-            const QPointF s = to_screen(g.p);
-            p.drawRect(QRectF(s.x() - 3.5, s.y() - 3.5, 7, 7));
-        }
 }
 
 void Canvas::draw_snap_marker(QPainter& p, std::string_view kind, Pt at, const QString& name) const {

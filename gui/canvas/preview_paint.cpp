@@ -28,9 +28,10 @@ QColor color_of(tool::Role r) {
     return qc(app_config::GHOST_COLOR);
 }
 
-// Ghosts of at least this many entities are drawn once into an image at the
-// view's scale and turn, and the image is moved with the cursor: a paste of
-// thousands of entities then follows the mouse at the cost of one blit.
+// Ghosts of at least this many entities (or of IMAGE_MIN_VERTICES vertices:
+// a few long polylines) are drawn once into an image at the view's scale
+// and turn, and the image is moved with the cursor: a paste of thousands of
+// entities then follows the mouse at the cost of one blit.
 constexpr std::size_t GHOST_IMAGE_MIN = 1000;
 
 Qt::PenStyle style_of(tool::Pen pen) {
@@ -217,7 +218,7 @@ void paint_preview(Canvas& c, QPainter& p, const tool::Preview& pv) {
         o.color = color_of(g.role);
         o.width_px = g.width_px;
         if (g.pen != tool::Pen::Solid) o.pen_style = style_of(g.pen);
-        if (g.ents.size() >= GHOST_IMAGE_MIN && draw_as_image(c, p, g, o)) continue;
+        if (worth_an_image(g.ents, GHOST_IMAGE_MIN) && draw_as_image(c, p, g, o)) continue;
         QTransform xf = c.xf();
         if (g.flip || g.rot_deg != 0.0 || g.offset.x != 0.0 || g.offset.y != 0.0)
             xf = turn_of(g) * QTransform::fromTranslate(g.offset.x, g.offset.y) * xf;

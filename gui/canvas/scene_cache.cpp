@@ -47,6 +47,25 @@ void Canvas::nav_touch() {
     scene.timer->start();
 }
 
+SceneView current_view(const Canvas& c) {
+    return SceneView{c.scale, c.ox, c.oy, c.width(), c.height(), c.devicePixelRatioF()};
+}
+
+bool draw_moved(Canvas& c, QPainter& p, const QImage& image, const SceneView& made, double ms) {
+    const SceneView view = current_view(c);
+    if (!c.scene.nav_active || !(ms > SCENE_SLOW_MS) || made.width != view.width || made.height != view.height ||
+        made.dpr != view.dpr)
+        return false;
+    const double k = c.scale / made.scale;
+    p.save();
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    p.translate((made.ox - c.ox) * c.scale, c.height() - made.height * k - (made.oy - c.oy) * c.scale);
+    p.scale(k, k);
+    p.drawImage(QPointF(0, 0), image);
+    p.restore();
+    return true;
+}
+
 // Draws the document from the cached image, scaled while the view moves
 // over a slow drawing, or renders it anew.
 void paint_scene(Canvas& c, QPainter& p) {
@@ -56,22 +75,14 @@ void paint_scene(Canvas& c, QPainter& p) {
     if (c.pending_fit) return;
     const RenderStyle st = c.render_style();
     const double dpr = c.devicePixelRatioF();
-    const SceneView view{c.scale, c.ox, c.oy, c.width(), c.height(), dpr};
+    const SceneView view = current_view(c);
     SceneKey key = key_of(c, st);
     if (auto& s = c.scene.scene; s && s->key == key) {
         if (s->view == view) {
             p.drawImage(QPointF(0, 0), s->image);
             return;
         }
-        if (c.scene.nav_active && s->ms > SCENE_SLOW_MS && s->view.width == view.width &&
-            s->view.height == view.height && s->view.dpr == view.dpr) {
-            const double k = c.scale / s->view.scale;
-            p.save();
-            p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-            p.translate((s->view.ox - c.ox) * c.scale, c.height() - s->view.height * k - (s->view.oy - c.oy) * c.scale);
-            p.scale(k, k);
-            p.drawImage(QPointF(0, 0), s->image);
-            p.restore();
+        if (draw_moved(c, p, s->image, s->view, s->ms)) {
             ++c.scene.scaled;
             return;
         }

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,7 +27,10 @@
 #include <QRgb>
 
 #include "core/model/document.h"
+#include "core/model/intake.h"
 #include "render/band_draw.h"
+
+class QPainter;
 
 namespace vm::canvas {
 
@@ -74,6 +78,16 @@ struct Scene {
 // the prompt says so.
 void short_of_memory(Canvas& c);
 
+// The canvas's view as a cached image records it.
+SceneView current_view(const Canvas& c);
+
+// While the view moves (zoom, pan) a picture that took longer than
+// SCENE_SLOW_MS to make is not made again at every step: its image, made
+// at the view `made` and of the canvas's size, is drawn scaled and moved to
+// the view of the moment until the view settles. False (nothing drawn)
+// when the view does not move, the picture was quick or the size differs.
+bool draw_moved(Canvas& c, QPainter& p, const QImage& image, const SceneView& made, double ms);
+
 struct SceneCache {
     std::optional<Scene> scene;
     std::uint64_t gen = 0;
@@ -88,5 +102,22 @@ struct SceneCache {
 };
 
 inline constexpr std::size_t SCENE_BANDS_MIN = 5000;
+
+// Objects of at least this many vertices in all (intake::vertices_of) are
+// drawn once into an image that the frames reuse, as many objects are (the
+// highlight of a selection, the ghosts of a move or a paste): a few long
+// polylines cost a frame as much as thousands of short objects.
+inline constexpr std::uint64_t IMAGE_MIN_VERTICES = 5000;
+
+// Whether drawing `ents` (pointers to entities) is worth such an image: at
+// least `min_objects` of them, or IMAGE_MIN_VERTICES vertices in all.
+template <class Range>
+bool worth_an_image(const Range& ents, std::size_t min_objects) {
+    if (std::size(ents) >= min_objects) return true;
+    std::uint64_t vertices = 0;
+    for (const auto& e : ents)
+        if ((vertices += intake::vertices_of(*e)) >= IMAGE_MIN_VERTICES) return true;
+    return false;
+}
 
 }  // namespace vm::canvas

@@ -1,6 +1,7 @@
 // Drawing a highlight in bands on several processors: the picture is the one
-// a single draw makes (a level of antialiasing at the seams aside), lines
-// that cross a seam go on through it, and dashes keep their phase there.
+// a single draw makes (a level of antialiasing at the seams, and at a dash
+// that ends at a corner, aside), lines that cross a seam go on through it,
+// and dashes keep their phase there.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -138,10 +139,15 @@ TEST(BandDraw, BandsPaintWhatOneDrawPaints) {
             const QImage many = banded(bd, *doc, c.aa, c.dpr, highlight());
             const Diff d = compare(one, many, band_rows, 8);
             EXPECT_GT(d.ink, 20000);
-            EXPECT_EQ(d.far, 0) << "round " << round;
+            // Away from the seams a band strokes an entity that crosses one
+            // from where it meets the band, its dashes carried on by their
+            // length before: a dash that ends at a corner may end a rounding
+            // before or after it, which antialiasing shows in a pixel or two.
+            EXPECT_LE(d.far, d.ink / 5000) << "round " << round;
             // At a seam only a few pixels may differ, and those slightly.
             EXPECT_LE(d.near_seam, d.ink / 200) << "round " << round;
-            EXPECT_EQ(compare(one, many, band_rows, 96).near_seam, 0) << "round " << round;
+            const Diff strong = compare(one, many, band_rows, 96);
+            EXPECT_EQ(strong.near_seam + strong.far, 0) << "round " << round;
         }
     }
 }

@@ -170,6 +170,33 @@ int strays(const QImage& a, const QImage& b, int reach, const std::vector<QPoint
     return n;
 }
 
+// While it lives, the process runs on the first of its processors only.
+class OneProcessor {
+public:
+    OneProcessor() {
+        if (sched_getaffinity(0, sizeof all_, &all_) != 0) return;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int c = 0; c < CPU_SETSIZE; ++c)
+            if (CPU_ISSET(c, &all_)) {
+                CPU_SET(c, &one);
+                break;
+            }
+        bound_ = sched_setaffinity(0, sizeof one, &one) == 0;
+    }
+    ~OneProcessor() {
+        if (bound_) sched_setaffinity(0, sizeof all_, &all_);
+    }
+    OneProcessor(const OneProcessor&) = delete;
+    OneProcessor& operator=(const OneProcessor&) = delete;
+    bool bound() const { return bound_; }
+    int had() const { return CPU_COUNT(&all_); }  // processors before
+
+private:
+    cpu_set_t all_{};
+    bool bound_ = false;
+};
+
 // Whether a rectangle of the image (clipped) holds a clearly inked pixel.
 bool inked(const QImage& img, const QRectF& r) {
     const int x0 = std::max(0, static_cast<int>(std::floor(r.left()))),
@@ -434,19 +461,68 @@ TEST(RendererLod, ChordsBuiltOnManyProcessorsDrawWhatOneBuilds) {
         return out;
     };
     const std::vector<QImage> many = pictures();
-    cpu_set_t all, one;
-    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
-    if (CPU_COUNT(&all) < 2) GTEST_SKIP() << "one processor: nothing to split";
-    CPU_ZERO(&one);
-    for (int c = 0; c < CPU_SETSIZE; ++c)
-        if (CPU_ISSET(c, &all)) {
-            CPU_SET(c, &one);
-            break;
-        }
-    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-    const std::vector<QImage> single = pictures();
-    ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+    std::vector<QImage> single;
+    {
+        OneProcessor one;
+        ASSERT_TRUE(one.bound());
+        if (one.had() < 2) GTEST_SKIP() << "one processor: nothing to split";
+        single = pictures();
+    }
     for (std::size_t i = 0; i < many.size(); ++i) EXPECT_TRUE(many[i] == single[i]) << "picture " << i;
+}
+
+// Chords made once by one renderer (long polylines one to a processor) are
+// drawn by another that takes them, which makes none of its own at that
+// level, and the picture is the one a renderer makes alone on one
+// processor; at a level the first did not make the taker makes its own.
+TEST(RendererLod, ChordsMadeOnceAreDrawnByARendererThatTakesThem) {
+    Document doc;
+    Lcg g;
+    for (int k = 0; k < 6; ++k) {
+        std::vector<Vertex> v;
+        for (int i = 0; i < 20000; ++i) v.push_back({i * 0.02, 10.0 + k * 12.0 + g.in(-1.5, 1.5), 0.0});
+        doc.add(make<Polyline>(std::move(v), false));
+    }
+    for (int n = 0; n < 40; ++n) {
+        doc.add(make<Circle>(Pt{10.0 + n * 9.0, 95.0}, g.in(0.2, 4)));
+        doc.add(make<Arc>(Pt{10.0 + n * 9.0, 105.0}, g.in(0.2, 4), g.in(0, 360), g.in(0, 360)));
+        doc.add(make<Line>(Pt{10.0 + n * 9.0, 110.0}, Pt{14.0 + n * 9.0, 118.0}));
+    }
+    doc.notify();
+    std::vector<const Entity*> all;
+    for (const auto& e : doc.entities) all.push_back(e.get());
+    RenderStyle st;
+    st.fast = true;
+    const auto view = [](double scale) { return QTransform(scale, 0, 0, -scale, 5.0, 415.0); };
+    const auto picture = [&](Renderer& r, double scale) {
+        QImage img(700, 420, QImage::Format_ARGB32_Premultiplied);
+        img.fill(BG);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        r.draw(p, &doc, all, view(scale), st);
+        p.end();
+        return img;
+    };
+    Renderer maker;
+    maker.make_chords(all, view(1.7));
+    EXPECT_EQ(maker.cache_sizes().lod, doc.entities.size());
+    Renderer taker;
+    taker.take_chords_from(&maker);
+    const QImage taken = picture(taker, 1.7);
+    EXPECT_EQ(taker.cache_sizes().lod, 0u);
+    const QImage other_level = picture(taker, 2.9);
+    EXPECT_GT(taker.cache_sizes().lod, 0u);
+
+    QImage alone_taken, alone_other;
+    {
+        OneProcessor one;
+        ASSERT_TRUE(one.bound());
+        Renderer alone;
+        alone_taken = picture(alone, 1.7);
+        alone_other = picture(alone, 2.9);
+    }
+    EXPECT_TRUE(taken == alone_taken);
+    EXPECT_TRUE(other_level == alone_other);
 }
 
 // Arcs and circles are chorded from their geometry without making their

@@ -59,7 +59,9 @@ public:
         fs::create_directories(config(), ec);
         if (ec) throw UserError("Nie można utworzyć folderu: " + root_.string());
     }
-    ~RunFolder() {
+    ~RunFolder() { remove(); }
+    // The temporary folder goes (a kept one stays).
+    void remove() const {
         std::error_code ec;
         if (temporary_) fs::remove_all(root_, ec);
     }
@@ -170,6 +172,7 @@ int run_window(Args& a) {
         w.show();
         w.activateWindow();
         window::WindowSession session(w, timing.get());
+        session.on_forced_stop([&folder] { folder.remove(); });
         // Step 0 is the drawing opened: its read ended and handed over. It
         // plays inside the run, for the window's own timers (the check for
         // crashed windows' copies opens a modal dialog) may fire meanwhile.

@@ -8,6 +8,7 @@
 #include <QImage>
 
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "core/services/app_config.h"
@@ -50,38 +51,56 @@ QImage frame(canvas::Canvas& c) {
 
 }  // namespace
 
+// A large selection, of many objects or of a few with many vertices, is
+// painted from an image of the canvas; it follows the selection, the
+// drawing and the view.
 TEST(CanvasTransformPaint, ALargeSelectionIsPaintedFromAnImageThatFollowsItsChanges) {
-    test::CanvasTab t;
-    t.c->look.antialias = false;
-    std::vector<int> ids;
-    for (int i = 0; i < 600; ++i) {
-        const double x = 20 + (i % 30) * 25, y = 20 + (i / 30) * 25;
-        ids.push_back(t.add(make<Line>(Pt{x, y}, Pt{x + 20, y})));
+    struct Case {
+        const char* name;
+        int objects;
+        int vertices;  // each: 2 a line, more a polyline along the same 20 mm
+    };
+    for (const Case k : {Case{"600 lines", 600, 2}, Case{"4 polylines of 2000 vertices", 4, 2000}}) {
+        SCOPED_TRACE(k.name);
+        test::CanvasTab t;
+        t.c->look.antialias = false;
+        std::vector<int> ids;
+        for (int i = 0; i < k.objects; ++i) {
+            const double x = 20 + (i % 30) * 25, y = 20 + (i / 30) * 25;
+            if (k.vertices == 2) {
+                ids.push_back(t.add(make<Line>(Pt{x, y}, Pt{x + 20, y})));
+                continue;
+            }
+            std::vector<Vertex> v;
+            for (int j = 0; j < k.vertices; ++j) v.push_back({x + 20.0 * j / (k.vertices - 1), y, 0.0});
+            ids.push_back(t.add(make<Polyline>(std::move(v), false)));
+        }
+        t.c->scale = 1;
+        t.c->ox = 0;
+        t.c->oy = 0;
+        t.c->set_selection(ids);
+        QImage img = frame(*t.c);
+        EXPECT_TRUE(selected_line(*t.c, img, 20, 40, 20));
+        EXPECT_TRUE(selected_line(*t.c, img, 45, 65, 20));
+        // One object fewer selected: the image follows.
+        std::vector<int> fewer(ids.begin() + 1, ids.end());
+        t.c->set_selection(fewer);
+        img = frame(*t.c);
+        EXPECT_FALSE(selected_line(*t.c, img, 20, 40, 20));
+        EXPECT_TRUE(selected_line(*t.c, img, 45, 65, 20));
+        // A change of the drawing: the image follows too.
+        t.doc.translate(ids[1], 0, 10);
+        t.doc.notify();
+        img = frame(*t.c);
+        EXPECT_FALSE(selected_line(*t.c, img, 45, 65, 20));
+        EXPECT_TRUE(selected_line(*t.c, img, 45, 65, 30));
+        // So does the view.
+        t.c->ox = -5;
+        img = frame(*t.c);
+        EXPECT_TRUE(selected_line(*t.c, img, 45, 65, 30));
+        img.save(QString::fromStdString(test::binary_dir() + "/test_output/transform_selection_image_" +
+                                        std::to_string(k.objects) + ".png"));
     }
-    t.c->scale = 1;
-    t.c->ox = 0;
-    t.c->oy = 0;
-    t.c->set_selection(ids);
-    QImage img = frame(*t.c);
-    EXPECT_TRUE(selected_line(*t.c, img, 20, 40, 20));
-    EXPECT_TRUE(selected_line(*t.c, img, 45, 65, 20));
-    // One object fewer selected: the image follows.
-    std::vector<int> fewer(ids.begin() + 1, ids.end());
-    t.c->set_selection(fewer);
-    img = frame(*t.c);
-    EXPECT_FALSE(selected_line(*t.c, img, 20, 40, 20));
-    EXPECT_TRUE(selected_line(*t.c, img, 45, 65, 20));
-    // A change of the drawing: the image follows too.
-    t.doc.translate(ids[1], 0, 10);
-    t.doc.notify();
-    img = frame(*t.c);
-    EXPECT_FALSE(selected_line(*t.c, img, 45, 65, 20));
-    EXPECT_TRUE(selected_line(*t.c, img, 45, 65, 30));
-    // So does the view.
-    t.c->ox = -5;
-    img = frame(*t.c);
-    EXPECT_TRUE(selected_line(*t.c, img, 45, 65, 30));
-    img.save(QString::fromStdString(test::binary_dir() + "/test_output/transform_selection_image.png"));
 }
 
 // The image of a large selection is drawn in bands of rows on several

@@ -147,6 +147,73 @@ TEST(CanvasGrip, ShiftClickAndCrowdedSelectionsStartNoGrip) {
     (void)m;
 }
 
+// The grips shown are those in view, as long as they are few enough to be
+// told apart: a polyline of 12 000 vertices seen whole shows and takes none
+// (a click on a vertex keeps the selection and starts nothing); zoomed in
+// on a part of it, the grips of that part show and a vertex's grip starts a
+// grip edit. An arc's centre, beyond its box, keeps its grip in view.
+TEST(CanvasGrip, TheGripsInViewShowWhileFewEnoughToBeToldApart) {
+    Tab t;
+    std::vector<Vertex> v;
+    for (int i = 0; i < 12000; ++i) v.push_back({i * 0.05, (i % 2) ? 0.2 : 0.0, 0.0});
+    const int pl = t.add(make<Polyline>(std::move(v), false));
+    const int arc = t.add(make<Arc>(Pt{1000, 500}, 100.0, 80.0, 100.0));
+    t.c->set_selection({pl, arc});
+    const auto in_view = [&t](Pt p) {
+        const Box b = t.c->viewport_world();
+        return p.x >= b.xmin && p.x <= b.xmax && p.y >= b.ymin && p.y <= b.ymax;
+    };
+    struct Case {
+        const char* name;
+        double scale, ox, oy;
+        std::size_t shown;  // of the polyline
+    };
+    // 800 x 600 pixels: 600 mm at scale 1 hold every vertex; at scale 40
+    // the 20 mm from x 100 hold 401 of them, and those within half a grip
+    // of the edges (0.125 mm) 4 more.
+    for (const Case c : {Case{"whole", 1.0, -10, -300, 0}, Case{"zoomed in", 40.0, 100.0, -7.5, 405}}) {
+        SCOPED_TRACE(c.name);
+        t.c->scale = c.scale;
+        t.c->ox = c.ox;
+        t.c->oy = c.oy;
+        const std::vector<canvas::GripHit> shown = canvas::shown_grips(*t.c);
+        std::size_t of_polyline = 0;
+        for (const canvas::GripHit& g : shown) {
+            if (g.id != pl) continue;
+            ++of_polyline;
+            const QPointF s = t.px(g.p);
+            EXPECT_TRUE(s.x() >= -canvas::GRIP_HIT_PX && s.x() <= 800 + canvas::GRIP_HIT_PX) << s.x();
+        }
+        EXPECT_EQ(of_polyline, c.shown);
+        const Pt vertex{110.0, 0.0};  // vertex 2200
+        ASSERT_TRUE(in_view(vertex));
+        EXPECT_EQ(canvas::grip_at(*t.c, t.px(vertex)).has_value(), c.shown > 0);
+    }
+    // The whole view again: a click on a vertex starts nothing.
+    t.c->scale = 1.0;
+    t.c->ox = -10;
+    t.c->oy = -300;
+    t.click({110.0, 0.0});
+    EXPECT_FALSE(t.c->cmd.tool);
+    // Zoomed in: the same click takes the vertex's grip.
+    t.c->set_selection({pl, arc});
+    t.c->scale = 40.0;
+    t.c->ox = 100.0;
+    t.c->oy = -7.5;
+    t.click({110.0, 0.0});
+    EXPECT_EQ(t.c->cmd.tool, std::optional<std::string>("grip"));
+    t.key(Qt::Key_Escape);
+    // The arc's centre in view, the arc itself far beyond it.
+    t.c->scale = 4.0;
+    t.c->ox = 950;
+    t.c->oy = 400;
+    ASSERT_FALSE(in_view({1000, 600}));
+    const std::vector<canvas::GripHit> shown = canvas::shown_grips(*t.c);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].id, arc);
+    EXPECT_EQ(shown[0].key, "c");
+}
+
 TEST(CanvasTracking, Resting350MsAcquiresAPointAndItsLineGuidesTheCursor) {
     Tab t;
     t.add(make<Line>(Pt{100, 100}, Pt{300, 100}));

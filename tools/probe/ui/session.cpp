@@ -1,7 +1,16 @@
 #include "tools/probe/ui/session.h"
 
+#include <semaphore.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <new>
+#include <optional>
+#include <string_view>
+#include <thread>
 
 #include <QApplication>
 #include <QClipboard>
@@ -27,9 +36,63 @@ std::string s(const QString& q) { return q.toStdString(); }
 
 // Set by SIGTERM, SIGINT and SIGHUP: the run ends as after a failed step, so
 // what the driver made (the window driver's temporary folder) goes with it.
+// The event loop hears it from a timer; while a step keeps the loop busy (a
+// paint of millions of objects, a save that waits) nothing would, and the
+// driver would go on for as long, so the signal also wakes a thread of the
+// run's own (StopWatch), which ends the process itself when the loop has
+// not heard the stop STOP_GRACE_MS later.
 volatile std::sig_atomic_t stop_requested = 0;
-extern "C" void request_stop(int) { stop_requested = 1; }
+sem_t stop_signal;  // posted by the handler: one of the calls a handler may make
+extern "C" void request_stop(int) {
+    stop_requested = 1;
+    ::sem_post(&stop_signal);
+}
 constexpr int STOP_POLL_MS = 50;
+constexpr int STOP_GRACE_MS = 1000;
+constexpr std::string_view STOPPED = "Przerwano na żądanie (sygnał).";
+
+// The thread that ends the process on a stop the busy event loop does not
+// hear: the front end's `forced` step (what the driver made goes), the
+// reason on standard error, exit code 2, as the loop ends the run.
+class StopWatch {
+public:
+    StopWatch(const std::atomic<bool>& heard, std::function<void()> forced)
+        : heard_(heard), forced_(std::move(forced)), thread_([this] { watch(); }) {}
+    ~StopWatch() {
+        quit_ = true;
+        ::sem_post(&stop_signal);
+        thread_.join();
+    }
+    StopWatch(const StopWatch&) = delete;
+    StopWatch& operator=(const StopWatch&) = delete;
+
+private:
+    void watch() {
+        while (::sem_wait(&stop_signal) != 0)
+            if (errno != EINTR) return;
+        if (quit_) return;
+        timespec until{};
+        ::clock_gettime(CLOCK_REALTIME, &until);
+        until.tv_sec += STOP_GRACE_MS / 1000;
+        until.tv_nsec += (STOP_GRACE_MS % 1000) * 1'000'000L;
+        if (until.tv_nsec >= 1'000'000'000L) {
+            ++until.tv_sec;
+            until.tv_nsec -= 1'000'000'000L;
+        }
+        // A second signal, or the end of the run, cuts the wait short.
+        while (::sem_timedwait(&stop_signal, &until) != 0 && errno == EINTR) {}
+        if (quit_ || heard_) return;
+        if (forced_) forced_();
+        const std::string line = std::string(STOPPED) + "\n";
+        [[maybe_unused]] const auto written = ::write(STDERR_FILENO, line.data(), line.size());
+        ::_exit(2);
+    }
+
+    const std::atomic<bool>& heard_;
+    std::function<void()> forced_;
+    std::atomic<bool> quit_{false};
+    std::thread thread_;
+};
 // How often a step's `until` is looked at.
 constexpr int UNTIL_POLL_MS = 10;
 
@@ -223,11 +286,16 @@ void Session::run(const std::vector<Step>& steps, std::function<void()> opening)
         print_json(record(0, nullptr));
         std::fflush(stdout);
     }
+    static const bool semaphore_made = ::sem_init(&stop_signal, 0, 0) == 0;
+    std::optional<StopWatch> watch;
+    if (semaphore_made) watch.emplace(stop_heard_, forced_stop_);
     for (const int sig : {SIGTERM, SIGINT, SIGHUP}) std::signal(sig, request_stop);
     auto* stop = new QTimer(pump_.get());
     QObject::connect(stop, &QTimer::timeout, pump_.get(), [this] {
-        if (!stop_requested || finished_) return;
-        failure_ = std::make_exception_ptr(UserError("Przerwano na żądanie (sygnał)."));
+        if (!stop_requested) return;
+        stop_heard_ = true;
+        if (finished_) return;
+        failure_ = std::make_exception_ptr(UserError(std::string(STOPPED)));
         finish();
     });
     stop->start(STOP_POLL_MS);

@@ -9,6 +9,7 @@
 // answers the record of each step.
 #pragma once
 
+#include <atomic>
 #include <deque>
 #include <exception>
 #include <functional>
@@ -111,6 +112,11 @@ public:
     // Runs the event loop for `ms` of real time.
     static void pump(int ms);
 
+    // What goes when a stop asked by a signal ends the process while a step
+    // keeps the event loop busy (the run cannot unwind): called on another
+    // thread, the driven window standing still.
+    void on_forced_stop(std::function<void()> f) { forced_stop_ = std::move(f); }
+
     // A std::exception thrown by the step being played, by its own code or
     // by what its input set going in the driven window (an event handler, a
     // deferred refresh): it joins the step's record as an error
@@ -142,6 +148,8 @@ private:
     bool has_pending_ = false;  // a record is due (step 0 has no Step)
     bool finished_ = false;
     bool end_requested_ = false;
+    std::atomic<bool> stop_heard_{false};  // the event loop heard a stop
+    std::function<void()> forced_stop_;
     std::exception_ptr failure_;
     QEventLoop loop_;
     std::unique_ptr<QObject> pump_;     // owns the timers of the run
