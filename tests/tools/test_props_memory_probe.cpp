@@ -17,10 +17,10 @@
 
 #include "support/address_limit.h"
 #include "support/data_folder.h"
-#include "support/huge_drawing.h"
 #include "support/paths.h"
 #include "support/process.h"
 #include "support/ui_probe.h"
+#include "support/window_under_limit.h"
 
 using nlohmann::json;
 
@@ -93,18 +93,10 @@ TEST(PropsMemoryProbe, SelectAllOfAMillionAndAHalfCirclesUnderTwoGiBKeepsTheSele
     if (vm::test::SANITIZED) GTEST_SKIP() << vm::test::SANITIZED_SKIP;
     const fs::path plt = vm::test::huge_circles_plt();
     ASSERT_TRUE(fs::exists(plt));
-    const fs::path script = plt.parent_path() / "props.txt";
-    std::ofstream(script) << "action a_all\ndump props\nkey Esc\ndump props\n";
-    vm::test::TempFolder data;
-    vm::test::without_update_check(data);
-    // At most eight processors, as the other tests under a limit: each one
-    // adds a thread with its stack and its share of the allocator's.
-    const vm::test::FewerProcessors fewer(8);
-    const vm::test::Ran r = vm::test::run(
-        vm::test::under_address_limit(2LL << 20, vm::test::probe() + " window '" + plt.string() + "' '" +
-                                                     script.string() + "' --data '" + data.path().string() + "' 2>&1"));
+    const vm::test::LimitedRun r =
+        vm::test::window_under_limit(2LL << 20, plt, "action a_all\ndump props\nkey Esc\ndump props\n");
     ASSERT_EQ(r.code, 0) << r.out.substr(0, 3000);
-    const std::vector<json> recs = vm::test::step_records(r.out);
+    const std::vector<json>& recs = r.records;
     ASSERT_EQ(recs.size(), 5u) << r.out.substr(0, 3000);
     EXPECT_EQ(recs[0]["prompt"], "HPGL: wczytano 1650440 obiektów (okrąg×1650440)");
     for (const json& rec : recs) {

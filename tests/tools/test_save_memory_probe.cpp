@@ -17,10 +17,10 @@
 
 #include "support/address_limit.h"
 #include "support/data_folder.h"
-#include "support/huge_drawing.h"
 #include "support/paths.h"
 #include "support/process.h"
 #include "support/ui_probe.h"
+#include "support/window_under_limit.h"
 
 using nlohmann::json;
 
@@ -39,25 +39,16 @@ TEST(SaveMemoryProbe, ADrawingWhoseMovesRanOutOfMemoryUnderAGibIsSavedWhole) {
     ASSERT_EQ(gen.code, 0) << gen.out;
     const fs::path dxf = tmp.path() / "m160.dxf";
     fs::rename(tmp.path() / "bench_r2000.dxf", dxf);
-    const fs::path script = tmp.path() / "moves.txt";
-    {
-        std::ofstream s(script);
-        s << "action a_all\n";
-        for (int i = 0; i < MOVES; ++i)
-            s << "cmd M\nclick " << 10 * i << ".25,0\nclick " << 10 * i + 10 << ".25," << (i % 2 ? -5 : 5) << "\n";
-        // Ctrl+S asks before it replaces the file it read, and, finding no
-        // memory, whether to free the history.
-        s << "answer Nadpisz\nanswer \"" << FREE << "\"\naction a_save\n";
-    }
-    vm::test::TempFolder data;
-    vm::test::without_update_check(data);
-    const vm::test::FewerProcessors fewer(8);
-    // 0.9 GiB, in KiB.
-    const vm::test::Ran r = vm::test::run(vm::test::under_address_limit(
-        943718, vm::test::probe() + " window '" + dxf.string() + "' '" + script.string() + "' --data '" +
-                         data.path().string() + "' 2>&1"));
+    std::string script = "action a_all\n";
+    for (int i = 0; i < MOVES; ++i)
+        script += "cmd M\nclick " + std::to_string(10 * i) + ".25,0\nclick " + std::to_string(10 * i + 10) + ".25," +
+                  (i % 2 ? "-5" : "5") + "\n";
+    // Ctrl+S asks before it replaces the file it read, and, finding no
+    // memory, whether to free the history.
+    script += "answer Nadpisz\nanswer \"" + FREE + "\"\naction a_save\n";
+    const vm::test::LimitedRun r = vm::test::window_under_limit(943718, dxf, script);  // 0.9 GiB in KiB
     ASSERT_EQ(r.code, 0) << r.out.substr(0, 3000);
-    const std::vector<json> recs = vm::test::step_records(r.out);
+    const std::vector<json>& recs = r.records;
     ASSERT_EQ(recs.size(), static_cast<std::size_t>(2 + 3 * MOVES + 3)) << r.out.substr(0, 3000);
     bool refused = false;
     for (const json& rec : recs) {
