@@ -193,8 +193,9 @@ public:
     // of the command line, a command, a request of the options bar), and
     // answers what it answered. Memory running out anywhere in it ends the
     // running command, the drawing as it was, and the prompt line says
-    // qt_undo::OUT_OF_MEMORY (a step already pushed stays and it says
-    // OUT_OF_MEMORY_TOLD) instead of the crash handling; false then.
+    // qt_undo::OUT_OF_MEMORY on the next turn (a step already pushed stays
+    // and it says OUT_OF_MEMORY_TOLD) instead of the crash handling; false
+    // then.
     bool tool_step(const std::function<bool()>& step);
 
     // Painting (paint.cpp, scene_cache.cpp).

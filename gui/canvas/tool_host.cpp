@@ -114,7 +114,10 @@ bool Canvas::tool_step(const std::function<bool()>& step) {
         reset_command_state();
         ptr.drag_rect.reset();
         ptr.press_pos.reset();
-        say(std::string(pushed ? qt_undo::OUT_OF_MEMORY_TOLD : qt_undo::OUT_OF_MEMORY));
+        // As the history says a refused step: on the next turn, after what
+        // the window shows for the same input (a frame that found no memory
+        // either says so first).
+        say_later(std::string(pushed ? qt_undo::OUT_OF_MEMORY_TOLD : qt_undo::OUT_OF_MEMORY));
         update();
     } catch (const std::bad_alloc&) {  // nothing left even to say it: the command is gone all the same
     }

@@ -77,10 +77,12 @@ TEST(ToolMemoryProbe, AToolsStepThatFindsNoMemoryEndsTheToolAndLeavesTheDrawing)
         const json& rec = r.records[2 + 4 * i + 3];
         SCOPED_TRACE(rec["line"].get<std::string>());
         EXPECT_EQ(rec["starved"], true);
-        // The step's own message first; a paint that found no memory either
-        // may say its own after it.
-        ASSERT_FALSE(rec["said"].empty());
-        EXPECT_EQ(rec["said"][0], OUT_OF_MEMORY);
+        // Said on the next turn, as a refused step is: while the step still
+        // played, or once it had; a paint that found no memory either says
+        // so too, before or after.
+        bool said = rec["prompt"] == OUT_OF_MEMORY;
+        for (const json& line : rec["said"]) said = said || line == OUT_OF_MEMORY;
+        EXPECT_TRUE(said) << rec["said"].dump() << " " << rec["prompt"];
         EXPECT_TRUE(rec["tool"].is_null());
         EXPECT_EQ(selected(rec), static_cast<std::size_t>(OBJECTS));
         EXPECT_EQ(rec["undo"]["count"], 0) << "nothing was pushed";

@@ -163,6 +163,7 @@ TEST(CanvasMemory, AToolsStepThatRunsOutOfMemoryEndsTheToolAndSaysWhatBecameOfTh
         ASSERT_EQ(t.c->last_prompt(), "Wskaż punkt");
         t.mouse(QEvent::MouseButtonPress, t.px({20, 10}));
         t.mouse(QEvent::MouseButtonRelease, t.px({20, 10}));
+        t.clock->advance(0);  // said on the next turn, as the history says a refused step
         const bool pushed = t.undo.count() == 1;
         if (c.pushed) {
             EXPECT_EQ(pushed, *c.pushed);
