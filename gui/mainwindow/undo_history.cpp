@@ -4,6 +4,7 @@
 // not heard of by every listener, with its own note; engine/qt/undo_adapter.h)
 // instead of ending the program. A save that finds no memory may free the
 // whole history (gui/widgets/save_room.h).
+#include <QPointer>
 #include <QTimer>
 #include <QUndoStack>
 
@@ -50,8 +51,14 @@ void MainWindow::wire_tab_history(DocTab* t) {
     });
 }
 
-save_room::Room MainWindow::history_room(DocTab* t) {
-    return {[t] { return t->undo() ? t->undo()->count() : 0; }, [this, t] { free_history(t); }};
+save_room::Room MainWindow::history_room(DocTab* tab) {
+    // Asked while a dialog of the tab is open: a tab closed meanwhile has
+    // nothing to free.
+    const QPointer<DocTab> t = tab;
+    return {[t] { return t && t->undo() ? t->undo()->count() : 0; },
+            [this, t] {
+                if (t) free_history(t);
+            }};
 }
 
 void MainWindow::free_history(DocTab* t) {
