@@ -30,9 +30,48 @@
 // giving back address space (`retain:false`) faults three to four times
 // as often; only leaving out the huge pages gets under three times the
 // file.
+#include "core/services/allocator.h"
+
+#include <cstdlib>
+#include <new>
+
 #if defined(VM_JEMALLOC)
+#include <jemalloc/jemalloc.h>
+
 // The name jemalloc reads; the link asks for it (--undefined=malloc_conf) so
 // that this member of the static library joins every program.
 extern "C" const char* malloc_conf;
 const char* malloc_conf = "thp:always,metadata_thp:auto,narenas:4";
 #endif
+
+namespace vm::allocator {
+
+void* from_freed(std::size_t bytes) {
+#if defined(VM_JEMALLOC)
+    // Each arena keeps what was freed in it; a block of 8 MiB or more would
+    // otherwise go to the arena of big blocks alone.
+    unsigned arenas = 0;
+    std::size_t len = sizeof arenas;
+    if (mallctl("arenas.narenas", &arenas, &len, nullptr, 0) != 0) arenas = 0;
+    unsigned own = 0;
+    len = sizeof own;
+    if (mallctl("thread.arena", &own, &len, nullptr, 0) != 0) own = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (unsigned k = 0; k < arenas; ++k)
+            if (void* p = mallocx(bytes, MALLOCX_ARENA((own + k) % arenas) | MALLOCX_TCACHE_NONE)) return p;
+        // What was freed lately lies in the pieces it was freed in, joined
+        // only once its pages go back to the system (the address space
+        // stays the allocator's).
+        static_assert(MALLCTL_ARENAS_ALL == 4096);
+        if (pass == 0) mallctl("arena.4096.purge", nullptr, nullptr, nullptr, 0);
+    }
+    throw std::bad_alloc();
+#else
+    if (void* p = std::malloc(bytes)) return p;
+    throw std::bad_alloc();
+#endif
+}
+
+void give_back(void* p) noexcept { std::free(p); }
+
+}  // namespace vm::allocator

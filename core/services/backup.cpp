@@ -7,6 +7,7 @@
 #include <ctime>
 #include <iterator>
 #include <map>
+#include <new>
 #include <stdexcept>
 #include <system_error>
 
@@ -263,6 +264,9 @@ std::optional<fs::path> make_bak(const fs::path& path) {
         errlog::log_exception("Kopia .bak");
         return std::nullopt;
     } catch (const fs::filesystem_error&) {
+        errlog::log_exception("Kopia .bak");
+        return std::nullopt;
+    } catch (const std::bad_alloc&) {  // the save that asked for the copy says so itself
         errlog::log_exception("Kopia .bak");
         return std::nullopt;
     }

@@ -1,11 +1,16 @@
 #include "fileio/dxf/bigmem.h"
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
 
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
+
+#include "core/services/allocator.h"
 
 namespace vm::dxf {
 namespace {
@@ -14,6 +19,52 @@ namespace {
 constexpr std::size_t HUGE = 2u << 20;
 
 std::size_t mapped_size(std::size_t bytes) { return (bytes + HUGE - 1) & ~(HUGE - 1); }
+
+// A block the system will not map (an address-space limit reached) comes
+// from the program's allocator instead, which keeps the address space of
+// what the program freed (an undo history freed to make room for a save)
+// for itself (core/services/allocator.h). Such blocks are few and big, and
+// are known here until freed; a block of exactly the size asked for keeps
+// the allocator's size classes (a byte more than 8 MiB takes 10).
+class Borrowed {
+public:
+    void* take(std::size_t bytes) {
+        void* p = allocator::from_freed(bytes);
+        const std::lock_guard lock(m_);
+        for (void*& slot : blocks_)
+            if (!slot) {
+                slot = p;
+                ++count_;
+                return p;
+            }
+        allocator::give_back(p);
+        throw std::bad_alloc();
+    }
+    // Whether p was one of them (then it is given back).
+    bool give_back(void* p) noexcept {
+        if (count_.load(std::memory_order_acquire) == 0) return false;
+        const std::lock_guard lock(m_);
+        for (void*& slot : blocks_)
+            if (slot == p) {
+                slot = nullptr;
+                --count_;
+                allocator::give_back(p);
+                return true;
+            }
+        return false;
+    }
+
+private:
+    std::mutex m_;
+    std::array<void*, 1024> blocks_{};  // of at least BIG_MIN each: a gigabyte and more
+    std::atomic<int> count_{0};
+};
+
+Borrowed& borrowed() {
+    // Never destroyed: a block freed while the statics go still finds it.
+    static Borrowed* b = new Borrowed;
+    return *b;
+}
 #endif
 
 class BigResource : public std::pmr::memory_resource {
@@ -37,7 +88,7 @@ void* big_alloc(std::size_t bytes) {
         // so that every part of the block can be a huge page.
         const std::size_t size = mapped_size(bytes);
         void* raw = mmap(nullptr, size + HUGE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (raw == MAP_FAILED) throw std::bad_alloc();
+        if (raw == MAP_FAILED) return borrowed().take(bytes);
         auto start = reinterpret_cast<std::uintptr_t>(raw);
         const std::uintptr_t aligned = (start + HUGE - 1) & ~(HUGE - 1);
         if (aligned > start) munmap(raw, aligned - start);
@@ -54,7 +105,7 @@ void big_free(void* p, std::size_t bytes) noexcept {
     if (!p) return;
 #if defined(__linux__)
     if (bytes >= BIG_MIN) {
-        munmap(p, mapped_size(bytes));
+        if (!borrowed().give_back(p)) munmap(p, mapped_size(bytes));
         return;
     }
 #endif

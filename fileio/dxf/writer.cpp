@@ -790,7 +790,7 @@ void NewDocument::write_blocks(TagWriter& w) const {
         w.point(10, b.base);
         w.str(3, s.name());
         w.raw(1, "");
-        if (i >= 2) s.emit([&w](std::string_view piece) { w.append(piece); });
+        if (i >= 2) s.write_into([&w](std::string_view piece) { w.append(piece); });
         w.raw(0, "ENDBLK");
         w.handle(5, b.end);
         if (r2000) {
@@ -981,7 +981,7 @@ void NewDocument::write(const std::function<void(std::string_view)>& sink) const
     write_objects(back);
     back.raw(0, "EOF");
     front.chain().pieces(0, front.size(), sink);
-    spaces_.front()->emit(sink);
+    spaces_.front()->write_into(sink);
     back.chain().pieces(0, back.size(), sink);
 }
 

@@ -239,7 +239,7 @@ private:
     EntityRef finish(std::uint64_t handle, std::size_t begin, std::size_t xdata_at, const Attribs& at);
     EntityRef write_polyline2d(const LwPolylineData& d, const Attribs& at, std::size_t begin, std::uint64_t h);
     void extend_polyline(const LwPolylineData& d);
-    void emit(const std::function<void(std::string_view)>& sink) const;
+    void write_into(const std::function<void(std::string_view)>& sink) const;
     void require(int version, std::string_view what) const;
 };
 

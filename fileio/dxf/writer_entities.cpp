@@ -169,7 +169,7 @@ void Space::add_xdata(EntityRef e, std::string_view appid, Tags tags) {
     groups.push_back({std::move(name), head.str(), w.str()});
 }
 
-void Space::emit(const std::function<void(std::string_view)>& sink) const {
+void Space::write_into(const std::function<void(std::string_view)>& sink) const {
     const ByteChain& body = out_->chain();
     std::size_t at = 0;
     for (const auto& [index, groups] : xdata_) {

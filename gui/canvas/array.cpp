@@ -44,12 +44,14 @@ bool typed_for_bar(const KeyEvent& e) {
 }  // namespace
 
 bool mod_param(Canvas& c, const std::string& key, const std::string& text) {
-    modtools::ArrayTool* t = running_array(c);
-    if (!t) return false;
-    tool::Answer a = t->param(c.tool_context(), key, text);
-    if (!a.taken) return false;
-    c.apply_answer(std::move(a));
-    return true;
+    return c.tool_step([&] {
+        modtools::ArrayTool* t = running_array(c);
+        if (!t) return false;
+        tool::Answer a = t->param(c.tool_context(), key, text);
+        if (!a.taken) return false;
+        c.apply_answer(std::move(a));
+        return true;
+    });
 }
 
 void mod_toggle(Canvas& c, const std::string& key, std::optional<bool> on) {
@@ -59,7 +61,10 @@ void mod_toggle(Canvas& c, const std::string& key, std::optional<bool> on) {
 }
 
 void mod_execute(Canvas& c) {
-    if (modtools::ArrayTool* t = running_array(c)) c.apply_answer(t->execute(c.tool_context()));
+    c.tool_step([&] {
+        if (modtools::ArrayTool* t = running_array(c)) c.apply_answer(t->execute(c.tool_context()));
+        return true;
+    });
 }
 
 void install_array(Registry& r) {

@@ -104,25 +104,37 @@ void Canvas::wheelEvent(QWheelEvent* e) {
     zoom_at(e->position(), std::pow(1.2, d / 120.0));
 }
 
+// Each input is one step of the running command (tool_step): memory
+// running out in it ends the command instead of the program.
+
 void Canvas::mousePressEvent(QMouseEvent* e) {
     // A press where no move brought the cursor (a click sent alone, a
     // touch) runs the move's pipeline first, so it gets the snapped point.
     const PointerEvent ev = pointer(*e);
-    if (to_world(ev.pos) != ptr.mouse_world) {
-        PointerEvent m = ev;
-        m.button = Qt::NoButton;
-        for (const auto& [rank, f] : registry().moves()) f(*this, m);
-    }
-    offer(*this, registry().presses(), ev);
+    tool_step([&] {
+        if (to_world(ev.pos) != ptr.mouse_world) {
+            PointerEvent m = ev;
+            m.button = Qt::NoButton;
+            for (const auto& [rank, f] : registry().moves()) f(*this, m);
+        }
+        return offer(*this, registry().presses(), ev);
+    });
 }
 
-void Canvas::mouseDoubleClickEvent(QMouseEvent* e) { offer(*this, registry().double_clicks(), pointer(*e)); }
+void Canvas::mouseDoubleClickEvent(QMouseEvent* e) {
+    tool_step([&] { return offer(*this, registry().double_clicks(), pointer(*e)); });
+}
 
-void Canvas::mouseReleaseEvent(QMouseEvent* e) { offer(*this, registry().releases(), pointer(*e)); }
+void Canvas::mouseReleaseEvent(QMouseEvent* e) {
+    tool_step([&] { return offer(*this, registry().releases(), pointer(*e)); });
+}
 
 void Canvas::mouseMoveEvent(QMouseEvent* e) {
     const PointerEvent ev = pointer(*e);
-    for (const auto& [rank, f] : registry().moves()) f(*this, ev);
+    tool_step([&] {
+        for (const auto& [rank, f] : registry().moves()) f(*this, ev);
+        return true;
+    });
     update();
 }
 
@@ -139,7 +151,9 @@ bool Canvas::event(QEvent* e) {
         auto* k = static_cast<QKeyEvent*>(e);
         if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) && cmd.tool) {
             const KeyEvent ev{k->key(), k->modifiers(), k->text().toStdString()};
-            if (offer(*this, registry().keys(), ev)) return true;
+            bool taken = true;  // also by a step that ran out of memory
+            tool_step([&] { return taken = offer(*this, registry().keys(), ev); });
+            if (taken) return true;
         }
     }
     return QWidget::event(e);
@@ -147,7 +161,9 @@ bool Canvas::event(QEvent* e) {
 
 void Canvas::keyPressEvent(QKeyEvent* e) {
     const KeyEvent ev{e->key(), e->modifiers(), e->text().toStdString()};
-    if (!offer(*this, registry().keys(), ev)) QWidget::keyPressEvent(e);
+    bool taken = true;
+    tool_step([&] { return taken = offer(*this, registry().keys(), ev); });
+    if (!taken) QWidget::keyPressEvent(e);
 }
 
 void Canvas::paintEvent(QPaintEvent*) {

@@ -16,6 +16,7 @@
 
 #include <any>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -188,6 +189,14 @@ public:
     // snap hit).
     tool::Context tool_context() const;
     void apply_answer(tool::Answer a);
+    // Runs `step`, the work of one input of the user (an event, an entry
+    // of the command line, a command, a request of the options bar), and
+    // answers what it answered. Memory running out anywhere in it ends the
+    // running command, the drawing as it was, and the prompt line says
+    // qt_undo::OUT_OF_MEMORY on the next turn (a step already pushed stays
+    // and it says OUT_OF_MEMORY_TOLD) instead of the crash handling; false
+    // then.
+    bool tool_step(const std::function<bool()>& step);
 
     // Painting (paint.cpp, scene_cache.cpp).
     RenderStyle render_style() const;
@@ -238,6 +247,9 @@ private:
     void fit_first();
     void on_doc_changed(const ChangeSet& cs);
     void reset_command_state();
+    // The work of command() and run() (dispatch.cpp).
+    void take_entry(const std::string& text);
+    void start_command(std::string_view id);
     friend void paint_scene(Canvas& c, QPainter& p);
 
     std::shared_ptr<Clock> clock_;

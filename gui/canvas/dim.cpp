@@ -81,13 +81,18 @@ void set_dim_direction(Canvas& c, std::optional<double> angle) {
 }
 
 std::optional<int> leader_finish(Canvas& c, std::optional<std::string> text, std::optional<std::string> mark) {
-    dimtool::DimTool* t = running_dim(c);
-    if (!t || t->kind() != dimtool::ToolKind::Leader) return std::nullopt;
-    dimtool::DimTool::LeaderResult r = t->leader_finish(std::move(text), std::move(mark));
-    if (!r.answer.taken) return std::nullopt;
-    apply(c, *t, std::move(r.answer));
-    c.setFocus();
-    return r.made;
+    std::optional<int> made;
+    c.tool_step([&] {
+        dimtool::DimTool* t = running_dim(c);
+        if (!t || t->kind() != dimtool::ToolKind::Leader) return false;
+        dimtool::DimTool::LeaderResult r = t->leader_finish(std::move(text), std::move(mark));
+        if (!r.answer.taken) return false;
+        apply(c, *t, std::move(r.answer));
+        c.setFocus();
+        made = r.made;
+        return true;
+    });
+    return made;
 }
 
 std::string_view dim_kind(const Canvas& c) { return to_key(dim_memory(c).kind); }

@@ -1,7 +1,7 @@
 // The two entry points of every command: `command(text)` for one entry of
-// the command line, `run(id)` for a command id; how a command ends
-// (`cancel`), the reset after an unhandled error and the value reader of
-// the value fields.
+// the command line, `run(id)` for a command id, each one step of the
+// running command (tool_step); how a command ends (`cancel`), the reset
+// after an unhandled error and the value reader of the value fields.
 #include <QCursor>
 #include <QWidget>
 
@@ -31,6 +31,13 @@ std::string upper(std::string_view t) {
 }  // namespace
 
 void Canvas::command(const std::string& text) {
+    tool_step([&] {
+        take_entry(text);
+        return true;
+    });
+}
+
+void Canvas::take_entry(const std::string& text) {
     std::string t = trimmed(text);
     // 1. Calculator.
     // A placed dimension waiting for confirmation takes an "=" entry as its text.
@@ -100,6 +107,13 @@ void Canvas::command(const std::string& text) {
 }
 
 void Canvas::run(std::string_view id) {
+    tool_step([&] {
+        start_command(id);
+        return true;
+    });
+}
+
+void Canvas::start_command(std::string_view id) {
     // A command ended by another one that starts no command of its own
     // (select all, a view or window command) takes its prompt with it:
     // unless the new one said something, the idle help line stands in.

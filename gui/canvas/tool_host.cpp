@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QUndoStack>
 
+#include <new>
+
 #include "engine/command.h"
 #include "engine/draw/draw_host.h"
 #include "engine/qt/undo_adapter.h"
@@ -43,11 +45,16 @@ tool::Context Canvas::tool_context() const {
 }
 
 void Canvas::start_tool(std::unique_ptr<tool::Tool> t) {
-    if (cmd.tool) cancel(true);
-    cmd.tool = t->name();
-    cmd.tool_stage = 0;
-    cmd.engine_tool = std::move(t);
-    apply_answer(cmd.engine_tool->start(tool_context()));
+    // Also started from outside the canvas's input (a paste, a part of the
+    // library placed): its start is a step of its own.
+    tool_step([&] {
+        if (cmd.tool) cancel(true);
+        cmd.tool = t->name();
+        cmd.tool_stage = 0;
+        cmd.engine_tool = std::move(t);
+        apply_answer(cmd.engine_tool->start(tool_context()));
+        return true;
+    });
 }
 
 void Canvas::apply_answer(tool::Answer a) {
@@ -86,6 +93,35 @@ void Canvas::apply_answer(tool::Answer a) {
         cmd.last_cmd = a.run->typed;
         run(a.run->id);
     }
+}
+
+bool Canvas::tool_step(const std::function<bool()>& step) {
+    const int index = undo.index();
+    const QUndoCommand* newest = index > 0 ? undo.command(index - 1) : nullptr;
+    try {
+        return step();
+    } catch (const std::bad_alloc&) {  // said below, once the step's memory is given back
+    }
+    // A push that found no memory was refused by the history itself; this
+    // is the tool building its step (copies of what it moves, the edit's
+    // command) or what followed a push.
+    const bool pushed = undo.index() != index || (index > 0 && undo.command(index - 1) != newest);
+    try {
+        // Whatever the tool was doing stopped part way: it is dropped, not
+        // finished (a finish may add what it drew), and the user starts the
+        // command again on the drawing as it is.
+        if (QWidget::mouseGrabber() == this) releaseMouse();
+        reset_command_state();
+        ptr.drag_rect.reset();
+        ptr.press_pos.reset();
+        // As the history says a refused step: on the next turn, after what
+        // the window shows for the same input (a frame that found no memory
+        // either says so first).
+        say_later(std::string(pushed ? qt_undo::OUT_OF_MEMORY_TOLD : qt_undo::OUT_OF_MEMORY));
+        update();
+    } catch (const std::bad_alloc&) {  // nothing left even to say it: the command is gone all the same
+    }
+    return false;
 }
 
 namespace {

@@ -178,11 +178,14 @@ const xform::XfTool* running_transform(const Canvas& c) { return xf_run(c); }
 const xform::XdFields& xd_state(const Canvas& c) { return state(c).xd; }
 
 void apply_vector(Canvas& c, double dx, double dy) {
-    XfRun* run = xf_run(c);
-    if (!run) return;
-    tool::Answer a = run->apply_vector(c.tool_context(), dx, dy);
-    if (!a.taken) return;
-    c.apply_answer(run->settle(std::move(a)));
+    c.tool_step([&] {
+        XfRun* run = xf_run(c);
+        if (!run) return false;
+        tool::Answer a = run->apply_vector(c.tool_context(), dx, dy);
+        if (!a.taken) return false;
+        c.apply_answer(run->settle(std::move(a)));
+        return true;
+    });
 }
 
 bool xd_on(const Canvas& c) {

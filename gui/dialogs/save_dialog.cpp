@@ -249,48 +249,55 @@ QString SaveAsDialog::info_text() const {
     return {};
 }
 
+QString SaveAsDialog::write_format(SaveFormat f, const std::string& p, const backup::ExpectedTarget& expect,
+                                   std::vector<std::string>& warnings) {
+    QString info;
+    switch (f) {
+        case SaveFormat::Dxf: {
+            // Nothing to save is said, as for the pictures, before any file
+            // (or .bak) is touched.
+            if (const std::string_view empty = dxf_writer::nothing_to_write(doc_, ch_contours_->isChecked());
+                !empty.empty())
+                throw UserError(std::string(empty));
+            // The previous file kept as .bak at every DXF save-as, contours only too.
+            if (widgets::setting_on(*widgets::open_settings(), "backup/bak", true))
+                backup::make_bak(path_utf8::fs_path(p));
+            warnings = backup::safe_export(doc_, p, version(), ch_contours_->isChecked(), expect);
+            info = qs(dxf_writer::version_label(version()));
+            if (backup::written_direct(warnings)) info += " · " + qs(backup::DIRECT_SAVE_WARNING);
+            break;
+        }
+        case SaveFormat::Plt: {
+            const plt::Result r = plt::export_hpgl(doc_, p, expect);
+            std::set<int> pens;
+            for (const auto& [layer, pen] : r.pens) pens.insert(pen);
+            info = "PLT " + qs(num::int_text(r.objects)) +
+                   " obiektów, pióra: " + qs(num::int_text(static_cast<long long>(pens.size()))) + ", " +
+                   whole(r.size_mm.first) + " × " + whole(r.size_mm.second) + " mm";
+            break;
+        }
+        case SaveFormat::Svg: {
+            const export_image::SizeMm s = export_image::export_svg(doc_, p, image_options(), renderer_, expect);
+            info = "SVG " + whole(s.width) + " × " + whole(s.height) + " mm";
+            break;
+        }
+        case SaveFormat::Png: {
+            const export_image::PngResult r = export_image::export_png(doc_, p, image_options(), renderer_, expect);
+            info = "PNG " + qs(num::int_text(r.width)) + " × " + qs(num::int_text(r.height)) + " px, " +
+                   qs(num::int_text(r.dpi)) + " dpi";
+            break;
+        }
+    }
+    return info;
+}
+
 WriteOutcome SaveAsDialog::write(const QString& path, const backup::ExpectedTarget& expect) {
     const std::string p = path.toStdString();
     const SaveFormat f = fmt();
     QString info;
     std::vector<std::string> warnings;
     try {
-        switch (f) {
-            case SaveFormat::Dxf: {
-                // Nothing to save is said, as for the pictures, before any file
-                // (or .bak) is touched.
-                if (const std::string_view empty = dxf_writer::nothing_to_write(doc_, ch_contours_->isChecked());
-                    !empty.empty())
-                    throw UserError(std::string(empty));
-                // The previous file kept as .bak at every DXF save-as, contours only too.
-                if (widgets::setting_on(*widgets::open_settings(), "backup/bak", true))
-                    backup::make_bak(path_utf8::fs_path(p));
-                warnings = backup::safe_export(doc_, p, version(), ch_contours_->isChecked(), expect);
-                info = qs(dxf_writer::version_label(version()));
-                if (backup::written_direct(warnings)) info += " · " + qs(backup::DIRECT_SAVE_WARNING);
-                break;
-            }
-            case SaveFormat::Plt: {
-                const plt::Result r = plt::export_hpgl(doc_, p, expect);
-                std::set<int> pens;
-                for (const auto& [layer, pen] : r.pens) pens.insert(pen);
-                info = "PLT " + qs(num::int_text(r.objects)) +
-                       " obiektów, pióra: " + qs(num::int_text(static_cast<long long>(pens.size()))) + ", " +
-                       whole(r.size_mm.first) + " × " + whole(r.size_mm.second) + " mm";
-                break;
-            }
-            case SaveFormat::Svg: {
-                const export_image::SizeMm s = export_image::export_svg(doc_, p, image_options(), renderer_, expect);
-                info = "SVG " + whole(s.width) + " × " + whole(s.height) + " mm";
-                break;
-            }
-            case SaveFormat::Png: {
-                const export_image::PngResult r = export_image::export_png(doc_, p, image_options(), renderer_, expect);
-                info = "PNG " + qs(num::int_text(r.width)) + " × " + qs(num::int_text(r.height)) + " px, " +
-                       qs(num::int_text(r.dpi)) + " dpi";
-                break;
-            }
-        }
+        info = save_room::write(this, room_, path, [&] { return write_format(f, p, expect, warnings); });
     } catch (const std::exception& e) {
         // Saved by another program meanwhile: nothing was put in place, and
         // the browser asks again about that file.
@@ -298,8 +305,7 @@ WriteOutcome SaveAsDialog::write(const QString& path, const backup::ExpectedTarg
             return WriteOutcome::TargetChanged;
         // Every failure of a save reaches the user; the dialog stays open as it was.
         errlog::log_exception(WRITE_ERROR);
-        boxes::critical(this, qs(WRITE_ERROR),
-                        "Nie udało się zapisać:\n" + path + "\n\n" + QString::fromUtf8(e.what()));
+        boxes::critical(this, qs(WRITE_ERROR), "Nie udało się zapisać:\n" + path + "\n\n" + save_room::failure_text(e));
         return WriteOutcome::Failed;
     }
     store_settings(f, path);

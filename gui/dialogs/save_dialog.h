@@ -13,7 +13,9 @@
 //   }
 //
 // Nothing is written and none of its settings is stored unless a write
-// succeeds; a failed write ("Błąd zapisu") leaves the dialog open.
+// succeeds; a failed write ("Błąd zapisu") leaves the dialog open. A write
+// that finds no memory may free the room its caller hands in (`set_room`:
+// the tab's undo history) and try once more (gui/widgets/save_room.h).
 #pragma once
 
 #include <QString>
@@ -29,6 +31,7 @@
 #include "core/model/keys.h"
 #include "fileio/qt/export_image.h"
 #include "gui/dialogs/file_browser.h"
+#include "gui/widgets/save_room.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -102,12 +105,17 @@ public:
     const std::vector<std::string>& warnings() const { return warnings_; }
     // The contours-only box: when ticked, the DXF written holds contours only.
     QCheckBox* ch_contours() const { return ch_contours_; }
+    // What a write that finds no memory may free (nothing unless set).
+    void set_room(save_room::Room room) { room_ = std::move(room); }
 
 private:
     void build_options();
     void format_changed();
     void update_panel();
     QString info_text() const;
+    // Writes the file in format `f`; what the prompt line says of it.
+    QString write_format(SaveFormat f, const std::string& p, const backup::ExpectedTarget& expect,
+                         std::vector<std::string>& warnings);
     void store_settings(SaveFormat f, const QString& path) const;
 
     const Document& doc_;
@@ -131,6 +139,7 @@ private:
     std::optional<std::string> saved_version_;
     std::optional<QString> result_info_;
     std::vector<std::string> warnings_;
+    save_room::Room room_;
 };
 
 }  // namespace vm::dialogs

@@ -44,9 +44,6 @@ struct Cancel {
 // The job whose thread is running here (none on threads that are no job's).
 thread_local Cancel* current_cancel = nullptr;
 
-// testing::NoThreads (GUI thread only).
-bool no_threads = false;
-
 // A job's thread is a joinable std::thread rather than a QThread: waiting for
 // a QThread ends when its function returns, before the thread exits and the
 // libraries release what they keep per thread (the TLS library's error queue
@@ -436,7 +433,10 @@ Reply fetch(const Request& r) {
     }
 }
 
-void start_job(const QString& thread_name, QObject* receiver, std::function<std::function<void()>()> work) {
+std::thread own_thread(std::function<void()> body) { return std::thread(std::move(body)); }
+
+void start_job(const QString& thread_name, QObject* receiver, std::function<std::function<void()>()> work,
+               ThreadStarter start_thread) {
     reap();
     auto* relay = new JobRelay;
     auto result = std::make_shared<std::function<void()>>();
@@ -458,8 +458,7 @@ void start_job(const QString& thread_name, QObject* receiver, std::function<std:
     };
     std::thread t;
     try {
-        if (no_threads) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-        t = std::thread([thread_name, run] {
+        t = start_thread([thread_name, run] {
             QThread::currentThread()->setObjectName(thread_name);
             run();
         });
@@ -488,9 +487,6 @@ void shutdown() {
     for (Job& j : all) j.cancel->abort();
     for (Job& j : all) end_job(j);
 }
-
-testing::NoThreads::NoThreads() { no_threads = true; }
-testing::NoThreads::~NoThreads() { no_threads = false; }
 
 int running_jobs() {
     std::lock_guard lock(jobs().m);

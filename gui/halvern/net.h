@@ -24,6 +24,7 @@
 
 #include <functional>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 class QObject;
@@ -77,10 +78,19 @@ struct Reply {
 // refused redirect, the time-out and an abort by `shutdown`.
 Reply fetch(const Request& request);
 
+// How a job's thread is started: `own_thread` asks the system for one; a
+// test hands in one that is refused as the system refuses one (its limit,
+// or no address space left for the stack) by throwing std::system_error.
+using ThreadStarter = std::thread (*)(std::function<void()> body);
+std::thread own_thread(std::function<void()> body);
+
 // Runs `work` on a thread of its own named `thread_name`; the function it
 // returns runs on `receiver`'s thread through the event loop, and is
-// dropped when the receiver no longer exists. GUI thread only.
-void start_job(const QString& thread_name, QObject* receiver, std::function<std::function<void()>()> work);
+// dropped when the receiver no longer exists. A job whose thread cannot be
+// had fails at once as an aborted request, its answer coming on the next
+// turn as any other. GUI thread only.
+void start_job(const QString& thread_name, QObject* receiver, std::function<std::function<void()>()> work,
+               ThreadStarter start_thread = own_thread);
 
 // Aborts every running request and joins every job's thread: when it
 // returns, the threads have exited. GUI thread.
@@ -88,16 +98,5 @@ void shutdown();
 
 // Jobs whose threads are still running (tests).
 int running_jobs();
-
-namespace testing {
-// While one lives, a job's thread cannot start, as when the system refuses
-// one (its limit, or no address space left for the stack). GUI thread.
-struct NoThreads {
-    NoThreads();
-    ~NoThreads();
-    NoThreads(const NoThreads&) = delete;
-    NoThreads& operator=(const NoThreads&) = delete;
-};
-}  // namespace testing
 
 }  // namespace vm::halvern::net

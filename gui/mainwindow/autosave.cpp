@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
 #include <set>
 #include <utility>
 #include <vector>
@@ -97,6 +98,9 @@ Failure failure_of(const std::exception& e) {
     if (const auto* f = dynamic_cast<const std::filesystem::filesystem_error*>(&e))
         return {"folder:" + std::to_string(f->code().value()), "nie można utworzyć folderu autozapisu"};
     if (dynamic_cast<const UserError*>(&e)) return {std::string("user:") + e.what(), QString::fromUtf8(e.what())};
+    // A copy is the whole drawing written in memory first: a huge drawing
+    // whose history took the rest leaves none for it.
+    if (dynamic_cast<const std::bad_alloc*>(&e)) return {"memory", "za mało pamięci"};
     return {"other", "nieoczekiwany błąd (szczegóły w pliku błędów)"};
 }
 

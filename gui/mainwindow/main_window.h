@@ -56,6 +56,7 @@
 #include "gui/dialogs/view_settings.h"
 #include "gui/mainwindow/actions.h"
 #include "gui/mainwindow/doc_tab.h"
+#include "gui/widgets/save_room.h"
 
 class QAction;
 class QComboBox;
@@ -343,6 +344,12 @@ public:
     // again, and written only on a new "Nadpisz".
     bool write_dxf(DocTab& t, const std::filesystem::path& path, const std::string& version,
                    const std::optional<backup::ExpectedTarget>& expect = std::nullopt);
+    // What a save of the tab that finds no memory may free: its undo
+    // history (undo_history.cpp). Freed, the drawing stays as it is and
+    // unsaved when it was, its autosave copy stays current, and no running
+    // tool can take back a step that is gone.
+    save_room::Room history_room(DocTab* t);
+    void free_history(DocTab* t);
     // Ctrl+S's question before the tab's DXF replaces `target`: asked
     // always for a drawing read from it ("Nadpisać plik?"), and whenever the
     // file changed on disk since the tab read or saved it (`meanwhile`: while

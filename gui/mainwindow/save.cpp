@@ -32,6 +32,7 @@
 #include "gui/mainwindow/main_window.h"
 #include "gui/widgets/app_settings.h"
 #include "gui/widgets/boxes.h"
+#include "gui/widgets/save_room.h"
 
 namespace vm {
 
@@ -146,13 +147,15 @@ bool MainWindow::write_dxf(DocTab& tab, const std::filesystem::path& path, const
     const auto failed = [&](const std::exception& e) {
         errlog::log_exception("Błąd zapisu");
         boxes::critical(this, "Błąd zapisu",
-                        "Nie udało się zapisać pliku:\n" + qpath(path) + "\n\n" + QString::fromUtf8(e.what()));
+                        "Nie udało się zapisać pliku:\n" + qpath(path) + "\n\n" + save_room::failure_text(e));
         return false;
     };
     std::vector<std::string> warnings;
     bool changed_meanwhile = false;
     try {
-        warnings = backup::safe_export(t->doc(), path.string(), version, false, expect);
+        warnings = save_room::write(this, history_room(t), qpath(path), [&] {
+            return backup::safe_export(t->doc(), path.string(), version, false, expect);
+        });
     } catch (const backup::SaveError& e) {
         if (e.kind() != backup::SaveFailure::Changed) return failed(e);
         changed_meanwhile = true;
@@ -212,6 +215,7 @@ void MainWindow::save_as(DocTab& tab) {
     // .bak of a replaced DXF and writes the file itself.
     dialogs::SaveAsDialog d(t->doc(), qpath(save_as_start(*t)), current_version(*t), this, &t->canvas()->renderer,
                             recent_.get(), thumbs_, lib);
+    d.set_room(history_room(t));
     if (d.exec() != QDialog::Accepted || !d.saved_path() || !d.saved_format()) return;
     const std::filesystem::path path(d.saved_path()->toStdString());
     const dialogs::SaveFormat format = *d.saved_format();

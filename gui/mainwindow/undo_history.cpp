@@ -2,7 +2,9 @@
 // drops the oldest steps with a note in the prompt line, and a step that
 // found no memory is refused with the out-of-memory message (or, kept but
 // not heard of by every listener, with its own note; engine/qt/undo_adapter.h)
-// instead of ending the program.
+// instead of ending the program. A save that finds no memory may free the
+// whole history (gui/widgets/save_room.h).
+#include <QPointer>
 #include <QTimer>
 #include <QUndoStack>
 
@@ -47,6 +49,35 @@ void MainWindow::wire_tab_history(DocTab* t) {
             log("msg", text);
         });
     });
+}
+
+save_room::Room MainWindow::history_room(DocTab* tab) {
+    // Asked while a dialog of the tab is open: a tab closed meanwhile has
+    // nothing to free.
+    const QPointer<DocTab> t = tab;
+    return {[t] { return t && t->undo() ? t->undo()->count() : 0; },
+            [this, t] {
+                if (t) free_history(t);
+            }};
+}
+
+void MainWindow::free_history(DocTab* t) {
+    QUndoStack* s = t->undo();
+    if (!s || s->count() == 0) return;
+    // What the steps did stays in the drawing, now outside any step: a tab
+    // that was unsaved stays so. Marked first: the emptied stack says it is
+    // clean, and a clean tab with nothing unsaved loses its autosave copy.
+    if (!s->isClean()) t->changed_outside = true;
+    // The drawing does not change: a copy that held it still does.
+    const bool copy_current = t->has_autosave && t->autosaved_gen == t->gen;
+    const QString note =
+        "Cofanie: usunięto całą historię (kroki: " + qstr(num::int_text(s->count())) + "), by zrobić miejsce na zapis.";
+    // Every step goes with its memory; a tool that remembers its own last
+    // step finds the newest serial gone and takes nothing back.
+    s->clear();
+    if (copy_current) t->autosaved_gen = t->gen;
+    update_tab_label(t);
+    log("msg", note);
 }
 
 }  // namespace vm

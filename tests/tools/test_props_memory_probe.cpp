@@ -8,7 +8,6 @@
 // the window's fault switch `props-memory`.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -21,6 +20,7 @@
 #include "support/paths.h"
 #include "support/process.h"
 #include "support/ui_probe.h"
+#include "support/window_under_limit.h"
 
 using nlohmann::json;
 
@@ -91,35 +91,12 @@ TEST(PropsMemoryProbe, APageOutOfMemoryShowsTheCountSaysSoAndKeepsTheSelection) 
 
 TEST(PropsMemoryProbe, SelectAllOfAMillionAndAHalfCirclesUnderTwoGiBKeepsTheSelection) {
     if (vm::test::SANITIZED) GTEST_SKIP() << vm::test::SANITIZED_SKIP;
-    const fs::path dir = fs::path(vm::test::binary_dir()) / "test_ui_probe" / "props_memory";
-    fs::create_directories(dir);
-    // 1364 × 1210 circles 10 mm apart in plotter units (40 to the
-    // millimetre): 35 MB of HPGL, 1.3 GB once open.
-    const fs::path plt = dir / "kola.plt";
-    {
-        std::FILE* f = std::fopen(plt.c_str(), "wb");
-        ASSERT_TRUE(f);
-        std::fputs("IN;SP1;", f);
-        for (int row = 0; row < 1210; ++row)
-            for (int col = 0; col < 1364; ++col)
-                std::fprintf(f, "PU%d,%d;CI%d;", col * 400, row * 400, 100 + (row * 7 + col * 3) % 81);
-        std::fclose(f);
-    }
-    const fs::path script = dir / "kola.txt";
-    std::ofstream(script) << "action a_all\ndump props\nkey Esc\ndump props\n";
-    // The start-up update check off, as in the program's tests on a display:
-    // its thread, started while the memory is taken, is not what this is about.
-    vm::test::TempFolder data;
-    fs::create_directories(data.path() / "config" / "halvern");
-    std::ofstream(data.path() / "config" / "halvern" / "VELLOMAR.conf") << "[update]\nauto=false\n";
-    // At most eight processors, as the other tests under a limit: each one
-    // adds a thread with its stack and its share of the allocator's.
-    const vm::test::FewerProcessors fewer(8);
-    const vm::test::Ran r = vm::test::run(
-        vm::test::under_address_limit(2LL << 20, vm::test::probe() + " window '" + plt.string() + "' '" +
-                                                     script.string() + "' --data '" + data.path().string() + "' 2>&1"));
+    const fs::path plt = vm::test::huge_circles_plt();
+    ASSERT_TRUE(fs::exists(plt));
+    const vm::test::LimitedRun r =
+        vm::test::window_under_limit(2LL << 20, plt, "action a_all\ndump props\nkey Esc\ndump props\n");
     ASSERT_EQ(r.code, 0) << r.out.substr(0, 3000);
-    const std::vector<json> recs = vm::test::step_records(r.out);
+    const std::vector<json>& recs = r.records;
     ASSERT_EQ(recs.size(), 5u) << r.out.substr(0, 3000);
     EXPECT_EQ(recs[0]["prompt"], "HPGL: wczytano 1650440 obiektów (okrąg×1650440)");
     for (const json& rec : recs) {

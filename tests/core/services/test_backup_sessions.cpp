@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,16 @@ TEST(Backup, MakeBakCopiesWithTimes) {
 
     // A file that is its own .bak is left alone.
     EXPECT_FALSE(backup::make_bak(dir / "płyta.bak"));
+    EXPECT_EQ(read_all(dir / "płyta.bak"), "pierwsza");
+
+    // Nor does one that finds no memory, and the .bak before it stays whole.
+    backup::testing::set_fault_hook([](backup::testing::Step s, std::uint64_t) -> int {
+        if (s == backup::testing::Step::Write) throw std::bad_alloc();
+        return 0;
+    });
+    write_file(file, "druga");
+    EXPECT_FALSE(backup::make_bak(file));
+    backup::testing::set_fault_hook({});
     EXPECT_EQ(read_all(dir / "płyta.bak"), "pierwsza");
 
     // A copy that cannot be made returns nothing, never throws, and is logged.

@@ -1,15 +1,23 @@
 // Memory running out while the canvas paints: the frame goes without what
 // could not be drawn, the prompt says so, and the canvas and its drawing
-// stay; the scene that ran out is not rendered again at every frame.
+// stay; the scene that ran out is not rendered again at every frame. And
+// while a tool makes its step: the tool ends, the prompt says what became
+// of the drawing, and nothing reaches the crash handling.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <new>
+#include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include <QImage>
 
 #include "core/model/entities.h"
+#include "engine/commands/entity_cmds.h"
+#include "engine/qt/undo_adapter.h"
+#include "engine/tool.h"
 #include "gui/canvas/canvas.h"
 #include "gui/canvas/scene_cache.h"
 #include "support/canvas_tab.h"
@@ -83,4 +91,92 @@ TEST(CanvasMemory, APaintThatRunsOutOfMemoryLeavesTheCanvasAndSaysSo) {
     const QImage whole = t.c->grab().toImage();
     EXPECT_GT(t.c->scene_renders(), renders);
     EXPECT_GT(ink(whole), ink(first));
+}
+
+namespace {
+
+// Where a tool's click runs out of memory: in the tool's own work, in
+// making the edit it hands over, in its several steps after the first was
+// pushed, or after its step was pushed (the selection of what it made).
+enum class Where { Handler, Edit, Steps, AfterPush };
+
+class Starving : public tool::Tool {
+public:
+    explicit Starving(Where w) : where_(w) {}
+    std::string name() const override { return "starving"; }
+    tool::Answer start(const tool::Context&) override {
+        tool::Answer a;
+        a.prompt = "Wskaż punkt";
+        return a;
+    }
+    tool::Answer click(const tool::Context&, Pt p, tool::Mods) override {
+        if (where_ == Where::Handler) throw std::bad_alloc();
+        const auto add = [p](Document& d) {
+            return std::make_unique<AddEntitiesCmd>(d, std::vector<EntityPtr>{make<Line>(p, Pt{p.x + 10, p.y})},
+                                                    "Linia");
+        };
+        tool::Answer a;
+        a.prompt = "Dodano linię.";
+        a.done = true;
+        switch (where_) {
+            case Where::Handler: break;
+            case Where::Edit: a.edit = [](Document&) -> std::unique_ptr<Command> { throw std::bad_alloc(); }; break;
+            case Where::Steps:
+                a.steps = tool::Answer::Steps{"Linie", [add](Document& d, const PushCommand& push) -> std::string {
+                                                  push(add(d));
+                                                  throw std::bad_alloc();
+                                              }};
+                break;
+            case Where::AfterPush:
+                a.edit = add;
+                a.select_after = []() -> std::vector<int> { throw std::bad_alloc(); };
+                break;
+        }
+        return a;
+    }
+
+private:
+    Where where_;
+};
+
+}  // namespace
+
+TEST(CanvasMemory, AToolsStepThatRunsOutOfMemoryEndsTheToolAndSaysWhatBecameOfTheDrawing) {
+    const std::string refused(qt_undo::OUT_OF_MEMORY), told(qt_undo::OUT_OF_MEMORY_TOLD);
+    struct Case {
+        const char* name;
+        Where where;
+        std::optional<bool> pushed;  // none: the history decides (a macro of what was made)
+    };
+    const Case cases[] = {
+        {"the tool's own work", Where::Handler, false},
+        {"the edit's making", Where::Edit, false},
+        {"several steps, after the first", Where::Steps, std::nullopt},
+        {"after the push", Where::AfterPush, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::CanvasTab t(true, 400, 300);
+        const int kept = t.add(make<Line>(Pt{0, 0}, Pt{50, 50}));
+        t.c->set_selection({kept});
+        t.c->start_tool(std::make_unique<Starving>(c.where));
+        ASSERT_EQ(t.c->last_prompt(), "Wskaż punkt");
+        t.mouse(QEvent::MouseButtonPress, t.px({20, 10}));
+        t.mouse(QEvent::MouseButtonRelease, t.px({20, 10}));
+        t.clock->advance(0);  // said on the next turn, as the history says a refused step
+        const bool pushed = t.undo.count() == 1;
+        if (c.pushed) {
+            EXPECT_EQ(pushed, *c.pushed);
+        }
+        // The message tells the truth about the drawing.
+        EXPECT_EQ(t.c->last_prompt(), pushed ? told : refused);
+        EXPECT_EQ(t.doc.entities.size(), pushed ? 2u : 1u);
+        EXPECT_TRUE(t.c->idle());
+        EXPECT_EQ(t.c->selected, std::set<int>{kept});
+        EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+        // The canvas goes on.
+        t.c->command("L");
+        EXPECT_EQ(t.c->last_prompt().rfind("LINIA", 0), 0u) << t.c->last_prompt();
+        t.c->cancel();
+    }
 }

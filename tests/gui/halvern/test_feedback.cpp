@@ -10,8 +10,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "gui/halvern/feedback.h"
@@ -375,9 +377,12 @@ TEST(NetJobs, AJobWhoseThreadCannotStartFailsAtOnceAsAborted) {
     QObject receiver;
     std::optional<Failure> failed;
     bool on_this_thread = false;
-    {
-        const halvern::net::testing::NoThreads refused;
-        halvern::net::start_job("test-job", &receiver, [&]() -> std::function<void()> {
+    const auto refused = [](std::function<void()>) -> std::thread {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    };
+    halvern::net::start_job(
+        "test-job", &receiver,
+        [&]() -> std::function<void()> {
             on_this_thread = QThread::currentThread() == receiver.thread();
             try {
                 halvern::net::Request r;
@@ -388,8 +393,8 @@ TEST(NetJobs, AJobWhoseThreadCannotStartFailsAtOnceAsAborted) {
                 const Failure kind = e.kind();
                 return [&failed, kind] { failed = kind; };
             }
-        });
-    }
+        },
+        refused);
     EXPECT_TRUE(on_this_thread) << "no thread was had";
     EXPECT_FALSE(failed) << "the answer comes on the next turn";
     QCoreApplication::processEvents();

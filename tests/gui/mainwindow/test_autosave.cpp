@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <functional>
 #include <map>
+#include <new>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
@@ -505,11 +506,12 @@ TEST_F(Autosave, TheRecoveryDialogListsTheCopiesAsLaidOut) {
     }
 }
 
-// A full disk, then a folder that refuses new files, then the data folder
-// gone from under the window: each cause is said once in the status bar,
-// and when copies are written again that is said too. The log keeps each
-// failure (with its stack trace) once, and again when its message changes
-// or after copies were written again, never at every tick.
+// A full disk, then a folder that refuses new files, memory running out,
+// then the data folder gone from under the window: each cause is said once
+// in the status bar, and when copies are written again that is said too.
+// The log keeps each failure (with its stack trace) once, and again when
+// its message changes or after copies were written again, never at every
+// tick.
 TEST_F(Autosave, AFailingAutosaveIsSaidOncePerCauseAndAgainWhenItWorks) {
     DocTab* t = w->tab();
     const QString folder = " (folder „" + QString::fromStdString(autosave_dir().string()) + "”).";
@@ -542,22 +544,31 @@ TEST_F(Autosave, AFailingAutosaveIsSaidOncePerCauseAndAgainWhenItWorks) {
         {"working again", [] { backup::testing::set_fault_hook({}); }, 1,
          "^Autozapis znowu działa: \\d\\d:\\d\\d — 1 rys\\.$", 2},
         {"working as usual", [] {}, 1, "^Autozapis \\d\\d:\\d\\d — 1 rys\\.$", 2},
+        {"memory running out while the copy is made: said in the user's words",
+         [] {
+             backup::testing::set_fault_hook([](backup::testing::Step s, std::uint64_t) -> int {
+                 if (s == backup::testing::Step::Create) throw std::bad_alloc();
+                 return 0;
+             });
+         },
+         0, QRegularExpression::escape("Autozapis nie działa: za mało pamięci" + folder), 3},
         {"the autosave folder replaced by a file",
          [&] {
+             backup::testing::set_fault_hook({});
              fs::rename(autosave_dir(), moved);
              write_file(autosave_dir(), "nie folder");
          },
-         0, QRegularExpression::escape("Autozapis nie działa: nie można utworzyć folderu autozapisu" + folder), 3},
+         0, QRegularExpression::escape("Autozapis nie działa: nie można utworzyć folderu autozapisu" + folder), 4},
         {"the folder back",
          [&] {
              fs::remove(autosave_dir());
              fs::rename(moved, autosave_dir());
          },
-         1, "^Autozapis znowu działa: \\d\\d:\\d\\d — 1 rys\\.$", 3},
+         1, "^Autozapis znowu działa: \\d\\d:\\d\\d — 1 rys\\.$", 4},
         {"the full disk again, after copies were written: logged again",
          [&] { fail_with(backup::testing::Step::Write, ENOSPC); }, 0,
-         QRegularExpression::escape("Autozapis nie działa: brak miejsca na dysku" + folder), 4},
-        {"and not at the next tick", [] {}, 0, "", 4},
+         QRegularExpression::escape("Autozapis nie działa: brak miejsca na dysku" + folder), 5},
+        {"and not at the next tick", [] {}, 0, "", 5},
     };
     const int before = logged();
     for (const Step& st : steps) {

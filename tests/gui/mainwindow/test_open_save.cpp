@@ -322,28 +322,6 @@ TEST_F(OpenSave, ASourceInAReleaseThatCannotBeWrittenIsSavedAsDxf2010) {
     EXPECT_EQ(w->tab()->save_version, std::optional<std::string>("R2010"));
 }
 
-// The save-as dialog the next time it is shown: its start target is kept,
-// then `act` fills it in (or nothing: cancelled).
-void answer_save_as(std::optional<QString>* start, std::function<void(dialogs::SaveAsDialog&)> act = {}) {
-    when_shown<dialogs::SaveAsDialog>([=](dialogs::SaveAsDialog& d) {
-        if (start) *start = d.target_path();
-        if (!act) return d.reject();
-        act(d);
-    });
-}
-
-// Fills the save-as dialog in and presses its save button.
-std::function<void(dialogs::SaveAsDialog&)> save_as_file(const fs::path& p, const char* format, bool contours = false) {
-    return [=](dialogs::SaveAsDialog& d) {
-        d.findChild<QRadioButton*>(QString("fmt_") + format)->setChecked(true);
-        d.ch_contours()->setChecked(contours);
-        d.findChild<QLineEdit*>("name_field")->setText(QString::fromStdString(p.string()));
-        for (QPushButton* b : d.findChildren<QPushButton*>())
-            if (b->text().startsWith("Zapisz ")) return b->click();
-        d.reject();
-    };
-}
-
 TEST_F(OpenSave, SaveAsStartsBesideTheSourceAndAnythingButAnOpenedDxfGoesThere) {
     svg::install();
     write_file(dir() / "plan.svg",

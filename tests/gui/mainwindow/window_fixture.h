@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
@@ -16,6 +20,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,6 +29,7 @@
 #include "engine/commands/entity_cmds.h"
 #include "engine/qt/undo_adapter.h"
 #include "gui/canvas/canvas.h"
+#include "gui/dialogs/save_dialog.h"
 #include "gui/mainwindow/autosave.h"
 #include "gui/mainwindow/main_window.h"
 #include "gui/widgets/boxes.h"
@@ -75,6 +81,29 @@ void when_shown(std::function<void(D&)> act, int tries = 200) {
         }
         if (tries > 0) when_shown<D>(std::move(act), tries - 1);
     });
+}
+
+// The save-as dialog the next time it is shown: its start target is kept,
+// then `act` fills it in (or nothing: cancelled).
+inline void answer_save_as(std::optional<QString>* start, std::function<void(dialogs::SaveAsDialog&)> act = {}) {
+    when_shown<dialogs::SaveAsDialog>([=](dialogs::SaveAsDialog& d) {
+        if (start) *start = d.target_path();
+        if (!act) return d.reject();
+        act(d);
+    });
+}
+
+// Fills the save-as dialog in and presses its save button.
+inline std::function<void(dialogs::SaveAsDialog&)> save_as_file(const fs::path& p, const char* format,
+                                                                bool contours = false) {
+    return [=](dialogs::SaveAsDialog& d) {
+        d.findChild<QRadioButton*>(QString("fmt_") + format)->setChecked(true);
+        d.ch_contours()->setChecked(contours);
+        d.findChild<QLineEdit*>("name_field")->setText(QString::fromStdString(p.string()));
+        for (QPushButton* b : d.findChildren<QPushButton*>())
+            if (b->text().startsWith("Zapisz ")) return b->click();
+        d.reject();
+    };
 }
 
 // The shared window (support/window_fixture.h), shown, with its boxes
