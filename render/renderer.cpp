@@ -276,16 +276,22 @@ struct Renderer::Impl {
     const LodEntry& lod_of(const Entity& e, int level, double tol, bool& kept) {
         kept = true;
         if (const LodEntry* shared = shared_lod(e, level)) return *shared;
-        LodEntry& entry = cache.lod.at(&e, e.id);
-        if (entry.rev == e.revision() && entry.level == level) return entry;
         if (lod_bytes >= lod_limit) {
-            // The stale entry gives its arrays up.
-            lod_bytes -= entry.bytes();
-            entry = LodEntry{};
+            // A full cache makes no entry for what it cannot keep (a band
+            // keeps none: a million entries each would be the band's own
+            // memory for nothing); a stale entry gives its arrays up.
+            if (const LodEntry* found = cache.lod.find(&e)) {
+                if (found->rev == e.revision() && found->level == level) return *found;
+                LodEntry& entry = cache.lod.at(&e, e.id);
+                lod_bytes -= entry.bytes();
+                entry = LodEntry{};
+            }
             build_lod(spare, e, level, tol, cache.pts);
             kept = false;
             return spare;
         }
+        LodEntry& entry = cache.lod.at(&e, e.id);
+        if (entry.rev == e.revision() && entry.level == level) return entry;
         const std::size_t before = entry.bytes();
         build_lod(entry, e, level, tol, cache.pts);
         lod_bytes = lod_bytes - before + entry.bytes();
@@ -378,11 +384,12 @@ struct Renderer::Impl {
     void prebuild_lods(Draws&& draws, int level, double tol, bool now = false) {
         std::vector<const Entity*>& todo = stale;
         todo.clear();
+        if (lod_bytes >= lod_limit) return;  // nothing more is kept: the draw builds each for the moment
         std::uint64_t vertices = 0;
         for (const Entity* e : list) {
             if (!draws(*e) || shared_lod(*e, level)) continue;
-            const LodEntry& entry = cache.lod.at(e, e->id);
-            if (entry.rev == e->revision() && entry.level == level) continue;
+            const LodEntry* entry = cache.lod.find(e);
+            if (entry && entry->rev == e->revision() && entry->level == level) continue;
             if (!e->paths_self_contained()) e->paths();
             e->bbox();
             todo.push_back(e);
@@ -397,6 +404,7 @@ struct Renderer::Impl {
                 for (const Entity* e : todo) lod_of(*e, level, tol, kept);
             return;  // else lod_of builds them as they come
         }
+        cache.lod.reserve(todo.size());
         std::vector<LodEntry*> entries(todo.size());
         for (std::size_t i = 0; i < todo.size(); ++i) entries[i] = &cache.lod.at(todo[i], todo[i]->id);
         for (std::size_t from = 0; from < todo.size() && lod_bytes < lod_limit; from += LOD_SLICE) {

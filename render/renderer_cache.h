@@ -61,6 +61,18 @@ public:
         }
     }
 
+    // Room for `more` entries beyond those held, made at once: a cache about
+    // to take a million entries grows in one step, instead of through every
+    // doubling, each of which holds the old arrays and the new together.
+    void reserve(std::size_t more) {
+        const std::size_t want = items_.size() + more;
+        items_.reserve(want);
+        owners_.reserve(want);
+        unsigned bits = table_.empty() ? 10 : bits_;
+        while ((std::size_t{1} << bits) < want * 2) ++bits;
+        if (table_.empty() || bits != bits_) rehash(bits);
+    }
+
     // Live entries (forgotten ones not counted).
     std::size_t size() const { return items_.size() - forgotten_; }
 
