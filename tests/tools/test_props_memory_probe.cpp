@@ -3,9 +3,9 @@
 // circles, opened under an address-space limit of 2 GiB, used to end in
 // the crash handling: the page's refresh threw std::bad_alloc, the user got
 // the generic "Wystąpił błąd — polecenie przerwane…" and the selection was
-// dropped. Now the page shows only the count, says why in the prompt line,
-// and the selection stays. The same path without a huge drawing comes from
-// the window's fault switch `props-memory`.
+// dropped. A page that finds no memory shows only the count, says why in
+// the prompt line, and the selection stays: that path comes from the
+// window's fault switch `props-memory`.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -89,7 +89,11 @@ TEST(PropsMemoryProbe, APageOutOfMemoryShowsTheCountSaysSoAndKeepsTheSelection) 
     EXPECT_EQ(heading(r.records[7]), "Brak zaznaczenia\nObiektów w rysunku: 5");
 }
 
-TEST(PropsMemoryProbe, SelectAllOfAMillionAndAHalfCirclesUnderTwoGiBKeepsTheSelection) {
+// The same selection under the same limit, where the page once ran out of
+// memory: the chords of the highlight are now made once for all its bands
+// and the page fits beside them, so the page shows the selection whole; the
+// page that finds no memory is the fault switch's case above.
+TEST(PropsMemoryProbe, SelectAllOfAMillionAndAHalfCirclesUnderTwoGiBIsShownAndKept) {
     if (vm::test::SANITIZED) GTEST_SKIP() << vm::test::SANITIZED_SKIP;
     const fs::path plt = vm::test::huge_circles_plt();
     ASSERT_TRUE(fs::exists(plt));
@@ -102,11 +106,12 @@ TEST(PropsMemoryProbe, SelectAllOfAMillionAndAHalfCirclesUnderTwoGiBKeepsTheSele
     for (const json& rec : recs) {
         EXPECT_FALSE(rec.contains("errors")) << rec.dump().substr(0, 600);
         EXPECT_NE(rec["prompt"], RECOVERED);
+        EXPECT_NE(rec["prompt"], NO_MEMORY);
     }
     EXPECT_EQ(selected(recs[1]), 1650440u);
-    EXPECT_EQ(recs[1]["prompt"], NO_MEMORY);
     EXPECT_EQ(selected(recs[2]), 1650440u);
-    EXPECT_EQ(page_texts(recs[2]), std::vector<std::string>{"Zaznaczono: 1650440"});
+    EXPECT_EQ(heading(recs[2]), "Zaznaczono: 1650440\nOkrąg ×1650440");
+    EXPECT_GT(page_texts(recs[2]).size(), 5u);
     EXPECT_EQ(selected(recs[3]), 0u);
     EXPECT_EQ(heading(recs[4]), "Brak zaznaczenia\nObiektów w rysunku: 1650440");
 }
