@@ -11,12 +11,15 @@
 //   line. The keys that open and walk a list stay the list's: F4, Alt+Down,
 //   Space, the arrows, and within the open list everything.
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QStatusBar>
 
 #include <functional>
+#include <set>
 
 #include "gui/canvas/canvas.h"
 #include "gui/mainwindow/main_window.h"
@@ -48,6 +51,48 @@ private:
     std::function<void(const QString&)> forward_;
 };
 
+// Keys that reach a list's entries after they closed go where the keyboard
+// is now. The open list holds the keyboard on the display: what is typed
+// just after a pick, while the program has not yet taken the click (busy
+// with a large drawing), is delivered to the list's window all the same,
+// where it was taken as a search of the entries and Enter as picking the
+// one found, so the command line never saw it. A key pressed while the
+// list was open (the Enter that picks) ends there.
+class ClosedListKeys : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::KeyRelease)
+            return QObject::eventFilter(watched, event);
+        auto* w = qobject_cast<QWidget*>(watched);
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (!w) return false;
+        if (w->isVisible()) {
+            if (type != QEvent::KeyRelease) begun_open_.insert(key);
+            return false;
+        }
+        // Taken here, the key goes no further: not to the list's own
+        // handling (which picks on Enter's shortcut test) nor, passed on
+        // to the list's window, to this filter once more.
+        event->accept();
+        if (begun_open_.contains(key)) {
+            if (type == QEvent::KeyRelease) begun_open_.erase(key);
+            return true;
+        }
+        if (type == QEvent::ShortcutOverride) return true;
+        QWidget* now = QApplication::focusWidget();
+        if (now && now->window() != w->window()) QCoreApplication::sendEvent(now, event);
+        event->accept();
+        return true;
+    }
+
+private:
+    std::set<int> begun_open_;
+};
+
 }  // namespace
 
 void MainWindow::join_status_keys() {
@@ -56,11 +101,16 @@ void MainWindow::join_status_keys() {
         if (tab_ && tab_->canvas()) canvas().setFocus();
     };
     auto* typing = new TypingToCommandLine([this](const QString& text) { forward_text(text); }, sb);
+    auto* closed = new ClosedListKeys(sb);
     for (QComboBox* list : sb->findChildren<QComboBox*>()) {
         // After the list's own handlers: a choice that asks something more
         // (another colour) has asked by then.
         connect(list, &QComboBox::activated, this, to_drawing);
         list->installEventFilter(typing);
+        // Before the list's own handling of its entries (filters run the
+        // latest first).
+        list->view()->installEventFilter(closed);
+        list->view()->window()->installEventFilter(closed);
     }
     for (QAbstractButton* b : sb->findChildren<QAbstractButton*>())
         connect(b, &QAbstractButton::clicked, this, to_drawing);

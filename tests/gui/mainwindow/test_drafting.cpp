@@ -4,6 +4,7 @@
 // canvas with the focus back on the drawing, the contour check and fill as
 // typed commands, the dialog flows of texts, dimension values and leaders,
 // and the settings read with their checks.
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QWheelEvent>
 
 #include <fstream>
@@ -153,6 +155,39 @@ TEST_F(Drafting, ScaleAndPrecisionPushNoUndoStepButAreUnsaved) {
     EXPECT_TRUE(undo().isClean());
     EXPECT_TRUE(w->doc_bar().tabText(0).endsWith("*"));
     EXPECT_TRUE(w->windowTitle().contains(" * — ")) << w->windowTitle().toStdString();
+}
+
+// On a display the open list holds the keyboard: what a user types just
+// after picking, before a busy program has taken the click, is delivered to
+// the list's window. Once the list has closed, that goes where the keyboard
+// went with the pick: characters to the command line, and Enter no second
+// pick of the entry a search of the list found.
+TEST_F(Drafting, KeysDeliveredToAListThatHasClosedGoWhereTheKeyboardIs) {
+    QComboBox* cb = w->cb_scale;
+    QAbstractItemView* entries = cb->view();
+    cb->showPopup();
+    turn();
+    ASSERT_TRUE(entries->isVisible());
+    entries->setCurrentIndex(cb->model()->index(cb->findText("1:5"), 0));
+    QTest::keyClick(entries, Qt::Key_Return);
+    turn();
+    ASSERT_FALSE(entries->isVisible());
+    EXPECT_EQ(cb->currentText(), "1:5");
+    EXPECT_DOUBLE_EQ(w->doc().dimscale, 5.0);
+    EXPECT_TRUE(canvas_focused());
+
+    QTest::keyClicks(entries, "50");
+    turn();
+    EXPECT_EQ(w->command_line().text(), "50");
+    // A search of the closed list had moved its current entry; Enter
+    // reaches the command line and picks nothing.
+    entries->setCurrentIndex(cb->model()->index(cb->findText("1:10"), 0));
+    w->command_line().clear();
+    QTest::keyClick(entries, Qt::Key_Return);
+    turn();
+    EXPECT_EQ(cb->currentText(), "1:5");
+    EXPECT_DOUBLE_EQ(w->doc().dimscale, 5.0);
+    EXPECT_EQ(undo().count(), 0);
 }
 
 TEST_F(Drafting, TheScaleComboShowsTheNearestSheetScale) {
