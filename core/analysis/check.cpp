@@ -137,29 +137,55 @@ public:
         hits_.clear();
         geosx::query(tree_, q.get(), hits_);
         for (std::size_t i : hits_)
-            if (i != own && dist(i, p) <= tol) return true;
+            if (i != own && within(i, p, tol)) return true;
         return false;
     }
 
 private:
-    double dist(std::size_t i, Pt p) {
+    // An entity's pieces, and the box of each run of RUN of them: the ends
+    // of long polylines that cross one another (each box meeting every
+    // other) ask only the runs near them, not every piece of every one.
+    static constexpr std::size_t RUN = 32;
+    struct Pieces {
+        std::vector<modify::Seg> segs;
+        std::vector<Box> runs;
+    };
+
+    // Whether some piece of entity i lies within tol of p.
+    bool within(std::size_t i, Pt p, double tol) {
         if (!segs_[i]) {
-            std::vector<modify::Seg> s;
+            Pieces made;
+            std::vector<modify::Seg>& s = made.segs;
             const Entity& e = *ents_[i];
             if (e.kind() != Kind::LaserText && e.kind() != Kind::Ellipse) s = modify::segs_of(e);
             if (s.empty() && e.paths())
                 for (const Path& path : *e.paths())
                     for (std::size_t k = 0; k + 1 < path.size(); ++k)
                         s.push_back(modify::Seg::line(path[k], path[k + 1]));
-            segs_[i] = std::move(s);
+            for (std::size_t k = 0; k < s.size(); k += RUN) {
+                Box b = modify::seg_bbox(s[k]);
+                for (std::size_t m = k + 1; m < std::min(s.size(), k + RUN); ++m) {
+                    const Box o = modify::seg_bbox(s[m]);
+                    b = {std::min(b.xmin, o.xmin), std::min(b.ymin, o.ymin), std::max(b.xmax, o.xmax),
+                         std::max(b.ymax, o.ymax)};
+                }
+                made.runs.push_back(b);
+            }
+            segs_[i] = std::move(made);
         }
-        double best = INFINITY;
-        for (const modify::Seg& s : *segs_[i]) best = std::min(best, s.dist(p));
-        return best;
+        const Pieces& pc = *segs_[i];
+        for (std::size_t r = 0; r < pc.runs.size(); ++r) {
+            const Box& b = pc.runs[r];
+            if (p.x < b.xmin - tol || p.x > b.xmax + tol || p.y < b.ymin - tol || p.y > b.ymax + tol) continue;
+            const std::size_t end = std::min(pc.segs.size(), (r + 1) * RUN);
+            for (std::size_t k = r * RUN; k < end; ++k)
+                if (pc.segs[k].dist(p) <= tol) return true;
+        }
+        return false;
     }
 
     const std::vector<const Entity*>& ents_;
-    std::vector<std::optional<std::vector<modify::Seg>>> segs_;
+    std::vector<std::optional<Pieces>> segs_;
     std::vector<geosx::Geom> boxes_;
     geosx::Tree tree_;
     std::vector<std::size_t> hits_;

@@ -2,6 +2,7 @@
 // rings of the fill preview and the summary line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <set>
@@ -85,6 +86,30 @@ INSTANTIATE_TEST_SUITE_P(
         LoneLine{10, 12,
                  "Sprawdź kontury: otwarte końce: 2 w 1 obiektach · przerwy: 1 (10 mm) · zamkniętych konturów: 0. "
                  "Czerwone kółka = otwarte końce (obiekty zaznaczone)."}));
+
+// An end on a piece of a long polyline, far along it and between bulged
+// pieces, is joined there; an end a little off it stays open. The pieces of
+// a long polyline are asked by runs, and every run of it counts.
+TEST(Check, AnEndOnAPieceFarAlongALongPolylineIsJoined) {
+    std::vector<Vertex> v;
+    for (int i = 0; i <= 200; ++i) v.push_back({i * 5.0, (i % 2) * 5.0, i % 7 == 3 ? 0.3 : 0.0});
+    const Pt on{140 * 5.0 + 2.5, 2.5};  // the middle of the straight piece 140 -> 141
+    struct Case {
+        Pt end;
+        bool open;
+    };
+    for (const Case& c : {Case{on, false}, Case{{on.x, on.y + 0.5}, true}}) {
+        Document doc;
+        doc.add(make<Polyline>(v, false));
+        line(doc, {on.x, -100}, c.end);
+        const CheckResult r = analysis::check(doc);
+        const bool open = std::any_of(r.open_ends.begin(), r.open_ends.end(), [&](const analysis::OpenEnd& e) {
+            return std::abs(e.pt.x - c.end.x) < 1e-9 && std::abs(e.pt.y - c.end.y) < 1e-9;
+        });
+        EXPECT_EQ(open, c.open) << c.end.y;
+        EXPECT_EQ(r.open_ends.size(), c.open ? 4u : 3u);  // the polyline's two ends and the line's far one
+    }
+}
 
 TEST(Check, GapsRangeFromSmallestToLargestOncePerPair) {
     Document doc;
