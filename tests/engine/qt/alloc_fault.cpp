@@ -38,9 +38,15 @@ void Armed::disarm() { left = -1; }
 }  // namespace vm::test::alloc_fault
 
 // The allocator the process would use without this file, called directly so
-// that an operator new is counted once: jemalloc's extended interface where
-// the programs link it (cmake/Allocator.cmake), else the C library's.
-#if defined(VM_JEMALLOC)
+// that an operator new is counted once: where a sanitizer owns malloc, its
+// own (which the delete below frees into); else jemalloc's extended
+// interface where the programs link it (cmake/Allocator.cmake), else the C
+// library's.
+#if !VM_ALLOC_FAULT_MALLOC
+namespace {
+void* real_malloc(std::size_t n) noexcept { return std::malloc(n == 0 ? 1 : n); }
+}  // namespace
+#elif defined(VM_JEMALLOC)
 extern "C" {
 void* mallocx(std::size_t size, int flags);
 void* rallocx(void* ptr, std::size_t size, int flags);
