@@ -87,6 +87,19 @@ void BandDraw::draw(QImage& image, bool antialias, const Document* doc, std::spa
 
     chords_.make_chords(reached_, xf);
 
+    // A patterned or wide pen over chords that cross every pixel many
+    // times is drawn thin and solid: its dashes could not be told apart
+    // in that ink, and the toolkit's dashing and widening of it took
+    // minutes where the drawing's own thin pen takes seconds (a thousand
+    // polylines of random chords selected).
+    DrawOverrides look = ov;
+    const bool heavy_pen = (ov.pen_style && *ov.pen_style != Qt::SolidLine) || ov.width_px.value_or(0.0) > FAST_THIN_PX;
+    if (heavy_pen &&
+        chords_.chords_length(reached_, xf) * dpr > DENSE_INK * static_cast<double>(rows) * image.width()) {
+        look.pen_style = Qt::SolidLine;
+        look.width_px = 1.0;
+    }
+
     // Each band paints the image's own memory (detached here, once) through
     // an image of its own over it, clipped to the band's rows: the rows of
     // different bands are different memory.
@@ -106,7 +119,7 @@ void BandDraw::draw(QImage& image, bool antialias, const Document* doc, std::spa
                 QPainter p(&same);
                 p.setRenderHint(QPainter::Antialiasing, antialias);
                 p.setClipRect(QRectF(0.0, top / dpr, width / dpr, h / dpr));
-                renderers_[k]->draw(p, doc, lists_[k], xf, style, ov);
+                renderers_[k]->draw(p, doc, lists_[k], xf, style, look);
             } catch (const std::bad_alloc&) {  // no exception may leave a split loop
                 short_of_memory = true;
             }

@@ -30,6 +30,10 @@
 //   highlight of the same entities at the same view only strokes. Each
 //   band strokes only the chords that reach its rows (Renderer). prune,
 //   clear_cache and changed act on every band as Renderer's.
+// - An override pen patterned or wider than the thin one (the highlight of
+//   a selection) is drawn thin and solid where the chords drawn cross
+//   every pixel of the image DENSE_INK times or more on average: no dash
+//   could be told apart there, and dashing that much ink cost minutes.
 // - Bands: the processors (or the count given), at most MAX_BANDS, and never
 //   fewer than MIN_BAND_ROWS rows each; one band is a plain draw on the
 //   calling thread.
@@ -46,6 +50,10 @@
 #include "render/renderer.h"
 
 namespace vm {
+
+// Device length of chords per pixel of the image beyond which an override
+// pen is drawn thin and solid.
+inline constexpr double DENSE_INK = 16.0;
 
 class BandDraw {
 public:

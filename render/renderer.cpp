@@ -957,6 +957,27 @@ void Renderer::make_chords(std::span<const Entity* const> entities, const QTrans
 
 void Renderer::take_chords_from(const Renderer* source) { d_->chords_from = source ? source->d_.get() : nullptr; }
 
+double Renderer::chords_length(std::span<const Entity* const> entities, const QTransform& xf) const {
+    const double scale = transform_scale(xf);
+    if (!(scale > 0.0) || !std::isfinite(scale)) return 0.0;
+    const int level = lod_level(scale);
+    double world = 0.0;
+    for (const Entity* e : entities) {
+        const LodEntry* entry = e ? d_->cache.lod.find(e) : nullptr;
+        if (!entry || entry->rev != e->revision() || entry->level != level) continue;
+        std::size_t part = 0;
+        for (std::size_t i = 1; i < entry->pts.size(); ++i) {
+            if (part < entry->ends.size() && entry->ends[part] == i) {  // a new path begins at i
+                ++part;
+                continue;
+            }
+            const QPointF d = entry->pts[i] - entry->pts[i - 1];
+            world += std::sqrt(d.x() * d.x() + d.y() * d.y());
+        }
+    }
+    return world * scale;
+}
+
 Renderer::CacheSizes Renderer::cache_sizes() const {
     d_->forget_pending();
     CacheSizes s;

@@ -230,6 +230,9 @@ public:
     // once. `source` must not change while this renderer draws; chords it
     // lacks are made as before.
     void take_chords_from(const Renderer* source);
+    // The length, in units of the device `xf` maps to, of the chords kept
+    // for `entities` at the level of `xf` (those not kept count nothing).
+    double chords_length(std::span<const Entity* const> entities, const QTransform& xf) const;
 
 private:
     struct Impl;

@@ -222,3 +222,33 @@ TEST(BandDraw, WhatMissesTheImageIsLeftOutAndSmallImagesAreOneDraw) {
     bd.draw(low, true, &doc, all_of(doc), QTransform(1, 0, 0, -1, 0, 80), fast_style(), highlight());
     EXPECT_GT(qAlpha(low.pixel(50, 10)), 0);  // the circle's top, drawn by the one band
 }
+
+// The highlight of a mass of long random chords (a hostile file's thousand
+// polylines selected) is drawn thin and solid: its dashes would fill every
+// pixel many times over. A highlight of the few long lines above keeps its
+// dashes.
+TEST(BandDraw, AHighlightOfInkThatCoversEveryPixelManyTimesIsDrawnThinAndSolid) {
+    Document dense;
+    unsigned s = 7;
+    const auto next = [&s] {
+        s = s * 1103515245u + 12345u;
+        return static_cast<double>((s >> 8) % 10000) / 100.0;  // 0 .. 100
+    };
+    for (int k = 0; k < 8; ++k) {
+        std::vector<Vertex> v;
+        for (int i = 0; i < 3000; ++i) v.push_back({next() * 1.2, next() * 0.8, 0.0});
+        dense.add(make<Polyline>(std::move(v), false));
+    }
+    dense.notify();
+    DrawOverrides thin = highlight();
+    thin.pen_style = Qt::SolidLine;
+    thin.width_px = 1.0;
+    BandDraw bd(3), plain(3);
+    const QImage dashed = banded(bd, dense, true, 1.0, highlight());
+    const QImage solid = banded(plain, dense, true, 1.0, thin);
+    EXPECT_EQ(dashed, solid);
+
+    const auto few = fixture_drawing();
+    BandDraw bd2(3), plain2(3);
+    EXPECT_NE(banded(bd2, *few, true, 1.0, highlight()), banded(plain2, *few, true, 1.0, thin));
+}
