@@ -27,6 +27,7 @@
 #include "render/arc_chords.h"
 #include "render/renderer_impl.h"
 #include "render/renderer_paper.h"
+#include "render/stroke_pieces.h"
 #include "render/visible_runs.h"
 
 namespace vm {
@@ -244,8 +245,6 @@ struct Renderer::Impl {
     std::vector<const Entity*> found;  // scratch: what the spatial index finds
     std::vector<const Entity*> stale;  // scratch: entities whose chords wait for this level
     std::vector<Run> runs;             // scratch: the visible runs of one path
-    std::vector<QPointF> run_pts;      // scratch: a run cut to the visible box
-    std::vector<QPointF> piece_pts;    // scratch: a piece of a long run
     std::size_t stroked = 0;           // chord points the last draw handed to the painter
     // Bytes the level-of-detail entries hold (LodEntry::bytes), and at most.
     std::size_t lod_bytes = 0;
@@ -463,95 +462,8 @@ struct Renderer::Impl {
     };
     Batch batch;
 
-    // A patterned polyline (or one of a pen wider than the thin one) of
-    // more chords than this is stroked in pieces of at most this many
-    // chords and about PIECE_PX device units: the toolkit fills the stroke
-    // of one long dashed or wide polyline in a time that grows faster than
-    // its length (its rasterizer's pool overflows and the
-    // outline is gone through again band by band; a hundred jagged
-    // polylines of 10 000 vertices took five times as long whole, random
-    // long chords twelve times). Pieces meet at the middle of a chord, so
-    // every corner and its join lies within one piece.
-    static constexpr int PIECE_CHORDS = 64;
-    static constexpr double PIECE_PX = 256.0;
-
-    // The device length of the chord a-b through `to_device`.
-    static double device_length(QPointF a, QPointF b, const QTransform& to_device) {
-        const double dx = b.x() - a.x(), dy = b.y() - a.y();
-        const double ux = to_device.m11() * dx + to_device.m21() * dy, uy = to_device.m12() * dx + to_device.m22() * dy;
-        return std::sqrt(ux * ux + uy * uy);
-    }
-
-    // Strokes q[0..m) with the pen's pattern moved on by `before` device
-    // units (the length of the object before q[0]; the pattern's unit
-    // being the cosmetic pen's width `w`, its length `period` units), so
-    // that its dashes fall where a draw of the whole object puts them.
-    void stroke_run(QPainter& painter, const QPen& pen, const QPointF* q, int m, double before,
-                    const QTransform& to_device, double w, double period) {
-        const auto stroke = [&](const QPointF* from, int count, double at) {
-            double offset = at / w;
-            if (period > 0.0 && std::isfinite(offset)) offset = std::fmod(offset, period);
-            QPen moved = pen;
-            moved.setDashOffset(pen.dashOffset() + (std::isfinite(offset) ? offset : 0.0));
-            painter.setPen(moved);
-            painter.drawPolyline(from, count);
-            stroked += static_cast<std::size_t>(count);
-        };
-        if (m - 1 <= PIECE_CHORDS) return stroke(q, m, before);
-        piece_pts.assign(1, q[0]);
-        double piece_at = before;  // where the piece begins
-        double piece_len = 0.0;
-        for (int j = 0; j + 1 < m; ++j) {
-            const double len = device_length(q[j], q[j + 1], to_device);
-            if (static_cast<int>(piece_pts.size()) > PIECE_CHORDS || piece_len >= PIECE_PX) {
-                const QPointF middle = q[j] + 0.5 * (q[j + 1] - q[j]);
-                piece_pts.push_back(middle);
-                stroke(piece_pts.data(), static_cast<int>(piece_pts.size()), piece_at);
-                piece_at += piece_len + 0.5 * len;
-                piece_pts.assign(1, middle);
-                piece_len = 0.5 * len;
-            } else {
-                piece_len += len;
-            }
-            piece_pts.push_back(q[j + 1]);
-        }
-        stroke(piece_pts.data(), static_cast<int>(piece_pts.size()), piece_at);
-    }
-
-    // A patterned polyline p[0..n): with a box, the runs of it that meet
-    // the box, each cut to the box at its two ends; without, the whole.
-    void draw_patterned(QPainter& painter, const QPen& pen, const QPointF* p, int n, const Box* box,
-                        const QTransform& to_device, double w) {
-        double period = 0.0;
-        for (const qreal d : pen.dashPattern()) period += std::max(d, 0.0);
-        if (!box) {
-            stroke_run(painter, pen, p, n, 0.0, to_device, w, period);
-            painter.setPen(pen);
-            return;
-        }
-        visible_runs(p, n, *box, runs);
-        if (runs.empty()) return;
-        const auto at = [&](int k, double t) {
-            if (t <= 0.0) return p[k];
-            if (t >= 1.0) return p[k + 1];
-            return p[k] + t * (p[k + 1] - p[k]);
-        };
-        double travelled = 0.0;  // from p[0] to p[k]
-        int k = 0;
-        for (const Run& r : runs) {
-            while (k < r.first) {
-                travelled += device_length(p[k], p[k + 1], to_device);
-                ++k;
-            }
-            run_pts.clear();
-            run_pts.push_back(at(r.first, r.t0));
-            for (int j = r.first + 1; j <= r.last; ++j) run_pts.push_back(p[j]);
-            run_pts.push_back(at(r.last, r.t1));
-            const double before = travelled + r.t0 * device_length(p[r.first], p[r.first + 1], to_device);
-            stroke_run(painter, pen, run_pts.data(), static_cast<int>(run_pts.size()), before, to_device, w, period);
-        }
-        painter.setPen(pen);
-    }
+    // Long dashed or wide polylines, stroked in pieces.
+    StrokePieces pieces;
 
     // Draws `list`. With `filtered` the list is already culled by the
     // viewport and the device.
@@ -739,10 +651,10 @@ void Renderer::Impl::draw_list(QPainter& painter, Resolver& res, const QTransfor
             const bool batched = pen_style == Qt::SolidLine && kept;
             auto put = [&](const QPointF* p, int n) {
                 // A long polyline of a pen wider than the thin one goes in
-                // pieces, as a patterned one does (stroke_run).
-                if (w_line > 1.0 && n - 1 > PIECE_CHORDS) {
+                // pieces, as a patterned one does (StrokePieces).
+                if (w_line > 1.0 && n - 1 > StrokePieces::PIECE_CHORDS) {
                     batch.flush(painter, fast_pen);
-                    stroke_run(painter, fast_pen, p, n, 0.0, to_device, w_line, 0.0);
+                    stroked += pieces.run(painter, fast_pen, p, n, 0.0, to_device, w_line, 0.0);
                     painter.setPen(fast_pen);
                     return;
                 }
@@ -772,7 +684,7 @@ void Renderer::Impl::draw_list(QPainter& painter, Resolver& res, const QTransfor
                 if (n == 1) {
                     if (whole || in_box(*p, *painted)) put(p, n);
                 } else if (pen_style != Qt::SolidLine) {
-                    draw_patterned(painter, fast_pen, p, n, whole ? nullptr : &*painted, to_device, w_line);
+                    stroked += pieces.patterned(painter, fast_pen, p, n, whole ? nullptr : &*painted, to_device, w_line);
                 } else if (whole) {
                     put(p, n);
                 } else {
