@@ -44,20 +44,5 @@ void operator delete(void* p, std::size_t n) noexcept {
 #endif
 }
 
-// The other forms, on the two above: the standard library's own call them
-// anyway, but a sanitizer supplies its own for every form not replaced, and
-// memory from its nothrow or array new would come back to the delete above
-// (a temporary buffer of a stable sort is the nothrow form's).
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    try {
-        return ::operator new(n);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t n) { return ::operator new(n); }
-void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return ::operator new(n, t); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { ::operator delete(p); }
-void operator delete[](void* p) noexcept { ::operator delete(p); }
-void operator delete[](void* p, std::size_t n) noexcept { ::operator delete(p, n); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { ::operator delete(p); }
+// The other forms, on the two above.
+#include "tools/probe/new_forms.h"
