@@ -38,7 +38,7 @@ TEST(SaveMemoryProbe, ADrawingWhoseMovesRanOutOfMemoryUnderAGibIsSavedWhole) {
                                    tmp.path().string() + " --entities 160000");
     ASSERT_EQ(gen.code, 0) << gen.out;
     const fs::path dxf = tmp.path() / "m160.dxf";
-    fs::rename(tmp.path() / "bench_r2000.dxf", dxf);
+    fs::rename(tmp.path() / "bench_r2000.dxf", tmp.path() / "m160_source.dxf");
     std::string script = "action a_all\n";
     for (int i = 0; i < MOVES; ++i)
         script += "cmd M\nclick " + std::to_string(10 * i) + ".25,0\nclick " + std::to_string(10 * i + 10) + ".25," +
@@ -46,16 +46,27 @@ TEST(SaveMemoryProbe, ADrawingWhoseMovesRanOutOfMemoryUnderAGibIsSavedWhole) {
     // Ctrl+S asks before it replaces the file it read, and, finding no
     // memory, whether to free the history.
     script += "answer Nadpisz\nanswer \"" + FREE + "\"\naction a_save\n";
-    const vm::test::LimitedRun r = vm::test::window_under_limit(943718, dxf, script);  // 0.9 GiB in KiB
+    // So near the limit it is chance which allocation finds no memory
+    // first: most often a step of the program's own, which is refused; now
+    // and then one inside the toolkit's painting, which is built without
+    // exceptions and cannot survive it (docs/CONVENTIONS.md), or none at
+    // all. Such a run shows nothing of the save and is played again.
+    const auto refused_in = [](const std::vector<json>& recs) {
+        for (const json& rec : recs)
+            if (rec.value("prompt", "").starts_with("Za mało pamięci na ten krok")) return true;
+        return false;
+    };
+    vm::test::LimitedRun r;
+    for (int run = 0; run < 3; ++run) {
+        fs::copy_file(tmp.path() / "m160_source.dxf", dxf, fs::copy_options::overwrite_existing);
+        r = vm::test::window_under_limit(943718, dxf, script);  // 0.9 GiB in KiB
+        if (r.code != 139 && refused_in(r.records)) break;
+    }
     ASSERT_EQ(r.code, 0) << r.out.substr(0, 3000);
     const std::vector<json>& recs = r.records;
     ASSERT_EQ(recs.size(), static_cast<std::size_t>(2 + 3 * MOVES + 3)) << r.out.substr(0, 3000);
-    bool refused = false;
-    for (const json& rec : recs) {
-        EXPECT_FALSE(rec.contains("errors")) << rec.dump().substr(0, 600);
-        refused = refused || rec["prompt"].get<std::string>().starts_with("Za mało pamięci na ten krok");
-    }
-    EXPECT_TRUE(refused) << "the memory ran out while the drawing was moved";
+    for (const json& rec : recs) EXPECT_FALSE(rec.contains("errors")) << rec.dump().substr(0, 600);
+    EXPECT_TRUE(refused_in(recs)) << "the memory ran out while the drawing was moved";
     const json& before = recs[recs.size() - 2];
     const json& saved = recs.back();
     // The boxes of the save: "Nadpisać plik?", then the question when the
