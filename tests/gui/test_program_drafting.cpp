@@ -67,6 +67,16 @@ protected:
         m.a = m.v.canvas.center(), m.b = m.a + QPoint(240, -180);
         xdotool("mousemove " + num::int_text(m.a.x()) + " " + num::int_text(m.a.y()) + " click 1");
         xdotool("mousemove " + num::int_text(m.b.x()) + " " + num::int_text(m.b.y()));
+        // As a person does, the next key waits until the plate's ghost has
+        // followed the cursor away from the plate (which then shows in the
+        // selection colour beside it): the move has seen the cursor at b.
+        // While the program is busy the toolkit reads only the newest of the
+        // pointer's waiting moves, so a pointer sent on at once (out of the
+        // window, as wait_screen does) would leave the move at its base point.
+        QImage look;
+        wait_shot(&look, [&](const QImage& s) {
+            return test::count_near(s, m.v.canvas, qRgb(0x4A, 0x90, 0xD9), 12) >= 4000;
+        });
         m.p = std::move(p);
         return m;
     }
