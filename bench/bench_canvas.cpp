@@ -162,9 +162,7 @@ void BM_canvas_draw_polyline_move(benchmark::State& state) {
     f.c->command("PL");
     for (int k = 0; k < 3; ++k) {
         const QPointF at = cell_centre(f, 100 + 20 * k, 100 + 10 * (k % 2));
-        f.send(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
-        f.send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
-        f.send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+        f.click(at);
     }
     f.frame();
     const auto r0 = f.c->scene_renders();

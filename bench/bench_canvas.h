@@ -45,6 +45,12 @@ struct CanvasFixture {
         QMouseEvent e(t, at, c->mapToGlobal(at), b, held, m);
         QCoreApplication::sendEvent(c.get(), &e);
     }
+    // A left click where the mouse was moved to first, as a hand clicks.
+    void click(QPointF at) {
+        send(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+        send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    }
     // Round i of settled view changes: a wheel notch in or out (in turn) at
     // the middle, its frame, then the view settles and is painted.
     void settled_view_change(int i) {

@@ -55,9 +55,7 @@ void BM_canvas_dim_chain_click(benchmark::State& state) {
     for (auto _ : state) {
         ++i;
         const QPointF at = cell_centre(f, 110 + i % 250, 100 + (i * 7) % 100);
-        f.send(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
-        f.send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
-        f.send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+        f.click(at);
         f.frame();
     }
     canvas_counters(state, f, r0);

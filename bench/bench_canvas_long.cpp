@@ -136,9 +136,7 @@ void BM_canvas_long_move_preview(benchmark::State& state) {
     select(f, true);
     f.c->command("M");
     const QPointF base(960, 540);
-    f.send(QEvent::MouseMove, base, Qt::NoButton, Qt::NoButton);
-    f.send(QEvent::MouseButtonPress, base, Qt::LeftButton, Qt::LeftButton);
-    f.send(QEvent::MouseButtonRelease, base, Qt::LeftButton, Qt::NoButton);
+    f.click(base);
     f.frame();
     const auto r0 = f.c->scene_renders();
     int i = 0;
